@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+// The data root and the seven folders inside it. Every path ends with '/'. The root is chosen once at
+// start-up (command line, then $LAPORA_HOME, then the executable's folder when writable, then
+// the user's data folder) and stays the same for the whole run.
+class Paths
+{
+public:
+    // Chooses the data root by the rules above. commandLineDir may be empty.
+    static QString resolveRoot(const QString &commandLineDir);
+    // Sets the root and creates the folders (errors are not reported: later file work fails
+    // with its own message).
+    static void init(const QString &root);
+
+    static QString root();
+    static QString data2();
+    static QString ini();
+    static QString pts();
+    static QString cfg();
+    static QString html();
+    static QString temp();
+    static QString runBackup();
+
+    // The seven folders inside the root (the root itself is the eighth), in creation order.
+    static QStringList folderNames();
+
+    static QString programIni() { return ini() + QStringLiteral("lapora.ini"); }
+    static QString trackIni() { return ini() + QStringLiteral("lapora_trate.ini"); }
+    static QString windowsIni() { return ini() + QStringLiteral("okna.ini"); }
+    static QString hwIni() { return ini() + QStringLiteral("hw.ini"); }
+};

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QString>
+
+// The program-wide settings of sections Global, Sound and TCP of lapora.ini. One instance lives
+// for the whole run; every change is in effect at once and reaches the file at the next save.
+struct ProgramSettings {
+    // Global
+    bool ch_tisk_vysl = true;
+    bool Ch_klavesy5 = false;
+    bool Ch_klavesy8 = false;
+    bool Ch_klavesy9 = false;
+    bool Ch_klavesy12 = false;
+    bool ch_klavesy7 = true;
+    bool Ch_test = true;
+    bool Ch_panel = true;
+    int Ra_dm = 0; // 0 primary monitor, 1 whole desktop
+    bool ch_auto_rekord = false;
+    bool cb_manual_entry = false;
+    bool cb_system_time_changed = false;
+    bool cb_auto_temp_DB_MB_delete = true;
+    bool ed_sbt_ignoredojezd = true;
+    bool ed_sbt_bezDB = false;
+    bool ed_sbt_MajakOFFASAP = true;
+    int ed_Jezdci_lng = 8;                     // 8..20
+    int ed_PITStop_IgnoreTimeAfterStart = 0;   // 0..300 s
+    int ed_PITStop_MimimalniDoba = 1;          // 1..300 s
+    bool Ch_autostart = false;
+    int ed_autostart_minuty = 1;               // 0..59
+    int ed_autostart_sekundy = 0;              // 0..59
+    QString ed_FTDI_popis;
+    int ED_MajakTime = 20;                     // 1..600 s
+    int Max_RX_interval = 500;                 // 500..1000 ms
+    int TX_interval = 50;                      // 20..1000 ms
+    bool ch_top10_auto = true;
+    int ed_top10_dny = 90;                     // 1..365
+    bool ch_ext_prg_active = false;
+    QString ed_ext_prg_name;
+    bool ch_ext_error_msg = true;
+    QString ed_ext_prg_params;
+    bool RTSuse = true;
+    int NahodneKaryPoCislo = 0;
+    int R_OnScreen_PIT_store_values = 1;
+    // Sound
+    bool cb_sound_file1 = false;
+    QString fil_sound_file;
+    int spin_sound_delay = 500;                // 100..20000 ms
+    // TCP
+    bool ch_tcp_server = false;
+    int ed_tcp_port = 85;                      // 1..9999
+    int ed_tcp_parametr1 = 255;                // 1..9999
+    int ed_tcp_parametr2 = 0;                  // 0..999
+    bool ch_auto_tcp_reactivate = true;
+    bool ch_tcp_server2 = false;
+    int ed_tcp_port2 = 87;                     // 1..9999
+    bool ch_auto_tcp_reactivate2 = true;
+};
+
+// Reads every key with its default; a missing or unreadable file gives all defaults.
+ProgramSettings LoadProgramSettings(const QString &iniPath);
+// Writes every key, keeping all other keys and sections of the file. Returns false when the
+// file could not be written.
+bool SaveProgramSettings(const ProgramSettings &settings, const QString &iniPath, QString *error = nullptr);
+
+// Keys of section Global that belong to the start-up (read before the settings window exists).
+struct GlobalStartupSettings {
+    int Ra_dm = 0;
+    bool cb_auto_temp_DB_MB_delete = true;
+    QString LastRun;
+    int BackupTimeLife = 90;
+};
+GlobalStartupSettings LoadGlobalStartupSettings(const QString &iniPath);
+
+// LastRun: the RaceId of the last race started.
+bool WriteLastRun(const QString &iniPath, const QString &raceId);
+QString ReadLastRun(const QString &iniPath);
+
+// Reads one key of lapora.ini, writes one key keeping the rest of the file.
+bool WriteGlobalBool(const QString &iniPath, const QString &key, bool value);
