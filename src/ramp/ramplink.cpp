@@ -1,0 +1,468 @@
+#include "ramp/ramplink.h"
+
+#include "common/clock.h"
+#include "common/prompt.h"
+#include "common/timetext.h"
+#include "ramp/hardwareconfig.h"
+#include "ramp/linkstate.h"
+#include "ramp/rampframes.h"
+#include "ramp/replydecoder.h"
+#include "ramp/serialadapter.h"
+#include "settings/programsettings.h"
+
+#include <exception>
+
+namespace {
+
+constexpr int kOpenFirstMs = 200;
+constexpr int kOpenRetryMs = 1000;
+constexpr int kBaud = 38400;
+
+QString exceptionText()
+{
+    try {
+        throw;
+    } catch (const std::exception &e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown exception");
+    }
+}
+
+} // namespace
+
+RampLink::RampLink(HardwareConfig &hardware, LinkState &state, const ProgramSettings &settings, LinkTimer::Mode mode,
+                   QObject *parent)
+    : QObject(parent)
+    , m_hardware(hardware)
+    , m_state(state)
+    , m_settings(settings)
+{
+    qRegisterMetaType<TPrujezd>();
+    m_errorLog.setEnabled(true);
+    m_timerOpen = new LinkTimer(QStringLiteral("TimerOpen"), mode, [this] { TimerOpenTimer(); }, this);
+    m_timerRx = new LinkTimer(QStringLiteral("TimerRx"), mode, [this] { TimerRxTimer(); }, this);
+    m_timerTx = new LinkTimer(QStringLiteral("TimerTx"), mode, [this] { TimerTxTimer(); }, this);
+    for (int i = 0; i < kDevices; ++i) {
+        const int device = i + 1;
+        m_timerOutComm[i] = new LinkTimer(QStringLiteral("TimerOutComm%1").arg(device), mode,
+                                          [this, device] { TimerOutCommTimer(device); }, this);
+    }
+    m_tMajak = new LinkTimer(QStringLiteral("TMajak"), mode, [this] { TMajakTimer(); }, this);
+    m_tMajak->setSingleShot(true);
+}
+
+RampLink::~RampLink() = default;
+
+void RampLink::setAdapter(std::unique_ptr<SerialAdapter> adapter)
+{
+    m_adapter = std::move(adapter);
+}
+
+void RampLink::startAdapterTimers()
+{
+    m_timerTx->setEnabled(true);
+    m_timerOpen->start(kOpenFirstMs);
+    refreshStatusBar();
+}
+
+void RampLink::stopTransmit()
+{
+    m_timerTx->stop();
+}
+
+void RampLink::runDueTimers()
+{
+    LinkTimer *const all[] = {m_timerOpen,       m_timerRx,         m_timerTx,         m_timerOutComm[0],
+                              m_timerOutComm[1], m_timerOutComm[2], m_timerOutComm[3], m_timerOutComm[4],
+                              m_tMajak};
+    const qint64 now = Clock::monotonicMs();
+    // Every firing moves its timer's due time forward by at least 1 ms, so this ends.
+    for (;;) {
+        LinkTimer *next = nullptr;
+        for (LinkTimer *t : all) {
+            if (t->isEnabled() && t->dueAt() <= now && (!next || t->dueAt() < next->dueAt()))
+                next = t;
+        }
+        if (!next)
+            return;
+        next->fireIfDue(now);
+    }
+}
+
+// --- adapter timers ----------------------------------------------------------------------------
+
+void RampLink::TimerOpenTimer()
+{
+    try {
+        m_timerOpen->start(kOpenRetryMs);
+        const FtStatus status = m_adapter ? m_adapter->open(m_settings.ed_FTDI_popis) : FtStatus::DeviceNotFound;
+        if (status == FtStatus::Ok) {
+            m_adapter->setRts(false);
+            m_adapter->setBaudRate(kBaud);
+            m_adapter->setDataCharacteristics(8, 0, 0);
+            m_adapter->purge(SerialAdapter::PurgeRx);
+            m_adapter->purge(SerialAdapter::PurgeTx);
+            m_timerRx->start(kRxIntervalMs);
+            m_timerTx->start(m_settings.TX_interval);
+            m_timerOpen->stop();
+            m_portOpen = true;
+            refreshStatusBar();
+            return;
+        }
+        m_portOpen = false;
+        refreshStatusBar();
+        if (status == FtStatus::InvalidHandle)
+            m_timerOpen->stop();
+        const int code = int(status);
+        if (m_errorLog.enabled() && code >= 1 && code <= 17)
+            logError(FtStatusName::name(code, FtStatusName::Origin::Open));
+    } catch (...) {
+        logException("TimerOpen", exceptionText());
+    }
+}
+
+void RampLink::TimerRxTimer()
+{
+    try {
+        if (!m_adapter) {
+            rxFailed(FtStatus::InvalidHandle);
+            return;
+        }
+        int waiting = 0;
+        FtStatus status = m_adapter->queueStatus(&waiting);
+        if (status != FtStatus::Ok) {
+            rxFailed(status);
+            return;
+        }
+        if (waiting <= 0)
+            return;
+        QByteArray bytes;
+        status = m_adapter->read(&bytes, qMin(waiting, kReadChunk));
+        if (status != FtStatus::Ok) {
+            rxFailed(status);
+            return;
+        }
+        for (const char c : std::as_const(bytes))
+            ZpracovaniByte(quint8(c));
+    } catch (...) {
+        logException("TimerRX", exceptionText());
+    }
+}
+
+void RampLink::rxFailed(FtStatus status)
+{
+    m_portOpen = false;
+    const int code = int(status);
+    if (m_errorLog.enabled() && code >= 1 && code <= 17)
+        logError(FtStatusName::name(code, FtStatusName::Origin::Rx));
+    refreshStatusBar();
+    m_timerOpen->setEnabled(true);
+}
+
+void RampLink::TimerTxTimer()
+{
+    try {
+        const int device = m_slotCounter % kDevices + 1;
+        if (m_hardware.isActive(device)) {
+            m_timerTx->start(m_settings.Max_RX_interval);
+            const quint8 address = quint8(m_hardware.address(device));
+            QByteArray frame;
+            if (device <= 4) {
+                bool &sync = m_state.TimeSyncPending[device - 1];
+                if (sync) {
+                    sync = false;
+                    frame = RampFrames::rampClockSet(address, Clock::now());
+                } else {
+                    frame = RampFrames::rampRead(address, m_state.ReplyCount[device - 1]);
+                }
+            } else if (m_slotCounter == 4) {
+                frame = RampFrames::relayCommand(address, RampFrames::relayOutputs(m_hardware, m_state),
+                                                 RampFrames::relayRaceByte(m_hardware, m_state));
+            } else {
+                frame = RampFrames::relayPoll(address);
+            }
+            // Written whether or not the adapter is open; a lost request shows as a missing reply.
+            if (m_adapter)
+                m_adapter->write(frame);
+        } else {
+            m_timerTx->start(m_settings.TX_interval);
+        }
+        m_slotCounter = (m_slotCounter + 1) % kSlots;
+    } catch (...) {
+        logException("TimerTX", exceptionText());
+    }
+}
+
+// --- receive -----------------------------------------------------------------------------------
+
+void RampLink::ZpracovaniByte(quint8 byte)
+{
+    try {
+        switch (m_parser.ZpracovaniByte(byte)) {
+        case FrameParser::Result::ReadReply:
+            processReadReply();
+            break;
+        case FrameParser::Result::WriteReply:
+            onValidReply();
+            break;
+        case FrameParser::Result::None:
+        case FrameParser::Result::BadCrc:
+            break;
+        }
+    } catch (...) {
+        // The parser has already returned to waiting for an address.
+        logException("ZpracovaniByte", exceptionText());
+    }
+}
+
+void RampLink::onValidReply()
+{
+    m_timerTx->start(m_settings.TX_interval);
+    Q_EMIT replyArrived();
+}
+
+void RampLink::processReadReply()
+{
+    onValidReply();
+    const int address = m_parser.address();
+    if (address >= 1 && address <= 4)
+        processRampReply(address);
+    else if (address == 5)
+        processRelayReply();
+}
+
+void RampLink::processRampReply(int ramp)
+{
+    const int n = m_parser.byteCount();
+    const ReplyDecoder::RampReply reply = ReplyDecoder::decodeRamp(m_parser.data(), n);
+    RampStatus &st = m_ramps[ramp - 1];
+    st.firmware = ReplyDecoder::firmwareText(reply.fwMajor, reply.fwMinor);
+    st.clock = lapora::TimeText::dateAndTime(lapora::fromRampTime(reply.clockSeconds, reply.clockMs));
+    st.voltage = ReplyDecoder::voltageText(reply.voltageTenths);
+    st.roles = rolesText(ramp);
+    if (reply.status & 0x01)
+        m_state.TimeSyncPending[ramp - 1] = true;
+    st.statusByte = reply.status;
+    for (int bit = 0; bit < 4; ++bit)
+        st.flags[bit] = (reply.status >> bit) & 1;
+    st.IntErr = reply.status != 0;
+
+    const bool logPasses = m_passesLog.enabled() && m_passesLog.acceptsRamps();
+    if (logPasses) {
+        m_passesLog.add(QStringLiteral("Rampa=%1, prujezdu=%2").arg(ramp).arg(qMax(0, (n - 16) / 8)));
+        Q_EMIT logChanged();
+    }
+    for (const ReplyDecoder::Pass &p : reply.passes) {
+        if (p.isZeroTime()) {
+            // The reply is not counted, so the next read asks for the same register again.
+            if (logPasses) {
+                logError(QStringLiteral("Rampa=%1, Přijat nulový čas!").arg(ramp));
+            }
+            return;
+        }
+        TPrujezd pass;
+        pass.Rampa = quint8(ramp);
+        pass.Kara = p.kara;
+        pass.Accu = QString::number(unsigned(p.charge) * 10);
+        pass.Cas = p.time();
+        if (logPasses) {
+            m_passesLog.add(QStringLiteral("Rampa=%1, kara=%2, accu=%3%, cas=%4")
+                                .arg(ramp)
+                                .arg(p.kara)
+                                .arg(unsigned(p.charge) * 10)
+                                .arg(lapora::TimeText::dateAndTime(pass.Cas)));
+            Q_EMIT logChanged();
+        }
+        Q_EMIT passReceived(pass);
+    }
+    ++m_state.ReplyCount[ramp - 1];
+    linkAlive(ramp);
+}
+
+void RampLink::processRelayReply()
+{
+    const ReplyDecoder::RelayReply reply = ReplyDecoder::decodeRelay(m_parser.data(), m_parser.byteCount());
+    m_relay.firmware = ReplyDecoder::firmwareText(reply.fwMajor, reply.fwMinor);
+    std::array<bool, 4> inputs{};
+    for (int i = 0; i < 4; ++i)
+        inputs[i] = (reply.inputs >> i) & 1;
+
+    if (m_passesLog.enabled() && m_passesLog.acceptsRelay()) {
+        QString name;
+        for (int i = 0; i < 4; ++i) {
+            if (inputs[i])
+                name = RelayStatus::inputName(i);
+        }
+        m_passesLog.add(QStringLiteral("Rele=5 ") + name);
+        Q_EMIT logChanged();
+    }
+    // A relay reply carries no pass records, whatever its length: only its inputs count.
+    if (inputs[0] || inputs[1] || inputs[2] || inputs[3]) {
+        TPrujezd report;
+        report.Rampa = 5;
+        report.Start = inputs[0];
+        report.Stop = inputs[1];
+        report.StopBezTisku = inputs[2];
+        report.IN4 = inputs[3];
+        Q_EMIT passReceived(report);
+    }
+    m_relay.inputs = inputs;
+    linkAlive(5);
+}
+
+void RampLink::linkAlive(int device)
+{
+    m_timerOutComm[device - 1]->start(m_linkTimeoutMs);
+    if (device <= 4)
+        m_ramps[device - 1].connected = true;
+    else
+        m_relay.connected = true;
+    refreshStatusBar();
+}
+
+QString RampLink::rolesText(int ramp) const
+{
+    QString text = QStringLiteral("Pro: ( ");
+    const TRampaHW &r = m_hardware.Rampa[ramp - 1];
+    if (r.Aktivni) {
+        if (r.ProStart)
+            text += QStringLiteral("Start ");
+        if (r.ProData)
+            text += QStringLiteral("Časy ");
+        if (r.ProPITin)
+            text += QStringLiteral("PITin ");
+        if (r.ProPITout)
+            text += QStringLiteral("PITout ");
+    }
+    return text + QStringLiteral(")");
+}
+
+// --- link time-outs and beacon -----------------------------------------------------------------
+
+void RampLink::TimerOutCommTimer(int device)
+{
+    try {
+        if (device >= 1 && device <= 4) {
+            RampStatus &st = m_ramps[device - 1];
+            st = RampStatus{};
+        } else if (device == 5) {
+            m_relay = RelayStatus{};
+        }
+        refreshStatusBar();
+    } catch (...) {
+        logException("TimerOutComm", exceptionText());
+    }
+}
+
+void RampLink::setLinkTimeoutInterval(int ms)
+{
+    m_linkTimeoutMs = ms;
+    for (LinkTimer *t : m_timerOutComm) {
+        if (t->isEnabled())
+            t->start(ms);
+    }
+}
+
+int RampLink::beaconDurationSeconds(int majakTimeSeconds, int coolDownSeconds)
+{
+    return coolDownSeconds < majakTimeSeconds ? majakTimeSeconds : coolDownSeconds + 1;
+}
+
+bool RampLink::startBeaconAfterRace(int coolDownSeconds)
+{
+    if (!m_hardware.Rele.ProMajak || m_tMajak->isEnabled())
+        return false;
+    m_state.MajakOn = true;
+    m_tMajak->start(beaconDurationSeconds(m_settings.ED_MajakTime, coolDownSeconds) * 1000);
+    return true;
+}
+
+void RampLink::startBeaconTest()
+{
+    m_state.MajakOn = true;
+    m_tMajak->start(m_settings.ED_MajakTime * 1000);
+}
+
+void RampLink::stopBeacon()
+{
+    m_tMajak->stop();
+    m_state.MajakOn = false;
+}
+
+void RampLink::TMajakTimer()
+{
+    m_tMajak->stop();
+    m_state.MajakOn = false;
+}
+
+// --- operations --------------------------------------------------------------------------------
+
+void RampLink::RequestTimeSync()
+{
+    for (int i = 0; i < 4; ++i) {
+        if (m_hardware.Rampa[i].Aktivni)
+            m_state.TimeSyncPending[i] = true;
+    }
+}
+
+void RampLink::setRaceRts(bool raceStarting)
+{
+    const bool raise = raceStarting && m_settings.RTSuse;
+    m_state.rtsRequested = raise;
+    if (m_adapter)
+        m_adapter->setRts(raise);
+}
+
+void RampLink::restartUsbDevice()
+{
+    const FtStatus status = m_adapter ? m_adapter->close() : FtStatus::InvalidHandle;
+    const QString name = FtStatusName::name(status, FtStatusName::Origin::Open);
+    if (!name.isEmpty()) {
+        m_passesLog.add(QStringLiteral("Restart USB Device status: ") + name);
+        Q_EMIT logChanged();
+    }
+}
+
+bool RampLink::detectAdapter(QString *description)
+{
+    if (m_portOpen) {
+        Prompt::message(QStringLiteral("FTDI zařízení bylo již detekováno a funguje bez komplikací"),
+                        QStringLiteral("FTDI OK"), Prompt::Icon::Information);
+        return false;
+    }
+    int count = 0;
+    QString found;
+    const bool ok = m_adapter && m_adapter->deviceCount(&count) == FtStatus::Ok && count > 0
+        && m_adapter->deviceDescription(0, &found) == FtStatus::Ok;
+    if (!ok) {
+        Prompt::message(QStringLiteral("Nepodařilo se detekovat žádné FTDI zařízení. Zkotrolujte prosím připojení!"),
+                        QStringLiteral("FTDI detekce error"), Prompt::Icon::Warning);
+        return false;
+    }
+    if (description)
+        *description = found;
+    return true;
+}
+
+std::array<LinkStatusPanels::Panel, LinkStatusPanels::kCount> RampLink::statusPanels() const
+{
+    return LinkStatusPanels::compute(m_portOpen, m_hardware, m_ramps, m_relay);
+}
+
+void RampLink::refreshStatusBar()
+{
+    Q_EMIT statusBarChanged();
+}
+
+void RampLink::logError(const QString &line)
+{
+    m_errorLog.add(line);
+    Q_EMIT logChanged();
+}
+
+void RampLink::logException(const char *handler, const QString &message)
+{
+    // Written even when the error log is switched off.
+    logError(QStringLiteral("exception ") + QLatin1String(handler) + QStringLiteral(": ") + message);
+}

@@ -1,0 +1,151 @@
+#pragma once
+
+#include "ramp/devicestatus.h"
+#include "ramp/frameparser.h"
+#include "ramp/ftstatus.h"
+#include "ramp/linkstatuspanels.h"
+#include "ramp/linktimer.h"
+#include "ramp/servicelog.h"
+#include "ramp/tprujezd.h"
+
+#include <QObject>
+
+#include <array>
+#include <memory>
+
+struct HardwareConfig;
+struct LinkState;
+struct ProgramSettings;
+class SerialAdapter;
+
+// The ramp link: the adapter timers and the 20-slot polling cycle, the receive parser and what a
+// valid reply changes (device status, link state, pass events), the link time-outs, the beacon
+// timer and the service logs. Everything runs on the main thread. Each timer handler is a public
+// method; in live mode QTimers call them, in manual mode a test advances a ManualClock and calls
+// runDueTimers() (or a handler directly). No exception leaves a handler: each is caught and
+// written to the error log as "exception <handler>: <message>".
+class RampLink : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kDevices = 5;            // ramps 1..4, relay board 5
+    static constexpr int kSlots = 20;
+    static constexpr int kLinkTimeoutMs = 2200;
+    static constexpr int kLinkTimeoutStoringMs = 10000; // while a race is being stored
+    static constexpr int kRxIntervalMs = 10;
+    static constexpr int kReadChunk = 256;
+
+    // The configuration, link state and settings are owned by their windows and read at the moment of use.
+    RampLink(HardwareConfig &hardware, LinkState &state, const ProgramSettings &settings,
+             LinkTimer::Mode mode = LinkTimer::Mode::Live, QObject *parent = nullptr);
+    ~RampLink() override;
+
+    void setAdapter(std::unique_ptr<SerialAdapter> adapter);
+    SerialAdapter *adapter() const { return m_adapter.get(); }
+
+    // Start of polling when the service panel is created: TimerTx enabled, first open after 200 ms.
+    void startAdapterTimers();
+    // The main window closes: the transmit timer stops; the adapter is left as it is.
+    void stopTransmit();
+
+    // Timer handlers.
+    void TimerOpenTimer();
+    void TimerRxTimer();
+    void TimerTxTimer();
+    void TimerOutCommTimer(int device); // 1..4 ramps, 5 relay board
+    void TMajakTimer();
+    // Manual mode: fires every timer that is due at Clock::monotonicMs(), earliest first.
+    void runDueTimers();
+
+    // One received byte, in arrival order.
+    void ZpracovaniByte(quint8 byte);
+
+    // Every active ramp gets a clock-set request in its next slot.
+    void RequestTimeSync();
+
+    // RTS for the race engine: raised at race start when RTSuse is set, otherwise and at race end cleared.
+    void setRaceRts(bool raceStarting);
+
+    // Beacon. Seconds the beacon runs after a race with the given cool-down.
+    static int beaconDurationSeconds(int majakTimeSeconds, int coolDownSeconds);
+    // Starts the beacon after a race when the relay board has ProMajak and no beacon run is in
+    // progress; returns whether it started. The race engine decides beforehand whether it is suppressed.
+    bool startBeaconAfterRace(int coolDownSeconds);
+    // The service panel's test: runs for ED_MajakTime seconds.
+    void startBeaconTest();
+    void stopBeacon();
+    bool beaconRunning() const { return m_tMajak->isEnabled(); }
+
+    // Link time-outs of all five devices: 2200 ms normally, longer while a race is being stored.
+    void setLinkTimeoutInterval(int ms);
+    int linkTimeoutInterval() const { return m_linkTimeoutMs; }
+
+    // Service operations.
+    void restartUsbDevice();
+    // "Detekovat": returns true and the description of the first adapter when one was found;
+    // otherwise the reason was shown through the prompt interface.
+    bool detectAdapter(QString *description);
+
+    bool portOpen() const { return m_portOpen; }
+    int slotCounter() const { return m_slotCounter; }
+    const RampStatus &rampStatus(int ramp) const { return m_ramps[ramp - 1]; }
+    const RelayStatus &relayStatus() const { return m_relay; }
+    const std::array<RampStatus, 4> &rampStatuses() const { return m_ramps; }
+    std::array<LinkStatusPanels::Panel, LinkStatusPanels::kCount> statusPanels() const;
+
+    ServiceLog &passesLog() { return m_passesLog; }
+    ServiceLog &errorLog() { return m_errorLog; }
+
+    LinkTimer &timerOpen() { return *m_timerOpen; }
+    LinkTimer &timerRx() { return *m_timerRx; }
+    LinkTimer &timerTx() { return *m_timerTx; }
+    LinkTimer &timerOutComm(int device) { return *m_timerOutComm[device - 1]; }
+    LinkTimer &timerMajak() { return *m_tMajak; }
+
+    const HardwareConfig &hardware() const { return m_hardware; }
+    LinkState &linkState() { return m_state; }
+
+Q_SIGNALS:
+    // One kart pass or one relay report with an active input; delivered synchronously, once per event.
+    void passReceived(const TPrujezd &pass);
+    // Link or adapter state changed: the status bar panels must be drawn again.
+    void statusBarChanged();
+    // A line was added to one of the logs.
+    void logChanged();
+    // A valid reply of any device arrived.
+    void replyArrived();
+
+private:
+    void onValidReply();
+    void processReadReply();
+    void processRampReply(int ramp);
+    void processRelayReply();
+    void linkAlive(int device);
+    void rxFailed(FtStatus status);
+    void logError(const QString &line);
+    void logException(const char *handler, const QString &message);
+    QString rolesText(int ramp) const;
+    void refreshStatusBar();
+
+    HardwareConfig &m_hardware;
+    LinkState &m_state;
+    const ProgramSettings &m_settings;
+    std::unique_ptr<SerialAdapter> m_adapter;
+
+    FrameParser m_parser;
+    bool m_portOpen = false;
+    int m_slotCounter = 0;
+    int m_linkTimeoutMs = kLinkTimeoutMs;
+
+    std::array<RampStatus, 4> m_ramps;
+    RelayStatus m_relay;
+    ServiceLog m_passesLog;
+    ServiceLog m_errorLog;
+
+    LinkTimer *m_timerOpen;
+    LinkTimer *m_timerRx;
+    LinkTimer *m_timerTx;
+    std::array<LinkTimer *, kDevices> m_timerOutComm;
+    LinkTimer *m_tMajak;
+};
