@@ -1,0 +1,49 @@
+#pragma once
+
+#include "common/timevalue.h"
+
+#include <QString>
+
+#include <array>
+#include <vector>
+
+// The per-kart tables of the running (or last) race. Index = kart number 1..99; index 0 is
+// unused so that kart numbers index directly.
+class RaceData
+{
+public:
+    static constexpr int kMaxKart = 99;
+    static constexpr int kMaxLap = 2000;
+
+    RaceData();
+
+    static bool validKart(int kart) { return kart >= 1 && kart <= kMaxKart; }
+    static bool validLap(int lap) { return lap >= 0 && lap <= kMaxLap; }
+
+    // Duration of that lap of the kart; 0 = no lap. Lap 0 is the zero lap.
+    lapora::Ms lap(int lap, int kart) const { return m_laps[index(lap, kart)]; }
+    void setLap(int lap, int kart, lapora::Ms value) { m_laps[index(lap, kart)] = value; }
+
+    std::array<int, kMaxKart + 1> PassCount{};
+    std::array<lapora::DateTimeMs, kMaxKart + 1> LastPassTime{};
+    std::array<QString, kMaxKart + 1> DriverName;
+    std::array<QString, kMaxKart + 1> AccuText;
+
+    // Number of laps 1..2000 with a non-zero value.
+    int validLapCount(int kart) const;
+    bool anyPass() const;
+    // The highest lap number any kart has reached; 0 without laps.
+    int leaderLapCount() const;
+    // The smallest lap of laps 1..leaderLapCount() strictly greater than limit;
+    // kMissingTime when there is none.
+    lapora::Ms raceBestLapAbove(lapora::Ms limit) const;
+
+    // Everything START clears.
+    void clearForStart();
+    // What a track switch clears (the finished race disappears from the views).
+    void clearLapsForTrackSwitch();
+
+private:
+    static size_t index(int lap, int kart) { return size_t(lap) * (kMaxKart + 1) + size_t(kart); }
+    std::vector<lapora::Ms> m_laps;
+};

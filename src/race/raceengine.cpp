@@ -1,0 +1,610 @@
+#include "race/raceengine.h"
+
+#include "common/clock.h"
+#include "common/prompt.h"
+#include "common/timetext.h"
+#include "race/raceoutputs.h"
+#include "race/raceservices.h"
+#include "ramp/linkstate.h"
+#include "settings/programsettings.h"
+#include "settings/tracksettings.h"
+
+#include <QDateTime>
+
+using namespace lapora;
+using Color = RaceDisplay::Color;
+using Output = RaceOutputs::Output;
+
+namespace {
+
+const QString kRunning = QStringLiteral("Běží závod číslo: ");
+const QString kIdle = QStringLiteral("Neběží žádný závod. Příští závod číslo: ");
+const QString kCoolDown = QStringLiteral("Závod skončil, běží nastavená prodleva pro dojezd: ");
+
+QString raceIdOf(DateTimeMs start)
+{
+    return toQDateTime(start).toString(QStringLiteral("yyMMddHHmm"));
+}
+
+} // namespace
+
+RaceEngine::RaceEngine(const ProgramSettings &settings, const TrackSettings &track, LinkState &link,
+                       RaceServices &services, RaceOutputs &outputs, QObject *parent)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_track(track)
+    , m_link(link)
+    , m_services(services)
+    , m_outputs(outputs)
+{
+    m_raceClockTimer.setInterval(450);
+    m_alarmTimer.setInterval(200);
+    m_coolDownTimer.setInterval(1000);
+    m_autostartTimer.setInterval(1000);
+    m_idleTextTimer.setInterval(5000);
+    m_idleTextTimer.setSingleShot(true);
+    m_printTimer.setInterval(1000);
+    m_printTimer.setSingleShot(true);
+    m_beaconTimer.setSingleShot(true);
+    m_pitProtectionTimer.setInterval(1000);
+    m_systemTimeTimer.setInterval(1000);
+
+    connect(&m_raceClockTimer, &QTimer::timeout, this, &RaceEngine::onRaceClockTick);
+    connect(&m_alarmTimer, &QTimer::timeout, this, &RaceEngine::onAlarmCheck);
+    connect(&m_coolDownTimer, &QTimer::timeout, this, &RaceEngine::onCoolDownTick);
+    connect(&m_autostartTimer, &QTimer::timeout, this, &RaceEngine::onAutostartTick);
+    connect(&m_idleTextTimer, &QTimer::timeout, this, &RaceEngine::onIdleTextTimer);
+    connect(&m_printTimer, &QTimer::timeout, this, &RaceEngine::onPrintTimer);
+    connect(&m_beaconTimer, &QTimer::timeout, this, &RaceEngine::onBeaconTimer);
+    connect(&m_pitProtectionTimer, &QTimer::timeout, this, &RaceEngine::onPitProtectionTick);
+    connect(&m_systemTimeTimer, &QTimer::timeout, this, &RaceEngine::onSystemTimeCheck);
+}
+
+RacePhase RaceEngine::phase() const
+{
+    if (m_race.RaceRunning)
+        return m_coolDownTimer.isActive() ? RacePhase::CoolDown : RacePhase::Running;
+    return m_race.AutostartPause ? RacePhase::AutostartPause : RacePhase::Idle;
+}
+
+void RaceEngine::initialise()
+{
+    m_race = RaceState();
+    m_race.StartTime = Clock::now();
+    m_link.SemaforOn = false;
+    m_link.MajakOn = false;
+    m_link.RaceRunning = false;
+    m_lastWallCheck = Clock::now();
+    m_lastMonotonicCheck = Clock::monotonicMs();
+    m_systemTimeTimer.start();
+    changed();
+}
+
+void RaceEngine::showIdle(int nextNumber)
+{
+    setStatus(kIdle + QString::number(nextNumber), kIdle + QString::number(nextNumber), Color::Navy);
+}
+
+void RaceEngine::changed()
+{
+    Q_EMIT displayChanged();
+}
+
+void RaceEngine::setStatus(const QString &panel, const QString &statusBar, Color color)
+{
+    m_display.statusColor = color;
+    setStatusText(panel, statusBar);
+}
+
+void RaceEngine::setStatusText(const QString &panel, const QString &statusBar)
+{
+    m_display.statusText = panel;
+    m_display.statusBarText = statusBar;
+    changed();
+}
+
+void RaceEngine::showNextRaceIdle()
+{
+    showIdle(m_services.nextRaceNumber(dateOnly(Clock::now())));
+}
+
+void RaceEngine::blankClocks()
+{
+    for (RaceDisplay::ClockText &c : m_display.clocks)
+        c = RaceDisplay::ClockText();
+}
+
+void RaceEngine::lockForRace(bool locked)
+{
+    m_display.raceLocked = locked;
+    m_display.settingsHeading = locked ? QStringLiteral("Během závodu lze měnit pouze nastavení HW")
+                                       : QStringLiteral("Nastavení");
+}
+
+void RaceEngine::refreshIfOn(Output output, bool raceRunning)
+{
+    if (m_outputs.isOn(output))
+        m_outputs.refresh(output, raceRunning);
+}
+
+void RaceEngine::startButton()
+{
+    StartRace();
+    SetAutostartDisplay(2);
+    SetAutostartDisplay(5);
+}
+
+void RaceEngine::stopButton()
+{
+    StopRace(m_track.coolDownSeconds());
+}
+
+void RaceEngine::stopWithoutPrint()
+{
+    m_race.PrintAtEnd = false;
+    if (m_settings.ed_sbt_bezDB)
+        m_race.SaveAtEnd = false;
+    StopRace(m_settings.ed_sbt_ignoredojezd ? 0 : m_track.coolDownSeconds());
+}
+
+void RaceEngine::StartRace()
+{
+    if (m_race.RaceRunning)
+        return;
+    RaceState &r = m_race;
+    r.StartTime = Clock::now();
+
+    m_link.SemaforOn = true;
+    m_link.rtsRequested = m_settings.RTSuse;
+
+    m_beaconTimer.stop();
+    m_link.MajakOn = false;
+
+    r.RaceRunning = true;
+    m_link.RaceRunning = true;
+    r.IgnoredPassCount = 0;
+    r.BeaconSuppressed = false;
+    r.RaceInterrupted = false;
+    r.CoolDownLeft = 0;
+    r.RaceDate = dateOnly(r.StartTime);
+
+    r.TrackName = m_track.nazev.trimmed();
+    r.RaceLaps = m_track.kola;
+    r.LapLength = m_track.metry;
+    m_display.printCommandsEnabled = false;
+    r.AutostartKart = 0;
+
+    r.BackupActive = m_track.ch_run_backup;
+    r.MinLapActive = m_track.ch_kola_limit_ignore;
+
+    r.PitProtection = false;
+    m_display.pitProtectionVisible = false;
+    if (m_settings.ed_PITStop_IgnoreTimeAfterStart > 0) {
+        r.PitProtection = true;
+        r.PitProtectionLeft = m_settings.ed_PITStop_IgnoreTimeAfterStart;
+        m_display.pitProtectionText = TimeText::countdown(r.PitProtectionLeft);
+        m_display.pitProtectionVisible = true;
+        m_pitProtectionTimer.start();
+    }
+
+    r.Duration = m_track.duration();
+    r.PlannedEnd = r.StartTime + r.Duration;
+    r.CoolDown = Ms(m_track.coolDownSeconds()) * kMsPerSecond;
+    r.VirtualDuration = m_track.Ch_report_kamoflage ? m_track.virtualDuration() : 0;
+
+    m_display.clocks[RaceDisplay::Remaining] = {TimeText::longTime(r.Duration), Color::Lime};
+    m_display.clocks[RaceDisplay::PlannedEnd] = {TimeText::longTime(timeOfDay(r.PlannedEnd)), Color::Lime};
+    m_display.clocks[RaceDisplay::Elapsed] = {QStringLiteral("00:00:00"), Color::Lime};
+    m_alarmArmed = true;
+    m_alarmTimer.start();
+
+    r.RaceId = raceIdOf(r.StartTime);
+    r.RaceNumber = m_services.nextRaceNumber(r.RaceDate);
+
+    m_data.clearForStart();
+    r.AutostartKart = 0;
+    m_outputs.clearPassLists();
+
+    m_display.clocks[RaceDisplay::Start] = {TimeText::longTime(timeOfDay(r.StartTime)), Color::Lime};
+
+    const QString number = QString::number(r.RaceNumber);
+    setStatusText(kRunning + number, kRunning + number + QStringLiteral("    (") + r.RaceId + u')');
+
+    m_outputs.rebuildLapChart();
+    m_outputs.rebuildPitPanel();
+
+    if (!m_services.writeLastRun(r.RaceId))
+        m_display.statusBarText = QStringLiteral("Selhal zápis Last Run.");
+
+    if (r.BackupActive && !m_services.initBackup(r)) {
+        m_display.statusBarText = QStringLiteral("POZOR selhala inicializace záloh. Zálohy časů se neprovádí !");
+        r.BackupActive = false;
+    }
+
+    if (m_outputs.isOn(Output::HtmlMonitor3) || m_settings.ch_top10_auto)
+        m_services.loadTop10(r.TrackName);
+
+    refreshIfOn(Output::HtmlMonitor1, true);
+    refreshIfOn(Output::WindowMonitor2, true);
+    refreshIfOn(Output::HtmlMonitor3, true);
+    refreshIfOn(Output::TcpServer1, true);
+    refreshIfOn(Output::TcpServer2, true);
+    refreshIfOn(Output::WindowMonitor4, true);
+    refreshIfOn(Output::HtmlMonitor6, true);
+
+    m_display.statusColor = Color::Green;
+    m_raceClockTimer.start();
+    m_display.startEnabled = false;
+    r.PrintAtEnd = true;
+    r.SaveAtEnd = true;
+
+    lockForRace(true);
+    SetAutostartDisplay(5);
+    m_display.editDriverNamesEnabled = true;
+
+    r.TrackRecord = m_services.readTrackRecord(r.TrackName);
+    r.DefinitionsChanged = true;
+    takeDriverNames();
+
+    if (r.BackupActive && !m_services.backupDriverNames(r, m_data)) {
+        m_display.statusBarText = QStringLiteral("POZOR selhalo vložení jezdců do zálohy. Zálohy časů se neprovádí !");
+        r.BackupActive = false;
+    }
+    changed();
+    Q_EMIT raceStarted();
+}
+
+void RaceEngine::takeDriverNames()
+{
+    if (m_track.ch_defince_priorita) {
+        for (int k = 1; k <= RaceData::kMaxKart; ++k)
+            m_data.DriverName[k] = m_track.names[k - 1].trimmed();
+        return;
+    }
+    const QStringList defined = m_services.definedDriverNames(m_race.RaceDate, m_race.RaceNumber);
+    for (int k = 1; k <= RaceData::kMaxKart; ++k)
+        m_data.DriverName[k] = k - 1 < defined.size() ? defined.at(k - 1).trimmed() : QString();
+}
+
+int RaceEngine::beaconSeconds(int beaconTimeSeconds, int coolDownSeconds)
+{
+    return coolDownSeconds < beaconTimeSeconds ? beaconTimeSeconds : coolDownSeconds + 1;
+}
+
+void RaceEngine::StopRace(int coolDownSeconds)
+{
+    RaceState &r = m_race;
+    if (!r.RaceRunning) {
+        Prompt::beep();
+        return;
+    }
+    r.PitProtection = false;
+    m_pitProtectionTimer.stop();
+    m_display.pitProtectionVisible = false;
+
+    if (m_coolDownTimer.isActive() && coolDownSeconds == 0) {
+        // Stop during the cool-down: the next tick ends the race, without a new beacon.
+        r.CoolDownLeft = 0;
+        r.BeaconSuppressed = true;
+        if (m_settings.ed_sbt_MajakOFFASAP) {
+            m_link.MajakOn = false;
+            m_beaconTimer.stop();
+            r.RaceInterrupted = true;
+        }
+        changed();
+        return;
+    }
+
+    m_raceClockTimer.stop();
+    blankClocks();
+
+    if (m_services.beaconConfigured() && !r.BeaconSuppressed && !m_beaconTimer.isActive()) {
+        m_link.MajakOn = true;
+        m_beaconTimer.start(beaconSeconds(m_settings.ED_MajakTime, m_track.coolDownSeconds()) * 1000);
+    }
+
+    m_link.SemaforOn = false;
+    m_link.rtsRequested = false;
+
+    if (coolDownSeconds > 0) {
+        if (m_coolDownTimer.isActive()) {
+            changed();
+            return;
+        }
+        r.CoolDownLeft = coolDownSeconds;
+        const QString text = kCoolDown + TimeText::countdown(r.CoolDownLeft);
+        setStatusText(text, text);
+        m_coolDownTimer.start();
+        refreshIfOn(Output::TcpServer1, false);
+        refreshIfOn(Output::TcpServer2, false);
+        changed();
+        return;
+    }
+    endProcessing();
+}
+
+void RaceEngine::onCoolDownTick()
+{
+    RaceState &r = m_race;
+    r.CoolDownLeft -= 1;
+    if (r.CoolDownLeft > 0) {
+        const QString text = kCoolDown + TimeText::countdown(r.CoolDownLeft);
+        setStatus(text, text, Color::Green);
+        return;
+    }
+    const QString number = QString::number(r.RaceNumber);
+    setStatusText(QStringLiteral("Závod číslo: ") + number + QStringLiteral(" plně dokončen"),
+                  QStringLiteral("Závod číslo: ") + number + QStringLiteral("    (") + r.RaceId
+                      + QStringLiteral(") plně dokončen"));
+    m_coolDownTimer.stop();
+    StopRace(0);
+}
+
+void RaceEngine::endProcessing()
+{
+    RaceState &r = m_race;
+
+    lockForRace(false);
+    m_display.printCommandsEnabled = true;
+
+    r.EndTime = Clock::now();
+    r.RaceRunning = false;
+    m_link.RaceRunning = false;
+    // A race that has ended never raises the planned-end alarm.
+    m_alarmArmed = false;
+    m_alarmTimer.stop();
+
+    refreshIfOn(Output::TcpServer1, false);
+    refreshIfOn(Output::TcpServer2, false);
+
+    if (!m_data.anyPass()) {
+        const QString text = QStringLiteral("Přerušený závod bez jediného průjezdu");
+        setStatus(text, text, Color::Olive);
+        m_idleTextTimer.start();
+        r.DefinitionsChanged = true;
+        r.RecordCandidate = kMissingTime;
+        m_display.startEnabled = true;
+        m_display.editDriverNamesEnabled = false;
+        SetAutostartDisplay(6);
+        r.RaceInterrupted = true;
+        if (m_outputs.isOn(Output::HtmlMonitor3)) {
+            m_outputs.refresh(Output::HtmlMonitor3, false);
+            refreshIfOn(Output::TcpServer2, false);
+            refreshIfOn(Output::HtmlMonitor6, false);
+        }
+        if (r.BackupActive)
+            m_services.closeBackup(r.RaceId);
+        changed();
+        Q_EMIT raceEnded();
+        return;
+    }
+
+    const Ms limit = m_track.recordLimit();
+    if (r.SaveAtEnd && m_settings.ch_top10_auto)
+        m_services.mergeTop10(r, m_data, limit, m_settings.ed_top10_dny);
+
+    refreshIfOn(Output::HtmlMonitor3, false);
+    refreshIfOn(Output::HtmlMonitor6, false);
+    refreshIfOn(Output::TcpServer2, false);
+    m_outputs.signalRaceEndOnMonitor4();
+
+    bool stored = false;
+    if (r.SaveAtEnd) {
+        const QString text = QStringLiteral("Ukládání dat do databáze");
+        setStatusText(text, text);
+        stored = m_services.saveRace(r, m_data);
+    } else {
+        r.RaceInterrupted = true;
+    }
+
+    // The backup is the only copy of a race whose storing failed: it stays until the race is
+    // stored.
+    if (r.BackupActive && (stored || !r.SaveAtEnd))
+        m_services.closeBackup(r.RaceId);
+
+    r.DefinitionsChanged = true;
+    m_display.editDriverNamesEnabled = false;
+
+    r.RecordCandidate = m_settings.ch_auto_rekord ? m_data.raceBestLapAbove(limit) : kMissingTime;
+    if (!r.SaveAtEnd)
+        r.RecordCandidate = kMissingTime;
+    if (r.RecordCandidate < r.TrackRecord && m_settings.ch_auto_rekord) {
+        if (limit < r.RecordCandidate) {
+            m_services.writeTrackRecord(r.TrackName, r.RaceNumber, r.RecordCandidate);
+            m_display.recordText = TimeText::lap(r.RecordCandidate, TimeText::Zeros::Display);
+            m_display.statusBarText = QStringLiteral("!!!! Nový rekord tratě !!!!");
+            m_services.writeRecordNameFlag(false);
+        }
+    } else {
+        m_services.writeRecordNameFlag(true);
+    }
+
+    SetAutostartDisplay(1);
+    m_display.startEnabled = true;
+
+    r.PrintRaceId = r.RaceId;
+    m_printTimer.start();
+
+    m_services.timeSyncAfterRace();
+    changed();
+    Q_EMIT raceEnded();
+}
+
+void RaceEngine::onPrintTimer()
+{
+    m_printTimer.stop();
+    RaceState &r = m_race;
+    if (m_settings.ch_tisk_vysl && r.PrintAtEnd && !r.PrintRaceId.isEmpty()) {
+        if (!r.RaceRunning) {
+            const QString text = QStringLiteral("Probíhá tisk výsledků");
+            setStatus(text, text, Color::Navy);
+        }
+        m_services.printRace(r.PrintRaceId);
+        r.PrintAtEnd = false;
+    }
+    if (r.RaceRunning) {
+        m_display.clocks[RaceDisplay::Start].color = Color::Lime;
+        const QString number = QString::number(r.RaceNumber);
+        setStatusText(kRunning + number, kRunning + number + QStringLiteral("    (") + r.RaceId + u')');
+    } else {
+        showNextRaceIdle();
+    }
+}
+
+void RaceEngine::onIdleTextTimer()
+{
+    m_idleTextTimer.stop();
+    if (!m_race.RaceRunning)
+        showNextRaceIdle();
+}
+
+void RaceEngine::onRaceClockTick()
+{
+    if (!m_race.RaceRunning)
+        return;
+    const DateTimeMs now = Clock::now();
+    m_display.clocks[RaceDisplay::Elapsed].text = TimeText::longTime(now - m_race.StartTime + kMsPerSecond);
+    m_display.clocks[RaceDisplay::Remaining].text = TimeText::longTime(m_race.PlannedEnd - now);
+    changed();
+}
+
+void RaceEngine::onAlarmCheck()
+{
+    if (!m_alarmArmed)
+        return;
+    const DateTimeMs alarmAt = m_race.PlannedEnd - m_race.PlannedEnd % kMsPerSecond;
+    if (Clock::now() < alarmAt)
+        return;
+    m_alarmArmed = false;
+    m_alarmTimer.stop();
+    StopRace(m_track.coolDownSeconds());
+}
+
+void RaceEngine::onBeaconTimer()
+{
+    m_beaconTimer.stop();
+    m_link.MajakOn = false;
+}
+
+void RaceEngine::onPitProtectionTick()
+{
+    RaceState &r = m_race;
+    if (!r.PitProtection) {
+        m_pitProtectionTimer.stop();
+        m_display.pitProtectionVisible = false;
+        changed();
+        return;
+    }
+    r.PitProtectionLeft = qMax(0, r.PitProtectionLeft - 1);
+    m_display.pitProtectionText = TimeText::countdown(r.PitProtectionLeft);
+    if (r.PitProtectionLeft == 0) {
+        r.PitProtection = false;
+        m_pitProtectionTimer.stop();
+        m_display.pitProtectionVisible = false;
+    }
+    changed();
+}
+
+void RaceEngine::SetAutostartDisplay(int state)
+{
+    RaceState &r = m_race;
+    if (!m_settings.Ch_autostart) {
+        m_display.autostartVisible = false;
+        r.AutostartPause = false;
+        m_autostartTimer.stop();
+        changed();
+        return;
+    }
+    m_display.autostartVisible = true;
+    switch (state) {
+    case 1:
+        r.AutostartLeft = hms(0, m_settings.ed_autostart_minuty, m_settings.ed_autostart_sekundy);
+        if (r.AutostartLeft <= 0) {
+            // A pause of 0:00 means no pause: the next automatic start is possible at once.
+            SetAutostartDisplay(2);
+            return;
+        }
+        r.AutostartPause = true;
+        m_display.autostartText = TimeText::longTime(r.AutostartLeft);
+        m_display.autostartColor = Color::Lime;
+        m_display.autostartLabelVisible = true;
+        m_autostartTimer.start();
+        break;
+    case 2:
+        m_autostartTimer.stop();
+        r.AutostartPause = false;
+        m_display.autostartLabelVisible = false;
+        m_display.autostartText = QStringLiteral("Ready");
+        m_display.autostartColor = Color::Lime;
+        break;
+    case 5:
+        m_display.autostartColor = Color::Silver;
+        break;
+    case 6:
+        m_display.autostartColor = Color::Lime;
+        break;
+    case 10:
+        if (!r.AutostartPause) {
+            m_display.autostartLabelVisible = false;
+            m_display.autostartText = QStringLiteral("Ready");
+            m_display.autostartColor = Color::Lime;
+        }
+        break;
+    default:
+        break;
+    }
+    changed();
+}
+
+void RaceEngine::onAutostartTick()
+{
+    RaceState &r = m_race;
+    r.AutostartLeft -= kMsPerSecond;
+    m_display.autostartText = TimeText::longTime(r.AutostartLeft);
+    if (r.AutostartLeft <= 0) {
+        SetAutostartDisplay(2);
+        return;
+    }
+    changed();
+}
+
+void RaceEngine::checkCompleteByLaps()
+{
+    if (!m_race.RaceRunning)
+        return;
+    bool any = false;
+    for (int k = 1; k <= RaceData::kMaxKart; ++k) {
+        if (m_data.lap(1, k) == 0)
+            continue;
+        any = true;
+        if (m_data.validLapCount(k) != m_race.RaceLaps)
+            return;
+    }
+    if (any)
+        StopRace(m_track.coolDownSeconds());
+}
+
+void RaceEngine::onSystemTimeCheck()
+{
+    const DateTimeMs wall = Clock::now();
+    const qint64 mono = Clock::monotonicMs();
+    const qint64 drift = (wall - m_lastWallCheck) - (mono - m_lastMonotonicCheck);
+    m_lastWallCheck = wall;
+    m_lastMonotonicCheck = mono;
+    if (qAbs(drift) > 2000 && m_race.RaceRunning && m_settings.cb_system_time_changed)
+        Prompt::message(QStringLiteral("POZOR Došlo ke změně systémového času/data."), QStringLiteral("Lapora"),
+                        Prompt::Icon::None);
+}
+
+void RaceEngine::resetForTrackSwitch()
+{
+    if (m_race.RaceRunning)
+        return;
+    m_data.clearLapsForTrackSwitch();
+    m_race.AutostartKart = 0;
+    m_race.IgnoredPassCount = 0;
+    m_outputs.clearPassLists();
+    m_display.printCommandsEnabled = false;
+    showNextRaceIdle();
+    m_outputs.rebuildLapChart();
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+// The displays and feeds the race engine refreshes, in the order each step gives. The windows
+// implement it; tests record the order. The engine never touches a widget.
+class RaceOutputs
+{
+public:
+    enum class Output {
+        HtmlMonitor1,
+        WindowMonitor2,
+        HtmlMonitor3,
+        TcpServer1,
+        TcpServer2,
+        WindowMonitor4,
+        WindowMonitor5,
+        HtmlMonitor6,
+    };
+
+    virtual ~RaceOutputs() = default;
+
+    virtual bool isOn(Output) const { return false; }
+    // Regenerates an output. raceRunning matters only to TCP server 1, which tells the sign
+    // whether the race clock runs (false already during the cool-down).
+    virtual void refresh(Output, bool raceRunning) { (void)raceRunning; }
+
+    virtual void clearPassLists() {}
+    virtual void rebuildLapChart() {}
+    virtual void rebuildPitPanel() {}
+    virtual void signalRaceEndOnMonitor4() {}
+};

@@ -1,0 +1,160 @@
+#include "support/racefixture.h"
+
+#include <QDate>
+
+using namespace lapora;
+
+int RecordingServices::nextRaceNumber(DateTimeMs day)
+{
+    return storedPerDay.value(dayNumber(day), 0) + 1;
+}
+
+bool RecordingServices::writeLastRun(const QString &raceId)
+{
+    calls.append(QStringLiteral("writeLastRun ") + raceId);
+    return !failLastRun;
+}
+
+bool RecordingServices::initBackup(const RaceState &)
+{
+    calls.append(QStringLiteral("initBackup"));
+    return !failBackupInit;
+}
+
+bool RecordingServices::backupDriverNames(const RaceState &, const RaceData &)
+{
+    calls.append(QStringLiteral("backupDriverNames"));
+    return !failBackupNames;
+}
+
+void RecordingServices::closeBackup(const QString &raceId)
+{
+    calls.append(QStringLiteral("closeBackup ") + raceId);
+}
+
+void RecordingServices::loadTop10(const QString &trackName)
+{
+    calls.append(QStringLiteral("loadTop10 ") + trackName);
+}
+
+void RecordingServices::mergeTop10(const RaceState &, const RaceData &, Ms limit, int days)
+{
+    calls.append(QStringLiteral("mergeTop10 %1 %2").arg(limit).arg(days));
+}
+
+bool RecordingServices::saveRace(const RaceState &race, const RaceData &)
+{
+    calls.append(QStringLiteral("saveRace ") + race.RaceId);
+    if (failSave)
+        return false;
+    storedPerDay[dayNumber(race.RaceDate)] += 1;
+    return true;
+}
+
+Ms RecordingServices::readTrackRecord(const QString &)
+{
+    return trackRecord;
+}
+
+bool RecordingServices::writeTrackRecord(const QString &trackName, int raceNumber, Ms time)
+{
+    calls.append(QStringLiteral("writeTrackRecord %1 %2 %3").arg(trackName).arg(raceNumber).arg(time));
+    return true;
+}
+
+void RecordingServices::writeRecordNameFlag(bool value)
+{
+    calls.append(QStringLiteral("ch_jmeno ") + (value ? u'1' : u'0'));
+}
+
+QStringList RecordingServices::definedDriverNames(DateTimeMs, int)
+{
+    return definedNames;
+}
+
+bool RecordingServices::printRace(const QString &raceId)
+{
+    calls.append(QStringLiteral("printRace ") + raceId);
+    return true;
+}
+
+void RecordingServices::timeSyncAfterRace()
+{
+    calls.append(QStringLiteral("timeSyncAfterRace"));
+}
+
+QString RecordingOutputs::name(Output o)
+{
+    switch (o) {
+    case Output::HtmlMonitor1:
+        return QStringLiteral("html1");
+    case Output::WindowMonitor2:
+        return QStringLiteral("win2");
+    case Output::HtmlMonitor3:
+        return QStringLiteral("html3");
+    case Output::TcpServer1:
+        return QStringLiteral("tcp1");
+    case Output::TcpServer2:
+        return QStringLiteral("tcp2");
+    case Output::WindowMonitor4:
+        return QStringLiteral("win4");
+    case Output::WindowMonitor5:
+        return QStringLiteral("win5");
+    case Output::HtmlMonitor6:
+        return QStringLiteral("html6");
+    }
+    return QStringLiteral("?");
+}
+
+void RecordingOutputs::refresh(Output o, bool raceRunning)
+{
+    QString text = QStringLiteral("refresh ") + name(o);
+    if (o == Output::TcpServer1)
+        text += raceRunning ? QStringLiteral(" running") : QStringLiteral(" stopped");
+    calls.append(text);
+}
+
+void RecordingOutputs::turnOnAll()
+{
+    for (int i = int(Output::HtmlMonitor1); i <= int(Output::HtmlMonitor6); ++i)
+        on.insert(i);
+}
+
+QStringList RecordingOutputs::refreshes() const
+{
+    QStringList out;
+    for (const QString &c : calls)
+        if (c.startsWith(QStringLiteral("refresh ")))
+            out.append(c.mid(8));
+    return out;
+}
+
+RaceFixture::RaceFixture()
+    : clock(fromQDate(QDate(2026, 5, 14)) + hms(14, 30, 0))
+{
+    Clock::install(&clock);
+    track.nazev = QStringLiteral("Okruh");
+    engine = std::make_unique<RaceEngine>(settings, track, link, services, outputs);
+    engine->initialise();
+}
+
+RaceFixture::~RaceFixture()
+{
+    engine.reset();
+    Clock::install(nullptr);
+}
+
+void RaceFixture::addLap(int kart, int lap, Ms value)
+{
+    RaceData &d = engine->data();
+    d.setLap(lap, kart, value);
+    d.PassCount[kart] = qMax(d.PassCount[kart], lap + 1);
+}
+
+void RaceFixture::tickCoolDown(int ticks)
+{
+    for (int i = 0; i < ticks; ++i) {
+        clock.advance(kMsPerSecond);
+        engine->onCoolDownTick();
+    }
+}
