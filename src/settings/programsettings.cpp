@@ -1,6 +1,7 @@
 #include "settings/programsettings.h"
 
 #include "common/inifile.h"
+#include "common/prompt.h"
 
 namespace {
 
@@ -10,8 +11,7 @@ const QString kTcp = QStringLiteral("TCP");
 
 // One table drives both load and save, so a key can never be read under one name and written
 // under another by accident. Order = the order a save writes.
-template <typename Visitor>
-void visitKeys(ProgramSettings &s, Visitor &&v)
+template <typename Visitor> void visitKeys(ProgramSettings &s, Visitor &&v)
 {
     // Global, from the adapter description through the PIT keys
     v.text(kGlobal, "ed_FTDI_popis", s.ed_FTDI_popis);
@@ -21,8 +21,8 @@ void visitKeys(ProgramSettings &s, Visitor &&v)
     v.boolean(kGlobal, "Ch_klavesy9", s.Ch_klavesy9);
     v.boolean(kGlobal, "Ch_klavesy12", s.Ch_klavesy12);
     v.boolean(kGlobal, "ch_klavesy7", s.ch_klavesy7);
-    v.boolean(kGlobal, "ch_test", s.Ch_test);
-    v.boolean(kGlobal, "ch_panel", s.Ch_panel);
+    v.boolean(kGlobal, "Ch_test", s.Ch_test);
+    v.boolean(kGlobal, "Ch_panel", s.Ch_panel);
     v.integer(kGlobal, "Ra_dm", s.Ra_dm, 0, 1);
     v.boolean(kGlobal, "ch_auto_rekord", s.ch_auto_rekord);
     v.boolean(kGlobal, "cb_manual_entry", s.cb_manual_entry);
@@ -67,8 +67,14 @@ void visitKeys(ProgramSettings &s, Visitor &&v)
 
 struct Reader {
     const IniFile &ini;
-    void text(const QString &sec, const char *key, QString &value) { value = ini.readString(sec, QLatin1String(key), value); }
-    void boolean(const QString &sec, const char *key, bool &value) { value = ini.readBool(sec, QLatin1String(key), value); }
+    void text(const QString &sec, const char *key, QString &value)
+    {
+        value = ini.readString(sec, QLatin1String(key), value);
+    }
+    void boolean(const QString &sec, const char *key, bool &value)
+    {
+        value = ini.readBool(sec, QLatin1String(key), value);
+    }
     void integer(const QString &sec, const char *key, int &value, int min, int max)
     {
         value = ini.readInt(sec, QLatin1String(key), value, min, max);
@@ -79,7 +85,10 @@ struct Writer {
     IniFile &ini;
     void text(const QString &sec, const char *key, QString &value) { ini.writeString(sec, QLatin1String(key), value); }
     void boolean(const QString &sec, const char *key, bool &value) { ini.writeBool(sec, QLatin1String(key), value); }
-    void integer(const QString &sec, const char *key, int &value, int, int) { ini.writeInt(sec, QLatin1String(key), value); }
+    void integer(const QString &sec, const char *key, int &value, int, int)
+    {
+        ini.writeInt(sec, QLatin1String(key), value);
+    }
 };
 
 } // namespace
@@ -89,7 +98,7 @@ ProgramSettings LoadProgramSettings(const QString &iniPath)
     IniFile ini(iniPath);
     ini.load();
     ProgramSettings s;
-    visitKeys(s, Reader{ini});
+    visitKeys(s, Reader { ini });
     return s;
 }
 
@@ -99,7 +108,7 @@ bool SaveProgramSettings(const ProgramSettings &settings, const QString &iniPath
     if (!ini.load(error))
         return false;
     ProgramSettings copy = settings;
-    visitKeys(copy, Writer{ini});
+    visitKeys(copy, Writer { ini });
     return ini.save(error);
 }
 
@@ -138,4 +147,29 @@ bool WriteGlobalBool(const QString &iniPath, const QString &key, bool value)
         return false;
     ini.writeBool(kGlobal, key, value);
     return ini.save();
+}
+
+QString AutostartPauseText(const ProgramSettings &settings)
+{
+    return QString::number(settings.ed_autostart_minuty) + QLatin1Char(':')
+        + QString::number(settings.ed_autostart_sekundy).rightJustified(2, QLatin1Char('0'));
+}
+
+bool FixZeroAutostartPause(ProgramSettings &settings)
+{
+    if (settings.ed_autostart_minuty != 0 || settings.ed_autostart_sekundy != 0)
+        return false;
+    Prompt::message(QStringLiteral("Nelze zadat nulový interval!!"), QStringLiteral("POZOR"), Prompt::Icon::Warning);
+    settings.ed_autostart_sekundy = 1;
+    return true;
+}
+
+QString AutostartWarningText()
+{
+    return QStringLiteral("Časový rozdíl mezi dvěmi platnými starty, v reálném provozu, nesmí být menší než 1 minuta. "
+                          "V opačném případě by došlo k vymazání staršího závodu z databáze. Za platný start se "
+                          "považuje takový, při kterém je zaznamenán alespoň jeden čas.")
+        + QStringLiteral(" Přerušený závod bez průjezdu se za platný nepovažuje.") + QLatin1Char('\r')
+        + QStringLiteral("Dopouručené nastavení minimální prodlevy mezi závody je alespoň 10 sekund v opačném "
+                         "případě nemusí aplikace správně zapisovat výsledky");
 }

@@ -22,18 +22,18 @@ struct ProgramSettings {
     bool ed_sbt_ignoredojezd = true;
     bool ed_sbt_bezDB = false;
     bool ed_sbt_MajakOFFASAP = true;
-    int ed_Jezdci_lng = 8;                     // 8..20
-    int ed_PITStop_IgnoreTimeAfterStart = 0;   // 0..300 s
-    int ed_PITStop_MimimalniDoba = 1;          // 1..300 s
+    int ed_Jezdci_lng = 8; // 8..20
+    int ed_PITStop_IgnoreTimeAfterStart = 0; // 0..300 s
+    int ed_PITStop_MimimalniDoba = 1; // 1..300 s
     bool Ch_autostart = false;
-    int ed_autostart_minuty = 1;               // 0..59
-    int ed_autostart_sekundy = 0;              // 0..59
+    int ed_autostart_minuty = 1; // 0..59
+    int ed_autostart_sekundy = 0; // 0..59
     QString ed_FTDI_popis;
-    int ED_MajakTime = 20;                     // 1..600 s
-    int Max_RX_interval = 500;                 // 500..1000 ms
-    int TX_interval = 50;                      // 20..1000 ms
+    int ED_MajakTime = 20; // 1..600 s
+    int Max_RX_interval = 500; // 500..1000 ms
+    int TX_interval = 50; // 20..1000 ms
     bool ch_top10_auto = true;
-    int ed_top10_dny = 90;                     // 1..365
+    int ed_top10_dny = 90; // 1..365
     bool ch_ext_prg_active = false;
     QString ed_ext_prg_name;
     bool ch_ext_error_msg = true;
@@ -44,17 +44,28 @@ struct ProgramSettings {
     // Sound
     bool cb_sound_file1 = false;
     QString fil_sound_file;
-    int spin_sound_delay = 500;                // 100..20000 ms
+    int spin_sound_delay = 500; // 100..20000 ms
     // TCP
     bool ch_tcp_server = false;
-    int ed_tcp_port = 85;                      // 1..9999
-    int ed_tcp_parametr1 = 255;                // 1..9999
-    int ed_tcp_parametr2 = 0;                  // 0..999
+    int ed_tcp_port = 85; // 1..9999
+    int ed_tcp_parametr1 = 255; // 1..9999
+    int ed_tcp_parametr2 = 0; // 0..999
     bool ch_auto_tcp_reactivate = true;
     bool ch_tcp_server2 = false;
-    int ed_tcp_port2 = 87;                     // 1..9999
+    int ed_tcp_port2 = 87; // 1..9999
     bool ch_auto_tcp_reactivate2 = true;
+
+    bool operator==(const ProgramSettings &) const = default;
 };
+
+// The autostart pause as the "Autostart závodu" group shows it: minutes, ":" and the seconds with two
+// digits (1:00).
+QString AutostartPauseText(const ProgramSettings &settings);
+// A pause of 0:00 cannot be entered: when both fields are zero, says "Nelze zadat nulový interval!!" and
+// sets the seconds to 1. Returns true when it corrected the pause.
+bool FixZeroAutostartPause(ProgramSettings &settings);
+// The text of the button "Upozornění !" of the autostart group.
+QString AutostartWarningText();
 
 // Reads every key with its default; a missing or unreadable file gives all defaults.
 ProgramSettings LoadProgramSettings(const QString &iniPath);

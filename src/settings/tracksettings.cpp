@@ -30,7 +30,7 @@ TrackRecord ParseRecordText(const QString &raw)
             r.time = seconds * kMsPerSecond + hundredths.toInt() * 10;
             r.present = true;
             r.displayText = QStringLiteral("00:") + m.captured(1).rightJustified(2, QLatin1Char('0')) + QLatin1Char('.')
-                            + hundredths + QLatin1Char('0');
+                + hundredths + QLatin1Char('0');
             return r;
         }
     }
@@ -47,6 +47,77 @@ TrackRecord ParseRecordText(const QString &raw)
     // lap could beat.
     return r;
 }
+
+namespace TrackTexts {
+
+QString duration(const TrackSettings &track)
+{
+    return TimeText::hoursMinutesSeconds(track.duration());
+}
+
+QString virtualDuration(const TrackSettings &track)
+{
+    return TimeText::hoursMinutesSeconds(track.virtualDuration());
+}
+
+QString recordLimit(const TrackSettings &track)
+{
+    return QString::number(track.rekordLim_minuty).rightJustified(2, QLatin1Char('0')) + QLatin1Char(':')
+        + QString::number(track.rekordLim_sekundy).rightJustified(2, QLatin1Char('0')) + QStringLiteral(".000");
+}
+
+QString coolDown(const TrackSettings &track)
+{
+    return TimeText::countdown(track.coolDownSeconds());
+}
+
+QString distance(const TrackSettings &track)
+{
+    // Whole metres: the distance in km has at most three decimals.
+    const qint64 metres = qint64(track.kola) * track.metry;
+    QString text = QString::number(qAbs(metres) / 1000);
+    QString fraction = QString::number(qAbs(metres) % 1000).rightJustified(3, QLatin1Char('0'));
+    while (fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    if (!fraction.isEmpty())
+        text += QLatin1Char(',') + fraction;
+    if (metres < 0)
+        text.prepend(QLatin1Char('-'));
+    return text + QStringLiteral(" Km ");
+}
+
+QString price(const TrackSettings &track)
+{
+    return TimeText::czechNumber(track.ED_cena, 2);
+}
+
+QString plainPrice(double value)
+{
+    // Money has two decimals; the file holds the shortest form with a decimal comma.
+    QString text = QString::number(value, 'f', 2);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    if (text == QStringLiteral("-0"))
+        text = QStringLiteral("0");
+    return text.replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+QString trackBoxHint(const TrackSettings &track)
+{
+    QString hint;
+    if (!track.poznamka.isEmpty())
+        hint = QStringLiteral("Poznámka: ") + track.poznamka;
+    if (!track.recordHolder.isEmpty()) {
+        if (!hint.isEmpty())
+            hint += QStringLiteral(" / ");
+        hint += QStringLiteral("Držitelem rekordu je: ") + track.recordHolder;
+    }
+    return hint;
+}
+
+} // namespace TrackTexts
 
 TrackFile::TrackFile(const QString &path)
     : m_path(path)
@@ -78,12 +149,12 @@ void TrackFile::load(const QString &rawName, TrackSettings &t) const
     t.kola = ini.readInt(name, QStringLiteral("kola"), d.kola, 1, TrackSettings::kMaxLaps);
     t.metry = ini.readInt(name, QStringLiteral("metry"), d.metry, 0, 1000000);
     assignDuration(ini.readInt(name, QStringLiteral("hodiny"), d.hodiny, 0, 23),
-                   ini.readInt(name, QStringLiteral("minuty"), d.minuty, 0, 59),
-                   ini.readInt(name, QStringLiteral("sekundy"), d.sekundy, 0, 59), t.hodiny, t.minuty, t.sekundy);
+        ini.readInt(name, QStringLiteral("minuty"), d.minuty, 0, 59),
+        ini.readInt(name, QStringLiteral("sekundy"), d.sekundy, 0, 59), t.hodiny, t.minuty, t.sekundy);
     assignDuration(ini.readInt(name, QStringLiteral("hodiny_kamoflage"), d.hodiny_kamoflage, 0, 23),
-                   ini.readInt(name, QStringLiteral("minuty_kamoflage"), d.minuty_kamoflage, 0, 59),
-                   ini.readInt(name, QStringLiteral("sekundy_kamoflage"), d.sekundy_kamoflage, 0, 59),
-                   t.hodiny_kamoflage, t.minuty_kamoflage, t.sekundy_kamoflage);
+        ini.readInt(name, QStringLiteral("minuty_kamoflage"), d.minuty_kamoflage, 0, 59),
+        ini.readInt(name, QStringLiteral("sekundy_kamoflage"), d.sekundy_kamoflage, 0, 59), t.hodiny_kamoflage,
+        t.minuty_kamoflage, t.sekundy_kamoflage);
     t.rekordLim_minuty = ini.readInt(name, QStringLiteral("rekordLim_minuty"), d.rekordLim_minuty, 0, 99);
     t.rekordLim_sekundy = ini.readInt(name, QStringLiteral("rekordLim_sekundy"), d.rekordLim_sekundy, 0, 59);
     t.Ch_report_kamoflage = ini.readBool(name, QStringLiteral("Ch_report_kamoflage"), d.Ch_report_kamoflage);
@@ -92,7 +163,7 @@ void TrackFile::load(const QString &rawName, TrackSettings &t) const
     t.ra_OnScreen_show_values = ini.readInt(name, QStringLiteral("ra_OnScreen_show_values"), 0, 0, 1);
     t.poznamka = ini.readString(name, QStringLiteral("poznamka")).left(30);
     t.mena = ini.readString(name, QStringLiteral("mena"), d.mena) == QStringLiteral("EUR") ? QStringLiteral("EUR")
-                                                                                          : QStringLiteral("Kč");
+                                                                                           : QStringLiteral("Kč");
     t.ED_cena = ini.readDouble(name, QStringLiteral("ED_cena"), d.ED_cena);
     t.Ed_Prodleva = ini.readInt(name, QStringLiteral("Ed_Prodleva"), d.Ed_Prodleva, 0, 59);
     t.Ed_Prodleva_min = ini.readInt(name, QStringLiteral("Ed_Prodleva_min"), d.Ed_Prodleva_min, 0, 59);
@@ -112,10 +183,16 @@ void TrackFile::load(const QString &rawName, TrackSettings &t) const
 
 bool TrackFile::save(const TrackSettings &t, QString *error) const
 {
+    const QString name = t.nazev.trimmed();
+    if (name.isEmpty()) {
+        // A section without a name would be read back by no track.
+        if (error)
+            *error = QStringLiteral("Trať nemá název");
+        return false;
+    }
     IniFile ini(m_path);
     if (!ini.load(error))
         return false;
-    const QString name = t.nazev.trimmed();
     ini.writeString(name, QStringLiteral("nazev"), name);
     ini.writeInt(name, QStringLiteral("kola"), t.kola);
     ini.writeInt(name, QStringLiteral("metry"), t.metry);
@@ -133,7 +210,7 @@ bool TrackFile::save(const TrackSettings &t, QString *error) const
     ini.writeInt(name, QStringLiteral("ra_OnScreen_show_values"), t.ra_OnScreen_show_values);
     ini.writeString(name, QStringLiteral("poznamka"), t.poznamka.left(30));
     ini.writeString(name, QStringLiteral("mena"), t.mena);
-    ini.writeString(name, QStringLiteral("ED_cena"), TimeText::czechNumber(t.ED_cena, 2).remove(QChar(0x00A0)));
+    ini.writeString(name, QStringLiteral("ED_cena"), TrackTexts::plainPrice(t.ED_cena));
     ini.writeInt(name, QStringLiteral("Ed_Prodleva"), t.Ed_Prodleva);
     ini.writeInt(name, QStringLiteral("Ed_Prodleva_min"), t.Ed_Prodleva_min);
     ini.writeBool(name, QStringLiteral("ch_kola_limit_ignore"), t.ch_kola_limit_ignore);
@@ -221,7 +298,8 @@ QString currentName(const QString &programIniPath)
 {
     IniFile ini(programIniPath);
     ini.load();
-    return ini.readString(QStringLiteral("TF_Seting"), QStringLiteral("CB_trate_text"), TrackSettings::defaultTrackName());
+    return ini.readString(
+        QStringLiteral("TF_Seting"), QStringLiteral("CB_trate_text"), TrackSettings::defaultTrackName());
 }
 
 bool setCurrentName(const QString &programIniPath, const QString &name)

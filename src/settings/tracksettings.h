@@ -14,27 +14,27 @@ struct TrackSettings {
     static constexpr int kMaxLaps = 2000;
 
     QString nazev = defaultTrackName();
-    int kola = 2000;                 // 1..2000
-    int metry = 200;                 // metres
-    int hodiny = 0;                  // 0..23
-    int minuty = 10;                 // 0..59
-    int sekundy = 0;                 // 0..59
+    int kola = 2000; // 1..2000
+    int metry = 200; // metres
+    int hodiny = 0; // 0..23
+    int minuty = 10; // 0..59
+    int sekundy = 0; // 0..59
     int hodiny_kamoflage = 0;
     int minuty_kamoflage = 10;
     int sekundy_kamoflage = 0;
-    int rekordLim_minuty = 0;        // 0..99
-    int rekordLim_sekundy = 10;      // 0..59
+    int rekordLim_minuty = 0; // 0..99
+    int rekordLim_sekundy = 10; // 0..59
     bool Ch_report_kamoflage = false;
     bool ch_defince_priorita = false;
     bool ch_run_backup = false;
     int ra_OnScreen_show_values = 0; // 0 all laps, 1 last ten
-    QString poznamka;                // at most 30 characters
+    QString poznamka; // at most 30 characters
     QString mena = QStringLiteral("Kč");
     double ED_cena = 0;
-    int Ed_Prodleva = 0;             // cool-down seconds 0..59
-    int Ed_Prodleva_min = 0;         // cool-down minutes 0..59
+    int Ed_Prodleva = 0; // cool-down seconds 0..59
+    int Ed_Prodleva_min = 0; // cool-down minutes 0..59
     bool ch_kola_limit_ignore = false;
-    int ed_spodni_limit_kola = 50;   // 1..59 s
+    int ed_spodni_limit_kola = 50; // 1..59 s
     std::array<QString, kKarts> names; // value1 .. value99
 
     // Held with the current track, from the record keys (written only by the record rules).
@@ -53,7 +53,28 @@ struct TrackSettings {
     lapora::Ms minimumLap() const { return lapora::Ms(ed_spodni_limit_kola) * lapora::kMsPerSecond; }
     // kola × metry / 1000, as the race distance label shows it.
     double distanceKm() const { return double(kola) * metry / 1000.0; }
+
+    bool operator==(const TrackSettings &) const = default;
 };
+
+// The texts of the track page and the main window's track panel.
+namespace TrackTexts {
+// "hh:mm:ss", two digits each.
+QString duration(const TrackSettings &track);
+QString virtualDuration(const TrackSettings &track);
+// The record limit as "mm:ss" followed by ".000".
+QString recordLimit(const TrackSettings &track);
+// The cool-down as "%.2d:%.2d" (minutes, seconds).
+QString coolDown(const TrackSettings &track);
+// kola × metry / 1000 followed by " Km " (decimal comma, no trailing zeros).
+QString distance(const TrackSettings &track);
+// The price with two decimals and thousands separators ("1 234,50").
+QString price(const TrackSettings &track);
+// The price in plain number form ("1234,5") as the track file stores it.
+QString plainPrice(double value);
+// The hint of the track boxes: the note and the record holder, when there are any.
+QString trackBoxHint(const TrackSettings &track);
+} // namespace TrackTexts
 
 // A parsed record text: "mm:ss.zzz", or the older "ss.hh" (at most five characters).
 struct TrackRecord {
