@@ -67,6 +67,6 @@ QString ReplyDecoder::firmwareText(quint8 major, quint8 minor)
 
 QString ReplyDecoder::voltageText(quint16 tenths)
 {
-    // One decimal, as the printf form of the value / 10 gives it.
-    return QStringLiteral("Ucc=%1.%2 V").arg(tenths / 10).arg(tenths % 10);
+    // One decimal, with the decimal comma of the program's texts.
+    return QStringLiteral("Ucc=%1,%2 V").arg(tenths / 10).arg(tenths % 10);
 }

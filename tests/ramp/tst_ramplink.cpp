@@ -1,0 +1,632 @@
+#include "fakeadapter.h"
+
+#include "common/clock.h"
+#include "ramp/hardwareconfig.h"
+#include "ramp/linkstate.h"
+#include "ramp/rampframes.h"
+#include "ramp/ramplink.h"
+#include "ramp/replyframes.h"
+#include "settings/programsettings.h"
+#include "support/scriptedprompt.h"
+
+#include <QTest>
+
+#include <memory>
+#include <stdexcept>
+
+using namespace lapora;
+
+namespace {
+
+constexpr quint32 kT0 = 1700000000; // 2023-11-14, a ramp clock value
+
+// A link on a fake adapter with a manual clock; collects the events it hands out.
+struct Rig {
+    Rig()
+        : clock(fromRampTime(kT0, 0))
+    {
+        Clock::install(&clock);
+        hw.Rampa[0].Aktivni = true;
+        hw.Rampa[0].ProData = true;
+        link = std::make_unique<RampLink>(hw, state, settings, LinkTimer::Mode::Manual);
+        auto owned = std::make_unique<FakeAdapter>();
+        adapter = owned.get();
+        link->setAdapter(std::move(owned));
+        QObject::connect(link.get(), &RampLink::passReceived, [this](const TPrujezd &p) { events.append(p); });
+    }
+    ~Rig() { Clock::install(nullptr); }
+
+    void receive(const QByteArray &bytes)
+    {
+        for (const char c : bytes)
+            link->ZpracovaniByte(quint8(c));
+    }
+    // Moves time in 1 ms steps, firing the timers that fall due.
+    void run(int ms)
+    {
+        for (int i = 0; i < ms; ++i) {
+            clock.advance(1);
+            link->runDueTimers();
+        }
+    }
+    void openPort()
+    {
+        link->startAdapterTimers();
+        run(200);
+        QVERIFY(link->portOpen());
+        adapter->writes.clear();
+    }
+
+    ManualClock clock;
+    HardwareConfig hw;
+    LinkState state;
+    ProgramSettings settings;
+    std::unique_ptr<RampLink> link;
+    FakeAdapter *adapter = nullptr;
+    QList<TPrujezd> events;
+};
+
+ReplyDecoder::RampReply rampReply(int passes, quint8 status = 0)
+{
+    ReplyDecoder::RampReply r;
+    r.fwMajor = 2;
+    r.fwMinor = 7;
+    r.clockSeconds = kT0;
+    r.clockMs = 5;
+    r.voltageTenths = 124;
+    r.status = status;
+    for (int i = 0; i < passes; ++i)
+        r.passes.append({quint8(i + 1), quint8(i % 11), quint32(kT0 + 10 + i), quint16(100 + i)});
+    return r;
+}
+
+QByteArray rampData(int n)
+{
+    // A header followed by n - 16 bytes of records (pass i: kart i + 1), cut to exactly n bytes.
+    QByteArray data = ReplyFrames::rampData(rampReply(29));
+    return data.left(n);
+}
+
+int deviceOf(const QByteArray &frame, const HardwareConfig &hw)
+{
+    for (int d = 1; d <= 5; ++d) {
+        if (hw.address(d) == quint8(frame[0]))
+            return d;
+    }
+    return 0;
+}
+
+} // namespace
+
+class RampLinkTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void passCounts_data();
+    void passCounts();
+    void rampStatus_data();
+    void rampStatus();
+    void zeroTimeEndsTheFrame();
+    void relayInputs_data();
+    void relayInputs();
+    void passesLogFilter_data();
+    void passesLogFilter();
+    void replyAddressIsTheDevice();
+    void handlerExceptionIsLogged();
+    void onlyRampOneActive();
+    void relayPolledOncePerCommand();
+    void replyShortensTheWait();
+    void registerAlternatesWithReplies();
+    void timeSync();
+    void readsInChunks();
+    void openFailures_data();
+    void openFailures();
+    void rxFailureReopens();
+    void txExceptionKeepsTheSlot();
+    void linkTimeoutAndRecovery();
+    void statusPanels_data();
+    void statusPanels();
+    void beaconDuration_data();
+    void beaconDuration();
+    void rtsForTheRace();
+    void detection();
+    void restartLogsTheStatus();
+};
+
+void RampLinkTest::passCounts_data()
+{
+    QTest::addColumn<int>("n");
+    QTest::addColumn<int>("passes");
+    QTest::newRow("header only") << 16 << 0;
+    QTest::newRow("short header") << 5 << 0;
+    QTest::newRow("no whole record") << 23 << 0;
+    QTest::newRow("one record") << 24 << 1;
+    QTest::newRow("record and 7 bytes") << 31 << 1;
+    QTest::newRow("full reply") << 255 << 29;
+}
+
+void RampLinkTest::passCounts()
+{
+    QFETCH(int, n);
+    QFETCH(int, passes);
+    Rig rig;
+    rig.receive(ReplyFrames::readReply(1, rampData(n)));
+    QCOMPARE(rig.events.size(), passes);
+    for (int i = 0; i < passes; ++i) {
+        const TPrujezd &p = rig.events.at(i);
+        QCOMPARE(int(p.Rampa), 1);
+        QCOMPARE(int(p.Kara), i + 1);
+        QCOMPARE(p.Accu, QString::number((i % 11) * 10));
+        QCOMPARE(p.Cas, fromRampTime(kT0 + 10 + i, quint16(100 + i)));
+        QVERIFY(!p.Start && !p.Stop && !p.StopBezTisku && !p.IN4);
+    }
+    // Every valid reply is counted, whatever it carries, and the ramp counts as connected.
+    QCOMPARE(int(rig.state.ReplyCount[0]), 1);
+    QVERIFY(rig.link->rampStatus(1).connected);
+    QVERIFY(rig.link->timerOutComm(1).isEnabled());
+}
+
+void RampLinkTest::rampStatus_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<bool>("intErr");
+    QTest::addColumn<bool>("syncRequested");
+    QTest::newRow("clean") << 0x00 << QStringList() << false << false;
+    QTest::newRow("clock not set") << 0x01 << QStringList{"Čas není nastaven !"} << true << true;
+    QTest::newRow("buffer full") << 0x02 << QStringList{"Plný bufer !"} << true << false;
+    QTest::newRow("short and oscillation") << 0x0C
+                                           << QStringList{"Zkrat na vstupu !", "Kmitání na datovém vstupu !"} << true
+                                           << false;
+    QTest::newRow("unnamed bit 4") << 0x10 << QStringList() << true << false;
+}
+
+void RampLinkTest::rampStatus()
+{
+    QFETCH(int, status);
+    QFETCH(QStringList, texts);
+    QFETCH(bool, intErr);
+    QFETCH(bool, syncRequested);
+    Rig rig;
+    rig.hw.Rampa[0].ProStart = true;
+    rig.receive(ReplyFrames::rampReply(1, rampReply(0, quint8(status))));
+    const RampStatus &st = rig.link->rampStatus(1);
+    QCOMPARE(st.firmware, QStringLiteral("FW:  2.07"));
+    QCOMPARE(st.clock, QStringLiteral("14.11.2023 22:13:20.005"));
+    QCOMPARE(st.voltage, QStringLiteral("Ucc=12,4 V"));
+    QCOMPARE(st.roles, QStringLiteral("Pro: ( Start Časy )"));
+    QStringList shown;
+    for (int bit = 0; bit < 4; ++bit) {
+        if (st.flags[bit])
+            shown.append(RampStatus::flagText(bit));
+    }
+    QCOMPARE(shown, texts);
+    QCOMPARE(st.IntErr, intErr);
+    QCOMPARE(rig.state.TimeSyncPending[0], syncRequested);
+    const auto panels = rig.link->statusPanels();
+    QCOMPARE(panels[2].text, intErr ? QStringLiteral("Rampa1 IntErr") : QStringLiteral("Rampa1 OK"));
+    QCOMPARE(panels[2].color, intErr ? LinkStatusPanels::intErrColor() : LinkStatusPanels::okColor());
+}
+
+void RampLinkTest::zeroTimeEndsTheFrame()
+{
+    Rig rig;
+    rig.link->passesLog().setEnabled(true);
+    ReplyDecoder::RampReply r = rampReply(3);
+    r.passes[1].seconds = 0;
+    r.passes[1].ms = 0;
+    rig.receive(ReplyFrames::rampReply(1, r));
+    QCOMPARE(rig.events.size(), 1);
+    QCOMPARE(int(rig.events[0].Kara), 1);
+    QCOMPARE(rig.link->errorLog().lines(), QStringList{"Rampa=1, Přijat nulový čas!"});
+    // Not counted: the next read asks for the same register, so the ramp sends the batch again.
+    QCOMPARE(int(rig.state.ReplyCount[0]), 0);
+    QVERIFY(!rig.link->rampStatus(1).connected);
+}
+
+void RampLinkTest::relayInputs_data()
+{
+    QTest::addColumn<int>("inputs");
+    QTest::addColumn<int>("events");
+    QTest::addColumn<QString>("logLine");
+    QTest::newRow("none") << 0x00 << 0 << "Rele=5 ";
+    QTest::newRow("start") << 0x01 << 1 << "Rele=5 Start";
+    QTest::newRow("start and stop: later name wins") << 0x03 << 1 << "Rele=5 Stop";
+    QTest::newRow("stop without printing") << 0x04 << 1 << "Rele=5 Stop bez tisku";
+    QTest::newRow("in4 and upper bits") << 0xF8 << 1 << "Rele=5 IN4";
+}
+
+void RampLinkTest::relayInputs()
+{
+    QFETCH(int, inputs);
+    QFETCH(int, events);
+    QFETCH(QString, logLine);
+    Rig rig;
+    rig.link->passesLog().setEnabled(true);
+    rig.receive(ReplyFrames::relayReply(5, {quint8(inputs), 3, 1}));
+    QCOMPARE(rig.events.size(), events);
+    if (events) {
+        const TPrujezd &p = rig.events[0];
+        QCOMPARE(int(p.Rampa), 5);
+        QCOMPARE(p.Start, bool(inputs & 1));
+        QCOMPARE(p.Stop, bool(inputs & 2));
+        QCOMPARE(p.StopBezTisku, bool(inputs & 4));
+        QCOMPARE(p.IN4, bool(inputs & 8));
+    }
+    QCOMPARE(rig.link->passesLog().lines(), QStringList{logLine});
+    QCOMPARE(rig.link->relayStatus().firmware, QStringLiteral("FW:  3.01"));
+    QVERIFY(rig.link->relayStatus().connected);
+    // The same input reported again is handed over again.
+    rig.receive(ReplyFrames::relayReply(5, {quint8(inputs), 3, 1}));
+    QCOMPARE(rig.events.size(), 2 * events);
+}
+
+void RampLinkTest::passesLogFilter_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QStringList>("lines");
+    const QStringList ramp{"Rampa=1, prujezdu=1", "Rampa=1, kara=1, accu=0%, cas=14.11.2023 22:13:30.100"};
+    QTest::newRow("off") << false << int(ServiceLog::Filter::All) << QStringList();
+    QTest::newRow("all") << true << int(ServiceLog::Filter::All) << (ramp + QStringList{"Rele=5 Start"});
+    QTest::newRow("ramps only") << true << int(ServiceLog::Filter::RampsOnly) << ramp;
+    QTest::newRow("relay only") << true << int(ServiceLog::Filter::RelayOnly) << QStringList{"Rele=5 Start"};
+}
+
+void RampLinkTest::passesLogFilter()
+{
+    QFETCH(bool, enabled);
+    QFETCH(int, filter);
+    QFETCH(QStringList, lines);
+    Rig rig;
+    rig.link->passesLog().setEnabled(enabled);
+    rig.link->passesLog().setFilter(ServiceLog::Filter(filter));
+    rig.receive(ReplyFrames::rampReply(1, rampReply(1)));
+    rig.receive(ReplyFrames::relayReply(5, {1, 1, 0}));
+    QCOMPARE(rig.link->passesLog().lines(), lines);
+    QCOMPARE(rig.events.size(), 2);
+}
+
+void RampLinkTest::replyAddressIsTheDevice()
+{
+    // The address byte of a reply is the device number, whatever address the ramp is configured at.
+    Rig rig;
+    rig.hw.Rampa[1].Aktivni = true;
+    rig.hw.Rampa[1].Adresa = 3;
+    rig.receive(ReplyFrames::rampReply(3, rampReply(1)));
+    QCOMPARE(int(rig.events.at(0).Rampa), 3);
+    QCOMPARE(int(rig.state.ReplyCount[2]), 1);
+    QCOMPARE(int(rig.state.ReplyCount[1]), 0);
+    QVERIFY(rig.link->rampStatus(3).connected);
+    QVERIFY(!rig.link->rampStatus(2).connected);
+}
+
+void RampLinkTest::handlerExceptionIsLogged()
+{
+    Rig rig;
+    bool thrown = false;
+    QObject::connect(rig.link.get(), &RampLink::passReceived, [&thrown](const TPrujezd &) {
+        if (!thrown) {
+            thrown = true;
+            throw std::runtime_error("boom");
+        }
+    });
+    rig.link->errorLog().setEnabled(false); // written even then
+    rig.receive(ReplyFrames::rampReply(1, rampReply(2)));
+    QCOMPARE(rig.link->errorLog().lines(), QStringList{"exception ZpracovaniByte: boom"});
+    rig.receive(ReplyFrames::rampReply(1, rampReply(2)));
+    QCOMPARE(rig.events.size(), 3);
+}
+
+void RampLinkTest::onlyRampOneActive()
+{
+    Rig rig;
+    rig.openPort();
+    const qint64 start = rig.clock.monotonicMs();
+    // Slot 0 (ramp 1) waits Max_RX_interval without a reply, the four others TX_interval each.
+    rig.run(2 * (500 + 4 * 50));
+    QCOMPARE(rig.adapter->writes.size(), 2);
+    for (const FakeAdapter::Write &w : std::as_const(rig.adapter->writes))
+        QCOMPARE(w.bytes, RampFrames::rampRead(1, 0));
+    QCOMPARE(rig.adapter->writes[0].at - start, qint64(50));
+    QCOMPARE(rig.adapter->writes[1].at - rig.adapter->writes[0].at, qint64(500 + 4 * 50));
+}
+
+void RampLinkTest::relayPolledOncePerCommand()
+{
+    Rig rig;
+    rig.hw.Rele.Aktivni = true;
+    rig.hw.Rele.ProSemafor = true;
+    rig.state.SemaforOn = true;
+    rig.state.RaceRunning = true;
+    rig.openPort();
+    QList<QByteArray> relayFrames;
+    int slots = 0;
+    while (slots < 40) {
+        const int before = rig.link->slotCounter();
+        rig.link->TimerTxTimer();
+        QCOMPARE(rig.link->slotCounter(), (before + 1) % 20);
+        ++slots;
+    }
+    for (const FakeAdapter::Write &w : std::as_const(rig.adapter->writes)) {
+        if (deviceOf(w.bytes, rig.hw) == 5)
+            relayFrames.append(w.bytes);
+    }
+    const QByteArray command = RampFrames::relayCommand(5, 0x01, 0x11);
+    const QByteArray poll = RampFrames::relayPoll(5);
+    QCOMPARE(relayFrames, (QList<QByteArray>{command, poll, poll, poll, command, poll, poll, poll}));
+}
+
+void RampLinkTest::replyShortensTheWait()
+{
+    Rig rig;
+    rig.openPort();
+    rig.run(50); // slot 0: ramp 1 read, now waiting up to 500 ms
+    QCOMPARE(rig.adapter->writes.size(), 1);
+    rig.run(100);
+    // A valid reply of a device that was not asked re-arms the transmit timer too.
+    rig.receive(ReplyFrames::writeReply(4, 30001, 3));
+    QCOMPARE(rig.link->timerTx().interval(), 50);
+    QCOMPARE(rig.link->timerTx().dueAt(), rig.clock.monotonicMs() + 50);
+}
+
+void RampLinkTest::registerAlternatesWithReplies()
+{
+    Rig rig;
+    rig.link->TimerTxTimer();
+    rig.receive(ReplyFrames::rampReply(1, rampReply(0)));
+    for (int i = 0; i < 5; ++i)
+        rig.link->TimerTxTimer(); // slots 1..4 inactive, 5 is ramp 1 again
+    rig.link->TimerTxTimer();     // no reply this time: same register again
+    for (int i = 0; i < 4; ++i)
+        rig.link->TimerTxTimer();
+    QCOMPARE(rig.adapter->writes.size(), 3);
+    QCOMPARE(rig.adapter->writes[0].bytes, RampFrames::rampRead(1, 0));
+    QCOMPARE(rig.adapter->writes[1].bytes, RampFrames::rampRead(1, 1));
+    QCOMPARE(rig.adapter->writes[2].bytes, RampFrames::rampRead(1, 1));
+}
+
+void RampLinkTest::timeSync()
+{
+    Rig rig;
+    rig.hw.Rampa[2].Aktivni = true;
+    rig.link->RequestTimeSync();
+    QCOMPARE(rig.state.TimeSyncPending, (std::array<bool, 4>{true, false, true, false}));
+    for (int i = 0; i < 10; ++i)
+        rig.link->TimerTxTimer();
+    QCOMPARE(rig.adapter->writes.size(), 4);
+    const DateTimeMs now = rig.clock.now();
+    QCOMPARE(rig.adapter->writes[0].bytes, RampFrames::rampClockSet(1, now));
+    QCOMPARE(rig.adapter->writes[1].bytes, RampFrames::rampClockSet(3, now));
+    QCOMPARE(rig.adapter->writes[2].bytes, RampFrames::rampRead(1, 0));
+    QCOMPARE(rig.adapter->writes[3].bytes, RampFrames::rampRead(3, 0));
+    QCOMPARE(rig.state.TimeSyncPending, (std::array<bool, 4>{}));
+}
+
+void RampLinkTest::readsInChunks()
+{
+    Rig rig;
+    rig.openPort();
+    QByteArray stream;
+    while (stream.size() < 600)
+        stream += ReplyFrames::rampReply(1, rampReply(1));
+    stream = stream.left(600);
+    rig.adapter->incoming = stream;
+    for (int i = 0; i < 4; ++i)
+        rig.link->TimerRxTimer();
+    QCOMPARE(rig.adapter->reads, (QList<int>{256, 256, 88}));
+}
+
+void RampLinkTest::openFailures_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("logEnabled");
+    QTest::addColumn<bool>("retries");
+    QTest::addColumn<QStringList>("log");
+    QTest::newRow("invalid handle stops") << 1 << true << false << QStringList{"FT_INVALID_HANDLE"};
+    QTest::newRow("not found retries") << 2 << true << true << QStringList{"FT_DEVICE_NOT_FOUND"};
+    QTest::newRow("not opened") << 3 << true << true << QStringList{"FT_DEVICE_NOT_OPENED from OPEN"};
+    QTest::newRow("other error") << 17 << true << true << QStringList{"FT_OTHER_ERROR"};
+    QTest::newRow("unknown code") << 18 << true << true << QStringList();
+    QTest::newRow("log off") << 4 << false << true << QStringList();
+}
+
+void RampLinkTest::openFailures()
+{
+    QFETCH(int, status);
+    QFETCH(bool, logEnabled);
+    QFETCH(bool, retries);
+    QFETCH(QStringList, log);
+    Rig rig;
+    rig.link->errorLog().setEnabled(logEnabled);
+    rig.adapter->openStatus = FtStatus(status);
+    rig.link->startAdapterTimers();
+    rig.run(200);
+    QCOMPARE(rig.adapter->openedWith.size(), 1);
+    QVERIFY(!rig.link->portOpen());
+    QCOMPARE(rig.link->statusPanels()[0].text, QStringLiteral("FTDI error"));
+    QCOMPARE(rig.link->errorLog().lines(), log);
+    rig.run(1000);
+    QCOMPARE(rig.adapter->openedWith.size(), retries ? 2 : 1);
+    // Once the adapter answers, it is configured and the receive timer runs.
+    rig.adapter->openStatus = FtStatus::Ok;
+    rig.link->TimerOpenTimer();
+    QVERIFY(rig.link->portOpen());
+    QVERIFY(!rig.link->timerOpen().isEnabled());
+    QVERIFY(rig.link->timerRx().isEnabled());
+    QCOMPARE(rig.link->timerRx().interval(), 10);
+    QCOMPARE(rig.adapter->baud, 38400);
+    QCOMPARE(rig.adapter->purges, (QList<int>{1, 2}));
+    QCOMPARE(rig.adapter->rts, QList<bool>{false});
+    QCOMPARE(rig.link->statusPanels()[0], (LinkStatusPanels::Panel{"FTDI OK", 55, LinkStatusPanels::okColor()}));
+}
+
+void RampLinkTest::rxFailureReopens()
+{
+    Rig rig;
+    rig.openPort();
+    rig.adapter->rxStatus = FtStatus::DeviceNotOpened;
+    rig.link->TimerRxTimer();
+    QVERIFY(!rig.link->portOpen());
+    QVERIFY(rig.link->timerOpen().isEnabled());
+    QVERIFY(rig.link->timerRx().isEnabled());
+    QCOMPARE(rig.link->errorLog().lines(), QStringList{"FT_DEVICE_NOT_OPENED from RX"});
+    rig.adapter->rxStatus = FtStatus::Ok;
+    rig.run(1000);
+    QVERIFY(rig.link->portOpen());
+    QCOMPARE(rig.adapter->openedWith.size(), 2);
+}
+
+void RampLinkTest::txExceptionKeepsTheSlot()
+{
+    Rig rig;
+    rig.adapter->throwOnWrite = true;
+    rig.link->TimerTxTimer();
+    QCOMPARE(rig.link->slotCounter(), 0);
+    QCOMPARE(rig.link->errorLog().lines(), QStringList{"exception TimerTX: write broke"});
+}
+
+void RampLinkTest::linkTimeoutAndRecovery()
+{
+    Rig rig;
+    QCOMPARE(rig.link->statusPanels()[2].text, QStringLiteral("Rampa1 Err"));
+    rig.receive(ReplyFrames::rampReply(1, rampReply(0)));
+    QCOMPARE(rig.link->statusPanels()[2].text, QStringLiteral("Rampa1 OK"));
+    rig.run(2199);
+    QVERIFY(rig.link->rampStatus(1).connected);
+    rig.run(1);
+    const RampStatus &st = rig.link->rampStatus(1);
+    QVERIFY(!st.connected);
+    QVERIFY(st.firmware.isEmpty() && st.clock.isEmpty() && st.voltage.isEmpty() && !st.IntErr);
+    QCOMPARE(rig.link->statusPanels()[2],
+             (LinkStatusPanels::Panel{"Rampa1 Err", 79, LinkStatusPanels::errorColor()}));
+    // It keeps firing until a reply comes; the reply restores the panel.
+    rig.run(2200);
+    QVERIFY(rig.link->timerOutComm(1).isEnabled());
+    rig.receive(ReplyFrames::rampReply(1, rampReply(0)));
+    QCOMPARE(rig.link->statusPanels()[2].text, QStringLiteral("Rampa1 OK"));
+    // While a race is being stored the time-out is longer.
+    rig.link->setLinkTimeoutInterval(RampLink::kLinkTimeoutStoringMs);
+    rig.run(5000);
+    QVERIFY(rig.link->rampStatus(1).connected);
+}
+
+void RampLinkTest::statusPanels_data()
+{
+    QTest::addColumn<bool>("relayActive");
+    QTest::addColumn<bool>("relayConnected");
+    QTest::addColumn<int>("rampActiveMask");
+    QTest::addColumn<QList<int>>("widths");
+    QTest::addColumn<QString>("relayText");
+    QTest::newRow("ramp 1 only") << false << false << 0x1 << QList<int>{55, 0, 79, 0, 0, 0} << "Relé Err";
+    QTest::newRow("relay and ramps 2, 4") << true << true << 0xA << QList<int>{55, 50, 0, 79, 0, 79} << "Relé OK";
+    QTest::newRow("relay not answering") << true << false << 0x0 << QList<int>{55, 50, 0, 0, 0, 0} << "Relé Err";
+}
+
+void RampLinkTest::statusPanels()
+{
+    QFETCH(bool, relayActive);
+    QFETCH(bool, relayConnected);
+    QFETCH(int, rampActiveMask);
+    QFETCH(QList<int>, widths);
+    QFETCH(QString, relayText);
+    HardwareConfig hw;
+    hw.Rele.Aktivni = relayActive;
+    for (int i = 0; i < 4; ++i)
+        hw.Rampa[i].Aktivni = rampActiveMask & (1 << i);
+    RelayStatus relay;
+    relay.connected = relayConnected;
+    const auto panels = LinkStatusPanels::compute(true, hw, {}, relay);
+    QList<int> got;
+    for (const auto &p : panels)
+        got.append(p.width);
+    QCOMPARE(got, widths);
+    QCOMPARE(panels[1].text, relayText);
+    QCOMPARE(panels[1].color, relayConnected ? LinkStatusPanels::okColor() : LinkStatusPanels::errorColor());
+    QCOMPARE(panels[5].text, QStringLiteral("Rampa4 Err"));
+}
+
+void RampLinkTest::beaconDuration_data()
+{
+    QTest::addColumn<bool>("proMajak");
+    QTest::addColumn<int>("majakTime");
+    QTest::addColumn<int>("coolDown");
+    QTest::addColumn<int>("runsMs"); // 0: does not start
+    QTest::newRow("cool-down longer") << true << 20 << 30 << 31000;
+    QTest::newRow("cool-down shorter") << true << 20 << 10 << 20000;
+    QTest::newRow("cool-down equal") << true << 20 << 20 << 21000;
+    QTest::newRow("no beacon role") << false << 20 << 10 << 0;
+}
+
+void RampLinkTest::beaconDuration()
+{
+    QFETCH(bool, proMajak);
+    QFETCH(int, majakTime);
+    QFETCH(int, coolDown);
+    QFETCH(int, runsMs);
+    Rig rig;
+    rig.hw.Rele.ProMajak = proMajak;
+    rig.settings.ED_MajakTime = majakTime;
+    QCOMPARE(rig.link->startBeaconAfterRace(coolDown), runsMs > 0);
+    QCOMPARE(rig.state.MajakOn, runsMs > 0);
+    if (!runsMs)
+        return;
+    // A run in progress is not restarted.
+    rig.run(500);
+    QVERIFY(!rig.link->startBeaconAfterRace(coolDown));
+    rig.run(runsMs - 501);
+    QVERIFY(rig.state.MajakOn);
+    rig.run(1);
+    QVERIFY(!rig.state.MajakOn);
+    QVERIFY(!rig.link->beaconRunning());
+}
+
+void RampLinkTest::rtsForTheRace()
+{
+    Rig rig;
+    rig.link->setRaceRts(true);
+    rig.settings.RTSuse = false;
+    rig.link->setRaceRts(true);
+    rig.link->setRaceRts(false);
+    QCOMPARE(rig.adapter->rts, (QList<bool>{true, false, false}));
+    QVERIFY(!rig.state.rtsRequested);
+}
+
+void RampLinkTest::detection()
+{
+    ScriptedPrompt prompt;
+    Rig rig;
+    QString found;
+    QVERIFY(!rig.link->detectAdapter(&found));
+    QCOMPARE(prompt.captions(), QStringList{"FTDI detekce error"});
+    rig.adapter->devices = QStringList{"USB <-> Serial", "other"};
+    QVERIFY(rig.link->detectAdapter(&found));
+    QCOMPARE(found, QStringLiteral("USB <-> Serial"));
+    rig.openPort();
+    found.clear();
+    QVERIFY(!rig.link->detectAdapter(&found));
+    QVERIFY(found.isEmpty());
+    QCOMPARE(prompt.texts().last(), QStringLiteral("FTDI zařízení bylo již detekováno a funguje bez komplikací"));
+    QCOMPARE(prompt.asked.last().icon, Prompt::Icon::Information);
+}
+
+void RampLinkTest::restartLogsTheStatus()
+{
+    Rig rig;
+    rig.openPort();
+    rig.link->restartUsbDevice();
+    rig.link->restartUsbDevice();
+    QCOMPARE(rig.link->passesLog().lines(),
+             (QStringList{"Restart USB Device status: FT_OK", "Restart USB Device status: FT_INVALID_HANDLE"}));
+    // The next receive tick notices the closed adapter and the open timer brings it back.
+    rig.adapter->rxStatus = FtStatus::InvalidHandle;
+    rig.run(10);
+    QVERIFY(!rig.link->portOpen());
+    rig.adapter->rxStatus = FtStatus::Ok;
+    rig.run(1000);
+    QVERIFY(rig.link->portOpen());
+}
+
+QTEST_GUILESS_MAIN(RampLinkTest)
+#include "tst_ramplink.moc"
