@@ -45,7 +45,6 @@ RaceEngine::RaceEngine(const ProgramSettings &settings, const TrackSettings &tra
     m_idleTextTimer.setSingleShot(true);
     m_printTimer.setInterval(1000);
     m_printTimer.setSingleShot(true);
-    m_beaconTimer.setSingleShot(true);
     m_pitProtectionTimer.setInterval(1000);
     m_systemTimeTimer.setInterval(1000);
 
@@ -55,7 +54,6 @@ RaceEngine::RaceEngine(const ProgramSettings &settings, const TrackSettings &tra
     connect(&m_autostartTimer, &QTimer::timeout, this, &RaceEngine::onAutostartTick);
     connect(&m_idleTextTimer, &QTimer::timeout, this, &RaceEngine::onIdleTextTimer);
     connect(&m_printTimer, &QTimer::timeout, this, &RaceEngine::onPrintTimer);
-    connect(&m_beaconTimer, &QTimer::timeout, this, &RaceEngine::onBeaconTimer);
     connect(&m_pitProtectionTimer, &QTimer::timeout, this, &RaceEngine::onPitProtectionTick);
     connect(&m_systemTimeTimer, &QTimer::timeout, this, &RaceEngine::onSystemTimeCheck);
 }
@@ -157,8 +155,7 @@ void RaceEngine::StartRace()
     m_link.SemaforOn = true;
     m_link.rtsRequested = m_settings.RTSuse;
 
-    m_beaconTimer.stop();
-    m_link.MajakOn = false;
+    m_services.stopBeacon();
 
     r.RaceRunning = true;
     m_link.RaceRunning = true;
@@ -266,11 +263,6 @@ void RaceEngine::takeDriverNames()
         m_data.DriverName[k] = k - 1 < defined.size() ? defined.at(k - 1).trimmed() : QString();
 }
 
-int RaceEngine::beaconSeconds(int beaconTimeSeconds, int coolDownSeconds)
-{
-    return coolDownSeconds < beaconTimeSeconds ? beaconTimeSeconds : coolDownSeconds + 1;
-}
-
 void RaceEngine::StopRace(int coolDownSeconds)
 {
     RaceState &r = m_race;
@@ -287,8 +279,7 @@ void RaceEngine::StopRace(int coolDownSeconds)
         r.CoolDownLeft = 0;
         r.BeaconSuppressed = true;
         if (m_settings.ed_sbt_MajakOFFASAP) {
-            m_link.MajakOn = false;
-            m_beaconTimer.stop();
+            m_services.stopBeacon();
             r.RaceInterrupted = true;
         }
         changed();
@@ -298,10 +289,8 @@ void RaceEngine::StopRace(int coolDownSeconds)
     m_raceClockTimer.stop();
     blankClocks();
 
-    if (m_services.beaconConfigured() && !r.BeaconSuppressed && !m_beaconTimer.isActive()) {
-        m_link.MajakOn = true;
-        m_beaconTimer.start(beaconSeconds(m_settings.ED_MajakTime, m_track.coolDownSeconds()) * 1000);
-    }
+    if (!r.BeaconSuppressed)
+        m_services.startBeaconAfterRace(m_track.coolDownSeconds());
 
     m_link.SemaforOn = false;
     m_link.rtsRequested = false;
@@ -478,12 +467,6 @@ void RaceEngine::onAlarmCheck()
     m_alarmArmed = false;
     m_alarmTimer.stop();
     StopRace(m_track.coolDownSeconds());
-}
-
-void RaceEngine::onBeaconTimer()
-{
-    m_beaconTimer.stop();
-    m_link.MajakOn = false;
 }
 
 void RaceEngine::onPitProtectionTick()

@@ -53,7 +53,6 @@ public:
     void onAutostartTick();     // Tautostart, 1 s
     void onIdleTextTimer();     // TCistic, 5 s one shot
     void onPrintTimer();        // Timer_print, 1 s one shot
-    void onBeaconTimer();       // TMajak, one shot
     void onPitProtectionTick(); // TimerPITProtection, 1 s
     void onSystemTimeCheck();   // compares the wall clock with the monotonic clock
 
@@ -65,14 +64,9 @@ public:
 
     bool alarmArmed() const { return m_alarmArmed; }
     bool coolDownRunning() const { return m_coolDownTimer.isActive(); }
-    bool beaconRunning() const { return m_beaconTimer.isActive(); }
-    int beaconIntervalMs() const { return m_beaconTimer.interval(); }
     bool autostartTimerRunning() const { return m_autostartTimer.isActive(); }
     bool printTimerRunning() const { return m_printTimer.isActive(); }
     bool idleTextTimerRunning() const { return m_idleTextTimer.isActive(); }
-
-    // The beacon runs for the configured time, or one second past a longer cool-down.
-    static int beaconSeconds(int beaconTimeSeconds, int coolDownSeconds);
 
 Q_SIGNALS:
     void displayChanged();
@@ -110,7 +104,6 @@ private:
     QTimer m_autostartTimer;
     QTimer m_idleTextTimer;
     QTimer m_printTimer;
-    QTimer m_beaconTimer;
     QTimer m_pitProtectionTimer;
     QTimer m_systemTimeTimer;
 };

@@ -55,7 +55,6 @@ bool RaceServices::printRace(const QString &)
 
 void RaceServices::timeSyncAfterRace() {}
 
-bool RaceServices::beaconConfigured()
-{
-    return true;
-}
+void RaceServices::startBeaconAfterRace(int) {}
+
+void RaceServices::stopBeacon() {}

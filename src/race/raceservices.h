@@ -45,6 +45,7 @@ public:
 
     // Called after every race with passes: sets the ramp clocks when the option asks for it.
     virtual void timeSyncAfterRace();
-    // Whether the relay board drives a beacon.
-    virtual bool beaconConfigured();
+    // The beacon after a race: runs when the relay board drives one and no run is in progress.
+    virtual void startBeaconAfterRace(int coolDownSeconds);
+    virtual void stopBeacon();
 };

@@ -181,8 +181,8 @@ void RaceEngineTest::raceByTimeThroughCoolDownToReady()
     QCOMPARE(f.engine->phase(), RacePhase::AutostartPause);
     QCOMPARE(f.engine->display().statusBarText.left(27), QStringLiteral("Ukládání dat do databáze"));
     QCOMPARE(f.services.calls,
-             QStringList({"mergeTop10 10000 90", "saveRace " + raceId, "closeBackup " + raceId, "ch_jmeno 1",
-                          "timeSyncAfterRace"}));
+             QStringList({"startBeacon 20", "mergeTop10 10000 90", "saveRace " + raceId, "closeBackup " + raceId,
+                          "ch_jmeno 1", "timeSyncAfterRace"}));
     QVERIFY(f.engine->display().startEnabled);
     QVERIFY(!f.engine->display().raceLocked);
     QCOMPARE(f.engine->display().autostartText, QStringLiteral("0:00:02"));
@@ -202,9 +202,10 @@ void RaceEngineTest::raceByTimeThroughCoolDownToReady()
     QCOMPARE(f.engine->display().autostartText, QStringLiteral("Ready"));
     QCOMPARE(f.engine->phase(), RacePhase::Idle);
 
-    // The beacon was started for 20 s (cool-down 3 s is shorter) and goes off with its timer.
-    QCOMPARE(f.engine->beaconIntervalMs(), 20000);
-    f.engine->onBeaconTimer();
+    // A new START switches a running beacon off.
+    QVERIFY(f.link.MajakOn);
+    f.clock.advance(60000);
+    f.engine->startButton();
     QVERIFY(!f.link.MajakOn);
 }
 
@@ -251,7 +252,6 @@ void RaceEngineTest::stopDuringCoolDownChangesOnlyDisplays()
     f.tickCoolDown(10);
     const QString status = f.engine->display().statusText;
     const int left = f.engine->state().CoolDownLeft;
-    const int beacon = f.engine->beaconIntervalMs();
     f.services.calls.clear();
     f.outputs.calls.clear();
 
@@ -259,8 +259,7 @@ void RaceEngineTest::stopDuringCoolDownChangesOnlyDisplays()
     QCOMPARE(f.engine->phase(), RacePhase::CoolDown);
     QCOMPARE(f.engine->state().CoolDownLeft, left);
     QCOMPARE(f.engine->display().statusText, status);
-    QCOMPARE(f.engine->beaconIntervalMs(), beacon);
-    QVERIFY(f.services.calls.isEmpty());
+    QVERIFY(f.services.calls.isEmpty()); // no second beacon run either
     QVERIFY(f.outputs.calls.isEmpty());
     QCOMPARE(f.engine->display().clocks[RaceDisplay::Remaining].text, QStringLiteral("--:--:--"));
 
@@ -320,7 +319,7 @@ void RaceEngineTest::stopWithoutPrint()
         f.tickCoolDown(1);
         QVERIFY(!f.engine->state().RaceRunning);
         QVERIFY(!f.link.MajakOn);
-        QVERIFY(!f.engine->beaconRunning());
+        QCOMPARE(f.services.calls.filter("startBeacon").size(), 1);
     } else if (!endsAtOnce) {
         f.tickCoolDown(20);
         QVERIFY(!f.engine->state().RaceRunning);
@@ -352,7 +351,7 @@ void RaceEngineTest::raceWithoutPassesIsInterrupted()
     QCOMPARE(f.engine->display().statusColor, Color::Olive);
     QVERIFY(f.engine->state().RaceInterrupted);
     QCOMPARE(f.engine->state().RecordCandidate, kMissingTime);
-    QCOMPARE(f.services.calls, QStringList({"closeBackup " + raceId}));
+    QCOMPARE(f.services.calls, QStringList({"startBeacon 20", "closeBackup " + raceId}));
     QCOMPARE(f.outputs.refreshes(), QStringList({"tcp2", "html3", "tcp2", "html6"}));
     QVERIFY(!f.engine->state().AutostartPause);
     QVERIFY(!f.engine->printTimerRunning());
@@ -384,8 +383,6 @@ void RaceEngineTest::beaconDuration()
     QFETCH(int, beaconTime);
     QFETCH(int, coolDown);
     QFETCH(int, seconds);
-    QCOMPARE(RaceEngine::beaconSeconds(beaconTime, coolDown), seconds);
-
     RaceFixture f;
     f.settings.ED_MajakTime = beaconTime;
     f.track.Ed_Prodleva_min = coolDown / 60;
@@ -394,7 +391,7 @@ void RaceEngineTest::beaconDuration()
     f.addLap(2, 0, 1000);
     f.engine->stopButton();
     QVERIFY(f.link.MajakOn);
-    QCOMPARE(f.engine->beaconIntervalMs(), seconds * 1000);
+    QCOMPARE(f.services.beaconSeconds, seconds);
 
     // Without a beacon on the relay board nothing is switched.
     RaceFixture g;

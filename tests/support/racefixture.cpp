@@ -1,5 +1,7 @@
 #include "support/racefixture.h"
 
+#include "ramp/ramplink.h"
+
 #include <QDate>
 
 using namespace lapora;
@@ -83,6 +85,22 @@ void RecordingServices::timeSyncAfterRace()
     calls.append(QStringLiteral("timeSyncAfterRace"));
 }
 
+void RecordingServices::startBeaconAfterRace(int coolDownSeconds)
+{
+    if (!beacon || beaconOn)
+        return;
+    beaconOn = true;
+    beaconSeconds = RampLink::beaconDurationSeconds(settings->ED_MajakTime, coolDownSeconds);
+    link->MajakOn = true;
+    calls.append(QStringLiteral("startBeacon %1").arg(beaconSeconds));
+}
+
+void RecordingServices::stopBeacon()
+{
+    beaconOn = false;
+    link->MajakOn = false;
+}
+
 QString RecordingOutputs::name(Output o)
 {
     switch (o) {
@@ -133,6 +151,8 @@ RaceFixture::RaceFixture()
     : clock(fromQDate(QDate(2026, 5, 14)) + hms(14, 30, 0))
 {
     Clock::install(&clock);
+    services.link = &link;
+    services.settings = &settings;
     track.nazev = QStringLiteral("Okruh");
     engine = std::make_unique<RaceEngine>(settings, track, link, services, outputs);
     engine->initialise();

@@ -32,7 +32,9 @@ public:
     QStringList definedDriverNames(lapora::DateTimeMs day, int raceNumber) override;
     bool printRace(const QString &raceId) override;
     void timeSyncAfterRace() override;
-    bool beaconConfigured() override { return beacon; }
+    // Behaves like the link's beacon timer: one run at a time, only with a beacon configured.
+    void startBeaconAfterRace(int coolDownSeconds) override;
+    void stopBeacon() override;
 
     QStringList calls;
     QHash<qint64, int> storedPerDay;
@@ -40,7 +42,11 @@ public:
     bool failBackupInit = false;
     bool failBackupNames = false;
     bool failSave = false;
-    bool beacon = true;
+    bool beacon = true;       // the relay board drives a beacon
+    bool beaconOn = false;    // a run is in progress
+    int beaconSeconds = 0;    // length of the last run started
+    LinkState *link = nullptr;
+    const ProgramSettings *settings = nullptr;
     lapora::Ms trackRecord = lapora::kMissingTime;
     QStringList definedNames;
 };
