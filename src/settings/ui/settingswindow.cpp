@@ -1,0 +1,249 @@
+#include "settings/ui/settingswindow.h"
+
+#include "common/paths.h"
+#include "common/prompt.h"
+#include "settings/programsettings.h"
+#include "settings/trackmanager.h"
+#include "settings/ui/globalpage.h"
+#include "settings/ui/trackpage.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kIdleHeading = QStringLiteral("Nastavení");
+const QString kRaceHeading = QStringLiteral("Během závodu lze měnit pouze nastavení HW");
+const QString kRestoredRaceHeading = QStringLiteral("Během závodu lze měnit pouze některé nastavení HW");
+
+// Pages that cannot be reached while a race runs.
+constexpr SettingsWindow::Page kIdleOnlyPages[] = { SettingsWindow::Page::Global, SettingsWindow::Page::Tracks,
+    SettingsWindow::Page::Database, SettingsWindow::Page::Sound, SettingsWindow::Page::Passwords };
+
+QWidget *scrollable(QWidget *page)
+{
+    auto *area = new QScrollArea;
+    area->setWidget(page);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    return area;
+}
+
+} // namespace
+
+SettingsWindow::SettingsWindow(ProgramSettings &settings, TrackManager &tracks, QWidget *parent)
+    : QDialog(parent)
+    , m_settings(settings)
+    , m_tracks(tracks)
+{
+    setObjectName(QStringLiteral("TF_Seting"));
+    setWindowTitle(QStringLiteral("Nastavení "));
+    createWidgets();
+    createPages();
+    connectWidgets();
+}
+
+void SettingsWindow::createWidgets()
+{
+    auto *layout = new QVBoxLayout(this);
+
+    auto *headingPanel = new QFrame;
+    headingPanel->setFrameShape(QFrame::StyledPanel);
+    headingPanel->setAutoFillBackground(true);
+    auto *headingLayout = new QHBoxLayout(headingPanel);
+    m_heading = new QLabel(kIdleHeading);
+    m_heading->setObjectName(QStringLiteral("heading"));
+    QFont font = m_heading->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.4);
+    m_heading->setFont(font);
+    headingLayout->addWidget(m_heading);
+    layout->addWidget(headingPanel);
+
+    m_pages = new QTabWidget;
+    layout->addWidget(m_pages, 1);
+
+    auto *bottom = new QHBoxLayout;
+    auto *note
+        = new QLabel(QStringLiteral("POZOR: Dialog nastavení se sám zavře dojde-li k automatickému startu nového "
+                                    "závodu, nebo k dálkovému povelu Start."));
+    note->setWordWrap(true);
+    bottom->addWidget(note, 1);
+    m_okButton = new QPushButton(QStringLiteral("&OK"));
+    m_okButton->setToolTip(QStringLiteral("Uloží změny"));
+    m_applyButton = new QPushButton(QStringLiteral("Použít"));
+    m_applyButton->setToolTip(QStringLiteral("Aktualizuje změny"));
+    m_cancelButton = new QPushButton(QStringLiteral("&Storno"));
+    m_cancelButton->setToolTip(QStringLiteral("Storno "));
+    // Enter in a field must never close the window.
+    for (QPushButton *button : { m_okButton, m_applyButton, m_cancelButton }) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+        bottom->addWidget(button);
+    }
+    layout->addLayout(bottom);
+}
+
+QWidget *SettingsWindow::placeholderPage()
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    auto *label = new QLabel(QStringLiteral("Připravuje se"));
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+    return page;
+}
+
+void SettingsWindow::createPages()
+{
+    // Tab index = Page value; pages are hidden, never removed.
+    m_globalPage = new GlobalPage(m_settings);
+    m_pages->addTab(scrollable(m_globalPage), QStringLiteral("Globální "));
+
+    m_hardwareHost = new QWidget;
+    m_hardwareLayout = new QVBoxLayout(m_hardwareHost);
+    m_hardwareLayout->setContentsMargins(0, 0, 0, 0);
+    m_hardwarePlaceholder = placeholderPage();
+    m_hardwareLayout->addWidget(m_hardwarePlaceholder);
+    m_pages->addTab(m_hardwareHost, QStringLiteral("Hardware"));
+
+    m_trackPage = new TrackPage(m_tracks);
+    m_pages->addTab(scrollable(m_trackPage), QStringLiteral("Tratě"));
+    m_pages->addTab(placeholderPage(), QStringLiteral("Databáze "));
+    m_pages->addTab(placeholderPage(), QStringLiteral("Zvuky"));
+    m_pages->addTab(placeholderPage(), QStringLiteral("Hesla"));
+    m_pages->addTab(placeholderPage(), QStringLiteral("TOP 10 Tabulka"));
+    m_pages->addTab(placeholderPage(), QStringLiteral("TCP Servery"));
+    m_pages->addTab(placeholderPage(), QStringLiteral("Externí program"));
+}
+
+void SettingsWindow::connectWidgets()
+{
+    connect(m_okButton, &QPushButton::clicked, this, &SettingsWindow::ok);
+    connect(m_applyButton, &QPushButton::clicked, this, &SettingsWindow::apply);
+    connect(m_cancelButton, &QPushButton::clicked, this, &SettingsWindow::reject);
+    connect(m_globalPage, &GlobalPage::edited, this, &SettingsWindow::programSettingsChanged);
+}
+
+void SettingsWindow::setHardwarePage(QWidget *page)
+{
+    if (m_hardwarePlaceholder) {
+        delete m_hardwarePlaceholder;
+        m_hardwarePlaceholder = nullptr;
+    }
+    m_hardwareLayout->addWidget(page);
+}
+
+void SettingsWindow::prepareToShow(Page page)
+{
+    m_panelAtOpen = m_settings.Ch_panel;
+    m_tracks.beginEdit();
+    m_globalPage->refresh();
+    m_trackPage->refresh();
+    m_pages->setCurrentIndex(int(isPageVisible(page) ? page : Page::Hardware));
+}
+
+int SettingsWindow::openModal(Page page)
+{
+    prepareToShow(page);
+    return exec();
+}
+
+void SettingsWindow::setRaceRunning(bool running, bool restored)
+{
+    for (Page page : kIdleOnlyPages)
+        m_pages->setTabVisible(int(page), !running);
+    m_heading->setText(!running ? kIdleHeading : restored ? kRestoredRaceHeading : kRaceHeading);
+    if (!isPageVisible(currentPage()))
+        m_pages->setCurrentIndex(int(Page::Hardware));
+}
+
+SettingsWindow::Page SettingsWindow::currentPage() const
+{
+    return Page(m_pages->currentIndex());
+}
+
+bool SettingsWindow::isPageVisible(Page page) const
+{
+    return m_pages->isTabVisible(int(page));
+}
+
+QString SettingsWindow::heading() const
+{
+    return m_heading->text();
+}
+
+bool SettingsWindow::saveProgramSettings()
+{
+    QString error;
+    if (SaveProgramSettings(m_settings, Paths::programIni(), &error))
+        return true;
+    Prompt::message(QStringLiteral("Nastavení programu se nepodařilo uložit do souboru ") + Paths::programIni()
+            + QLatin1Char('\r') + error,
+        QStringLiteral("Chyba"), Prompt::Icon::Error);
+    return false;
+}
+
+bool SettingsWindow::saveTrack()
+{
+    QString error;
+    if (m_tracks.saveCurrent(&error))
+        return true;
+    Prompt::message(QStringLiteral("Trať ") + m_tracks.currentName() + QStringLiteral(" se nepodařilo uložit.")
+            + QLatin1Char('\r') + error,
+        QStringLiteral("Chyba"), Prompt::Icon::Error);
+    return false;
+}
+
+void SettingsWindow::ok()
+{
+    m_tracks.ensureCurrentInList();
+    saveProgramSettings();
+    saveTrack();
+    m_tracks.reloadCurrent();
+    Q_EMIT applied();
+    if (m_settings.Ch_panel != m_panelAtOpen)
+        Q_EMIT receiverPanelChanged(m_settings.Ch_panel);
+    if (m_tracks.trackChanged())
+        Q_EMIT trackSwitched();
+    accept();
+}
+
+void SettingsWindow::apply()
+{
+    m_tracks.ensureCurrentInList();
+    saveTrack();
+    saveProgramSettings();
+    m_tracks.reloadCurrent();
+    Q_EMIT applied();
+    if (m_tracks.trackChanged())
+        Q_EMIT trackSwitched();
+}
+
+void SettingsWindow::reject()
+{
+    if (!m_closingForAutostart)
+        m_tracks.cancelEdit();
+    QDialog::reject();
+}
+
+void SettingsWindow::closeForAutostart()
+{
+    if (!isVisible())
+        return;
+    m_closingForAutostart = true;
+    reject();
+    m_closingForAutostart = false;
+}
+
+void SettingsWindow::done(int result)
+{
+    QDialog::done(result);
+    // However the window closes, the program settings are written.
+    saveProgramSettings();
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QDialog>
+
+struct ProgramSettings;
+class GlobalPage;
+class TrackManager;
+class TrackPage;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QVBoxLayout;
+
+// The settings window TF_Seting: nine pages, the heading, "&OK", "Použít" and "&Storno". It is
+// created once at start-up and shown modally. Program settings are edited in place and in effect
+// at once; they are written at every close, however the window closes. Track edits are written
+// only by "&OK" and "Použít"; "&Storno", Esc and the close box drop them.
+class SettingsWindow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    enum class Page { Global, Hardware, Tracks, Database, Sound, Passwords, Top10, Tcp, External };
+
+    SettingsWindow(ProgramSettings &settings, TrackManager &tracks, QWidget *parent = nullptr);
+
+    // Shows the window modally on a page (on "Hardware" when the page is hidden by a running race).
+    int openModal(Page page);
+    // Prepares the window for showing, as openModal does before it runs the dialog.
+    void prepareToShow(Page page);
+    // While a race runs only "Hardware", "TOP 10 Tabulka", "TCP Servery" and "Externí program"
+    // can be reached; a restored race has its own heading.
+    void setRaceRunning(bool running, bool restored = false);
+    // A race starts by itself or by the remote start input: the window closes, leaving the track
+    // as it is in memory.
+    void closeForAutostart();
+    // The page "Hardware" of the ramp link; the window takes ownership.
+    void setHardwarePage(QWidget *page);
+
+    Page currentPage() const;
+    bool isPageVisible(Page page) const;
+    QString heading() const;
+
+    // "&OK", "Použít" and "&Storno".
+    void ok();
+    void apply();
+    void reject() override;
+    void done(int result) override;
+
+Q_SIGNALS:
+    // OK or Apply saved the settings: the main window rebuilds its grid and follows the track.
+    void applied();
+    // OK or Apply after another track was chosen or the lap count edited since the window was
+    // opened: the main window clears its pass lists and its print commands.
+    void trackSwitched();
+    // OK when "Zobrazovat panel hodnot z přijímače" was changed while the window was shown.
+    void receiverPanelChanged(bool visible);
+    // A program setting was changed in the window (in effect at once).
+    void programSettingsChanged();
+
+private:
+    void createWidgets();
+    void createPages();
+    void connectWidgets();
+    QWidget *placeholderPage();
+    bool saveProgramSettings();
+    bool saveTrack();
+
+    ProgramSettings &m_settings;
+    TrackManager &m_tracks;
+    QLabel *m_heading = nullptr;
+    QTabWidget *m_pages = nullptr;
+    GlobalPage *m_globalPage = nullptr;
+    TrackPage *m_trackPage = nullptr;
+    QWidget *m_hardwareHost = nullptr;
+    QVBoxLayout *m_hardwareLayout = nullptr;
+    QWidget *m_hardwarePlaceholder = nullptr;
+    QPushButton *m_okButton = nullptr;
+    QPushButton *m_applyButton = nullptr;
+    QPushButton *m_cancelButton = nullptr;
+    bool m_panelAtOpen = true;
+    bool m_closingForAutostart = false;
+};
