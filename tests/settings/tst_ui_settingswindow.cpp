@@ -1,0 +1,359 @@
+#include "common/inifile.h"
+#include "common/paths.h"
+#include "settings/programsettings.h"
+#include "settings/trackmanager.h"
+#include "settings/ui/settingswindow.h"
+#include "support/scriptedprompt.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+// The settings window on a data root of its own, with scripted prompts.
+class SettingsWindowTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void pagesInOrder();
+    void closing_data();
+    void closing();
+    void trackChosenThenCancelled();
+    void trackTypedThenOk();
+    void raceHidesPages();
+    void receiverPanelOnlyWhenChanged();
+    void zeroDurationFromField();
+    void optionalFieldsFollowTheirFlags();
+    void zeroAutostartPause();
+    void duplicateDriverName();
+
+private:
+    template <typename T> T *child(const char *name) const
+    {
+        T *w = m_window->findChild<T *>(QLatin1String(name));
+        if (!w)
+            qWarning("no control %s", name);
+        return w;
+    }
+    QPushButton *button(const QString &text) const;
+    int storedLaps(const QString &track) const;
+    bool storedPrintFlag() const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ScriptedPrompt> m_prompt;
+    std::unique_ptr<ProgramSettings> m_settings;
+    std::unique_ptr<TrackManager> m_tracks;
+    std::unique_ptr<SettingsWindow> m_window;
+};
+
+void SettingsWindowTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    Paths::init(m_dir->path());
+    m_prompt.reset();
+    m_prompt = std::make_unique<ScriptedPrompt>();
+    m_settings = std::make_unique<ProgramSettings>(LoadProgramSettings(Paths::programIni()));
+    m_tracks = std::make_unique<TrackManager>();
+    m_tracks->loadAtStartup();
+    m_window = std::make_unique<SettingsWindow>(*m_settings, *m_tracks);
+}
+
+void SettingsWindowTest::cleanup()
+{
+    m_window.reset();
+    m_tracks.reset();
+    m_prompt.reset();
+}
+
+QPushButton *SettingsWindowTest::button(const QString &text) const
+{
+    for (QPushButton *b : m_window->findChildren<QPushButton *>())
+        if (b->text() == text)
+            return b;
+    qWarning("no button %s", qPrintable(text));
+    return nullptr;
+}
+
+int SettingsWindowTest::storedLaps(const QString &track) const
+{
+    IniFile ini(Paths::trackIni());
+    ini.load();
+    return ini.readInt(track, QStringLiteral("kola"), -1);
+}
+
+bool SettingsWindowTest::storedPrintFlag() const
+{
+    IniFile ini(Paths::programIni());
+    ini.load();
+    return ini.readBool(QStringLiteral("Global"), QStringLiteral("ch_tisk_vysl"), true);
+}
+
+void SettingsWindowTest::pagesInOrder()
+{
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Nastavení "));
+    auto *tabs = m_window->findChild<QTabWidget *>();
+    QVERIFY(tabs);
+    QStringList titles;
+    for (int i = 0; i < tabs->count(); ++i)
+        titles.append(tabs->tabText(i));
+    QCOMPARE(titles,
+        QStringList({ "Globální ", "Hardware", "Tratě", "Databáze ", "Zvuky", "Hesla", "TOP 10 Tabulka", "TCP Servery",
+            "Externí program" }));
+    QCOMPARE(button("&OK")->toolTip(), QStringLiteral("Uloží změny"));
+    QCOMPARE(button("Použít")->toolTip(), QStringLiteral("Aktualizuje změny"));
+    QCOMPARE(button("&Storno")->toolTip(), QStringLiteral("Storno "));
+
+    auto *hardware = new QLabel(QStringLiteral("rampy"));
+    m_window->setHardwarePage(hardware);
+    QCOMPARE(tabs->widget(int(SettingsWindow::Page::Hardware))->findChild<QLabel *>(), hardware);
+}
+
+void SettingsWindowTest::closing_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("open"); // still open afterwards
+    QTest::addColumn<int>("storedLaps"); // in the track file (-1: not written)
+    QTest::addColumn<int>("laps"); // of the current track in memory
+    QTest::addColumn<int>("appliedCount");
+
+    // Opening with an empty list saves the current track (2000 laps) first.
+    QTest::newRow("OK") << "ok" << false << 33 << 33 << 1;
+    QTest::newRow("Použít") << "apply" << true << 33 << 33 << 1;
+    QTest::newRow("Storno") << "storno" << false << 2000 << 2000 << 0;
+    QTest::newRow("Esc") << "esc" << false << 2000 << 2000 << 0;
+    QTest::newRow("close box") << "close" << false << 2000 << 2000 << 0;
+    QTest::newRow("automatic start") << "autostart" << false << 2000 << 33 << 0;
+}
+
+void SettingsWindowTest::closing()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, open);
+    QFETCH(int, storedLaps);
+    QFETCH(int, laps);
+    QFETCH(int, appliedCount);
+
+    QSignalSpy applied(m_window.get(), &SettingsWindow::applied);
+    QSignalSpy switched(m_window.get(), &SettingsWindow::trackSwitched);
+    m_window->prepareToShow(SettingsWindow::Page::Tracks);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QCOMPARE(m_window->currentPage(), SettingsWindow::Page::Tracks);
+
+    child<QSpinBox>("kola")->setValue(33);
+    child<QCheckBox>("ch_tisk_vysl")->setChecked(false);
+    QCOMPARE(m_settings->ch_tisk_vysl, false); // in effect at once
+
+    if (how == "ok")
+        button("&OK")->click();
+    else if (how == "apply")
+        button("Použít")->click();
+    else if (how == "storno")
+        button("&Storno")->click();
+    else if (how == "esc")
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    else if (how == "close")
+        m_window->close();
+    else
+        m_window->closeForAutostart();
+
+    QCOMPARE(m_window->isVisible(), open);
+    QCOMPARE(this->storedLaps(QStringLiteral("Výchozí")), storedLaps);
+    QCOMPARE(m_tracks->current().kola, laps);
+    QCOMPARE(applied.size(), appliedCount);
+    // The lap count is a change of track for the main window, but only OK and Apply say so.
+    QCOMPARE(switched.size(), appliedCount);
+    // Program settings reach the file at every close, and by Apply.
+    QCOMPARE(storedPrintFlag(), false);
+    QCOMPARE(m_settings->ch_tisk_vysl, false);
+    QVERIFY(m_prompt->asked.isEmpty());
+}
+
+void SettingsWindowTest::trackChosenThenCancelled()
+{
+    {
+        IniFile ini(Paths::trackIni());
+        ini.writeInt(QStringLiteral("Hala"), QStringLiteral("kola"), 12);
+        ini.writeInt(QStringLiteral("Výchozí"), QStringLiteral("kola"), 20);
+        QVERIFY(ini.save());
+    }
+    TrackList::save(Paths::windowsIni(), { "Výchozí", "Hala" });
+    m_tracks->loadAtStartup();
+    QSignalSpy switched(m_window.get(), &SettingsWindow::trackSwitched);
+    m_window->prepareToShow(SettingsWindow::Page::Tracks);
+    m_window->show();
+
+    auto *box = child<QComboBox>("CB_trate");
+    QCOMPARE(box->count(), 2);
+    box->setCurrentIndex(1);
+    QCOMPARE(m_tracks->currentName(), QStringLiteral("Hala"));
+    QCOMPARE(child<QSpinBox>("kola")->value(), 12);
+    QCOMPARE(TrackList::currentName(Paths::programIni()), QStringLiteral("Hala"));
+    child<QSpinBox>("kola")->setValue(13);
+
+    button("&Storno")->click();
+    QCOMPARE(m_tracks->currentName(), QStringLiteral("Výchozí"));
+    QCOMPARE(m_tracks->current().kola, 20);
+    QCOMPARE(TrackList::currentName(Paths::programIni()), QStringLiteral("Výchozí"));
+    QCOMPARE(storedLaps(QStringLiteral("Hala")), 12);
+    QCOMPARE(switched.size(), 0);
+}
+
+void SettingsWindowTest::trackTypedThenOk()
+{
+    QSignalSpy switched(m_window.get(), &SettingsWindow::trackSwitched);
+    m_window->prepareToShow(SettingsWindow::Page::Tracks);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    auto *box = child<QComboBox>("CB_trate");
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box->lineEdit(), QStringLiteral("Nova hala"));
+    QCOMPARE(box->currentText(), QStringLiteral("Nova hala")); // the blank survives typing
+    QCOMPARE(m_tracks->currentName(), QStringLiteral("Nova hala"));
+    child<QSpinBox>("minuty")->setValue(7);
+
+    button("&OK")->click();
+    QCOMPARE(m_tracks->trackList(), QStringList({ "Výchozí", "Nova hala" }));
+    QCOMPARE(switched.size(), 1);
+    TrackSettings saved;
+    TrackFile(Paths::trackIni()).load(QStringLiteral("Nova hala"), saved);
+    QCOMPARE(saved.minuty, 7);
+}
+
+void SettingsWindowTest::raceHidesPages()
+{
+    using Page = SettingsWindow::Page;
+    m_window->setRaceRunning(true, false);
+    QCOMPARE(m_window->heading(), QStringLiteral("Během závodu lze měnit pouze nastavení HW"));
+    for (Page page : { Page::Global, Page::Tracks, Page::Database, Page::Sound, Page::Passwords })
+        QVERIFY(!m_window->isPageVisible(page));
+    for (Page page : { Page::Hardware, Page::Top10, Page::Tcp, Page::External })
+        QVERIFY(m_window->isPageVisible(page));
+    m_window->prepareToShow(Page::Tracks);
+    QCOMPARE(m_window->currentPage(), Page::Hardware);
+    m_window->prepareToShow(Page::Tcp);
+    QCOMPARE(m_window->currentPage(), Page::Tcp);
+
+    m_window->setRaceRunning(true, true);
+    QCOMPARE(m_window->heading(), QStringLiteral("Během závodu lze měnit pouze některé nastavení HW"));
+
+    m_window->setRaceRunning(false);
+    QCOMPARE(m_window->heading(), QStringLiteral("Nastavení"));
+    for (int page = 0; page <= int(Page::External); ++page)
+        QVERIFY(m_window->isPageVisible(Page(page)));
+}
+
+void SettingsWindowTest::receiverPanelOnlyWhenChanged()
+{
+    QSignalSpy panel(m_window.get(), &SettingsWindow::receiverPanelChanged);
+    m_window->prepareToShow(SettingsWindow::Page::Global);
+    m_window->show();
+    button("&OK")->click();
+    QCOMPARE(panel.size(), 0);
+
+    m_window->prepareToShow(SettingsWindow::Page::Global);
+    m_window->show();
+    child<QCheckBox>("Ch_panel")->setChecked(false);
+    button("&OK")->click();
+    QCOMPARE(panel.size(), 1);
+    QCOMPARE(panel.first().first().toBool(), false);
+}
+
+void SettingsWindowTest::zeroDurationFromField()
+{
+    m_window->prepareToShow(SettingsWindow::Page::Tracks);
+    m_window->show();
+    auto *minutes = child<QSpinBox>("minuty");
+    child<QSpinBox>("sekundy")->setValue(1);
+    minutes->setValue(0);
+    QVERIFY(m_prompt->asked.isEmpty());
+    child<QSpinBox>("sekundy")->setValue(0);
+    QCOMPARE(m_prompt->texts(), QStringList { "Nelze zadat 00:00:00 interval!!" });
+    QCOMPARE(child<QSpinBox>("sekundy")->value(), 10);
+    QCOMPARE(child<QLabel>("duration")->text(), QStringLiteral("00:00:10"));
+    QCOMPARE(m_tracks->current().duration(), lapora::hms(0, 0, 10));
+
+    button("1 hodina")->click();
+    QCOMPARE(child<QLabel>("duration")->text(), QStringLiteral("01:00:00"));
+    QCOMPARE(child<QSpinBox>("sekundy")->value(), 0);
+    QCOMPARE(m_prompt->asked.size(), 1);
+
+    // The virtual duration is checked the same way.
+    child<QCheckBox>("Ch_report_kamoflage")->setChecked(true);
+    button("-->")->click();
+    QCOMPARE(child<QLabel>("virtualDuration")->text(), QStringLiteral("01:00:00"));
+    child<QSpinBox>("hodiny_kamoflage")->setValue(0);
+    QCOMPARE(m_prompt->asked.size(), 2);
+    QCOMPARE(child<QSpinBox>("hodiny_kamoflage")->value(), 1);
+}
+
+void SettingsWindowTest::optionalFieldsFollowTheirFlags()
+{
+    m_window->prepareToShow(SettingsWindow::Page::Tracks);
+    m_window->show();
+    auto *virtualFields = child<QWidget>("virtualDurationFields");
+    auto *minimumLap = child<QWidget>("minimumLapFields");
+    QVERIFY(virtualFields->isHidden());
+    QVERIFY(minimumLap->isHidden());
+    child<QCheckBox>("Ch_report_kamoflage")->setChecked(true);
+    child<QCheckBox>("ch_kola_limit_ignore")->setChecked(true);
+    QVERIFY(!virtualFields->isHidden());
+    QVERIFY(!minimumLap->isHidden());
+    QCOMPARE(m_tracks->current().Ch_report_kamoflage, true);
+
+    child<QSpinBox>("kola")->setValue(20);
+    child<QSpinBox>("metry")->setValue(385);
+    QCOMPARE(child<QLabel>("distance")->text(), QStringLiteral("7,7 Km "));
+}
+
+void SettingsWindowTest::zeroAutostartPause()
+{
+    m_window->prepareToShow(SettingsWindow::Page::Global);
+    m_window->show();
+    auto *pause = child<QLabel>("autostartPause");
+    QVERIFY(!pause->isVisible());
+    child<QCheckBox>("Ch_autostart")->setChecked(true);
+    QVERIFY(pause->isVisible());
+    QCOMPARE(pause->text(), QStringLiteral("1:00"));
+
+    // Minutes to zero with the seconds at zero: no message until a watched field changes.
+    child<QSpinBox>("ed_autostart_minuty")->setValue(0);
+    QCOMPARE(pause->text(), QStringLiteral("0:00"));
+    QVERIFY(m_prompt->asked.isEmpty());
+    child<QSpinBox>("ed_PITStop_MimimalniDoba")->setValue(5);
+    QCOMPARE(m_prompt->texts(), QStringList { "Nelze zadat nulový interval!!" });
+    QCOMPARE(m_prompt->captions(), QStringList { "POZOR" });
+    QCOMPARE(child<QSpinBox>("ed_autostart_sekundy")->value(), 1);
+    QCOMPARE(pause->text(), QStringLiteral("0:01"));
+    QCOMPARE(m_settings->ed_autostart_sekundy, 1);
+
+    button("Upozornění !")->click();
+    QCOMPARE(m_prompt->captions().last(), QStringLiteral("Upozornění"));
+}
+
+void SettingsWindowTest::duplicateDriverName()
+{
+    m_window->prepareToShow(SettingsWindow::Page::Tracks);
+    m_window->show();
+    auto *table = child<QTableWidget>("jezdci");
+    table->item(0, 0)->setText(QStringLiteral("Eva"));
+    table->item(5, 0)->setText(QStringLiteral("Eva"));
+    QCOMPARE(m_prompt->texts(), QStringList { "Nelze zadat dvě stejné jména!" });
+    QCOMPARE(table->item(5, 0)->text(), QString());
+    QCOMPARE(m_tracks->driverNamesForRace().mid(0, 6), QStringList({ "Eva", "", "", "", "", "" }));
+}
+
+QTEST_MAIN(SettingsWindowTest)
+#include "tst_ui_settingswindow.moc"
