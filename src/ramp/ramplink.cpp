@@ -406,6 +406,12 @@ void RampLink::RequestTimeSync()
     }
 }
 
+void RampLink::timeSyncAfterRace()
+{
+    if (m_hardware.Ch_RAutoSync)
+        RequestTimeSync();
+}
+
 void RampLink::setRaceRts(bool raceStarting)
 {
     const bool raise = raceStarting && m_settings.RTSuse;

@@ -63,6 +63,8 @@ public:
 
     // Every active ramp gets a clock-set request in its next slot.
     void RequestTimeSync();
+    // The last step of a race's end: synchronises the ramp clocks when Ch_RAutoSync is set.
+    void timeSyncAfterRace();
 
     // RTS for the race engine: raised at race start when RTSuse is set, otherwise and at race end cleared.
     void setRaceRts(bool raceStarting);

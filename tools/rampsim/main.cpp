@@ -1,0 +1,165 @@
+// lapora-rampsim: ramps 1-4 and the relay board of a go-kart track on a pseudo-terminal.
+// Prints the device path to put into "FTDI popis:" and then serves the requests of the program.
+
+#include "ramp/ptytrack.h"
+
+#include "common/clock.h"
+#include "common/timetext.h"
+#include "ramp/simulatorconfig.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QSocketNotifier>
+#include <QTextStream>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+void quitOnSignal(int)
+{
+    QCoreApplication::quit();
+}
+
+std::array<bool, 4> parseRamps(const QString &text, bool *ok)
+{
+    std::array<bool, 4> present{};
+    *ok = true;
+    for (const QString &part : text.split(u',', Qt::SkipEmptyParts)) {
+        const int n = part.trimmed().toInt();
+        if (n < 1 || n > 4)
+            *ok = false;
+        else
+            present[n - 1] = true;
+    }
+    return present;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("lapora-rampsim"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Simulated ramps and relay board on a pseudo-terminal. Put the printed device path into "
+        "\"FTDI popis:\". Commands on standard input: start, stop, stopbt, in4 (relay inputs held "
+        "for one second), pass RAMP KART, status RAMP BITS, quit."));
+    parser.addHelpOption();
+    const QCommandLineOption karts({"k", "karts"}, "Karts on the track (0-99).", "N", "8");
+    const QCommandLineOption lap("lap-ms", "Typical lap time in ms.", "MS", "42000");
+    const QCommandLineOption spread("spread-ms", "How much karts and laps differ, in ms.", "MS", "1500");
+    const QCommandLineOption pit("pit", "Karts call at the PIT lane (ramp 2 in, ramp 3 out).");
+    const QCommandLineOption ramps("ramps", "Ramps that answer, e.g. 1,2,3.", "LIST", "1,2,3");
+    const QCommandLineOption noRelay("no-relay", "No relay board on the line.");
+    const QCommandLineOption seed("seed", "Seed of the kart model.", "N", "1");
+    const QCommandLineOption link("link", "Also make PATH a symbolic link to the device, so that the same "
+                                          "setting finds the simulator after a restart.",
+                                  "PATH");
+    const QCommandLineOption verbose({"v", "verbose"}, "Print every request and reply.");
+    parser.addOptions({karts, lap, spread, pit, ramps, noRelay, seed, link, verbose});
+    parser.process(app);
+
+    SimulatorConfig config;
+    bool ok = true;
+    config.rampPresent = parseRamps(parser.value(ramps), &ok);
+    config.karts = qBound(0, parser.value(karts).toInt(), 99);
+    config.lapTimeMs = qMax(5000, parser.value(lap).toInt());
+    config.spreadMs = qMax(0, parser.value(spread).toInt());
+    config.pitLane = parser.isSet(pit);
+    config.relayPresent = !parser.isSet(noRelay);
+    config.seed = parser.value(seed).toUInt();
+    if (!ok) {
+        std::fprintf(stderr, "lapora-rampsim: --ramps takes numbers 1 to 4\n");
+        return 2;
+    }
+
+    PtyTrack track(config);
+    QString error;
+    if (!track.start(&error)) {
+        std::fprintf(stderr, "lapora-rampsim: cannot create a pseudo-terminal: %s\n", qPrintable(error));
+        return 1;
+    }
+    QString linkPath;
+    if (parser.isSet(link)) {
+        linkPath = parser.value(link);
+        QFile::remove(linkPath); // an older link of a previous run
+        if (!QFile::link(track.devicePath(), linkPath)) {
+            std::fprintf(stderr, "lapora-rampsim: cannot create the link %s\n", qPrintable(linkPath));
+            linkPath.clear();
+        }
+    }
+    std::printf("%s\n", qPrintable(track.devicePath()));
+    if (!linkPath.isEmpty())
+        std::printf("link: %s\n", qPrintable(linkPath));
+    std::fflush(stdout);
+
+    const bool isVerbose = parser.isSet(verbose);
+    track.setVerbose(isVerbose);
+    QObject::connect(&track, &PtyTrack::requestHandled, [isVerbose](const QByteArray &request, const QByteArray &reply) {
+        if (isVerbose)
+            std::printf("> %s\n< %s\n", request.toHex(' ').constData(), reply.toHex(' ').constData());
+        std::fflush(stdout);
+    });
+
+    // Report what the relay outputs do.
+    quint8 shownOutputs = 0xFF;
+    QTimer outputs;
+    QObject::connect(&outputs, &QTimer::timeout, [&] {
+        const auto &relay = track.simulator().relay();
+        if (relay.outputs != shownOutputs) {
+            shownOutputs = relay.outputs;
+            std::printf("semafor %s, majak %s\n", (relay.outputs & 1) ? "ON" : "off",
+                        (relay.outputs & 2) ? "ON" : "off");
+            std::fflush(stdout);
+        }
+    });
+    outputs.start(200);
+
+    // Commands from standard input.
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QTimer releaseInputs;
+    releaseInputs.setSingleShot(true);
+    QObject::connect(&releaseInputs, &QTimer::timeout, [&] { track.simulator().setRelayInputs(0); });
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char line[256];
+        const ssize_t got = ::read(STDIN_FILENO, line, sizeof line - 1);
+        if (got <= 0) {
+            input.setEnabled(false); // standard input closed: keep serving
+            return;
+        }
+        const QStringList words = QString::fromLocal8Bit(line, int(got)).simplified().split(u' ', Qt::SkipEmptyParts);
+        if (words.isEmpty())
+            return;
+        const QString cmd = words.first().toLower();
+        const int bit = cmd == u"start" ? 1 : cmd == u"stop" ? 2 : cmd == u"stopbt" ? 4 : cmd == u"in4" ? 8 : 0;
+        if (bit) {
+            track.simulator().setRelayInputs(quint8(bit));
+            releaseInputs.start(1000);
+        } else if (cmd == u"pass" && words.size() == 3) {
+            track.simulator().addPass(words[1].toInt(), words[2].toInt(), Clock::now());
+        } else if (cmd == u"status" && words.size() == 3) {
+            const int ramp = words[1].toInt();
+            if (ramp >= 1 && ramp <= 4)
+                track.simulator().setStatusBits(ramp, quint8(words[2].toInt(nullptr, 0)));
+        } else if (cmd == u"quit") {
+            QCoreApplication::quit();
+        } else {
+            std::printf("commands: start, stop, stopbt, in4, pass RAMP KART, status RAMP BITS, quit\n");
+            std::fflush(stdout);
+        }
+    });
+
+    std::signal(SIGINT, quitOnSignal);
+    std::signal(SIGTERM, quitOnSignal);
+    const int rc = app.exec();
+    if (!linkPath.isEmpty())
+        QFile::remove(linkPath);
+    return rc;
+}
