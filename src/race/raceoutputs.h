@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // The displays and feeds the race engine refreshes, in the order each step gives. The windows
 // implement it; tests record the order. The engine never touches a widget.
 class RaceOutputs
@@ -24,6 +26,15 @@ public:
     virtual void refresh(Output, bool raceRunning) { (void)raceRunning; }
 
     virtual void clearPassLists() {}
+    // One row of the received passes (or, ignored, of the ignored passes); restored rows come
+    // from the running-race backup after a restart.
+    virtual void addPassRow(int kart, const QString &timeText, bool ignored, bool restored)
+    {
+        (void)kart, (void)timeText, (void)ignored, (void)restored;
+    }
+    virtual void refreshTrackPanel() {}
+    // A race is about to start by a pass or a remote command: the settings window must close.
+    virtual void closeSettingsWindow() {}
     virtual void rebuildLapChart() {}
     virtual void rebuildPitPanel() {}
     virtual void signalRaceEndOnMonitor4() {}

@@ -22,6 +22,11 @@ bool RaceServices::backupDriverNames(const RaceState &, const RaceData &)
 
 void RaceServices::closeBackup(const QString &) {}
 
+bool RaceServices::backupPass(const PassBackupRow &)
+{
+    return true;
+}
+
 void RaceServices::loadTop10(const QString &) {}
 
 void RaceServices::mergeTop10(const RaceState &, const RaceData &, lapora::Ms, int) {}

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+struct PassBackupRow;
 struct RaceState;
 class RaceData;
 
@@ -24,6 +25,9 @@ public:
     virtual bool initBackup(const RaceState &race);
     virtual bool backupDriverNames(const RaceState &race, const RaceData &data);
     virtual void closeBackup(const QString &raceId);
+    // One zero pass, counted lap or ignored pass of a race with its backup on. False when the
+    // row could not be written.
+    virtual bool backupPass(const PassBackupRow &row);
 
     virtual void loadTop10(const QString &trackName);
     // Merges the race into the TOP 10 of the track and stores the table.

@@ -17,6 +17,12 @@ bool RecordingServices::writeLastRun(const QString &raceId)
     return !failLastRun;
 }
 
+bool RecordingServices::backupPass(const PassBackupRow &row)
+{
+    backupRows.append(row);
+    return true;
+}
+
 bool RecordingServices::initBackup(const RaceState &)
 {
     calls.append(QStringLiteral("initBackup"));
@@ -132,6 +138,23 @@ void RecordingOutputs::refresh(Output o, bool raceRunning)
     calls.append(text);
 }
 
+void RecordingOutputs::addPassRow(int kart, const QString &timeText, bool ignored, bool restored)
+{
+    calls.append(QStringLiteral("row %1 %2%3%4")
+                     .arg(kart)
+                     .arg(timeText, ignored ? QStringLiteral(" ignored") : QString(),
+                          restored ? QStringLiteral(" restored") : QString()));
+}
+
+QStringList RecordingOutputs::rows() const
+{
+    QStringList out;
+    for (const QString &c : calls)
+        if (c.startsWith(QStringLiteral("row ")))
+            out.append(c.mid(4));
+    return out;
+}
+
 void RecordingOutputs::turnOnAll()
 {
     for (int i = int(Output::HtmlMonitor1); i <= int(Output::HtmlMonitor6); ++i)
@@ -154,12 +177,46 @@ RaceFixture::RaceFixture()
     services.link = &link;
     services.settings = &settings;
     track.nazev = QStringLiteral("Okruh");
+    origin = clock.now();
     engine = std::make_unique<RaceEngine>(settings, track, link, services, outputs);
     engine->initialise();
+    passes = std::make_unique<PassProcessor>(*engine, hardware, settings, track, services, outputs, sounds);
+    passes->setErrorLog([this](const QString &line) { errors.append(line); });
+    sounds.setPlayer([this] { ++soundsPlayed; });
+}
+
+void RaceFixture::standardHardware()
+{
+    hardware.Rampa[0].Aktivni = true;
+    hardware.Rampa[0].ProData = true;
+    hardware.Rampa[0].ProStart = true;
+    hardware.Rele.Aktivni = true;
+    hardware.Rele.DalkovePokyny = true;
+}
+
+void RaceFixture::pass(int ramp, int kart, Ms at, const QString &accu)
+{
+    TPrujezd e;
+    e.Rampa = quint8(ramp);
+    e.Kara = quint8(kart);
+    e.Accu = accu;
+    e.Cas = origin + at;
+    passes->ProcessPass(e);
+}
+
+void RaceFixture::relay(bool start, bool stop, bool stopWithoutPrint)
+{
+    TPrujezd e;
+    e.Rampa = 5;
+    e.Start = start;
+    e.Stop = stop;
+    e.StopBezTisku = stopWithoutPrint;
+    passes->ProcessPass(e);
 }
 
 RaceFixture::~RaceFixture()
 {
+    passes.reset();
     engine.reset();
     Clock::install(nullptr);
 }

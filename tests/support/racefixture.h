@@ -1,7 +1,12 @@
 #pragma once
 
 #include "common/clock.h"
+#include "race/passbackuprow.h"
+#include "race/passprocessor.h"
+#include "race/passsoundqueue.h"
 #include "race/raceengine.h"
+#include "ramp/hardwareconfig.h"
+#include "ramp/tprujezd.h"
 #include "race/raceoutputs.h"
 #include "race/raceservices.h"
 #include "ramp/linkstate.h"
@@ -23,6 +28,7 @@ public:
     bool initBackup(const RaceState &race) override;
     bool backupDriverNames(const RaceState &race, const RaceData &data) override;
     void closeBackup(const QString &raceId) override;
+    bool backupPass(const PassBackupRow &row) override;
     void loadTop10(const QString &trackName) override;
     void mergeTop10(const RaceState &race, const RaceData &data, lapora::Ms limit, int days) override;
     bool saveRace(const RaceState &race, const RaceData &data) override;
@@ -37,6 +43,7 @@ public:
     void stopBeacon() override;
 
     QStringList calls;
+    QList<PassBackupRow> backupRows;
     QHash<qint64, int> storedPerDay;
     bool failLastRun = false;
     bool failBackupInit = false;
@@ -57,6 +64,10 @@ public:
     bool isOn(Output o) const override { return on.contains(int(o)); }
     void refresh(Output o, bool raceRunning) override;
     void clearPassLists() override { calls.append(QStringLiteral("clearPassLists")); }
+    void addPassRow(int kart, const QString &timeText, bool ignored, bool restored) override;
+    void closeSettingsWindow() override { calls.append(QStringLiteral("closeSettings")); }
+    void refreshTrackPanel() override { calls.append(QStringLiteral("trackPanel")); }
+    QStringList rows() const; // the pass rows only
     void rebuildLapChart() override { calls.append(QStringLiteral("rebuildLapChart")); }
     void rebuildPitPanel() override { calls.append(QStringLiteral("rebuildPitPanel")); }
     void signalRaceEndOnMonitor4() override { calls.append(QStringLiteral("monitor4End")); }
@@ -74,6 +85,12 @@ struct RaceFixture {
     RaceFixture();
     ~RaceFixture();
 
+    // A kart pass on a ramp, the ramp clock at `at` (milliseconds after the fixture's start).
+    void pass(int ramp, int kart, lapora::Ms at, const QString &accu = QStringLiteral("80"));
+    void relay(bool start, bool stop, bool stopWithoutPrint);
+    // Ramp 1 is the lap line and may start races; relay board commands on.
+    void standardHardware();
+
     // A lap pass for tests that do not go through pass processing: records lap `lap` of the kart.
     void addLap(int kart, int lap, lapora::Ms value);
     // Runs the cool-down to its end by ticking the cool-down handler.
@@ -86,5 +103,11 @@ struct RaceFixture {
     LinkState link;
     RecordingServices services;
     RecordingOutputs outputs;
+    HardwareConfig hardware;
+    PassSoundQueue sounds;
+    int soundsPlayed = 0;
+    QStringList errors;
+    lapora::DateTimeMs origin = 0;
     std::unique_ptr<RaceEngine> engine;
+    std::unique_ptr<PassProcessor> passes;
 };

@@ -1,0 +1,206 @@
+#include "race/passprocessor.h"
+
+#include "common/timetext.h"
+#include "race/passbackuprow.h"
+#include "race/passsoundqueue.h"
+#include "race/raceengine.h"
+#include "race/raceoutputs.h"
+#include "race/raceservices.h"
+#include "ramp/hardwareconfig.h"
+#include "ramp/tprujezd.h"
+#include "settings/programsettings.h"
+#include "settings/tracksettings.h"
+
+#include <QRandomGenerator>
+
+using namespace lapora;
+using Output = RaceOutputs::Output;
+
+PassProcessor::PassProcessor(RaceEngine &engine, const HardwareConfig &hardware, const ProgramSettings &settings,
+                             const TrackSettings &track, RaceServices &services, RaceOutputs &outputs,
+                             PassSoundQueue &sounds, QObject *parent)
+    : QObject(parent)
+    , m_engine(engine)
+    , m_hardware(hardware)
+    , m_settings(settings)
+    , m_track(track)
+    , m_services(services)
+    , m_outputs(outputs)
+    , m_sounds(sounds)
+    , m_random([](int max) { return QRandomGenerator::global()->bounded(1, max + 1); })
+{
+}
+
+void PassProcessor::logError(const QString &text)
+{
+    if (m_errorLog)
+        m_errorLog(text);
+}
+
+bool PassProcessor::handleRelay(const TPrujezd &e)
+{
+    if (!m_hardware.Rele.DalkovePokyny)
+        return true;
+    RaceState &r = m_engine.state();
+    if (e.Start && !r.RaceRunning) {
+        m_outputs.closeSettingsWindow();
+        m_engine.StartRace();
+    } else if (e.Stop && r.RaceRunning) {
+        m_engine.StopRace(m_track.coolDownSeconds());
+    } else if (e.StopBezTisku && r.RaceRunning) {
+        m_engine.stopWithoutPrint();
+    }
+    return true;
+}
+
+void PassProcessor::ProcessPass(const TPrujezd &event)
+{
+    if (event.Rampa == 5) {
+        handleRelay(event);
+        return;
+    }
+    if (event.Rampa < 1 || event.Rampa > 4)
+        return;
+    const TRampaHW &ramp = m_hardware.Rampa[event.Rampa - 1];
+    RaceState &r = m_engine.state();
+    RaceData &d = m_engine.data();
+
+    int kart = event.Kara;
+    const bool substitute = m_settings.NahodneKaryPoCislo > 0;
+    if (!substitute && !RaceData::validKart(kart)) {
+        logError(QStringLiteral("Rampa%1: průjezd káry %2 mimo rozsah 1-99 ignorován").arg(event.Rampa).arg(kart));
+        return;
+    }
+
+    bool autostartPass = false;
+    if (m_settings.Ch_autostart && !r.RaceRunning && !r.AutostartPause && ramp.ProStart) {
+        m_outputs.closeSettingsWindow();
+        m_engine.StartRace();
+        autostartPass = true;
+    }
+    if (!r.RaceRunning)
+        return;
+
+    // The lap line, PIT entry and PIT exit are the roles a pass can take; a start ramp without
+    // any of them only starts races. The pass that started the race is a lap-line pass.
+    const bool hasRole = ramp.ProData || ramp.ProPITin || ramp.ProPITout;
+    if (!autostartPass || !hasRole) {
+        if (ramp.ProPITout || ramp.ProPITin) {
+            if (m_pitHandler)
+                m_pitHandler(event.Rampa, kart, event.Cas, ramp.ProPITout ? PitRole::Exit : PitRole::Entry);
+            return;
+        }
+        if (!ramp.ProData)
+            return;
+    }
+
+    if (substitute) {
+        kart = m_random(m_settings.NahodneKaryPoCislo);
+        if (!RaceData::validKart(kart)) {
+            logError(QStringLiteral("Rampa%1: náhradní číslo káry %2 mimo rozsah 1-99 ignorováno")
+                         .arg(event.Rampa)
+                         .arg(kart));
+            return;
+        }
+    }
+
+    if (event.Cas - d.LastPassTime[kart] < 1)
+        return;
+
+    const bool zeroPass = d.PassCount[kart] == 0;
+    Ms zeroLap = 0;
+    if (zeroPass && !autostartPass) {
+        zeroLap = event.Cas - r.StartTime;
+        if (zeroLap < 1) {
+            // A ramp clock behind the PC clock would give a negative zero lap and falsify the
+            // kart's total; the kart is taken as having passed at the start.
+            logError(QStringLiteral("Rampa%1: průjezd káry %2 před startem závodu (hodiny rampy nejsou "
+                                    "synchronizovány?)")
+                         .arg(event.Rampa)
+                         .arg(kart));
+            zeroLap = 1;
+        }
+    }
+    const Ms lapTime = zeroPass ? zeroLap : event.Cas - d.LastPassTime[kart];
+    const QString timeText = TimeText::lap(autostartPass ? 0 : lapTime);
+
+    if (m_settings.cb_sound_file1)
+        m_sounds.queue(m_settings.spin_sound_delay);
+
+    if (m_track.kola < d.PassCount[kart])
+        return;
+
+    d.AccuText[kart] = event.Accu;
+
+    if (zeroPass) {
+        m_outputs.addPassRow(kart, timeText, false, false);
+        if (autostartPass) {
+            r.AutostartKart = kart;
+            d.setLap(0, kart, 0);
+        } else {
+            d.setLap(0, kart, zeroLap);
+        }
+        d.PassCount[kart] = 1;
+        d.LastPassTime[kart] = event.Cas;
+        refreshAfterPass(true);
+        backup(false, event.Cas, d.lap(0, kart), 0, kart);
+        return;
+    }
+
+    d.LastPassTime[kart] = event.Cas;
+    if (r.MinLapActive && lapTime <= m_track.minimumLap()) {
+        m_outputs.addPassRow(kart, timeText, true, false);
+        backup(true, event.Cas, lapTime, d.validLapCount(kart), kart);
+        r.IgnoredPassCount += 1;
+        m_outputs.refreshTrackPanel();
+        return;
+    }
+
+    m_outputs.addPassRow(kart, timeText, false, false);
+    d.setLap(d.PassCount[kart], kart, lapTime);
+    d.PassCount[kart] += 1;
+    refreshAfterPass(false);
+    backup(false, event.Cas, lapTime, d.validLapCount(kart), kart);
+    m_engine.checkCompleteByLaps();
+}
+
+void PassProcessor::refreshAfterPass(bool zeroPass)
+{
+    m_outputs.rebuildLapChart();
+    const bool running = !m_engine.coolDownRunning();
+    auto refresh = [this, running](Output o) {
+        if (m_outputs.isOn(o))
+            m_outputs.refresh(o, running);
+    };
+    if (zeroPass) {
+        refresh(Output::HtmlMonitor1);
+        refresh(Output::HtmlMonitor3);
+        refresh(Output::WindowMonitor4);
+        refresh(Output::WindowMonitor2);
+    } else {
+        refresh(Output::HtmlMonitor1);
+        refresh(Output::WindowMonitor2);
+        refresh(Output::HtmlMonitor3);
+        refresh(Output::WindowMonitor4);
+    }
+    refresh(Output::TcpServer1);
+    refresh(Output::TcpServer2);
+}
+
+void PassProcessor::backup(bool ignored, DateTimeMs time, Ms lap, int lapIndex, int kart)
+{
+    const RaceState &r = m_engine.state();
+    if (!r.BackupActive)
+        return;
+    PassBackupRow row;
+    row.raceId = r.RaceId;
+    row.ignored = ignored;
+    row.passTime = time;
+    row.lapTime = lap;
+    row.autostartKart = r.AutostartKart;
+    row.lapIndex = lapIndex;
+    row.kart = kart;
+    row.accu = m_engine.data().AccuText[kart];
+    if (!m_services.backupPass(row))
+        logError(QStringLiteral("Záloha průjezdu káry %1 se nezdařila").arg(kart));
+}

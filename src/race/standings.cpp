@@ -1,0 +1,172 @@
+#include "race/standings.h"
+
+#include "common/timetext.h"
+#include "race/racedata.h"
+
+#include <algorithm>
+
+using namespace lapora;
+
+Standings::Standings(const RaceData &data, int autostartKart)
+    : m_data(data)
+    , m_autostartKart(autostartKart)
+{
+    // One pass over the table, lap by lap: the table is laid out lap-major, so this walks
+    // memory in order.
+    std::array<int, kMaxKart + 1> lastIndex{};
+    for (int k = 1; k <= kMaxKart; ++k) {
+        const Ms zero = data.lap(0, k);
+        m_stats[k].totalTime = zero;
+        m_stats[k].onTrack = zero != 0 || k == autostartKart;
+    }
+    for (int l = 1; l <= RaceData::kMaxLap; ++l) {
+        for (int k = 1; k <= kMaxKart; ++k) {
+            const Ms v = data.lap(l, k);
+            if (v == 0)
+                continue;
+            KartStats &s = m_stats[k];
+            ++s.validLaps;
+            s.totalTime += v;
+            s.runTime += v;
+            lastIndex[k] = l;
+            if (v < s.bestLap)
+                s.bestLap = v;
+            if (v > s.worstLap)
+                s.worstLap = v;
+            m_leaderLapCount = l;
+        }
+    }
+    for (int k = 1; k <= kMaxKart; ++k) {
+        KartStats &s = m_stats[k];
+        s.hasLaps = data.lap(1, k) != 0;
+        s.lastLap = lastIndex[k] ? data.lap(lastIndex[k], k) : 0;
+        s.previousLap = s.validLaps >= 2 ? data.lap(s.validLaps - 1, k) : 0;
+        s.averageLap = s.validLaps ? s.runTime / s.validLaps : 0;
+    }
+    for (int l = 1; l <= m_leaderLapCount; ++l)
+        for (int k = 1; k <= kMaxKart; ++k) {
+            const Ms v = data.lap(l, k);
+            if (v != 0 && v < m_raceBestLap)
+                m_raceBestLap = v;
+        }
+}
+
+QList<int> Standings::shownKarts() const
+{
+    QList<int> karts;
+    for (int k = 1; k <= kMaxKart; ++k)
+        if (m_stats[k].onTrack)
+            karts.append(k);
+    return karts;
+}
+
+QString Standings::msText(Ms value, GapStyle style)
+{
+    return style == GapStyle::Hundredths ? TimeText::lapHundredths(value, TimeText::Zeros::Display)
+                                         : TimeText::lap(value, TimeText::Zeros::Display);
+}
+
+QString Standings::lapsBehind(int laps)
+{
+    const QString word = laps == 1                ? QStringLiteral("kolo")
+                         : laps >= 2 && laps <= 4 ? QStringLiteral("kola")
+                                                  : QStringLiteral("kol");
+    return QString::number(laps) + u' ' + word;
+}
+
+void Standings::assignPositions(QList<StandingRow> &rows)
+{
+    for (int i = 0; i < rows.size(); ++i)
+        rows[i].position = i == 0 ? 1 : rows[i - 1].position + (rows[i].key != rows[i - 1].key ? 1 : 0);
+}
+
+QList<StandingRow> Standings::byLapsAndTime(bool withZeroPass, bool includeZeroLaps, GapStyle style) const
+{
+    QList<StandingRow> rows;
+    for (int k = 1; k <= kMaxKart; ++k) {
+        const KartStats &s = m_stats[k];
+        if (m_data.lap(0, k) == 0 && m_data.lap(1, k) == 0)
+            continue;
+        StandingRow r;
+        r.kart = k;
+        r.laps = s.validLaps;
+        r.totalTime = s.totalTime;
+        r.lastLap = s.lastLap;
+        r.bestLap = s.bestLap;
+        r.key = QString::number(9999 - s.validLaps).rightJustified(4, QLatin1Char('0')) + u':'
+                + TimeText::sortKeyTotal(s.totalTime);
+        rows.append(r);
+    }
+    if (withZeroPass && m_autostartKart > 0 && m_data.lap(0, m_autostartKart) == 0
+        && m_data.lap(1, m_autostartKart) == 0) {
+        StandingRow r;
+        r.kart = m_autostartKart;
+        r.key = QStringLiteral("9999:00:00.000");
+        rows.append(r);
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const StandingRow &a, const StandingRow &b) { return a.key < b.key; });
+    assignPositions(rows);
+    if (!rows.isEmpty()) {
+        const int leaderLaps = rows.first().laps;
+        const Ms leaderTotal = rows.first().totalTime;
+        for (StandingRow &r : rows) {
+            if (r.laps == leaderLaps) {
+                const Ms d = r.totalTime - leaderTotal;
+                r.gap = d != 0 ? u'+' + msText(d, style) : QStringLiteral(" ");
+            } else {
+                r.gap = lapsBehind(leaderLaps - r.laps);
+            }
+        }
+    }
+    if (!includeZeroLaps)
+        rows.removeIf([](const StandingRow &r) { return r.laps == 0; });
+    return rows;
+}
+
+QList<StandingRow> Standings::byBestLap(GapStyle style) const
+{
+    QList<StandingRow> rows;
+    for (int k = 1; k <= kMaxKart; ++k) {
+        const KartStats &s = m_stats[k];
+        if (!s.hasLaps)
+            continue;
+        StandingRow r;
+        r.kart = k;
+        r.laps = s.validLaps;
+        r.totalTime = s.totalTime;
+        r.lastLap = s.lastLap;
+        r.bestLap = s.bestLap;
+        r.key = TimeText::lap(s.bestLap);
+        rows.append(r);
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const StandingRow &a, const StandingRow &b) { return a.key < b.key; });
+    assignPositions(rows);
+    for (StandingRow &r : rows) {
+        const Ms d = r.bestLap - m_raceBestLap;
+        r.gap = d != 0 ? u'+' + msText(d, style) : QStringLiteral("-");
+    }
+    return rows;
+}
+
+QString Standings::lapChange(int kart, GapStyle style) const
+{
+    const KartStats &s = m_stats[kart];
+    if (s.validLaps < 2)
+        return QString();
+    if (s.lastLap <= s.previousLap)
+        return u'-' + msText(s.previousLap - s.lastLap, style);
+    return u'+' + msText(s.lastLap - s.previousLap, style);
+}
+
+QString Standings::changeAgainst(int kart, int kartAbove, GapStyle style) const
+{
+    const KartStats &s = m_stats[kart];
+    const KartStats &a = m_stats[kartAbove];
+    if (!s.hasLaps || !a.hasLaps)
+        return QString();
+    if (s.lastLap < a.lastLap)
+        return u'-' + msText(a.lastLap - s.lastLap, style);
+    if (s.lastLap > a.lastLap)
+        return u'+' + msText(s.lastLap - a.lastLap, style);
+    return msText(0, style);
+}
