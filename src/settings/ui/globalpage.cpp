@@ -153,6 +153,7 @@ QGroupBox *GlobalPage::createPitGroup()
     layout->addWidget(m_pitMinimum, 1, 1);
     layout->addWidget(new QLabel(QStringLiteral("(1-300 s)")), 1, 2);
     layout->addWidget(new QLabel(QStringLiteral("(k identifikaci stavu na monitorech č. 3 a 6 )")), 2, 0, 1, 3);
+    layout->setColumnStretch(3, 1);
     // The original shares one change handler among these fields and the autostart seconds.
     connect(m_pitIgnore, &QSpinBox::valueChanged, this, &GlobalPage::autostartPauseEdited);
     connect(m_pitMinimum, &QSpinBox::valueChanged, this, &GlobalPage::autostartPauseEdited);

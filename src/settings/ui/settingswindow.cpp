@@ -11,8 +11,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -139,6 +141,29 @@ void SettingsWindow::setHardwarePage(QWidget *page)
     m_hardwareLayout->addWidget(page);
 }
 
+void SettingsWindow::fitToPages()
+{
+    // The window is as large as its largest page, with room for the rows that a tick shows;
+    // on a small screen the pages scroll.
+    QRect available(0, 0, 1600, 1000);
+    if (const QScreen *screen = this->screen())
+        available = screen->availableGeometry();
+    const QSize room = available.size();
+    const QSize pageRoom = room - QSize(60, 260);
+    ensurePolished(); // size hints count with the fonts and the style in use
+    for (QWidget *page : { static_cast<QWidget *>(m_globalPage), static_cast<QWidget *>(m_trackPage) })
+        if (auto *area = qobject_cast<QScrollArea *>(page->parentWidget()->parentWidget()))
+            area->setMinimumSize((page->sizeHint() + QSize(4, 64)).boundedTo(pageRoom));
+    // Not adjustSize(): it keeps a window within two thirds of the screen.
+    resize(sizeHint().expandedTo(minimumSizeHint()).boundedTo(room));
+    QRect frame = frameGeometry();
+    frame.moveCenter(parentWidget() ? parentWidget()->window()->frameGeometry().center() : available.center());
+    frame.moveTopLeft(
+        QPoint(qBound(available.left(), frame.left(), qMax(available.left(), available.right() - frame.width())),
+            qBound(available.top(), frame.top(), qMax(available.top(), available.bottom() - frame.height()))));
+    move(frame.topLeft());
+}
+
 void SettingsWindow::prepareToShow(Page page)
 {
     m_panelAtOpen = m_settings.Ch_panel;
@@ -146,6 +171,16 @@ void SettingsWindow::prepareToShow(Page page)
     m_globalPage->refresh();
     m_trackPage->refresh();
     m_pages->setCurrentIndex(int(isPageVisible(page) ? page : Page::Hardware));
+}
+
+void SettingsWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_fitted) {
+        // Size hints are final only once the pages are shown.
+        m_fitted = true;
+        QTimer::singleShot(0, this, &SettingsWindow::fitToPages);
+    }
 }
 
 int SettingsWindow::openModal(Page page)

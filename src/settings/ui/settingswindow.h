@@ -58,11 +58,15 @@ Q_SIGNALS:
     // A program setting was changed in the window (in effect at once).
     void programSettingsChanged();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void createWidgets();
     void createPages();
     void connectWidgets();
     QWidget *placeholderPage();
+    void fitToPages();
     bool saveProgramSettings();
     bool saveTrack();
 
@@ -80,4 +84,5 @@ private:
     QPushButton *m_cancelButton = nullptr;
     bool m_panelAtOpen = true;
     bool m_closingForAutostart = false;
+    bool m_fitted = false;
 };

@@ -261,19 +261,24 @@ QGroupBox *TrackPage::createRecordGroup()
     m_recordHolder = makeValueLabel("jmeno");
     m_recordLimit = makeValueLabel("recordLimit");
     layout->addWidget(new QLabel(QStringLiteral("Rekord:")), 0, 0);
-    layout->addWidget(m_record, 0, 1, 1, 4);
+    layout->addWidget(m_record, 0, 1);
     layout->addWidget(new QLabel(QStringLiteral("Závod číslo:")), 1, 0);
-    layout->addWidget(m_recordNumber, 1, 1, 1, 4);
+    layout->addWidget(m_recordNumber, 1, 1);
     layout->addWidget(new QLabel(QStringLiteral("Držitel:")), 2, 0);
-    layout->addWidget(m_recordHolder, 2, 1, 1, 4);
+    layout->addWidget(m_recordHolder, 2, 1);
+    auto *limit = new QHBoxLayout;
+    limit->addWidget(intField("rekordLim_minuty", 0, 99, &TrackSettings::rekordLim_minuty));
+    limit->addWidget(new QLabel(QStringLiteral("min")));
+    limit->addWidget(intField("rekordLim_sekundy", 0, 59, &TrackSettings::rekordLim_sekundy));
+    limit->addWidget(new QLabel(QStringLiteral("sek")));
+    limit->addSpacing(8);
+    limit->addWidget(m_recordLimit);
+    limit->addStretch();
     layout->addWidget(new QLabel(QStringLiteral("Spodní limit nového rekordu:")), 3, 0);
-    layout->addWidget(intField("rekordLim_minuty", 0, 99, &TrackSettings::rekordLim_minuty), 3, 1);
-    layout->addWidget(new QLabel(QStringLiteral("min")), 3, 2);
-    layout->addWidget(intField("rekordLim_sekundy", 0, 59, &TrackSettings::rekordLim_sekundy), 3, 3);
-    layout->addWidget(new QLabel(QStringLiteral("sek")), 3, 4);
-    layout->addWidget(m_recordLimit, 4, 1, 1, 4);
+    layout->addLayout(limit, 3, 1);
     auto *edit = makeButton(QStringLiteral("Úprava rekordu"), "b_uprava_rekordu");
-    layout->addWidget(edit, 5, 0, 1, 5, Qt::AlignLeft);
+    layout->addWidget(edit, 4, 0, 1, 2, Qt::AlignLeft);
+    layout->setColumnStretch(1, 1);
     connect(edit, &QPushButton::clicked, this, &TrackPage::openRecordEdit);
     return group;
 }
@@ -382,7 +387,7 @@ QGroupBox *TrackPage::createDriversGroup()
     m_drivers->horizontalHeader()->setStretchLastSection(true);
     m_drivers->verticalHeader()->setDefaultSectionSize(m_drivers->fontMetrics().height() + 6);
     m_drivers->setItemDelegate(new DriverNameDelegate(m_drivers));
-    m_drivers->setMinimumWidth(220);
+    m_drivers->setMinimumWidth(240);
     for (int row = 0; row < TrackSettings::kKarts; ++row)
         m_drivers->setItem(row, 0, new QTableWidgetItem);
     layout->addWidget(m_drivers, 1);
