@@ -430,6 +430,32 @@ void RampLink::restartUsbDevice()
     }
 }
 
+void RampLink::synchronizeClocks()
+{
+    if (m_state.RaceRunning) {
+        Prompt::message(QStringLiteral("Synchronizaci momentálně nelze provést, protože běží aktivní závod."),
+                        QStringLiteral("Beží závod!"), Prompt::Icon::Warning);
+        return;
+    }
+    RequestTimeSync();
+}
+
+bool RampLink::simulatePass(int ramp, int kart)
+{
+    if (ramp < 1 || ramp > 4 || !m_hardware.Rampa[ramp - 1].Aktivni) {
+        Prompt::message(QStringLiteral("Zvolená rampa č.") + QString::number(ramp) + QStringLiteral(" není povolena !"),
+                        QStringLiteral("Chybná Rampa!"), Prompt::Icon::Error);
+        return false;
+    }
+    TPrujezd pass;
+    pass.Rampa = quint8(ramp);
+    pass.Kara = quint8(kart);
+    pass.Accu = QStringLiteral("0");
+    pass.Cas = Clock::now();
+    Q_EMIT passReceived(pass);
+    return true;
+}
+
 bool RampLink::detectAdapter(QString *description)
 {
     if (m_portOpen) {

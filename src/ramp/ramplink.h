@@ -85,6 +85,11 @@ public:
 
     // Service operations.
     void restartUsbDevice();
+    // "Synchronizovat čas v rampách.": refused while a race runs, otherwise RequestTimeSync.
+    void synchronizeClocks();
+    // A manual pass of kart over ramp (1..4) at the present time, handed on like a received one.
+    // Refused with a message when the ramp is not active.
+    bool simulatePass(int ramp, int kart);
     // "Detekovat": returns true and the description of the first adapter when one was found;
     // otherwise the reason was shown through the prompt interface.
     bool detectAdapter(QString *description);

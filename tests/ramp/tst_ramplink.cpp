@@ -132,6 +132,7 @@ private Q_SLOTS:
     void rtsForTheRace();
     void detection();
     void restartLogsTheStatus();
+    void panelCommands();
 };
 
 void RampLinkTest::passCounts_data()
@@ -626,6 +627,28 @@ void RampLinkTest::restartLogsTheStatus()
     rig.adapter->rxStatus = FtStatus::Ok;
     rig.run(1000);
     QVERIFY(rig.link->portOpen());
+}
+
+void RampLinkTest::panelCommands()
+{
+    ScriptedPrompt prompt;
+    Rig rig;
+    rig.state.RaceRunning = true;
+    rig.link->synchronizeClocks();
+    QCOMPARE(prompt.captions(), QStringList{"Beží závod!"});
+    QCOMPARE(rig.state.TimeSyncPending, (std::array<bool, 4>{}));
+    rig.state.RaceRunning = false;
+    rig.link->synchronizeClocks();
+    QCOMPARE(rig.state.TimeSyncPending, (std::array<bool, 4>{true, false, false, false}));
+
+    rig.clock.advance(1234);
+    QVERIFY(rig.link->simulatePass(1, 31));
+    QCOMPARE(rig.events.size(), 1);
+    QCOMPARE(rig.events[0], (TPrujezd{1, 31, "0", rig.clock.now(), false, false, false, false}));
+    QVERIFY(!rig.link->simulatePass(2, 5));
+    QCOMPARE(prompt.texts().last(), QStringLiteral("Zvolená rampa č.2 není povolena !"));
+    QCOMPARE(prompt.asked.last().icon, Prompt::Icon::Error);
+    QCOMPARE(rig.events.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(RampLinkTest)
