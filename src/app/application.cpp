@@ -1,12 +1,15 @@
 #include "app/application.h"
 
+#include "app/demo.h"
+#include "app/laporaapp.h"
 #include "common/paths.h"
 #include "common/prompt.h"
+#include "common/ui/messageboxprompt.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QLockFile>
-#include <QMainWindow>
+#include <QTemporaryDir>
 
 CommandLineOptions LaporaApplication::parseOptions(const QStringList &arguments)
 {
@@ -32,16 +35,42 @@ int LaporaApplication::run(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lapora"));
     const CommandLineOptions options = parseOptions(QApplication::arguments());
-    Paths::init(Paths::resolveRoot(options.dataDir));
 
+    std::unique_ptr<Prompt> prompt;
+    if (options.unattended)
+        prompt = std::make_unique<UnattendedPrompt>();
+    else
+        prompt = std::make_unique<MessageBoxPrompt>();
+    Prompt::install(prompt.get());
+
+    // The demo runs on a data root of its own that disappears when it ends.
+    QTemporaryDir demoRoot;
+    QString root = Paths::resolveRoot(options.dataDir);
+    if (options.demo && options.dataDir.isEmpty())
+        root = demoRoot.path();
+    Paths::init(root);
+
+    // One program per data root: a second one would poll the same line and write the same
+    // tables.
     QLockFile lock(Paths::root() + QStringLiteral("lapora.lock"));
+    lock.setStaleLockTime(0);
     if (!lock.tryLock(0)) {
         Prompt::message(QStringLiteral("Program Lapora je již jednou spuštěn !"), QStringLiteral("Pozor"),
                         Prompt::Icon::Warning);
+        Prompt::install(nullptr);
         return 1;
     }
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Lapora 3.59"));
-    window.show();
-    return app.exec();
+    if (options.demo)
+        Demo::prepareDataRoot();
+
+    int rc = 0;
+    {
+        LaporaApp::Options appOptions;
+        appOptions.demo = options.demo;
+        LaporaApp lapora(appOptions);
+        lapora.start();
+        rc = QApplication::exec();
+    }
+    Prompt::install(nullptr);
+    return rc;
 }

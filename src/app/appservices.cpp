@@ -1,0 +1,42 @@
+#include "app/appservices.h"
+
+#include "common/paths.h"
+#include "race/racestate.h"
+#include "settings/programsettings.h"
+#include "settings/trackmanager.h"
+
+AppServices::AppServices(TrackManager &tracks)
+    : m_tracks(tracks)
+{
+}
+
+int AppServices::nextRaceNumber(lapora::DateTimeMs day)
+{
+    return m_racesPerDay.value(lapora::dayNumber(day), 0) + 1;
+}
+
+bool AppServices::writeLastRun(const QString &raceId)
+{
+    return WriteLastRun(Paths::programIni(), raceId);
+}
+
+bool AppServices::saveRace(const RaceState &race, const RaceData &)
+{
+    m_racesPerDay[lapora::dayNumber(race.RaceDate)] += 1;
+    return true;
+}
+
+lapora::Ms AppServices::readTrackRecord(const QString &trackName)
+{
+    return m_tracks.readRecord(trackName);
+}
+
+bool AppServices::writeTrackRecord(const QString &trackName, int raceNumber, lapora::Ms time)
+{
+    return m_tracks.writeRecord(trackName, QString::number(raceNumber), time);
+}
+
+void AppServices::writeRecordNameFlag(bool value)
+{
+    WriteGlobalBool(Paths::programIni(), QStringLiteral("ch_jmeno"), value);
+}

@@ -1,0 +1,40 @@
+#include "app/demo.h"
+
+#include "common/paths.h"
+#include "settings/programsettings.h"
+#include "settings/tracksettings.h"
+
+QString Demo::trackName()
+{
+    return QStringLiteral("Demo okruh");
+}
+
+void Demo::prepareDataRoot()
+{
+    TrackSettings track;
+    track.nazev = trackName();
+    track.kola = 200;
+    track.metry = 320;
+    track.hodiny = 0;
+    track.minuty = 3;
+    track.sekundy = 0;
+    track.Ed_Prodleva_min = 0;
+    track.Ed_Prodleva = 20;
+    track.ch_kola_limit_ignore = true;
+    track.ed_spodni_limit_kola = 15;
+    track.ED_cena = 250;
+    track.poznamka = QStringLiteral("Simulovaná trať");
+    track.names[0] = QStringLiteral("Novák");
+    track.names[1] = QStringLiteral("Dvořák");
+    track.names[2] = QStringLiteral("Černá");
+    TrackFile(Paths::trackIni()).save(track);
+    TrackList::save(Paths::windowsIni(), {TrackSettings::defaultTrackName(), trackName()});
+    TrackList::setCurrentName(Paths::programIni(), trackName());
+
+    ProgramSettings settings = LoadProgramSettings(Paths::programIni());
+    settings.Ch_autostart = true;
+    settings.ed_autostart_minuty = 0;
+    settings.ed_autostart_sekundy = 10;
+    settings.Ch_test = false;
+    SaveProgramSettings(settings, Paths::programIni());
+}

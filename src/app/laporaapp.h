@@ -1,0 +1,60 @@
+#pragma once
+
+#include "app/appservices.h"
+#include "app/outputshub.h"
+#include "ramp/linkstate.h"
+#include "settings/programsettings.h"
+
+#include <QObject>
+
+#include <memory>
+
+class RaceEngine;
+class SettingsWindow;
+class TF_Hlavni;
+class TrackManager;
+
+// The whole program: creates the windows and the core objects in the start-up order and wires
+// them together. The executable and the GUI tests both build it.
+class LaporaApp : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Options {
+        bool demo = false;
+    };
+
+    // Paths::init() must have chosen the data root.
+    explicit LaporaApp(const Options &options, QObject *parent = nullptr);
+    ~LaporaApp() override;
+
+    // Runs the start-up work in order and shows the main window.
+    void start();
+
+    TF_Hlavni &mainWindow() { return *m_mainWindow; }
+    SettingsWindow &settingsWindow() { return *m_settingsWindow; }
+    RaceEngine &engine() { return *m_engine; }
+    TrackManager &tracks() { return *m_tracks; }
+    ProgramSettings &settings() { return m_settings; }
+    LinkState &link() { return m_link; }
+
+    // Removes the temporary tables a crashed database session may leave in the data root.
+    static QStringList cleanUpTemporaryFiles(const QString &folder, bool deleteTemporaryTables);
+
+private:
+    void createMainWindow();
+    void createSettingsWindow();
+    void writeMissingSettingsFiles();
+    void firstDisplay();
+
+    Options m_options;
+    ProgramSettings m_settings;
+    LinkState m_link;
+    OutputsHub m_outputs;
+    std::unique_ptr<TrackManager> m_tracks;
+    std::unique_ptr<AppServices> m_services;
+    std::unique_ptr<RaceEngine> m_engine;
+    std::unique_ptr<TF_Hlavni> m_mainWindow;
+    std::unique_ptr<SettingsWindow> m_settingsWindow;
+};

@@ -1,0 +1,40 @@
+#include "app/outputshub.h"
+
+bool OutputsHub::isOn(Output o) const
+{
+    for (RaceOutputs *out : m_outputs)
+        if (out->isOn(o))
+            return true;
+    return false;
+}
+
+void OutputsHub::refresh(Output o, bool raceRunning)
+{
+    for (RaceOutputs *out : m_outputs)
+        if (out->isOn(o))
+            out->refresh(o, raceRunning);
+}
+
+void OutputsHub::clearPassLists()
+{
+    for (RaceOutputs *out : m_outputs)
+        out->clearPassLists();
+}
+
+void OutputsHub::rebuildLapChart()
+{
+    for (RaceOutputs *out : m_outputs)
+        out->rebuildLapChart();
+}
+
+void OutputsHub::rebuildPitPanel()
+{
+    for (RaceOutputs *out : m_outputs)
+        out->rebuildPitPanel();
+}
+
+void OutputsHub::signalRaceEndOnMonitor4()
+{
+    for (RaceOutputs *out : m_outputs)
+        out->signalRaceEndOnMonitor4();
+}

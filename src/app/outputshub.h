@@ -1,0 +1,23 @@
+#pragma once
+
+#include "race/raceoutputs.h"
+
+#include <QList>
+
+// Hands the race engine's refreshes to every display that has joined: the main window now,
+// the monitors and TCP servers as they come.
+class OutputsHub : public RaceOutputs
+{
+public:
+    void add(RaceOutputs *outputs) { m_outputs.append(outputs); }
+
+    bool isOn(Output o) const override;
+    void refresh(Output o, bool raceRunning) override;
+    void clearPassLists() override;
+    void rebuildLapChart() override;
+    void rebuildPitPanel() override;
+    void signalRaceEndOnMonitor4() override;
+
+private:
+    QList<RaceOutputs *> m_outputs;
+};

@@ -1,0 +1,609 @@
+#include "display/ui/tf_hlavni.h"
+
+#include "common/clock.h"
+#include "common/prompt.h"
+#include "common/timetext.h"
+#include "race/raceengine.h"
+#include "settings/programsettings.h"
+#include "settings/trackmanager.h"
+#include "settings/ui/settingswindow.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDate>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace lapora;
+using Color = RaceDisplay::Color;
+
+namespace {
+
+QColor colorOf(Color c)
+{
+    switch (c) {
+    case Color::Navy:
+        return QColor(0x00, 0x00, 0x80);
+    case Color::Green:
+        return QColor(0x00, 0x80, 0x00);
+    case Color::Maroon:
+        return QColor(0x80, 0x00, 0x00);
+    case Color::Olive:
+        return QColor(0x80, 0x80, 0x00);
+    case Color::Silver:
+        return QColor(0xC0, 0xC0, 0xC0);
+    case Color::Lime:
+        return QColor(0x00, 0xFF, 0x00);
+    }
+    return Qt::black;
+}
+
+QLabel *heading(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setStyleSheet(
+        QStringLiteral("background: #000080; color: white; font-weight: bold; font-size: 11px; padding: 2px;"));
+    return label;
+}
+
+QTreeWidget *passList(const QString &name)
+{
+    auto *list = new QTreeWidget;
+    list->setObjectName(name);
+    list->setColumnCount(2);
+    list->setHeaderLabels({QStringLiteral("Kára"), QStringLiteral("Čas")});
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->header()->resizeSection(0, 34);
+    list->header()->resizeSection(1, 60);
+    return list;
+}
+
+} // namespace
+
+TF_Hlavni::TF_Hlavni(RaceEngine &engine, TrackManager &tracks, ProgramSettings &settings, QWidget *parent)
+    : QMainWindow(parent)
+    , m_engine(engine)
+    , m_tracks(tracks)
+    , m_settings(settings)
+{
+    setObjectName(QStringLiteral("TF_Hlavni"));
+    setWindowTitle(QStringLiteral("Lapora 3.59"));
+    setMinimumSize(1316, 768);
+    createMenu();
+    createWidgets();
+    createStatusBar();
+    connectWidgets();
+    applyDisplay();
+}
+
+void TF_Hlavni::createMenu()
+{
+    auto disabled = [](QAction *a) {
+        a->setEnabled(false);
+        return a;
+    };
+    QMenu *races = menuBar()->addMenu(QStringLiteral("&Závody"));
+    disabled(races->addAction(QStringLiteral("&Definice jezdců pro další jízdy")));
+    m_raceLockedActions << disabled(races->addAction(QStringLiteral("&Zobrazit časy předchozí jízdy")));
+    m_raceLockedActions << disabled(races->addAction(QStringLiteral("&Historie závodů")));
+    disabled(races->addAction(QStringLiteral("Zá&lohy závodů")));
+    races->addSeparator();
+    m_quitAction = races->addAction(QStringLiteral("&Ukončit program"));
+    m_quitAction->setObjectName(QStringLiteral("Konec"));
+
+    QMenu *view = menuBar()->addMenu(QStringLiteral("Z&obrazit"));
+    disabled(view->addAction(QStringLiteral("&Servisní okno Ramp")));
+    disabled(view->addAction(QStringLiteral("S&ervisní okno TCP")));
+
+    QMenu *print = menuBar()->addMenu(QStringLiteral("&Tisk"));
+    m_printActions << disabled(print->addAction(QStringLiteral("Vý&sledky a časy")));
+    m_raceLockedActions << disabled(print->addAction(QStringLiteral("&Tisk podle čísla")));
+    print->addSeparator();
+    disabled(print->addAction(QStringLiteral("&Provozní statistiky")));
+    print->addSeparator();
+    disabled(print->addAction(QStringLiteral("&Výsledková listina")));
+    disabled(print->addAction(QStringLiteral("T&isk PIT")));
+
+    QMenu *service = menuBar()->addMenu(QStringLiteral("S&ervis"));
+    m_settingsAction = service->addAction(QStringLiteral("&Nastavení programu a tratí"));
+    m_settingsAction->setObjectName(QStringLiteral("Nastaveni"));
+    m_settingsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    disabled(service->addAction(QStringLiteral("N&astavení ext. monitorů")));
+    service->addSeparator();
+    m_raceLockedActions << disabled(service->addAction(QStringLiteral("&Test databáze")));
+
+    QMenu *info = menuBar()->addMenu(QStringLiteral("&Informace"));
+    m_raceLockedActions << disabled(info->addAction(QStringLiteral("&Poslední změny")));
+    info->addSeparator();
+    disabled(info->addAction(QStringLiteral("&O programu")));
+
+    m_editNamesAction = new QAction(QStringLiteral("Editovat názvy jezdců"), this);
+    m_editNamesAction->setEnabled(false);
+}
+
+void TF_Hlavni::createWidgets()
+{
+    auto *central = new QWidget;
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(createStatusLine());
+    layout->addWidget(createInfoStrip());
+    layout->addWidget(createBody(), 1);
+    setCentralWidget(central);
+}
+
+QWidget *TF_Hlavni::createStatusLine()
+{
+    auto *line = new QWidget;
+    line->setObjectName(QStringLiteral("Panel1Line"));
+    auto *layout = new QHBoxLayout(line);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_panel1 = new QLabel(QStringLiteral("Neběží žádný závod"));
+    m_panel1->setObjectName(QStringLiteral("Panel1"));
+    m_panel1->setAlignment(Qt::AlignCenter);
+    m_panel1->setMinimumHeight(30);
+    m_panel1->setAutoFillBackground(true);
+    QFont f = m_panel1->font();
+    f.setBold(true);
+    f.setPixelSize(16);
+    m_panel1->setFont(f);
+    layout->addWidget(m_panel1, 1);
+
+    m_rxClock2 = new QLabel;
+    m_rxClock2->setObjectName(QStringLiteral("RxClock2"));
+    m_rxClock2->setAlignment(Qt::AlignCenter);
+    m_rxClock2->setMinimumWidth(110);
+    m_rxClock2->setStyleSheet(QStringLiteral("background: black; color: yellow; font-weight: bold; font-size: 16px;"));
+    layout->addWidget(m_rxClock2);
+    auto *clockTimer = new QTimer(this);
+    connect(clockTimer, &QTimer::timeout, this, &TF_Hlavni::updateClock);
+    clockTimer->start(500);
+    updateClock();
+    return line;
+}
+
+QWidget *TF_Hlavni::createInfoStrip()
+{
+    auto *strip = new QWidget;
+    strip->setObjectName(QStringLiteral("Panel5"));
+    strip->setAutoFillBackground(true);
+    QPalette pal = strip->palette();
+    pal.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+    strip->setPalette(pal);
+    auto *layout = new QHBoxLayout(strip);
+    layout->setContentsMargins(4, 4, 4, 4);
+
+    // The four clock displays, two by two, each under its caption.
+    auto *clocks = new QGridLayout;
+    clocks->setHorizontalSpacing(6);
+    clocks->setVerticalSpacing(0);
+    const QStringList captions = {QStringLiteral("Do konce závodu"), QStringLiteral("Čas zahájení závodu "),
+                                  QStringLiteral("Předpokládaný konec "), QStringLiteral("Trvání závodu")};
+    const QStringList hints = {QStringLiteral("čas do konce závodu"), QStringLiteral("Čas zahájení závodu"),
+                               QStringLiteral("Čas konce závodu ( předpoklad )"), QStringLiteral("Čas od startu závodu")};
+    // DisplEdit1 remaining, DisplEdit2 start, DisplEdit3 planned end, DisplEdit4 elapsed.
+    const std::array<int, 4> order = {RaceDisplay::Remaining, RaceDisplay::Start, RaceDisplay::PlannedEnd,
+                                      RaceDisplay::Elapsed};
+    for (int i = 0; i < 4; ++i) {
+        const int which = order[i];
+        auto *caption = new QLabel(captions[i]);
+        auto *display = new QLabel(QStringLiteral("--:--:--"));
+        display->setObjectName(QStringLiteral("DisplEdit") + QString::number(which + 1));
+        display->setToolTip(hints[i]);
+        display->setAlignment(Qt::AlignCenter);
+        display->setFixedSize(112, 26);
+        m_clocks[which] = display;
+        clocks->addWidget(caption, (i / 2) * 2, i % 2);
+        clocks->addWidget(display, (i / 2) * 2 + 1, i % 2);
+    }
+    layout->addLayout(clocks);
+
+    // Quick track switch and the track panel.
+    auto *trackGroup = new QGroupBox(QStringLiteral("Rychlé přepínání tratí"));
+    auto *trackLayout = new QGridLayout(trackGroup);
+    m_trackBox = new QComboBox;
+    m_trackBox->setObjectName(QStringLiteral("ComboBox1"));
+    m_trackBox->setMinimumWidth(220);
+    m_trackBox->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto *setTrack = new QAction(QStringLiteral("Nastavit trať"), m_trackBox);
+    connect(setTrack, &QAction::triggered, this, [this] { openSettings(int(SettingsWindow::Page::Tracks)); });
+    m_trackBox->addAction(setTrack);
+    trackLayout->addWidget(m_trackBox, 0, 0, 1, 4);
+    trackLayout->setHorizontalSpacing(6);
+    trackLayout->setVerticalSpacing(2);
+    auto addPair = [&](int row, int col, const QString &caption, QLabel *&value, const char *name) {
+        auto *label = new QLabel(caption);
+        label->setMinimumWidth(label->sizeHint().width());
+        trackLayout->addWidget(label, row, col);
+        value = new QLabel;
+        value->setObjectName(QLatin1String(name));
+        QFont bold = value->font();
+        bold.setBold(true);
+        value->setFont(bold);
+        value->setMinimumWidth(64);
+        trackLayout->addWidget(value, row, col + 1);
+    };
+    addPair(1, 0, QStringLiteral("Počet kol:"), m_lapsLabel, "l_kola");
+    addPair(1, 2, QStringLiteral("Doba tratě:"), m_durationLabel, "l_doba");
+    addPair(2, 0, QStringLiteral("STOP Prodleva:"), m_coolDownLabel, "l_prodleva");
+    addPair(2, 2, QStringLiteral("Rekord tratě:"), m_recordLabel, "ll_re");
+    m_recordLabel->setToolTip(QStringLiteral("Rekord tratě, stiskem lze vynulovat"));
+    addPair(3, 0, QStringLiteral("Cena jízdy:"), m_priceLabel, "l_cena");
+    layout->addWidget(trackGroup);
+
+    // External monitors come with the monitor windows.
+    auto *monitors = new QGroupBox(QStringLiteral("Externi Monitory"));
+    auto *monLayout = new QGridLayout(monitors);
+    for (int i = 1; i <= 6; ++i) {
+        auto *b = new QPushButton(QString::number(i));
+        b->setFixedWidth(28);
+        b->setEnabled(false);
+        b->setToolTip(QStringLiteral("Monitor %1").arg(i));
+        monLayout->addWidget(b, (i - 1) / 3, (i - 1) % 3);
+    }
+    layout->addWidget(monitors);
+
+    // Race buttons.
+    auto *buttons = new QVBoxLayout;
+    m_startButton = new QPushButton(QStringLiteral("START"));
+    m_startButton->setObjectName(QStringLiteral("StartButton1"));
+    m_stopButton = new QPushButton(QStringLiteral("STOP"));
+    m_stopButton->setObjectName(QStringLiteral("StopButton2"));
+    m_stopNoPrintButton = new QPushButton(QStringLiteral("Stop bez tisku"));
+    m_stopNoPrintButton->setObjectName(QStringLiteral("StopButton8"));
+    for (QPushButton *b : {m_startButton, m_stopButton}) {
+        QFont bf = b->font();
+        bf.setBold(true);
+        bf.setPointSize(bf.pointSize() + 3);
+        b->setFont(bf);
+        b->setMinimumSize(96, 34);
+    }
+    auto *bigButtons = new QHBoxLayout;
+    bigButtons->addWidget(m_startButton);
+    bigButtons->addWidget(m_stopButton);
+    buttons->addLayout(bigButtons);
+    buttons->addWidget(m_stopNoPrintButton);
+    layout->addLayout(buttons);
+
+    // Autostart.
+    m_autostartGroup = new QGroupBox(QStringLiteral("Autostart"));
+    m_autostartGroup->setObjectName(QStringLiteral("GroupBox3"));
+    auto *autoLayout = new QVBoxLayout(m_autostartGroup);
+    m_autostartLabel = new QLabel(QStringLiteral("Možný za:"));
+    m_autostartLabel->setObjectName(QStringLiteral("L_first"));
+    m_autostartDisplay = new QLabel(QStringLiteral("Ready"));
+    m_autostartDisplay->setObjectName(QStringLiteral("at_disp2"));
+    m_autostartDisplay->setAlignment(Qt::AlignCenter);
+    m_autostartDisplay->setMinimumWidth(80);
+    autoLayout->addWidget(m_autostartLabel);
+    autoLayout->addWidget(m_autostartDisplay);
+    layout->addWidget(m_autostartGroup);
+
+    // Minimum lap time.
+    auto *minLap = new QGroupBox(QStringLiteral("Minimální čas kola"));
+    auto *minLayout = new QVBoxLayout(minLap);
+    m_minLapLabel = new QLabel;
+    m_minLapLabel->setObjectName(QStringLiteral("l_minkolo"));
+    m_ignoredCountLabel = new QLabel;
+    m_ignoredCountLabel->setObjectName(QStringLiteral("l_ignorovano"));
+    m_ignoredCountLabel->setToolTip(QStringLiteral("Počet ignorovaných průjezdů"));
+    minLayout->addWidget(m_minLapLabel);
+    minLayout->addWidget(m_ignoredCountLabel);
+    layout->addWidget(minLap);
+
+    // Lap display and PIT panel modes, one above the other.
+    auto *modes = new QVBoxLayout;
+    modes->setSpacing(0);
+    auto *lapModeBox = new QGroupBox(QStringLiteral("Zobrazení kol"));
+    lapModeBox->setObjectName(QStringLiteral("R_zobrazeni_kol"));
+    auto *lapModeLayout = new QHBoxLayout(lapModeBox);
+    lapModeLayout->setContentsMargins(6, 0, 6, 0);
+    m_lapMode = new QButtonGroup(this);
+    const QStringList lapModes = {QStringLiteral("všechny"), QStringLiteral("10 nových")};
+    for (int i = 0; i < lapModes.size(); ++i) {
+        auto *r = new QRadioButton(lapModes[i]);
+        m_lapMode->addButton(r, i);
+        lapModeLayout->addWidget(r);
+    }
+    modes->addWidget(lapModeBox);
+
+    auto *pitBox = new QGroupBox(QStringLiteral("Panel PIT Stop"));
+    pitBox->setObjectName(QStringLiteral("Ra_OnScreen_PIT"));
+    auto *pitLayout = new QHBoxLayout(pitBox);
+    pitLayout->setContentsMargins(6, 0, 6, 0);
+    m_pitMode = new QButtonGroup(this);
+    const QStringList pitModes = {QStringLiteral("OFF"), QStringLiteral("Plný"), QStringLiteral("Jen aktuální ")};
+    for (int i = 0; i < pitModes.size(); ++i) {
+        auto *r = new QRadioButton(pitModes[i]);
+        m_pitMode->addButton(r, i);
+        pitLayout->addWidget(r);
+    }
+    modes->addWidget(pitBox);
+    layout->addLayout(modes);
+    layout->addStretch(1);
+    return strip;
+}
+
+QWidget *TF_Hlavni::createBody()
+{
+    auto *body = new QWidget;
+    auto *bodyLayout = new QHBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->setSpacing(2);
+
+    m_leftColumn = new QWidget;
+    m_leftColumn->setObjectName(QStringLiteral("Panel3"));
+    m_leftColumn->setFixedWidth(115);
+    auto *left = new QVBoxLayout(m_leftColumn);
+    left->setContentsMargins(0, 0, 0, 0);
+    left->setSpacing(0);
+    auto *lists = new QSplitter(Qt::Vertical);
+    auto *received = new QWidget;
+    auto *receivedLayout = new QVBoxLayout(received);
+    receivedLayout->setContentsMargins(0, 0, 0, 0);
+    receivedLayout->setSpacing(0);
+    receivedLayout->addWidget(heading(QStringLiteral("  Data z přijímače")));
+    m_receivedList = passList(QStringLiteral("ListView1"));
+    receivedLayout->addWidget(m_receivedList);
+    auto *ignored = new QWidget;
+    auto *ignoredLayout = new QVBoxLayout(ignored);
+    ignoredLayout->setContentsMargins(0, 0, 0, 0);
+    ignoredLayout->setSpacing(0);
+    ignoredLayout->addWidget(heading(QStringLiteral("  Ignorované průjezdy")));
+    m_ignoredList = passList(QStringLiteral("ListView2"));
+    ignoredLayout->addWidget(m_ignoredList);
+    lists->addWidget(received);
+    lists->addWidget(ignored);
+    lists->setSizes({500, 125});
+    left->addWidget(lists);
+    bodyLayout->addWidget(m_leftColumn);
+
+    auto *centre = new QWidget;
+    auto *centreLayout = new QVBoxLayout(centre);
+    centreLayout->setContentsMargins(0, 0, 0, 0);
+    centreLayout->setSpacing(0);
+    centreLayout->addWidget(heading(QStringLiteral("  Průběžné údaje o časech běžícího závodu..")));
+    m_headerGrid = new QTableView;
+    m_headerGrid->setObjectName(QStringLiteral("RxDynGridHla"));
+    m_headerGrid->setFixedHeight(72);
+    m_headerGrid->verticalHeader()->hide();
+    centreLayout->addWidget(m_headerGrid);
+    m_lapChart = new QTableView;
+    m_lapChart->setObjectName(QStringLiteral("RxDynGrid"));
+    m_lapChart->verticalHeader()->hide();
+    centreLayout->addWidget(m_lapChart, 1);
+    bodyLayout->addWidget(centre, 1);
+
+    m_pitPanel = new QWidget;
+    m_pitPanel->setObjectName(QStringLiteral("Panel11"));
+    auto *pitLayout = new QVBoxLayout(m_pitPanel);
+    pitLayout->setContentsMargins(0, 0, 0, 0);
+    pitLayout->setSpacing(0);
+    pitLayout->addWidget(heading(QStringLiteral("  PIT Stop")));
+    m_pitProtection = new QLabel;
+    m_pitProtection->setObjectName(QStringLiteral("Panel_PIT_lhuta"));
+    m_pitProtection->setAlignment(Qt::AlignCenter);
+    m_pitProtection->setStyleSheet(QStringLiteral("background: #800000; color: white; font-weight: bold;"));
+    m_pitProtection->hide();
+    pitLayout->addWidget(m_pitProtection);
+    auto *pitGrid = new QTableView;
+    pitGrid->setObjectName(QStringLiteral("PITRxDynGrid"));
+    pitGrid->verticalHeader()->hide();
+    pitLayout->addWidget(pitGrid, 1);
+    m_pitPanel->setFixedWidth(500);
+    bodyLayout->addWidget(m_pitPanel);
+    return body;
+}
+
+void TF_Hlavni::createStatusBar()
+{
+    QStatusBar *bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    for (int i = 0; i < kStatusPanels; ++i) {
+        auto *panel = new QLabel;
+        panel->setObjectName(QStringLiteral("StatusPanel") + QString::number(i + 1));
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Sunken);
+        panel->setAlignment(Qt::AlignCenter);
+        m_statusPanels[i] = panel;
+        if (i == kStatusPanels - 1) {
+            panel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            bar->addWidget(panel, 1);
+        } else {
+            bar->addWidget(panel);
+        }
+    }
+    setStatusPanel(0, QStringLiteral("FTDI error"), Qt::red, 55);
+    for (int i = 1; i < kStatusPanels - 1; ++i)
+        setStatusPanel(i, QString(), Qt::black, 0);
+}
+
+void TF_Hlavni::connectWidgets()
+{
+    connect(&m_engine, &RaceEngine::displayChanged, this, &TF_Hlavni::applyDisplay);
+    connect(m_startButton, &QPushButton::clicked, &m_engine, &RaceEngine::startButton);
+    connect(m_stopButton, &QPushButton::clicked, &m_engine, &RaceEngine::stopButton);
+    connect(m_stopNoPrintButton, &QPushButton::clicked, &m_engine, &RaceEngine::stopWithoutPrint);
+    connect(m_quitAction, &QAction::triggered, this, &QWidget::close);
+    connect(m_settingsAction, &QAction::triggered, this, [this] { openSettings(int(SettingsWindow::Page::Tracks)); });
+    connect(m_trackBox, &QComboBox::currentTextChanged, this, &TF_Hlavni::onQuickSwitch);
+    connect(m_lapMode, &QButtonGroup::idClicked, this, &TF_Hlavni::onLapModeChanged);
+    connect(&m_tracks, &TrackManager::currentTrackChanged, this, [this] {
+        copyTrackList();
+        refreshTrackPanel();
+    });
+    connect(&m_engine, &RaceEngine::raceStarted, this, &TF_Hlavni::refreshTrackPanel);
+    connect(&m_engine, &RaceEngine::raceEnded, this, &TF_Hlavni::refreshTrackPanel);
+}
+
+void TF_Hlavni::updateClock()
+{
+    const DateTimeMs now = Clock::now();
+    m_rxClock2->setText(TimeText::longTime(timeOfDay(now)));
+    const QDate today = toQDate(now);
+    m_rxClock2->setToolTip(TimeText::weekdayName(today) + u' ' + TimeText::shortDate(today));
+}
+
+void TF_Hlavni::setStatusPanel(int index, const QString &text, const QColor &color, int width)
+{
+    if (index < 0 || index >= kStatusPanels)
+        return;
+    QLabel *panel = m_statusPanels[index];
+    panel->setText(text);
+    if (index < kStatusPanels - 1) {
+        panel->setVisible(width > 0);
+        panel->setMinimumWidth(width);
+        panel->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(color.name()));
+    }
+}
+
+QString TF_Hlavni::statusPanelText(int index) const
+{
+    return index >= 0 && index < kStatusPanels ? m_statusPanels[index]->text() : QString();
+}
+
+void TF_Hlavni::applyDisplay()
+{
+    const RaceDisplay &d = m_engine.display();
+    m_panel1->setText(d.statusText);
+    QPalette pal = m_panel1->palette();
+    pal.setColor(QPalette::Window, colorOf(d.statusColor));
+    pal.setColor(QPalette::WindowText, Qt::white);
+    m_panel1->setPalette(pal);
+    m_statusPanels[kStatusPanels - 1]->setText(d.statusBarText);
+
+    for (int i = 0; i < 4; ++i) {
+        m_clocks[i]->setText(d.clocks[i].text);
+        m_clocks[i]->setStyleSheet(QStringLiteral("background: black; color: %1; font-weight: bold; font-size: 15px;")
+                                       .arg(colorOf(d.clocks[i].color).name()));
+    }
+
+    m_startButton->setEnabled(d.startEnabled);
+    m_trackBox->setEnabled(!d.raceLocked);
+    for (QAction *a : std::as_const(m_raceLockedActions))
+        a->setEnabled(false); // their windows are not part of the program yet
+    for (QAction *a : std::as_const(m_printActions))
+        a->setEnabled(false);
+    m_editNamesAction->setEnabled(d.editDriverNamesEnabled);
+
+    m_autostartGroup->setVisible(d.autostartVisible);
+    m_autostartLabel->setVisible(d.autostartLabelVisible);
+    m_autostartDisplay->setText(d.autostartText);
+    m_autostartDisplay->setStyleSheet(QStringLiteral("background: black; color: %1; font-weight: bold; font-size: 15px;")
+                                          .arg(colorOf(d.autostartColor).name()));
+
+    m_pitProtection->setVisible(d.pitProtectionVisible);
+    m_pitProtection->setText(d.pitProtectionText);
+    if (!d.recordText.isEmpty())
+        m_recordLabel->setText(d.recordText);
+    m_ignoredCountLabel->setText(QString::number(m_engine.state().IgnoredPassCount));
+    if (m_settingsWindow)
+        m_settingsWindow->setRaceRunning(m_engine.state().RaceRunning, false);
+}
+
+void TF_Hlavni::copyTrackList()
+{
+    m_updatingTrackBox = true;
+    m_trackBox->clear();
+    m_trackBox->addItems(m_tracks.trackList());
+    m_trackBox->setCurrentText(m_tracks.currentName());
+    const int index = m_trackBox->findText(m_tracks.currentName());
+    if (index >= 0)
+        m_trackBox->setCurrentIndex(index);
+    m_updatingTrackBox = false;
+}
+
+void TF_Hlavni::refreshTrackPanel()
+{
+    const TrackSettings &t = m_tracks.current();
+    m_lapsLabel->setText(QString::number(t.kola));
+    m_durationLabel->setText(TrackTexts::duration(t));
+    m_coolDownLabel->setText(TrackTexts::coolDown(t));
+    m_recordLabel->setText(t.recordText);
+    m_priceLabel->setText(TrackTexts::plainPrice(t.ED_cena) + u' ' + t.mena);
+    if (t.ch_kola_limit_ignore) {
+        m_minLapLabel->setText(QStringLiteral("ANO  ") + QString::number(t.ed_spodni_limit_kola) + QStringLiteral(" s"));
+        m_ignoredCountLabel->show();
+    } else {
+        m_minLapLabel->setText(QStringLiteral("NE"));
+        m_ignoredCountLabel->hide();
+    }
+    m_ignoredCountLabel->setText(QString::number(m_engine.state().IgnoredPassCount));
+    if (QAbstractButton *b = m_lapMode->button(t.ra_OnScreen_show_values))
+        b->setChecked(true);
+    m_trackBox->setToolTip(TrackTexts::trackBoxHint(t));
+}
+
+void TF_Hlavni::onQuickSwitch(const QString &name)
+{
+    if (m_updatingTrackBox || m_engine.state().RaceRunning)
+        return;
+    m_tracks.quickSwitch(name);
+    m_engine.resetForTrackSwitch();
+    refreshTrackPanel();
+}
+
+void TF_Hlavni::onLapModeChanged(int mode)
+{
+    TrackSettings &t = m_tracks.current();
+    if (t.ra_OnScreen_show_values == mode)
+        return;
+    t.ra_OnScreen_show_values = mode;
+    m_tracks.saveCurrent();
+    rebuildLapChart();
+}
+
+void TF_Hlavni::openSettings(int page)
+{
+    if (!m_settingsWindow)
+        return;
+    const auto p = m_engine.state().RaceRunning ? SettingsWindow::Page::Hardware : SettingsWindow::Page(page);
+    m_settingsWindow->openModal(p);
+    Q_EMIT settingsClosed();
+    m_engine.SetAutostartDisplay(10);
+}
+
+void TF_Hlavni::clearPassLists()
+{
+    m_receivedList->clear();
+    m_ignoredList->clear();
+}
+
+void TF_Hlavni::rebuildLapChart()
+{
+    // The lap chart models come with pass processing; the grid keeps its place meanwhile.
+}
+
+void TF_Hlavni::rebuildPitPanel() {}
+
+void TF_Hlavni::signalRaceEndOnMonitor4() {}
+
+void TF_Hlavni::closeEvent(QCloseEvent *event)
+{
+    if (m_engine.state().RaceRunning) {
+        Prompt::message(QStringLiteral("Nelze ukončit program když běží závod !!"), QStringLiteral("POZOR"),
+                        Prompt::Icon::Warning);
+        event->ignore();
+        return;
+    }
+    event->accept();
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "race/raceoutputs.h"
+
+#include <QMainWindow>
+
+#include <array>
+
+class QAction;
+class QButtonGroup;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QTableView;
+class QTreeWidget;
+class QWidget;
+class RaceEngine;
+class TrackManager;
+class SettingsWindow;
+struct ProgramSettings;
+
+// The operator's console: status line, clocks, race buttons, the track quick switch and
+// panel, the pass lists, the lap chart area and the status bar. It paints what the race engine
+// and the track settings hold and hands the operator's commands to them; it keeps no race
+// state of its own.
+class TF_Hlavni : public QMainWindow, public RaceOutputs
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kStatusPanels = 7;
+
+    TF_Hlavni(RaceEngine &engine, TrackManager &tracks, ProgramSettings &settings, QWidget *parent = nullptr);
+
+    void setSettingsWindow(SettingsWindow *window) { m_settingsWindow = window; }
+
+    // The track box gets the list and the current name; the track panel is refreshed.
+    void copyTrackList();
+    void refreshTrackPanel();
+    // Shows a status-bar panel (0-based, 0..6); width 0 hides it.
+    void setStatusPanel(int index, const QString &text, const QColor &color, int width);
+    QString statusPanelText(int index) const;
+    // Paints the race engine's display state.
+    void applyDisplay();
+    // Opens the settings window on a page (the hardware page while a race runs).
+    void openSettings(int page);
+
+    // RaceOutputs
+    void clearPassLists() override;
+    void rebuildLapChart() override;
+    void rebuildPitPanel() override;
+    void signalRaceEndOnMonitor4() override;
+
+Q_SIGNALS:
+    // The settings window closed (OK, Apply, Storno or Esc): adapter text, monitors and the
+    // autostart indicator follow.
+    void settingsClosed();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createWidgets();
+    void createMenu();
+    QWidget *createStatusLine();
+    QWidget *createInfoStrip();
+    QWidget *createBody();
+    void createStatusBar();
+    void connectWidgets();
+
+    void onQuickSwitch(const QString &name);
+    void onLapModeChanged(int mode);
+    void updateClock();
+
+    RaceEngine &m_engine;
+    TrackManager &m_tracks;
+    ProgramSettings &m_settings;
+    SettingsWindow *m_settingsWindow = nullptr;
+    bool m_updatingTrackBox = false;
+
+    QLabel *m_panel1 = nullptr;
+    QLabel *m_rxClock2 = nullptr;
+    std::array<QLabel *, 4> m_clocks{}; // DisplEdit1..4
+    QComboBox *m_trackBox = nullptr;
+    QLabel *m_lapsLabel = nullptr;
+    QLabel *m_durationLabel = nullptr;
+    QLabel *m_coolDownLabel = nullptr;
+    QLabel *m_recordLabel = nullptr;
+    QLabel *m_priceLabel = nullptr;
+    QLabel *m_minLapLabel = nullptr;
+    QLabel *m_ignoredCountLabel = nullptr;
+    QPushButton *m_startButton = nullptr;
+    QPushButton *m_stopButton = nullptr;
+    QPushButton *m_stopNoPrintButton = nullptr;
+    QGroupBox *m_autostartGroup = nullptr;
+    QLabel *m_autostartLabel = nullptr;
+    QLabel *m_autostartDisplay = nullptr;
+    QButtonGroup *m_lapMode = nullptr;
+    QButtonGroup *m_pitMode = nullptr;
+    QWidget *m_leftColumn = nullptr;
+    QTreeWidget *m_receivedList = nullptr;
+    QTreeWidget *m_ignoredList = nullptr;
+    QTableView *m_headerGrid = nullptr;
+    QTableView *m_lapChart = nullptr;
+    QWidget *m_pitPanel = nullptr;
+    QLabel *m_pitProtection = nullptr;
+    std::array<QLabel *, kStatusPanels> m_statusPanels{};
+
+    QAction *m_settingsAction = nullptr;
+    QAction *m_quitAction = nullptr;
+    QAction *m_editNamesAction = nullptr;
+    QList<QAction *> m_raceLockedActions; // available only between races
+    QList<QAction *> m_printActions;
+};

@@ -1,0 +1,237 @@
+#include "app/laporaapp.h"
+#include "common/clock.h"
+#include "common/inifile.h"
+#include "common/paths.h"
+#include "display/ui/tf_hlavni.h"
+#include "race/raceengine.h"
+#include "settings/trackmanager.h"
+#include "support/scriptedprompt.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace lapora;
+
+// The program as an operator sees it, offscreen, with a manual clock: races run by hand.
+class MainWindowTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void firstStartOnAnEmptyDataRoot();
+    void raceByHandFromStartToReady();
+    void raceWithoutPassesAndClosingRules();
+    void quickTrackSwitch();
+
+private:
+    template <typename T>
+    T *child(const char *name)
+    {
+        T *w = m_app->mainWindow().findChild<T *>(QLatin1String(name));
+        if (!w)
+            qFatal("no child %s", name);
+        return w;
+    }
+    QString text(const char *name) { return child<QLabel>(name)->text(); }
+    void writeTrack(int minutes, int coolDownSeconds);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ManualClock> m_clock;
+    std::unique_ptr<ScriptedPrompt> m_prompt;
+    std::unique_ptr<LaporaApp> m_app;
+};
+
+void MainWindowTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    Paths::init(m_dir->path());
+    m_clock = std::make_unique<ManualClock>(fromQDate(QDate(2026, 6, 20)) + hms(17, 0, 0));
+    Clock::install(m_clock.get());
+    m_prompt = std::make_unique<ScriptedPrompt>();
+}
+
+void MainWindowTest::cleanup()
+{
+    m_app.reset();
+    m_prompt.reset();
+    Clock::install(nullptr);
+    m_clock.reset();
+    m_dir.reset();
+}
+
+void MainWindowTest::writeTrack(int minutes, int coolDownSeconds)
+{
+    IniFile ini(Paths::trackIni());
+    ini.writeInt(QStringLiteral("Výchozí"), "minuty", minutes);
+    ini.writeInt(QStringLiteral("Výchozí"), "Ed_Prodleva", coolDownSeconds);
+    ini.writeInt(QStringLiteral("Výchozí"), "kola", 25);
+    QVERIFY(ini.save());
+    IniFile settings(Paths::programIni());
+    settings.writeBool("Global", "Ch_autostart", true);
+    settings.writeInt("Global", "ed_autostart_minuty", 0);
+    settings.writeInt("Global", "ed_autostart_sekundy", 3);
+    settings.writeString("Global", "ed_FTDI_popis", "/dev/null-adapter");
+    QVERIFY(settings.save());
+}
+
+void MainWindowTest::firstStartOnAnEmptyDataRoot()
+{
+    m_app = std::make_unique<LaporaApp>(LaporaApp::Options());
+    m_app->start();
+    for (const QString &folder : Paths::folderNames())
+        QVERIFY2(QFileInfo(Paths::root() + folder).isDir(), qPrintable(folder));
+    QVERIFY(QFileInfo::exists(Paths::programIni()));
+    QVERIFY(QFileInfo::exists(Paths::trackIni()));
+    QCOMPARE(m_app->tracks().trackList(), QStringList({QStringLiteral("Výchozí")}));
+    QCOMPARE(m_app->mainWindow().windowTitle(), QStringLiteral("Lapora 3.59"));
+    QCOMPARE(text("Panel1"), QStringLiteral("Neběží žádný závod. Příští závod číslo: 1"));
+    QCOMPARE(m_app->mainWindow().statusPanelText(6), QStringLiteral("Neběží žádný závod. Příští závod číslo: 1"));
+    QCOMPARE(m_app->mainWindow().statusPanelText(0), QStringLiteral("FTDI error"));
+    // No adapter configured: the operator is offered detection.
+    QCOMPARE(m_prompt->captions(), QStringList({QStringLiteral("Detekce FTDI")}));
+    // Track panel of the default track.
+    QCOMPARE(text("l_kola"), QStringLiteral("2000"));
+    QCOMPARE(text("l_doba"), QStringLiteral("00:10:00"));
+    QCOMPARE(text("l_prodleva"), QStringLiteral("00:00"));
+    QCOMPARE(text("ll_re"), QStringLiteral("není"));
+    QCOMPARE(text("l_minkolo"), QStringLiteral("NE"));
+    for (int i = 1; i <= 4; ++i)
+        QCOMPARE(text(qPrintable(QStringLiteral("DisplEdit%1").arg(i))), QStringLiteral("--:--:--"));
+}
+
+void MainWindowTest::raceByHandFromStartToReady()
+{
+    writeTrack(2, 5);
+    m_app = std::make_unique<LaporaApp>(LaporaApp::Options());
+    m_app->start();
+    RaceEngine &engine = m_app->engine();
+    QVERIFY(m_prompt->asked.isEmpty());
+    QVERIFY(child<QGroupBox>("GroupBox3")->isVisibleTo(&m_app->mainWindow()));
+    QCOMPARE(text("at_disp2"), QStringLiteral("Ready"));
+
+    QTest::mouseClick(child<QPushButton>("StartButton1"), Qt::LeftButton);
+    QCOMPARE(text("Panel1"), QStringLiteral("Běží závod číslo: 1"));
+    QCOMPARE(m_app->mainWindow().statusPanelText(6), QStringLiteral("Běží závod číslo: 1    (2606201700)"));
+    QCOMPARE(text("DisplEdit1"), QStringLiteral("0:02:00"));
+    QCOMPARE(text("DisplEdit2"), QStringLiteral("17:00:00"));
+    QCOMPARE(text("DisplEdit3"), QStringLiteral("17:02:00"));
+    QCOMPARE(text("DisplEdit4"), QStringLiteral("00:00:00"));
+    QVERIFY(child<QLabel>("DisplEdit4")->styleSheet().contains(QStringLiteral("#00ff00")));
+    QVERIFY(!child<QPushButton>("StartButton1")->isEnabled());
+    QVERIFY(!child<QComboBox>("ComboBox1")->isEnabled());
+    QVERIFY(m_app->link().SemaforOn);
+
+    // Passes arrive (pass processing fills the tables).
+    engine.data().PassCount[7] = 2;
+    engine.data().setLap(0, 7, 8000);
+    engine.data().setLap(1, 7, 42000);
+
+    m_clock->advance(hms(0, 1, 0));
+    engine.onRaceClockTick();
+    QCOMPARE(text("DisplEdit4"), QStringLiteral("0:01:01"));
+    QCOMPARE(text("DisplEdit1"), QStringLiteral("0:01:00"));
+
+    // Closing is refused while the race runs; the race goes on.
+    QVERIFY(!m_app->mainWindow().close());
+    QCOMPARE(m_prompt->texts(), QStringList({QStringLiteral("Nelze ukončit program když běží závod !!")}));
+    QVERIFY(engine.state().RaceRunning);
+
+    m_clock->advance(hms(0, 1, 0));
+    engine.onAlarmCheck();
+    QCOMPARE(text("Panel1"), QStringLiteral("Závod skončil, běží nastavená prodleva pro dojezd: 00:05"));
+    QCOMPARE(text("DisplEdit4"), QStringLiteral("--:--:--"));
+    QVERIFY(child<QLabel>("DisplEdit4")->styleSheet().contains(QStringLiteral("#c0c0c0")));
+
+    // STOP during the cool-down changes nothing.
+    QTest::mouseClick(child<QPushButton>("StopButton2"), Qt::LeftButton);
+    QCOMPARE(text("Panel1"), QStringLiteral("Závod skončil, běží nastavená prodleva pro dojezd: 00:05"));
+
+    // Closing during the cool-down is refused too.
+    QVERIFY(!m_app->mainWindow().close());
+
+    for (int i = 0; i < 4; ++i) {
+        m_clock->advance(1000);
+        engine.onCoolDownTick();
+    }
+    QCOMPARE(text("Panel1"), QStringLiteral("Závod skončil, běží nastavená prodleva pro dojezd: 00:01"));
+    m_clock->advance(1000);
+    engine.onCoolDownTick();
+    QVERIFY(!engine.state().RaceRunning);
+    QVERIFY(child<QPushButton>("StartButton1")->isEnabled());
+    QVERIFY(child<QComboBox>("ComboBox1")->isEnabled());
+    // The protective pause counts down before the next automatic start.
+    QCOMPARE(text("at_disp2"), QStringLiteral("0:00:03"));
+    QVERIFY(child<QLabel>("L_first")->isVisibleTo(&m_app->mainWindow()));
+
+    engine.onPrintTimer();
+    QCOMPARE(text("Panel1"), QStringLiteral("Neběží žádný závod. Příští závod číslo: 2"));
+
+    for (int i = 0; i < 3; ++i)
+        engine.onAutostartTick();
+    QCOMPARE(text("at_disp2"), QStringLiteral("Ready"));
+    QVERIFY(!child<QLabel>("L_first")->isVisibleTo(&m_app->mainWindow()));
+
+    // With no race running the window closes.
+    QVERIFY(m_app->mainWindow().close());
+}
+
+void MainWindowTest::raceWithoutPassesAndClosingRules()
+{
+    writeTrack(5, 30);
+    m_app = std::make_unique<LaporaApp>(LaporaApp::Options());
+    m_app->start();
+    QTest::mouseClick(child<QPushButton>("StartButton1"), Qt::LeftButton);
+    // "Stop bez tisku" ignores the cool-down by default.
+    QTest::mouseClick(child<QPushButton>("StopButton8"), Qt::LeftButton);
+    QCOMPARE(text("Panel1"), QStringLiteral("Přerušený závod bez jediného průjezdu"));
+    QCOMPARE(child<QLabel>("Panel1")->palette().color(QPalette::Window), QColor(0x80, 0x80, 0x00));
+    m_app->engine().onIdleTextTimer();
+    QCOMPARE(text("Panel1"), QStringLiteral("Neběží žádný závod. Příští závod číslo: 1"));
+    QCOMPARE(child<QLabel>("Panel1")->palette().color(QPalette::Window), QColor(0x00, 0x00, 0x80));
+}
+
+void MainWindowTest::quickTrackSwitch()
+{
+    IniFile ini(Paths::trackIni());
+    ini.writeInt("Sprint", "kola", 12);
+    ini.writeInt("Sprint", "minuty", 7);
+    ini.writeBool("Sprint", "ch_kola_limit_ignore", true);
+    ini.writeInt("Sprint", "ed_spodni_limit_kola", 30);
+    QVERIFY(ini.save());
+    IniFile windows(Paths::windowsIni());
+    windows.writeInt("TF_Seting", "CB_trate.Items.Count", 2);
+    windows.writeString("TF_Seting", "CB_trate.Items.Item0", QStringLiteral("Výchozí"));
+    windows.writeString("TF_Seting", "CB_trate.Items.Item1", "Sprint");
+    QVERIFY(windows.save());
+
+    m_app = std::make_unique<LaporaApp>(LaporaApp::Options());
+    m_app->start();
+    auto *box = child<QComboBox>("ComboBox1");
+    QCOMPARE(box->count(), 2);
+    QCOMPARE(box->currentText(), QStringLiteral("Výchozí"));
+    box->setCurrentIndex(1);
+    QCOMPARE(m_app->tracks().currentName(), QStringLiteral("Sprint"));
+    QCOMPARE(text("l_kola"), QStringLiteral("12"));
+    QCOMPARE(text("l_doba"), QStringLiteral("00:07:00"));
+    QCOMPARE(text("l_minkolo"), QStringLiteral("ANO  30 s"));
+    QCOMPARE(text("Panel1"), QStringLiteral("Neběží žádný závod. Příští závod číslo: 1"));
+    // The choice is remembered for the next start.
+    IniFile program(Paths::programIni());
+    QVERIFY(program.load());
+    QCOMPARE(program.readString("TF_Seting", "CB_trate_text"), QStringLiteral("Sprint"));
+
+    // A race takes the track's values at START.
+    QTest::mouseClick(child<QPushButton>("StartButton1"), Qt::LeftButton);
+    QCOMPARE(m_app->engine().state().RaceLaps, 12);
+    QCOMPARE(m_app->engine().state().TrackName, QStringLiteral("Sprint"));
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_ui_mainwindow.moc"
