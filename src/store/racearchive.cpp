@@ -1,0 +1,448 @@
+#include "store/racearchive.h"
+
+#include "common/prompt.h"
+#include "race/racedata.h"
+#include "race/racestate.h"
+#include "settings/tracksettings.h"
+#include "store/saveraceobserver.h"
+#include "store/sqlvalues.h"
+#include "store/tablelayouts.h"
+#include "store/tablenames.h"
+
+#include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+using namespace lapora;
+using TableNames::quoted;
+
+namespace {
+
+void setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+QString placeholders(int count)
+{
+    QStringList marks;
+    for (int i = 0; i < count; ++i)
+        marks.append(QStringLiteral("?"));
+    return marks.join(QStringLiteral(", "));
+}
+
+QString insertSql(const QString &table, const QList<TableLayouts::Field> &fields)
+{
+    const QStringList columns = TableLayouts::insertColumns(fields);
+    return QStringLiteral("INSERT INTO ") + quoted(table) + QStringLiteral(" (") + columns.join(QStringLiteral(", "))
+        + QStringLiteral(") VALUES (") + placeholders(int(columns.size())) + u')';
+}
+
+// Shows the progress only when the observer wants it; the watchdog calls always go through.
+class ProgressGate
+{
+public:
+    explicit ProgressGate(SaveRaceObserver *observer)
+        : m_observer(observer && observer->showsProgress() ? observer : nullptr)
+    {
+    }
+    void show(const QString &caption, const QString &text)
+    {
+        if (m_observer)
+            m_observer->progressShow(caption, text);
+    }
+    void range(int maximum)
+    {
+        if (m_observer)
+            m_observer->progressRange(maximum);
+    }
+    void text(const QString &t)
+    {
+        if (m_observer)
+            m_observer->progressText(t);
+    }
+    void step()
+    {
+        if (m_observer)
+            m_observer->progressStep();
+    }
+    void hide()
+    {
+        if (m_observer)
+            m_observer->progressHide();
+    }
+
+private:
+    SaveRaceObserver *m_observer;
+};
+
+} // namespace
+
+RaceArchive::RaceArchive(const QString &folder)
+    : m_folder(folder.endsWith(u'/') ? folder : folder + u'/')
+{
+}
+
+QString RaceArchive::filePath() const
+{
+    return m_folder + fileName();
+}
+
+bool RaceArchive::open(QString *error)
+{
+    QDir().mkpath(m_folder);
+    return m_db.open(filePath(), StoreDatabase::Durability::Normal, error);
+}
+
+void RaceArchive::close()
+{
+    m_db.close();
+}
+
+bool RaceArchive::checkTable(const QString &name, QString *error) const
+{
+    if (TableNames::isSafe(name))
+        return true;
+    setError(error, QStringLiteral("Neplatný název tabulky: ") + name);
+    return false;
+}
+
+bool RaceArchive::CreateRaceTable(const QString &name, QString *error)
+{
+    return m_db.createTable(name, TableLayouts::monthRace(), error);
+}
+
+bool RaceArchive::CreatePitTable(const QString &monthTable, QString *error)
+{
+    return m_db.createTable(TableNames::PitTableName(monthTable), TableLayouts::monthPit(), error);
+}
+
+bool RaceArchive::CreateTop10Table(QString *error)
+{
+    return m_db.createTable(TableNames::top10(), TableLayouts::top10(), error);
+}
+
+bool RaceArchive::CreateDefinitionsTable(QString *error)
+{
+    return m_db.createTable(TableNames::definitions(), TableLayouts::definitions(), error);
+}
+
+bool RaceArchive::CreateTemplatesTable(QString *error)
+{
+    return m_db.createTable(TableNames::templates(), TableLayouts::templates(), error);
+}
+
+bool RaceArchive::EnsureTemplatesTable()
+{
+    if (TableFileExists(TableNames::templates()))
+        return true;
+    if (CreateTemplatesTable())
+        return true;
+    Prompt::message(QStringLiteral("Nepodařilo se založit databázi tiskových předloh, zkontrolujte nastavení a BDE"),
+        QStringLiteral("Databáze Erorr"), Prompt::Icon::Error);
+    return false;
+}
+
+bool RaceArchive::PurgeDefinitions(int days, DateTimeMs today, QString *error)
+{
+    const QString cutoff = SqlValues::date(dateOnly(today) - Ms(days) * kMsPerDay);
+    return m_db.exec(
+        QStringLiteral("DELETE FROM ") + quoted(TableNames::definitions()) + QStringLiteral(" WHERE Datum < ?"),
+        { cutoff }, error);
+}
+
+QString RaceArchive::ArchiveDriverNames(const RaceData &data)
+{
+    QString text;
+    for (int kart = 1; kart <= RaceData::kMaxKart; ++kart) {
+        const QString &name = data.DriverName[kart];
+        if (data.lap(1, kart) != 0 && name != QString::number(kart))
+            text += name;
+        text += u',';
+    }
+    return text;
+}
+
+SaveRaceExtras RaceArchive::ExtrasFor(const TrackSettings &track, const QString &version, DateTimeMs now)
+{
+    SaveRaceExtras extras;
+    extras.priceUnits = SqlValues::moneyUnits(track.ED_cena);
+    extras.currency = track.mena;
+    extras.note = track.poznamka.trimmed().left(15);
+    extras.version = version;
+    extras.savedAt = now;
+    return extras;
+}
+
+bool RaceArchive::ensureMonthTables(const QString &monthTable, QString *error)
+{
+    if (!m_db.tableExists(monthTable) && !CreateRaceTable(monthTable, error))
+        return false;
+    const QString pit = TableNames::PitTableName(monthTable);
+    if (!m_db.tableExists(pit) && !CreatePitTable(monthTable, error))
+        return false;
+    return true;
+}
+
+bool RaceArchive::SaveRace(const QString &monthTable, const RaceState &race, const RaceData &data,
+    const QList<PitEventRow> &pitLog, const SaveRaceExtras &extras, SaveRaceObserver *observer, QString *error)
+{
+    if (!checkTable(monthTable, error) || !checkTable(TableNames::PitTableName(monthTable), error))
+        return false;
+
+    const QString savedAt = SqlValues::dateTime(extras.savedAt);
+    const QString names = ArchiveDriverNames(data);
+    const QString note = QStringLiteral("User,") + extras.version;
+    const int lapCount = data.leaderLapCount();
+
+    ProgressGate progress(observer);
+    progress.show(QStringLiteral("Připravuji sestavu"), QStringLiteral("Ukládám data do databáze"));
+    progress.range(2);
+    progress.step();
+    progress.text(QStringLiteral("Probíhá kontrola databáze"));
+
+    if (observer)
+        observer->setLinkWatchdogs(kWatchdogWhileSaving);
+    auto finish = [&](bool ok) {
+        progress.hide();
+        if (observer)
+            observer->setLinkWatchdogs(kWatchdogNormal);
+        return ok;
+    };
+
+    if (!m_db.transaction(error))
+        return finish(false);
+    auto fail = [&]() {
+        m_db.rollback();
+        return finish(false);
+    };
+
+    // A program left running into a month whose tables were never created still stores its races.
+    if (!ensureMonthTables(monthTable, error))
+        return fail();
+
+    const QString pitTable = TableNames::PitTableName(monthTable);
+    if (!m_db.exec(QStringLiteral("DELETE FROM ") + quoted(monthTable) + QStringLiteral(" WHERE Cislo = ?"),
+            { race.RaceId }, error)
+        || !m_db.exec(QStringLiteral("DELETE FROM ") + quoted(pitTable) + QStringLiteral(" WHERE Cislo = ?"),
+            { race.RaceId }, error))
+        return fail();
+
+    progress.range(lapCount);
+    progress.text(QStringLiteral("Probíhá příprava dat pro uložení"));
+
+    {
+        QSqlQuery insert(m_db.database());
+        if (!insert.prepare(insertSql(monthTable, TableLayouts::monthRace()))) {
+            setError(error, insert.lastError().text());
+            return fail();
+        }
+        progress.text(QStringLiteral("Ukládám časy kol"));
+        // Columns after Pocitadlo: 11 header fields, 99 lap times, 7 trailer fields.
+        int c = 0;
+        insert.bindValue(c++, race.RaceId);
+        insert.bindValue(c++, race.RaceNumber);
+        insert.bindValue(c++, SqlValues::date(race.RaceDate));
+        insert.bindValue(c++, SqlValues::time(race.StartTime));
+        insert.bindValue(c++, SqlValues::time(race.EndTime));
+        insert.bindValue(c++, SqlValues::time(race.CoolDown));
+        insert.bindValue(c++, SqlValues::time(race.VirtualDuration));
+        insert.bindValue(c++, double(race.RaceLaps));
+        insert.bindValue(c++, race.LapLength);
+        insert.bindValue(c++, RaceData::kMaxKart);
+        insert.bindValue(c++, race.TrackName);
+        const int firstLap = c;
+        c += RaceData::kMaxKart;
+        insert.bindValue(c++, names);
+        insert.bindValue(c++, extras.currency);
+        insert.bindValue(c++, note);
+        insert.bindValue(c++, extras.note);
+        insert.bindValue(c++, savedAt);
+        insert.bindValue(c++, race.AutostartKart);
+        insert.bindValue(c++, extras.priceUnits);
+        for (int lap = 0; lap <= lapCount; ++lap) {
+            for (int kart = 1; kart <= RaceData::kMaxKart; ++kart)
+                insert.bindValue(firstLap + kart - 1, SqlValues::time(data.lap(lap, kart)));
+            if (!insert.exec()) {
+                setError(error, insert.lastError().text());
+                return fail();
+            }
+            progress.step();
+        }
+    }
+
+    progress.text(QStringLiteral("Ukládám časy PIT STOP"));
+    progress.range(int(pitLog.size()));
+    {
+        QSqlQuery insert(m_db.database());
+        if (!insert.prepare(insertSql(pitTable, TableLayouts::monthPit()))) {
+            setError(error, insert.lastError().text());
+            return fail();
+        }
+        for (const PitEventRow &event : pitLog) {
+            const QVariantList values { race.RaceId, race.RaceNumber, SqlValues::date(race.RaceDate), event.kart,
+                event.direction, QStringLiteral("ne"), event.visitNumber, SqlValues::time(event.entryTime),
+                SqlValues::time(event.exitTime), event.lapsSoFar, event.status, event.ramp, QString(), note, savedAt,
+                race.AutostartKart };
+            for (int i = 0; i < values.size(); ++i)
+                insert.bindValue(i, values.at(i));
+            if (!insert.exec()) {
+                setError(error, insert.lastError().text());
+                return fail();
+            }
+            progress.step();
+        }
+    }
+
+    if (!m_db.commit(error))
+        return finish(false);
+    return finish(true);
+}
+
+int RaceArchive::NextRaceNumber(const QString &monthTable, DateTimeMs today, bool *ok, QString *error)
+{
+    bool ran = checkTable(monthTable, error);
+    QVariant max;
+    if (ran)
+        max = m_db.scalar(
+            QStringLiteral("SELECT MAX(Posloupnost) FROM ") + quoted(monthTable) + QStringLiteral(" WHERE Datum = ?"),
+            { SqlValues::date(today) }, &ran, error);
+    if (ok)
+        *ok = ran;
+    if (!ran)
+        return 0;
+    return (max.isNull() ? 0 : max.toInt()) + 1;
+}
+
+QString RaceArchive::LastRaceId(const QString &monthTable, bool *ok, QString *error)
+{
+    bool ran = checkTable(monthTable, error);
+    QVariant max;
+    if (ran)
+        max = m_db.scalar(QStringLiteral("SELECT MAX(Cislo) FROM ") + quoted(monthTable), {}, &ran, error);
+    if (ok)
+        *ok = ran;
+    return ran && !max.isNull() ? max.toString() : QString();
+}
+
+bool RaceArchive::RaceExists(const QString &raceId, const QString &monthTable, QString *error)
+{
+    if (!checkTable(monthTable, error))
+        return false;
+    bool ran = false;
+    const QVariant row = m_db.scalar(
+        QStringLiteral("SELECT 1 FROM ") + quoted(monthTable) + QStringLiteral(" WHERE Cislo = ? LIMIT 1"), { raceId },
+        &ran, error);
+    return ran && row.isValid();
+}
+
+bool RaceArchive::UpdateStoredDriverNames(const QString &raceId, const QString &names, QString *error)
+{
+    const QString table = TableNames::MonthTableOfRace(raceId);
+    if (!checkTable(table, error))
+        return false;
+    return m_db.exec(QStringLiteral("UPDATE ") + quoted(table) + QStringLiteral(" SET Jezdci = ? WHERE Cislo = ?"),
+        { names, raceId }, error);
+}
+
+bool RaceArchive::TestDatabase(DateTimeMs today)
+{
+    const QString table = TableNames::MonthTableName(today);
+    const QString del = QStringLiteral("DELETE FROM ") + quoted(table) + QStringLiteral(" WHERE Cislo = ?");
+    const QString test = QStringLiteral("TEST");
+    if (!m_db.exec(del, { test })
+        || !m_db.exec(QStringLiteral("INSERT INTO ") + quoted(table) + QStringLiteral(" (Cislo) VALUES (?)"), { test }))
+        return false;
+    bool ran = false;
+    const QVariant count = m_db.scalar(
+        QStringLiteral("SELECT COUNT(*) FROM ") + quoted(table) + QStringLiteral(" WHERE Cislo = ?"), { test }, &ran);
+    if (!ran || count.toInt() != 1)
+        return false;
+    return m_db.exec(del, { test });
+}
+
+int RaceArchive::CountRaces(const QString &table, QString *error)
+{
+    if (!checkTable(table, error))
+        return -1;
+    bool ran = false;
+    const QVariant count
+        = m_db.scalar(QStringLiteral("SELECT COUNT(DISTINCT Cislo) FROM ") + quoted(table), {}, &ran, error);
+    return ran ? count.toInt() : -1;
+}
+
+bool RaceArchive::LoadRace(const QString &raceId, const QString &monthTable, StoredRace *out, QString *error)
+{
+    if (!checkTable(monthTable, error))
+        return false;
+    QSqlQuery q(m_db.database());
+    if (!m_db.exec(QStringLiteral("SELECT * FROM ") + quoted(monthTable)
+                + QStringLiteral(" WHERE Cislo = ? ORDER BY Pocitadlo"),
+            { raceId }, error, &q))
+        return false;
+    StoredRace race;
+    bool first = true;
+    while (q.next()) {
+        if (first) {
+            first = false;
+            race.raceId = q.value(QStringLiteral("Cislo")).toString();
+            race.raceNumber = q.value(QStringLiteral("Posloupnost")).toInt();
+            race.raceDate = SqlValues::dateOr0(q.value(QStringLiteral("Datum")).toString());
+            race.start = SqlValues::timeOr0(q.value(QStringLiteral("Start")).toString());
+            race.end = SqlValues::timeOr0(q.value(QStringLiteral("Konec")).toString());
+            race.coolDown = SqlValues::timeOr0(q.value(QStringLiteral("Prodleva")).toString());
+            race.virtualDuration = SqlValues::timeOr0(q.value(QStringLiteral("Kamoflage")).toString());
+            race.raceLaps = q.value(QStringLiteral("Pocetkol")).toDouble();
+            race.lapLength = q.value(QStringLiteral("Delkakola")).toInt();
+            race.trackName = q.value(QStringLiteral("Trat")).toString();
+            race.driverNames = q.value(QStringLiteral("Jezdci")).toString();
+            race.currency = q.value(QStringLiteral("Ulozil")).toString();
+            race.version = q.value(QStringLiteral("Poznamka")).toString();
+            race.nest = q.value(QStringLiteral("Hnizdo")).toString();
+            race.savedAt = SqlValues::dateTimeOr0(q.value(QStringLiteral("Ulozeno")).toString());
+            race.autostartKart = q.value(QStringLiteral("Generace")).toInt();
+            race.priceUnits = q.value(QStringLiteral("Placeno")).toLongLong();
+        }
+        QList<Ms> laps;
+        laps.reserve(RaceData::kMaxKart);
+        const int firstLap = q.record().indexOf(TableLayouts::lapColumn(1));
+        for (int kart = 1; kart <= RaceData::kMaxKart; ++kart)
+            laps.append(SqlValues::timeOr0(q.value(firstLap + kart - 1).toString()));
+        race.laps.append(laps);
+    }
+    if (first) {
+        setError(error, QStringLiteral("Závod tohoto čísla nebyl v databázi nalezen"));
+        return false;
+    }
+    *out = race;
+    return true;
+}
+
+bool RaceArchive::LoadRacePits(
+    const QString &raceId, const QString &monthTable, QList<PitEventRow> *out, QString *error)
+{
+    const QString table = TableNames::PitTableName(monthTable);
+    if (!checkTable(table, error))
+        return false;
+    QSqlQuery q(m_db.database());
+    if (!m_db.exec(QStringLiteral("SELECT Kara, Smer, Vjezd, Vyjezd, CisloPIT, Status, DosudKol, Rampa FROM ")
+                + quoted(table) + QStringLiteral(" WHERE Cislo = ? ORDER BY Pocitadlo"),
+            { raceId }, error, &q))
+        return false;
+    out->clear();
+    while (q.next()) {
+        PitEventRow row;
+        row.kart = q.value(0).toInt();
+        row.direction = q.value(1).toString();
+        row.entryTime = SqlValues::timeOr0(q.value(2).toString());
+        row.exitTime = SqlValues::timeOr0(q.value(3).toString());
+        row.visitNumber = q.value(4).toInt();
+        row.status = q.value(5).toString();
+        row.lapsSoFar = q.value(6).toInt();
+        row.ramp = q.value(7).toInt();
+        out->append(row);
+    }
+    return true;
+}

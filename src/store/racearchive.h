@@ -1,0 +1,108 @@
+#pragma once
+
+#include "store/storedatabase.h"
+#include "store/storerecords.h"
+
+#include <QString>
+
+struct RaceState;
+class RaceData;
+class SaveRaceObserver;
+struct TrackSettings;
+
+// The database of finished races (data2/lapora.sqlite): the month race and PIT tables, top10,
+// definice and predlohy, and the archive operations on them.
+class RaceArchive
+{
+public:
+    static constexpr int kWatchdogWhileSaving = 10000;
+    static constexpr int kWatchdogNormal = 2200;
+
+    // folder: the database folder (data2/), with or without the trailing '/'.
+    explicit RaceArchive(const QString &folder);
+
+    static QString fileName() { return QStringLiteral("lapora.sqlite"); }
+    QString folder() const { return m_folder; }
+    QString filePath() const;
+
+    bool open(QString *error = nullptr);
+    void close();
+    StoreDatabase &database() { return m_db; }
+    const StoreDatabase &database() const { return m_db; }
+
+    // TableFileExists: whether the table exists, ignoring letter case.
+    bool TableFileExists(const QString &name) const { return m_db.tableExists(name); }
+
+    // Creation of the tables of the database folder; false when the database refused.
+    bool CreateRaceTable(const QString &name, QString *error = nullptr);
+    // Creates "PIT" + monthTable.
+    bool CreatePitTable(const QString &monthTable, QString *error = nullptr);
+    bool CreateTop10Table(QString *error = nullptr);
+    bool CreateDefinitionsTable(QString *error = nullptr);
+    bool CreateTemplatesTable(QString *error = nullptr);
+    // For the printing code's first use: creates predlohy when it is missing; a failure says
+    // "Nepodařilo se založit databázi tiskových předloh, ..." (caption "Databáze Erorr").
+    bool EnsureTemplatesTable();
+
+    // Deletes driver definitions dated before today − days.
+    bool PurgeDefinitions(int days, lapora::DateTimeMs today, QString *error = nullptr);
+
+    // Stores the finished race in the month table and its PIT table, replacing an earlier copy
+    // of the same race. One transaction: on any failure nothing changes and the earlier rows of
+    // the race stay as they were. Month tables that are missing are created.
+    bool SaveRace(const QString &monthTable, const RaceState &race, const RaceData &data,
+        const QList<PitEventRow> &pitLog, const SaveRaceExtras &extras, SaveRaceObserver *observer = nullptr,
+        QString *error = nullptr);
+
+    // The largest Posloupnost stored for that day + 1 (1 when none). *ok false on a database
+    // error (a missing table included); the result is then 0.
+    int NextRaceNumber(
+        const QString &monthTable, lapora::DateTimeMs today, bool *ok = nullptr, QString *error = nullptr);
+    // The largest Cislo of the table (the race that started last); empty when there is none.
+    QString LastRaceId(const QString &monthTable, bool *ok = nullptr, QString *error = nullptr);
+    bool RaceExists(const QString &raceId, const QString &monthTable, QString *error = nullptr);
+    // Rewrites Jezdci of every row of the race in its month table.
+    bool UpdateStoredDriverNames(const QString &raceId, const QString &names, QString *error = nullptr);
+    // Writes, reads and deletes a test row in the current month table; every error is a failure.
+    bool TestDatabase(lapora::DateTimeMs today);
+    // Number of distinct races of a table; -1 on an error.
+    int CountRaces(const QString &table, QString *error = nullptr);
+
+    // The stored lap rows of a race in lap order (row i = lap i), each the 99 lap times of karts
+    // 1..99; with the header values of the first row. False when the race is not stored.
+    struct StoredRace {
+        QString raceId;
+        int raceNumber = 0;
+        lapora::DateTimeMs raceDate = 0;
+        lapora::Ms start = 0, end = 0, coolDown = 0, virtualDuration = 0;
+        double raceLaps = 0;
+        int lapLength = 0;
+        QString trackName;
+        QString driverNames;
+        QString currency;
+        QString note;
+        QString version;
+        QString nest;
+        lapora::DateTimeMs savedAt = 0;
+        int autostartKart = 0;
+        qint64 priceUnits = 0;
+        QList<QList<lapora::Ms>> laps;
+    };
+    bool LoadRace(const QString &raceId, const QString &monthTable, StoredRace *out, QString *error = nullptr);
+    // PIT rows of a stored race in event order.
+    bool LoadRacePits(
+        const QString &raceId, const QString &monthTable, QList<PitEventRow> *out, QString *error = nullptr);
+
+    // Jezdci of a stored race: for karts 1..99 the name + "," when the kart has a time in lap 1
+    // and its name is not its own number, else "," alone.
+    static QString ArchiveDriverNames(const RaceData &data);
+    // The extras of a race stored now on this track.
+    static SaveRaceExtras ExtrasFor(const TrackSettings &track, const QString &version, lapora::DateTimeMs now);
+
+private:
+    bool ensureMonthTables(const QString &monthTable, QString *error);
+    bool checkTable(const QString &name, QString *error) const;
+
+    QString m_folder;
+    StoreDatabase m_db;
+};

@@ -1,0 +1,42 @@
+#include "store/racerecovery.h"
+
+#include "race/racedata.h"
+#include "store/runbackup.h"
+
+namespace RaceRecovery {
+
+std::optional<RestoredRace> FindAndRestore(RunBackup &backup, const QString &lastRun, lapora::DateTimeMs now)
+{
+    if (lastRun.trimmed().isEmpty() || !backup.FindRunningRace(lastRun.trimmed(), now))
+        return std::nullopt;
+    return backup.RestoreRunningRace(lastRun.trimmed());
+}
+
+Rebuilt RebuildRaceTables(const RestoredRace &restored, RaceData &data)
+{
+    Rebuilt result;
+    if (!restored.passes.isEmpty()) {
+        data.clearForStart();
+        for (const PassBackupRow &pass : restored.passes) {
+            if (!RaceData::validKart(pass.kart) || !RaceData::validLap(pass.lap))
+                continue;
+            if (pass.ignored) {
+                ++result.ignoredPassCount;
+            } else {
+                ++result.countedPasses;
+                data.PassCount[pass.kart] += 1;
+                data.setLap(pass.lap, pass.kart, pass.lapTime);
+                data.AccuText[pass.kart] = pass.accu;
+                result.autostartKart = pass.autostartKart;
+            }
+            if (pass.passTime != 0)
+                data.LastPassTime[pass.kart] = pass.passTime;
+        }
+    }
+    if (restored.raceFound)
+        for (int kart = 1; kart <= RaceData::kMaxKart && kart < restored.driverNames.size(); ++kart)
+            data.DriverName[kart] = restored.driverNames.at(kart);
+    return result;
+}
+
+} // namespace RaceRecovery

@@ -1,0 +1,436 @@
+#include "store/runbackup.h"
+
+#include "race/racedata.h"
+#include "race/racestate.h"
+#include "store/sqlvalues.h"
+#include "store/tablelayouts.h"
+#include "store/tablenames.h"
+
+#include <QDir>
+#include <QSqlError>
+
+using namespace lapora;
+using TableNames::quoted;
+
+namespace {
+
+void setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+QString aktivni()
+{
+    return quoted(TableNames::backupIndex());
+}
+
+// A PIT time is stored as a time of day; it belongs to the race's start day, or to the next
+// day when it is earlier than the start (a race running over midnight).
+DateTimeMs pitTimeOnRaceDay(Ms tod, DateTimeMs startTime)
+{
+    if (tod == 0 || startTime == 0)
+        return tod;
+    DateTimeMs value = dateOnly(startTime) + tod;
+    if (tod < timeOfDay(startTime))
+        value += kMsPerDay;
+    return value;
+}
+
+} // namespace
+
+RunBackup::RunBackup(const QString &folder)
+    : m_folder(folder.endsWith(u'/') ? folder : folder + u'/')
+{
+}
+
+QString RunBackup::filePath() const
+{
+    return m_folder + fileName();
+}
+
+bool RunBackup::open(QString *error)
+{
+    QDir().mkpath(m_folder);
+    return m_db.open(filePath(), StoreDatabase::Durability::WalFull, error);
+}
+
+void RunBackup::close()
+{
+    m_passInsert = QSqlQuery();
+    m_passInsertRace.clear();
+    m_db.close();
+}
+
+bool RunBackup::checkRace(const QString &raceId, QString *error) const
+{
+    if (TableNames::isRaceId(raceId))
+        return true;
+    setError(error, QStringLiteral("Neplatné číslo závodu: ") + raceId);
+    return false;
+}
+
+bool RunBackup::CreateBackupIndexTable(QString *error)
+{
+    return m_db.createTable(TableNames::backupIndex(), TableLayouts::backupIndex(), error);
+}
+
+bool RunBackup::CreatePassBackupTable(const QString &raceId, QString *error)
+{
+    return checkRace(raceId, error)
+        && m_db.createTable(TableNames::PassBackupTableName(raceId), TableLayouts::passBackup(), error);
+}
+
+bool RunBackup::CreatePitBackupTable(const QString &raceId, QString *error)
+{
+    return checkRace(raceId, error)
+        && m_db.createTable(TableNames::PitBackupTableName(raceId), TableLayouts::pitBackup(), error);
+}
+
+bool RunBackup::emptyOrCreate(const QString &table, const QList<TableLayouts::Field> &layout, QString *error)
+{
+    if (m_db.tableExists(table))
+        return m_db.exec(QStringLiteral("DELETE FROM ") + quoted(table), {}, error);
+    return m_db.createTable(table, layout, error);
+}
+
+bool RunBackup::InitRunBackup(const BackupIndexRow &race, QString *error)
+{
+    if (!checkRace(race.raceId, error))
+        return false;
+    // The cached insert may belong to a table emptied or recreated below.
+    m_passInsert = QSqlQuery();
+    m_passInsertRace.clear();
+    if (!m_db.transaction(error))
+        return false;
+    const bool ok = (m_db.tableExists(TableNames::backupIndex()) || CreateBackupIndexTable(error))
+        && m_db.exec(
+            QStringLiteral("DELETE FROM ") + aktivni() + QStringLiteral(" WHERE Cislo = ?"), { race.raceId }, error)
+        && m_db.exec(QStringLiteral("INSERT INTO ") + aktivni()
+                + QStringLiteral(" (Cislo, Posloupnost, Datum, Start, Planovanykonec, Trat, Uzavreno, Jezdci)"
+                                 " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+            { race.raceId, race.raceNumber, SqlValues::date(race.raceDate), SqlValues::dateTime(race.startTime),
+                SqlValues::dateTime(race.plannedEnd), race.trackName, SqlValues::yesNo(false), QString() },
+            error)
+        && emptyOrCreate(TableNames::PassBackupTableName(race.raceId), TableLayouts::passBackup(), error)
+        && emptyOrCreate(TableNames::PitBackupTableName(race.raceId), TableLayouts::pitBackup(), error);
+    if (!ok) {
+        m_db.rollback();
+        return false;
+    }
+    return m_db.commit(error);
+}
+
+bool RunBackup::InitRunBackup(const RaceState &race, QString *error)
+{
+    BackupIndexRow row;
+    row.raceId = race.RaceId;
+    row.raceNumber = race.RaceNumber;
+    row.raceDate = race.RaceDate;
+    row.startTime = race.StartTime;
+    row.plannedEnd = race.StartTime + race.Duration;
+    row.trackName = race.TrackName;
+    return InitRunBackup(row, error);
+}
+
+QString RunBackup::DriverNamesText(const RaceData &data)
+{
+    QString text;
+    for (int kart = 1; kart <= RaceData::kMaxKart; ++kart)
+        text += data.DriverName[kart] + u',';
+    return text;
+}
+
+bool RunBackup::BackupDriverNames(const QString &raceId, const QString &namesText, QString *error)
+{
+    return m_db.exec(QStringLiteral("UPDATE ") + aktivni() + QStringLiteral(" SET Jezdci = ? WHERE Cislo = ?"),
+        { namesText, raceId }, error);
+}
+
+bool RunBackup::BackupDriverNames(const QString &raceId, const RaceData &data, QString *error)
+{
+    return BackupDriverNames(raceId, DriverNamesText(data), error);
+}
+
+bool RunBackup::BackupPass(const QString &raceId, const PassBackupRow &pass, QString *error)
+{
+    if (!checkRace(raceId, error))
+        return false;
+    if (m_passInsertRace != raceId) {
+        m_passInsert = QSqlQuery(m_db.database());
+        const QString table = TableNames::PassBackupTableName(raceId);
+        if (!m_passInsert.prepare(QStringLiteral("INSERT INTO ") + quoted(table)
+                + QStringLiteral(" (RCislo, Kara, Kolo, Ignorovano, Cas, PosledniCas, Accu, Jmeno,"
+                                 " CisloAdresy, CisloTeamu, Odstartoval, Uzavreno)"
+                                 " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"))) {
+            setError(error, m_passInsert.lastError().text());
+            m_passInsert = QSqlQuery();
+            m_passInsertRace.clear();
+            return false;
+        }
+        m_passInsertRace = raceId;
+    }
+    const QVariantList values { raceId, pass.kart, pass.lap, SqlValues::yesNo(pass.ignored),
+        SqlValues::time(pass.lapTime), SqlValues::dateTime(pass.passTime), pass.accu, QString(), 0, 0,
+        pass.autostartKart, SqlValues::yesNo(false) };
+    for (int i = 0; i < values.size(); ++i)
+        m_passInsert.bindValue(i, values.at(i));
+    const bool ok = m_passInsert.exec();
+    if (!ok) {
+        setError(error, m_passInsert.lastError().text());
+        m_passInsert = QSqlQuery();
+        m_passInsertRace.clear();
+    }
+    return ok;
+}
+
+bool RunBackup::BackupPitEvent(const QString &raceId, const PitEventRow &event, int autostartKart, QString *error)
+{
+    if (!checkRace(raceId, error))
+        return false;
+    const bool in = event.direction == QLatin1String("in");
+    return m_db.exec(QStringLiteral("INSERT INTO ") + quoted(TableNames::PitBackupTableName(raceId))
+            + QStringLiteral(" (RCislo, Kara, Smer, Ignorovano, Vjezd, Vyjezd, CisloPIT, Status, DosudKol,"
+                             " Rampa, Odstartoval, Uzavreno) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        { raceId, event.kart, event.direction, SqlValues::yesNo(false), SqlValues::time(in ? event.entryTime : 0),
+            SqlValues::time(in ? 0 : event.exitTime), event.visitNumber, event.status, event.lapsSoFar, event.ramp,
+            autostartKart, SqlValues::yesNo(false) },
+        error);
+}
+
+bool RunBackup::BackupLastPassTime(const QString &raceId, int kart, int lap, DateTimeMs time, QString *error)
+{
+    return checkRace(raceId, error)
+        && m_db.exec(QStringLiteral("UPDATE ") + quoted(TableNames::PassBackupTableName(raceId))
+                + QStringLiteral(" SET PosledniCas = ? WHERE Kara = ? AND Kolo = ?"),
+            { SqlValues::dateTime(time), kart, lap }, error);
+}
+
+bool RunBackup::BackupLapTime(const QString &raceId, int kart, int lap, Ms lapTime, QString *error)
+{
+    return checkRace(raceId, error)
+        && m_db.exec(QStringLiteral("UPDATE ") + quoted(TableNames::PassBackupTableName(raceId))
+                + QStringLiteral(" SET Cas = ? WHERE Kara = ? AND Kolo = ?"),
+            { SqlValues::time(lapTime), kart, lap }, error);
+}
+
+bool RunBackup::CloseRunBackup(const QString &raceId, QString *error)
+{
+    if (!checkRace(raceId, error))
+        return false;
+    const QString yes = SqlValues::yesNo(true);
+    QString firstError;
+    bool ok = m_db.exec(QStringLiteral("UPDATE ") + aktivni() + QStringLiteral(" SET Uzavreno = ? WHERE Cislo = ?"),
+        { yes, raceId }, &firstError);
+    for (const QString &table : { TableNames::PassBackupTableName(raceId), TableNames::PitBackupTableName(raceId) }) {
+        QString e;
+        if (!m_db.exec(QStringLiteral("UPDATE ") + quoted(table) + QStringLiteral(" SET Uzavreno = ? WHERE RCislo = ?"),
+                { yes, raceId }, &e)) {
+            if (ok)
+                firstError = e;
+            ok = false;
+        }
+    }
+    if (!ok)
+        setError(error, firstError);
+    return ok;
+}
+
+bool RunBackup::PurgeRunBackups(int days, DateTimeMs today, QString *error)
+{
+    const QString cutoff = SqlValues::date(dateOnly(today) - Ms(days) * kMsPerDay);
+    QStringList ids;
+    {
+        QSqlQuery q(m_db.database());
+        if (!m_db.exec(QStringLiteral("SELECT Cislo FROM ") + aktivni() + QStringLiteral(" WHERE Datum < ?"),
+                { cutoff }, error, &q))
+            return false;
+        while (q.next())
+            ids.append(q.value(0).toString());
+    }
+    if (ids.isEmpty())
+        return true;
+    m_passInsert = QSqlQuery();
+    m_passInsertRace.clear();
+    if (!m_db.transaction(error))
+        return false;
+    bool ok = true;
+    for (const QString &id : std::as_const(ids)) {
+        // An index row whose id cannot name a table has no tables to drop.
+        if (!TableNames::isRaceId(id))
+            continue;
+        ok = ok && m_db.dropTable(TableNames::PassBackupTableName(id), error)
+            && m_db.dropTable(TableNames::PitBackupTableName(id), error);
+    }
+    ok = ok
+        && m_db.exec(
+            QStringLiteral("DELETE FROM ") + aktivni() + QStringLiteral(" WHERE Datum < ?"), { cutoff }, error);
+    if (!ok) {
+        m_db.rollback();
+        return false;
+    }
+    return m_db.commit(error);
+}
+
+bool RunBackup::FindRunningRace(const QString &raceId, DateTimeMs now)
+{
+    if (raceId.isEmpty())
+        return false;
+    bool ran = false;
+    const QVariant count = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + aktivni()
+            + QStringLiteral(" WHERE Cislo = ? AND Planovanykonec > ? AND Uzavreno = ?"),
+        { raceId, SqlValues::dateTime(now), SqlValues::yesNo(false) }, &ran);
+    return ran && count.toInt() == 1;
+}
+
+BackupIndexRow RunBackup::readIndexRow(const QSqlQuery &q)
+{
+    BackupIndexRow row;
+    row.raceId = q.value(QStringLiteral("Cislo")).toString();
+    row.raceNumber = q.value(QStringLiteral("Posloupnost")).toInt();
+    row.raceDate = SqlValues::dateOr0(q.value(QStringLiteral("Datum")).toString());
+    row.startTime = SqlValues::dateTimeOr0(q.value(QStringLiteral("Start")).toString());
+    row.plannedEnd = SqlValues::dateTimeOr0(q.value(QStringLiteral("Planovanykonec")).toString());
+    row.trackName = q.value(QStringLiteral("Trat")).toString();
+    row.closed = SqlValues::isYes(q.value(QStringLiteral("Uzavreno")).toString());
+    row.driverNames = q.value(QStringLiteral("Jezdci")).toString();
+    return row;
+}
+
+bool RunBackup::indexRow(const QString &raceId, BackupIndexRow *out)
+{
+    QSqlQuery q(m_db.database());
+    if (!m_db.exec(QStringLiteral("SELECT * FROM ") + aktivni() + QStringLiteral(" WHERE Cislo = ? ORDER BY Pocitadlo"),
+            { raceId }, nullptr, &q)
+        || !q.next())
+        return false;
+    *out = readIndexRow(q);
+    return true;
+}
+
+QList<BackupIndexRow> RunBackup::racesOfDay(DateTimeMs day, QString *error)
+{
+    QList<BackupIndexRow> rows;
+    QSqlQuery q(m_db.database());
+    if (!m_db.exec(QStringLiteral("SELECT * FROM ") + aktivni() + QStringLiteral(" WHERE Datum = ? ORDER BY Start"),
+            { SqlValues::date(day) }, error, &q))
+        return rows;
+    while (q.next())
+        rows.append(readIndexRow(q));
+    return rows;
+}
+
+namespace {
+
+PassBackupRow readPass(const QSqlQuery &q)
+{
+    PassBackupRow row;
+    row.kart = q.value(0).toInt();
+    row.lap = q.value(1).toInt();
+    row.ignored = SqlValues::isYes(q.value(2).toString());
+    row.lapTime = SqlValues::timeOr0(q.value(3).toString());
+    row.passTime = SqlValues::dateTimeOr0(q.value(4).toString());
+    row.accu = q.value(5).toString();
+    row.autostartKart = q.value(6).toInt();
+    return row;
+}
+
+PitEventRow readPit(const QSqlQuery &q)
+{
+    PitEventRow row;
+    row.kart = q.value(0).toInt();
+    row.direction = q.value(1).toString().left(3);
+    row.entryTime = SqlValues::timeOr0(q.value(2).toString());
+    row.exitTime = SqlValues::timeOr0(q.value(3).toString());
+    row.visitNumber = q.value(4).toInt();
+    row.status = q.value(5).toString().left(5);
+    row.lapsSoFar = q.value(6).toInt();
+    row.ramp = q.value(7).toInt();
+    return row;
+}
+
+const char *kPassColumns = "Kara, Kolo, Ignorovano, Cas, PosledniCas, Accu, Odstartoval";
+const char *kPitColumns = "Kara, Smer, Vjezd, Vyjezd, CisloPIT, Status, DosudKol, Rampa";
+
+} // namespace
+
+bool RunBackup::passes(const QString &raceId, QList<PassBackupRow> *out, QString *error)
+{
+    out->clear();
+    if (!checkRace(raceId, error))
+        return false;
+    QSqlQuery q(m_db.database());
+    if (!m_db.exec(QStringLiteral("SELECT %1 FROM ").arg(QLatin1String(kPassColumns))
+                + quoted(TableNames::PassBackupTableName(raceId)) + QStringLiteral(" ORDER BY Pocitadlo"),
+            {}, error, &q))
+        return false;
+    while (q.next())
+        out->append(readPass(q));
+    return true;
+}
+
+bool RunBackup::pitEvents(const QString &raceId, QList<PitEventRow> *out, QString *error)
+{
+    out->clear();
+    if (!checkRace(raceId, error))
+        return false;
+    QSqlQuery q(m_db.database());
+    if (!m_db.exec(QStringLiteral("SELECT %1 FROM ").arg(QLatin1String(kPitColumns))
+                + quoted(TableNames::PitBackupTableName(raceId)) + QStringLiteral(" ORDER BY Pocitadlo"),
+            {}, error, &q))
+        return false;
+    while (q.next())
+        out->append(readPit(q));
+    return true;
+}
+
+RestoredRace RunBackup::RestoreRunningRace(const QString &raceId)
+{
+    RestoredRace restored;
+    if (!TableNames::isRaceId(raceId))
+        return restored;
+    const QString no = SqlValues::yesNo(false);
+    {
+        QSqlQuery q(m_db.database());
+        // A missing or unreadable pass table restores the race without passes.
+        if (m_db.exec(QStringLiteral("SELECT %1 FROM ").arg(QLatin1String(kPassColumns))
+                    + quoted(TableNames::PassBackupTableName(raceId))
+                    + QStringLiteral(" WHERE RCislo = ? AND Uzavreno = ? ORDER BY Pocitadlo"),
+                { raceId, no }, nullptr, &q))
+            while (q.next())
+                restored.passes.append(readPass(q));
+    }
+    {
+        QSqlQuery q(m_db.database());
+        if (m_db.exec(QStringLiteral("SELECT %1 FROM ").arg(QLatin1String(kPitColumns))
+                    + quoted(TableNames::PitBackupTableName(raceId))
+                    + QStringLiteral(" WHERE RCislo = ? AND Uzavreno = ? ORDER BY Pocitadlo"),
+                { raceId, no }, nullptr, &q))
+            while (q.next())
+                restored.pitEvents.append(readPit(q));
+    }
+    {
+        QSqlQuery q(m_db.database());
+        QList<BackupIndexRow> rows;
+        if (m_db.exec(
+                QStringLiteral("SELECT * FROM ") + aktivni() + QStringLiteral(" WHERE Cislo = ? AND Uzavreno = ?"),
+                { raceId, no }, nullptr, &q))
+            while (q.next())
+                rows.append(readIndexRow(q));
+        if (rows.size() == 1) {
+            restored.raceFound = true;
+            restored.header = rows.first();
+        }
+    }
+    if (restored.raceFound) {
+        for (PitEventRow &event : restored.pitEvents) {
+            event.entryTime = pitTimeOnRaceDay(event.entryTime, restored.header.startTime);
+            event.exitTime = pitTimeOnRaceDay(event.exitTime, restored.header.startTime);
+        }
+        const QStringList entries = restored.header.driverNames.split(u',');
+        restored.driverNames.append(QString());
+        for (int kart = 1; kart <= RaceData::kMaxKart; ++kart)
+            restored.driverNames.append(kart - 1 < entries.size() ? entries.at(kart - 1) : QString());
+    }
+    return restored;
+}

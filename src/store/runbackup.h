@@ -1,0 +1,83 @@
+#pragma once
+
+#include "store/storedatabase.h"
+#include "store/storerecords.h"
+
+#include <QSqlQuery>
+#include <QString>
+
+struct RaceState;
+class RaceData;
+
+// The running-race backup (RunBackup/runbackup.sqlite): the index aktivni, and per race the
+// pass table R<RaceId> and the PIT table RPIT<RaceId>. The database runs in WAL mode with
+// synchronous=FULL, so every write is on disk when the call returns: a pass that was handled
+// before a crash or a power loss is there at the next start.
+//
+// Every operation returns false when the database refused; none raises.
+class RunBackup
+{
+public:
+    // folder: the backup folder (RunBackup/), with or without the trailing '/'.
+    explicit RunBackup(const QString &folder);
+
+    static QString fileName() { return QStringLiteral("runbackup.sqlite"); }
+    QString folder() const { return m_folder; }
+    QString filePath() const;
+
+    bool open(QString *error = nullptr);
+    void close();
+    StoreDatabase &database() { return m_db; }
+    const StoreDatabase &database() const { return m_db; }
+
+    bool TableFileExists(const QString &name) const { return m_db.tableExists(name); }
+    bool CreateBackupIndexTable(QString *error = nullptr);
+    bool CreatePassBackupTable(const QString &raceId, QString *error = nullptr);
+    bool CreatePitBackupTable(const QString &raceId, QString *error = nullptr);
+
+    // START: the index row of the race (open, no names) and its pass and PIT tables, empty. A
+    // race id that repeats (two starts within one minute) reuses and empties the earlier backup.
+    bool InitRunBackup(const BackupIndexRow &race, QString *error = nullptr);
+    bool InitRunBackup(const RaceState &race, QString *error = nullptr);
+    // Stores DriverName[1..99], each followed by a comma, in the index row.
+    bool BackupDriverNames(const QString &raceId, const QString &namesText, QString *error = nullptr);
+    bool BackupDriverNames(const QString &raceId, const RaceData &data, QString *error = nullptr);
+    bool BackupPass(const QString &raceId, const PassBackupRow &pass, QString *error = nullptr);
+    bool BackupPitEvent(const QString &raceId, const PitEventRow &event, int autostartKart, QString *error = nullptr);
+    // Manual corrections: rewrite PosledniCas / Cas of every row of that kart and lap number.
+    bool BackupLastPassTime(
+        const QString &raceId, int kart, int lap, lapora::DateTimeMs time, QString *error = nullptr);
+    bool BackupLapTime(const QString &raceId, int kart, int lap, lapora::Ms lapTime, QString *error = nullptr);
+    // The race ended normally: the index row and all its rows are marked closed. Each of the
+    // three marks is made even when an earlier one failed (a race whose index row is closed is
+    // never restored).
+    bool CloseRunBackup(const QString &raceId, QString *error = nullptr);
+    // Deletes the backups dated before today − days (their tables and index rows).
+    bool PurgeRunBackups(int days, lapora::DateTimeMs today, QString *error = nullptr);
+
+    // True when the race's index row is still open and its planned end is after now: exactly one row.
+    bool FindRunningRace(const QString &raceId, lapora::DateTimeMs now);
+    // Reads what the backup holds of the race, for the race engine to run it on.
+    RestoredRace RestoreRunningRace(const QString &raceId);
+
+    // The backup index rows of one day, by start time.
+    QList<BackupIndexRow> racesOfDay(lapora::DateTimeMs day, QString *error = nullptr);
+    bool indexRow(const QString &raceId, BackupIndexRow *out);
+    // Every row of the pass table, in order, closed or not.
+    bool passes(const QString &raceId, QList<PassBackupRow> *out, QString *error = nullptr);
+    bool pitEvents(const QString &raceId, QList<PitEventRow> *out, QString *error = nullptr);
+
+    // The backup's name text: every name followed by a comma, whatever the kart's laps.
+    static QString DriverNamesText(const RaceData &data);
+
+private:
+    bool emptyOrCreate(const QString &table, const QList<TableLayouts::Field> &layout, QString *error);
+    bool checkRace(const QString &raceId, QString *error) const;
+    static BackupIndexRow readIndexRow(const QSqlQuery &q);
+
+    QString m_folder;
+    StoreDatabase m_db;
+    // The prepared pass insert of the race written last: a pass costs one bind and one commit.
+    QSqlQuery m_passInsert;
+    QString m_passInsertRace;
+};

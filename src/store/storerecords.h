@@ -1,0 +1,70 @@
+#pragma once
+
+#include "common/timevalue.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Plain records that cross the store's boundary.
+
+// One PIT event of a race, as the PIT log holds it and the PIT tables store it.
+struct PitEventRow {
+    int kart = 0; // Kara
+    QString direction; // Smer: "in" or "out"
+    lapora::DateTimeMs entryTime = 0; // Vjezd (0 on an "out" event); only the time of day is stored
+    lapora::DateTimeMs exitTime = 0; // Vyjezd (0 on an "in" event); only the time of day is stored
+    int visitNumber = 0; // CisloPIT
+    QString status; // "ok", "add" or "ionly"
+    int lapsSoFar = 0; // DosudKol
+    int ramp = 0; // Rampa
+
+    bool operator==(const PitEventRow &) const = default;
+};
+
+// One handled pass of the running race (a row of the pass backup).
+struct PassBackupRow {
+    int kart = 0; // Kara
+    int lap = 0; // Kolo: the kart's valid lap count right after the pass (0 for the zero pass)
+    bool ignored = false; // Ignorovano: a pass set aside as too short
+    lapora::Ms lapTime = 0; // Cas
+    lapora::DateTimeMs passTime = 0; // PosledniCas
+    QString accu; // Accu
+    int autostartKart = 0; // Odstartoval
+
+    bool operator==(const PassBackupRow &) const = default;
+};
+
+// The header of a race that keeps a running backup (a row of the backup index).
+struct BackupIndexRow {
+    QString raceId; // Cislo
+    int raceNumber = 0; // Posloupnost
+    lapora::DateTimeMs raceDate = 0; // Datum
+    lapora::DateTimeMs startTime = 0; // Start
+    lapora::DateTimeMs plannedEnd = 0; // Planovanykonec
+    QString trackName; // Trat
+    bool closed = false; // Uzavreno
+    QString driverNames; // Jezdci: 99 names, each followed by a comma
+};
+
+// What a restart finds in the backup of an interrupted race.
+struct RestoredRace {
+    // The index row of the race, still open, was found: the race runs on. Without it the
+    // passes and PIT events below are still what the backup holds, but no race runs.
+    bool raceFound = false;
+    BackupIndexRow header;
+    // DriverName[1..99] from the index row (an empty entry empties the name); index 0 unused.
+    QStringList driverNames;
+    // Passes and PIT events in the order they were handled.
+    QList<PassBackupRow> passes;
+    QList<PitEventRow> pitEvents;
+};
+
+// What a stored race carries besides the race itself: from the track and the program.
+struct SaveRaceExtras {
+    qint64 priceUnits = 0; // Placeno, ten-thousandths
+    QString currency; // Ulozil
+    QString note; // Hnizdo: the track's note, trimmed, first 15 characters
+    QString version; // the program's version "major.release.build"
+    lapora::DateTimeMs savedAt = 0; // Ulozeno
+};
