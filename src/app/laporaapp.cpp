@@ -103,6 +103,7 @@ void LaporaApp::firstDisplay()
     w.setStatusPanel(0, QStringLiteral("FTDI error"), Qt::red, 55);
     w.copyTrackList();
     w.refreshTrackPanel();
+    w.applyProgramSettings();
 
     const int next = m_services->nextRaceNumber(lapora::dateOnly(Clock::now()));
     m_engine->state().RaceNumber = next;

@@ -35,6 +35,8 @@ public:
     // The state at program start (no race, the idle texts for race number nextNumber).
     void initialise();
     void showIdle(int nextNumber);
+    // The navy "no race" text with the next race number of today.
+    void showNextRaceIdle();
 
     void StartRace();
     void StopRace(int coolDownSeconds);
@@ -76,7 +78,6 @@ Q_SIGNALS:
 private:
     void setStatus(const QString &panel, const QString &statusBar, RaceDisplay::Color color);
     void setStatusText(const QString &panel, const QString &statusBar);
-    void showNextRaceIdle();
     void blankClocks();
     void lockForRace(bool locked);
     void takeDriverNames();

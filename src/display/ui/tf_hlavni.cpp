@@ -2,7 +2,14 @@
 
 #include "common/clock.h"
 #include "common/prompt.h"
+#include "common/paths.h"
 #include "common/timetext.h"
+#include "display/headergridmodel.h"
+#include "display/lapchartmodel.h"
+#include "display/passlistmodel.h"
+#include "display/ui/drivernamesdialog.h"
+#include "display/ui/tf_dgrfont.h"
+#include "race/racedata.h"
 #include "race/raceengine.h"
 #include "settings/programsettings.h"
 #include "settings/trackmanager.h"
@@ -25,7 +32,7 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 using namespace lapora;
@@ -60,17 +67,19 @@ QLabel *heading(const QString &text)
     return label;
 }
 
-QTreeWidget *passList(const QString &name)
+QTableView *passList(const QString &name, PassListModel *model)
 {
-    auto *list = new QTreeWidget;
+    auto *list = new QTableView;
     list->setObjectName(name);
-    list->setColumnCount(2);
-    list->setHeaderLabels({QStringLiteral("Kára"), QStringLiteral("Čas")});
-    list->setRootIsDecorated(false);
-    list->setUniformRowHeights(true);
+    list->setModel(model);
+    list->verticalHeader()->hide();
+    list->verticalHeader()->setDefaultSectionSize(16);
     list->setSelectionMode(QAbstractItemView::NoSelection);
-    list->header()->resizeSection(0, 34);
-    list->header()->resizeSection(1, 60);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setShowGrid(false);
+    list->horizontalHeader()->resizeSection(0, 34);
+    list->horizontalHeader()->resizeSection(1, 60);
+    list->horizontalHeader()->setStretchLastSection(true);
     return list;
 }
 
@@ -82,14 +91,114 @@ TF_Hlavni::TF_Hlavni(RaceEngine &engine, TrackManager &tracks, ProgramSettings &
     , m_tracks(tracks)
     , m_settings(settings)
 {
+    m_lapChartModel = new LapChartModel(engine.data(), engine.state(), this);
+    m_headerModel = new HeaderGridModel(engine.data(), engine.state(), this);
+    m_receivedModel = new PassListModel(false, this);
+    m_ignoredModel = new PassListModel(true, this);
     setObjectName(QStringLiteral("TF_Hlavni"));
     setWindowTitle(QStringLiteral("Lapora 3.59"));
     setMinimumSize(1316, 768);
     createMenu();
     createWidgets();
     createStatusBar();
+    createGridMenus();
     connectWidgets();
+    setGridSettings(LoadGridSettings(Paths::programIni()));
     applyDisplay();
+}
+
+void TF_Hlavni::createGridMenus()
+{
+    auto addMenu = [this](QWidget *grid) {
+        grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+        grid->addAction(m_editNamesAction);
+        auto *definitions = new QAction(QStringLiteral("Definice jezdců pro další jízdy"), grid);
+        definitions->setEnabled(false);
+        grid->addAction(definitions);
+        auto *record = new QAction(QStringLiteral("Editovat rekord"), grid);
+        record->setEnabled(false);
+        grid->addAction(record);
+        auto *settings = new QAction(QStringLiteral("Nastavení programu a tratí"), grid);
+        connect(settings, &QAction::triggered, this, [this] { openSettings(int(SettingsWindow::Page::Tracks)); });
+        grid->addAction(settings);
+        auto *monitors = new QAction(QStringLiteral("Nastavení ext. monitorů"), grid);
+        monitors->setEnabled(false);
+        grid->addAction(monitors);
+        auto *history = new QAction(QStringLiteral("Historie závodů"), grid);
+        history->setEnabled(false);
+        grid->addAction(history);
+        auto *look = new QAction(QStringLiteral("Nastavení šířky sloupce a fontu"), grid);
+        connect(look, &QAction::triggered, this, &TF_Hlavni::editGridSettings);
+        grid->addAction(look);
+    };
+    addMenu(m_lapChart);
+    addMenu(m_headerGrid);
+    connect(m_editNamesAction, &QAction::triggered, this, [this] { editDriverNames(0); });
+
+    // Double-click on a driver's name above a kart column.
+    connect(m_headerGrid, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (index.row() != HeaderGridModel::Names || index.column() < 1)
+            return;
+        if (m_engine.state().RaceRunning) {
+            editDriverNames(m_headerModel->shownKarts().value(index.column() - 1));
+            return;
+        }
+        Prompt::question(QStringLiteral("Editace jednotlivých jezdců z tohoto místa je možná pouze během závodu. Chcete "
+                                        "spustit dialog definic jezdců pro další závody ?"),
+                         QStringLiteral("Editace jezdců."));
+        // The driver definitions window comes with the definitions of coming races.
+    });
+
+    // Ctrl+H shows or hides the panel of received passes.
+    auto *togglePanel = new QAction(this);
+    togglePanel->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    connect(togglePanel, &QAction::triggered, this, [this] { m_leftColumn->setVisible(!m_leftColumn->isVisible()); });
+    addAction(togglePanel);
+}
+
+void TF_Hlavni::applyProgramSettings()
+{
+    m_leftColumn->setVisible(m_settings.Ch_panel);
+    const int pit = qBound(0, m_settings.R_OnScreen_PIT_store_values, 2);
+    if (QAbstractButton *b = m_pitMode->button(pit))
+        b->setChecked(true);
+    m_pitPanel->setVisible(pit != 0);
+    rebuildLapChart();
+}
+
+void TF_Hlavni::editDriverNames(int kart)
+{
+    if (!m_engine.state().RaceRunning)
+        return;
+    QStringList names;
+    for (int k = 1; k <= RaceData::kMaxKart; ++k)
+        names.append(m_engine.data().DriverName[k]);
+    DriverNamesDialog dialog(m_tracks.current().nazev, names, this);
+    dialog.selectKart(kart);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QStringList edited = dialog.names();
+    for (int k = 1; k <= RaceData::kMaxKart; ++k)
+        m_engine.data().DriverName[k] = edited.value(k - 1);
+    Q_EMIT driverNamesChanged();
+    rebuildLapChart();
+}
+
+void TF_Hlavni::editGridSettings()
+{
+    TF_Dgrfont dialog(m_grid, this);
+    const GridSettings before = m_grid;
+    connect(&dialog, &TF_Dgrfont::colorChanged, this, [this](int bgr) {
+        GridSettings s = m_grid;
+        s.col1_color = bgr;
+        setGridSettings(s);
+    });
+    if (dialog.exec() == QDialog::Accepted) {
+        setGridSettings(dialog.settings());
+        SaveGridSettings(m_grid, Paths::programIni());
+    } else {
+        setGridSettings(before);
+    }
 }
 
 void TF_Hlavni::createMenu()
@@ -362,14 +471,14 @@ QWidget *TF_Hlavni::createBody()
     receivedLayout->setContentsMargins(0, 0, 0, 0);
     receivedLayout->setSpacing(0);
     receivedLayout->addWidget(heading(QStringLiteral("  Data z přijímače")));
-    m_receivedList = passList(QStringLiteral("ListView1"));
+    m_receivedList = passList(QStringLiteral("ListView1"), m_receivedModel);
     receivedLayout->addWidget(m_receivedList);
     auto *ignored = new QWidget;
     auto *ignoredLayout = new QVBoxLayout(ignored);
     ignoredLayout->setContentsMargins(0, 0, 0, 0);
     ignoredLayout->setSpacing(0);
     ignoredLayout->addWidget(heading(QStringLiteral("  Ignorované průjezdy")));
-    m_ignoredList = passList(QStringLiteral("ListView2"));
+    m_ignoredList = passList(QStringLiteral("ListView2"), m_ignoredModel);
     ignoredLayout->addWidget(m_ignoredList);
     lists->addWidget(received);
     lists->addWidget(ignored);
@@ -385,11 +494,21 @@ QWidget *TF_Hlavni::createBody()
     m_headerGrid = new QTableView;
     m_headerGrid->setObjectName(QStringLiteral("RxDynGridHla"));
     m_headerGrid->setFixedHeight(72);
+    m_headerGrid->setModel(m_headerModel);
     m_headerGrid->verticalHeader()->hide();
+    m_headerGrid->verticalHeader()->setDefaultSectionSize(16);
+    m_headerGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_headerGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     centreLayout->addWidget(m_headerGrid);
     m_lapChart = new QTableView;
     m_lapChart->setObjectName(QStringLiteral("RxDynGrid"));
+    m_lapChart->setModel(m_lapChartModel);
     m_lapChart->verticalHeader()->hide();
+    m_lapChart->verticalHeader()->setDefaultSectionSize(18);
+    m_lapChart->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The header grid follows the lap chart's horizontal scrolling: their columns line up.
+    connect(m_lapChart->horizontalScrollBar(), &QScrollBar::valueChanged, m_headerGrid->horizontalScrollBar(),
+            &QScrollBar::setValue);
     centreLayout->addWidget(m_lapChart, 1);
     bodyLayout->addWidget(centre, 1);
 
@@ -447,6 +566,10 @@ void TF_Hlavni::connectWidgets()
     connect(m_settingsAction, &QAction::triggered, this, [this] { openSettings(int(SettingsWindow::Page::Tracks)); });
     connect(m_trackBox, &QComboBox::currentTextChanged, this, &TF_Hlavni::onQuickSwitch);
     connect(m_lapMode, &QButtonGroup::idClicked, this, &TF_Hlavni::onLapModeChanged);
+    connect(m_pitMode, &QButtonGroup::idClicked, this, [this](int mode) {
+        m_pitPanel->setVisible(mode != 0);
+        m_settings.R_OnScreen_PIT_store_values = mode;
+    });
     connect(&m_tracks, &TrackManager::currentTrackChanged, this, [this] {
         copyTrackList();
         refreshTrackPanel();
@@ -572,6 +695,19 @@ void TF_Hlavni::onLapModeChanged(int mode)
     rebuildLapChart();
 }
 
+void TF_Hlavni::setSettingsWindow(SettingsWindow *window)
+{
+    m_settingsWindow = window;
+    connect(window, &SettingsWindow::applied, this, &TF_Hlavni::rebuildLapChart);
+    connect(window, &SettingsWindow::trackSwitched, this, [this] {
+        if (m_engine.state().RaceRunning)
+            return;
+        clearPassLists();
+        m_engine.showNextRaceIdle();
+    });
+    connect(window, &SettingsWindow::receiverPanelChanged, m_leftColumn, &QWidget::setVisible);
+}
+
 void TF_Hlavni::openSettings(int page)
 {
     if (!m_settingsWindow)
@@ -584,13 +720,51 @@ void TF_Hlavni::openSettings(int page)
 
 void TF_Hlavni::clearPassLists()
 {
-    m_receivedList->clear();
-    m_ignoredList->clear();
+    m_receivedModel->clear();
+    m_ignoredModel->clear();
+}
+
+void TF_Hlavni::addPassRow(int kart, const QString &timeText, bool ignored, bool restored)
+{
+    PassListModel *model = ignored ? m_ignoredModel : m_receivedModel;
+    model->append(kart, timeText, restored);
+    (ignored ? m_ignoredList : m_receivedList)->scrollToBottom();
+}
+
+void TF_Hlavni::closeSettingsWindow()
+{
+    if (m_settingsWindow)
+        m_settingsWindow->closeForAutostart();
 }
 
 void TF_Hlavni::rebuildLapChart()
 {
-    // The lap chart models come with pass processing; the grid keeps its place meanwhile.
+    m_lapChartModel->setMode(LapChartModel::Mode(m_tracks.current().ra_OnScreen_show_values));
+    m_headerModel->setNameLength(m_settings.ed_Jezdci_lng);
+    m_lapChartModel->rebuild();
+    m_headerModel->rebuild();
+    applyColumnWidths();
+}
+
+void TF_Hlavni::applyColumnWidths()
+{
+    const int width = m_lapChartModel->kartColumnWidth();
+    m_lapChart->setColumnWidth(0, 65);
+    m_headerGrid->setColumnWidth(0, 65);
+    for (int c = 1; c < m_lapChartModel->columnCount(); ++c) {
+        m_lapChart->setColumnWidth(c, width);
+        m_headerGrid->setColumnWidth(c, width);
+    }
+}
+
+void TF_Hlavni::setGridSettings(const GridSettings &settings)
+{
+    m_grid = settings;
+    m_lapChartModel->setGridSettings(settings);
+    m_headerModel->setGridSettings(settings);
+    m_lapChart->horizontalHeader()->setFont(settings.head.font);
+    m_headerGrid->horizontalHeader()->setFont(settings.head.font);
+    rebuildLapChart();
 }
 
 void TF_Hlavni::rebuildPitPanel() {}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "display/gridsettings.h"
 #include "race/raceoutputs.h"
 
 #include <QMainWindow>
@@ -13,7 +14,9 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QTableView;
-class QTreeWidget;
+class HeaderGridModel;
+class LapChartModel;
+class PassListModel;
 class QWidget;
 class RaceEngine;
 class TrackManager;
@@ -33,11 +36,11 @@ public:
 
     TF_Hlavni(RaceEngine &engine, TrackManager &tracks, ProgramSettings &settings, QWidget *parent = nullptr);
 
-    void setSettingsWindow(SettingsWindow *window) { m_settingsWindow = window; }
+    void setSettingsWindow(SettingsWindow *window);
 
     // The track box gets the list and the current name; the track panel is refreshed.
     void copyTrackList();
-    void refreshTrackPanel();
+    void refreshTrackPanel() override;
     // Shows a status-bar panel (0-based, 0..6); width 0 hides it.
     void setStatusPanel(int index, const QString &text, const QColor &color, int width);
     QString statusPanelText(int index) const;
@@ -48,14 +51,30 @@ public:
 
     // RaceOutputs
     void clearPassLists() override;
+    void addPassRow(int kart, const QString &timeText, bool ignored, bool restored) override;
+    void closeSettingsWindow() override;
     void rebuildLapChart() override;
     void rebuildPitPanel() override;
     void signalRaceEndOnMonitor4() override;
+
+    LapChartModel &lapChart() { return *m_lapChartModel; }
+    HeaderGridModel &headerGrid() { return *m_headerModel; }
+    PassListModel &receivedPasses() { return *m_receivedModel; }
+    PassListModel &ignoredPasses() { return *m_ignoredModel; }
+    // Applies the grid look (colours, font, widths) and rebuilds the chart.
+    void setGridSettings(const GridSettings &settings);
+    // The driver names of the running race, as the "Názvy jezdců" dialog edits them.
+    void editDriverNames(int kart = 0);
+    void editGridSettings();
+    // The receiver panel (Ch_panel) and the PIT panel mode as the program settings give them.
+    void applyProgramSettings();
 
 Q_SIGNALS:
     // The settings window closed (OK, Apply, Storno or Esc): adapter text, monitors and the
     // autostart indicator follow.
     void settingsClosed();
+    // The operator changed the running race's driver names (the backup keeps them).
+    void driverNamesChanged();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -72,6 +91,8 @@ private:
     void onQuickSwitch(const QString &name);
     void onLapModeChanged(int mode);
     void updateClock();
+    void createGridMenus();
+    void applyColumnWidths();
 
     RaceEngine &m_engine;
     TrackManager &m_tracks;
@@ -99,8 +120,13 @@ private:
     QButtonGroup *m_lapMode = nullptr;
     QButtonGroup *m_pitMode = nullptr;
     QWidget *m_leftColumn = nullptr;
-    QTreeWidget *m_receivedList = nullptr;
-    QTreeWidget *m_ignoredList = nullptr;
+    QTableView *m_receivedList = nullptr;
+    QTableView *m_ignoredList = nullptr;
+    LapChartModel *m_lapChartModel = nullptr;
+    HeaderGridModel *m_headerModel = nullptr;
+    PassListModel *m_receivedModel = nullptr;
+    PassListModel *m_ignoredModel = nullptr;
+    GridSettings m_grid;
     QTableView *m_headerGrid = nullptr;
     QTableView *m_lapChart = nullptr;
     QWidget *m_pitPanel = nullptr;

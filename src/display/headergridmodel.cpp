@@ -1,0 +1,119 @@
+#include "display/headergridmodel.h"
+
+#include "race/racedata.h"
+#include "race/racestate.h"
+#include "race/standings.h"
+
+#include <QBrush>
+
+HeaderGridModel::HeaderGridModel(const RaceData &data, const RaceState &race, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_data(data)
+    , m_race(race)
+{
+}
+
+void HeaderGridModel::rebuild()
+{
+    beginResetModel();
+    const Standings standings(m_data, m_race.AutostartKart);
+    m_karts = standings.shownKarts();
+    m_validLaps.clear();
+    for (int k : std::as_const(m_karts))
+        m_validLaps.append(standings.kart(k).validLaps);
+    endResetModel();
+}
+
+int HeaderGridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 3;
+}
+
+int HeaderGridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 1 + int(m_karts.size());
+}
+
+QString HeaderGridModel::cellText(int row, int column) const
+{
+    if (column == 0) {
+        switch (row) {
+        case Names:
+            return QStringLiteral("Jezdci:");
+        case Accu:
+            return QStringLiteral("Accu:");
+        case Laps:
+            return QStringLiteral("Ujetá kola:");
+        default:
+            return QString();
+        }
+    }
+    if (column - 1 >= m_karts.size())
+        return QString();
+    const int kart = m_karts.at(column - 1);
+    switch (row) {
+    case Names: {
+        const QString name = m_data.DriverName[kart];
+        if (name.isEmpty() || name == QString::number(kart))
+            return QString();
+        return name.left(m_nameLength);
+    }
+    case Accu:
+        return m_data.AccuText[kart].isEmpty() ? QString() : m_data.AccuText[kart] + u'%';
+    case Laps:
+        return QString::number(m_validLaps.at(column - 1));
+    default:
+        return QString();
+    }
+}
+
+QColor HeaderGridModel::accuColor(const QString &accuText)
+{
+    const int v = accuText.toInt();
+    if (v >= 70)
+        return QColor(0x00, 0x80, 0x00);
+    if (v > 30)
+        return QColor(0x80, 0x80, 0x00);
+    return Qt::red;
+}
+
+QVariant HeaderGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return cellText(index.row(), index.column());
+    case Qt::TextAlignmentRole:
+        return index.column() == 0 ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignCenter);
+    case Qt::BackgroundRole:
+        if (index.column() == 0)
+            return QBrush(colorFromBgr(m_grid.col1_color));
+        return {};
+    case Qt::ForegroundRole:
+        if (index.row() == Accu && index.column() > 0)
+            return QBrush(accuColor(m_data.AccuText[m_karts.at(index.column() - 1)]));
+        return QBrush(m_grid.head.color);
+    case Qt::FontRole:
+        return m_grid.head.font;
+    default:
+        return {};
+    }
+}
+
+QVariant HeaderGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return {};
+    if (role == Qt::DisplayRole) {
+        if (section == 0)
+            return QStringLiteral("Číslo káry:");
+        if (section - 1 < m_karts.size())
+            return QString::number(m_karts.at(section - 1));
+    }
+    if (role == Qt::TextAlignmentRole)
+        return int(Qt::AlignCenter);
+    if (role == Qt::FontRole)
+        return m_grid.head.font;
+    return {};
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "display/gridsettings.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+
+class RaceData;
+struct RaceState;
+
+// The three rows above the lap chart: driver names, transponder charge and laps driven.
+class HeaderGridModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Row { Names = 0, Accu = 1, Laps = 2 };
+
+    HeaderGridModel(const RaceData &data, const RaceState &race, QObject *parent = nullptr);
+
+    void setGridSettings(const GridSettings &settings) { m_grid = settings; }
+    void setNameLength(int length) { m_nameLength = length; }
+    void rebuild();
+
+    const QList<int> &shownKarts() const { return m_karts; }
+    QString cellText(int row, int column) const;
+    // Green for 70 % or more, olive above 30 %, red otherwise.
+    static QColor accuColor(const QString &accuText);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    const RaceData &m_data;
+    const RaceState &m_race;
+    GridSettings m_grid;
+    int m_nameLength = 8;
+    QList<int> m_karts;
+    QList<int> m_validLaps;
+};
