@@ -18,6 +18,7 @@ class StoreServices : public RaceServices
 public:
     // track: the current track, read at the moment of the save (price, currency, note).
     StoreServices(RaceArchive &archive, RunBackup &backup, const TrackSettings &track);
+    StoreServices(RaceArchive &, RunBackup &, TrackSettings &&) = delete;
 
     // The PIT log of the finished race, read when the race is stored.
     void setPitLogSource(std::function<QList<PitEventRow>()> source) { m_pitLog = std::move(source); }

@@ -39,11 +39,16 @@ void StoreTablesTest::monthTableNames_data()
     QTest::addColumn<QDate>("date");
     QTest::addColumn<QString>("current");
     QTest::addColumn<QString>("next");
-    QTest::newRow("march 2007") << QDate(2007, 3, 15) << "data0703" << "data0704";
-    QTest::newRow("31 december") << QDate(2007, 12, 31) << "data0712" << "data0801";
-    QTest::newRow("31 january") << QDate(2008, 1, 31) << "data0801" << "data0802";
-    QTest::newRow("year 2000") << QDate(2000, 1, 1) << "data0001" << "data0002";
-    QTest::newRow("year 2031") << QDate(2031, 11, 30) << "data3111" << "data3112";
+    QTest::newRow("march 2007") << QDate(2007, 3, 15) << "data0703"
+                                << "data0704";
+    QTest::newRow("31 december") << QDate(2007, 12, 31) << "data0712"
+                                 << "data0801";
+    QTest::newRow("31 january") << QDate(2008, 1, 31) << "data0801"
+                                << "data0802";
+    QTest::newRow("year 2000") << QDate(2000, 1, 1) << "data0001"
+                               << "data0002";
+    QTest::newRow("year 2031") << QDate(2031, 11, 30) << "data3111"
+                               << "data3112";
 }
 
 void StoreTablesTest::monthTableNames()
@@ -62,13 +67,20 @@ void StoreTablesTest::monthTableOfRace_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("table");
     QTest::addColumn<bool>("monthTable");
-    QTest::newRow("ten digits") << "0703151230" << "data0703" << true;
-    QTest::newRow("nine digits, year without leading zero") << "703151230" << "data0703" << true;
-    QTest::newRow("nine digits starting with 1") << "112151230" << "data1112" << true;
-    QTest::newRow("2011 ten digits") << "1103151230" << "data1103" << true;
-    QTest::newRow("short") << "07" << "data07" << false;
-    QTest::newRow("letters") << "07a3151230" << "data07a3" << false;
-    QTest::newRow("quote") << "07'3151230" << "data07'3" << false;
+    QTest::newRow("ten digits") << "0703151230"
+                                << "data0703" << true;
+    QTest::newRow("nine digits, year without leading zero") << "703151230"
+                                                            << "data0703" << true;
+    QTest::newRow("nine digits starting with 1") << "112151230"
+                                                 << "data1112" << true;
+    QTest::newRow("2011 ten digits") << "1103151230"
+                                     << "data1103" << true;
+    QTest::newRow("short") << "07"
+                           << "data07" << false;
+    QTest::newRow("letters") << "07a3151230"
+                             << "data07a3" << false;
+    QTest::newRow("quote") << "07'3151230"
+                           << "data07'3" << false;
 }
 
 void StoreTablesTest::monthTableOfRace()
@@ -157,12 +169,12 @@ void StoreTablesTest::layoutsCreateTheirFieldsInOrder()
     QCOMPARE(columns.size(), 118);
     QCOMPARE(columns.first(), QStringLiteral("Pocitadlo"));
     QCOMPARE(columns.mid(1, 11),
-             QStringList({"Cislo", "Posloupnost", "Datum", "Start", "Konec", "Prodleva", "Kamoflage", "Pocetkol",
-                          "Delkakola", "Pocetaut", "Trat"}));
+        QStringList({ "Cislo", "Posloupnost", "Datum", "Start", "Konec", "Prodleva", "Kamoflage", "Pocetkol",
+            "Delkakola", "Pocetaut", "Trat" }));
     QCOMPARE(columns.at(12), QStringLiteral("F1ptime"));
     QCOMPARE(columns.at(110), QStringLiteral("F99ptime"));
-    QCOMPARE(columns.mid(111),
-             QStringList({"Jezdci", "Ulozil", "Poznamka", "Hnizdo", "Ulozeno", "Generace", "Placeno"}));
+    QCOMPARE(
+        columns.mid(111), QStringList({ "Jezdci", "Ulozil", "Poznamka", "Hnizdo", "Ulozeno", "Generace", "Placeno" }));
 
     QCOMPARE(TableLayouts::monthPit().size(), 17);
     QCOMPARE(TableLayouts::backupIndex().size(), 9);
@@ -173,10 +185,10 @@ void StoreTablesTest::layoutsCreateTheirFieldsInOrder()
     QCOMPARE(TableLayouts::templates().size(), 8);
 
     // The counter numbers rows in insertion order.
-    QVERIFY(f.archive->database().exec(QStringLiteral("INSERT INTO data0703 (Cislo) VALUES (?)"), {"a"}));
-    QVERIFY(f.archive->database().exec(QStringLiteral("INSERT INTO data0703 (Cislo) VALUES (?)"), {"b"}));
-    QCOMPARE(f.archive->database().scalar(QStringLiteral("SELECT Pocitadlo FROM data0703 WHERE Cislo = 'b'")).toInt(),
-             2);
+    QVERIFY(f.archive->database().exec(QStringLiteral("INSERT INTO data0703 (Cislo) VALUES (?)"), { "a" }));
+    QVERIFY(f.archive->database().exec(QStringLiteral("INSERT INTO data0703 (Cislo) VALUES (?)"), { "b" }));
+    QCOMPARE(
+        f.archive->database().scalar(QStringLiteral("SELECT Pocitadlo FROM data0703 WHERE Cislo = 'b'")).toInt(), 2);
 }
 
 void StoreTablesTest::firstStartCreatesEveryTable()
@@ -186,8 +198,8 @@ void StoreTablesTest::firstStartCreatesEveryTable()
     QVERIFY(EnsureTables(*f.archive, *f.backup, f.clock.now(), 90));
     QVERIFY(prompt.asked.isEmpty());
     QCOMPARE(f.archive->database().tableNames(),
-             QStringList({"PITdata0712", "PITdata0801", "data0712", "data0801", "definice", "top10"}));
-    QCOMPARE(f.backup->database().tableNames(), QStringList({"aktivni"}));
+        QStringList({ "PITdata0712", "PITdata0801", "data0712", "data0801", "definice", "top10" }));
+    QCOMPARE(f.backup->database().tableNames(), QStringList({ "aktivni" }));
     QVERIFY(!f.archive->TableFileExists(QStringLiteral("predlohy")));
     QVERIFY(QFile::exists(f.dir.path() + QStringLiteral("/data2/lapora.sqlite")));
     QVERIFY(QFile::exists(f.dir.path() + QStringLiteral("/RunBackup/runbackup.sqlite")));
@@ -202,7 +214,7 @@ void StoreTablesTest::upperCaseTableCountsAsExisting()
 {
     StoreFixture f(StoreFixture::at(2007, 12, 31, 8, 0));
     QVERIFY(f.archive->CreateRaceTable(QStringLiteral("DATA0712")));
-    QVERIFY(f.archive->database().exec(QStringLiteral("INSERT INTO DATA0712 (Cislo) VALUES (?)"), {"0712310800"}));
+    QVERIFY(f.archive->database().exec(QStringLiteral("INSERT INTO DATA0712 (Cislo) VALUES (?)"), { "0712310800" }));
     QVERIFY(f.archive->TableFileExists(QStringLiteral("data0712")));
     ScriptedPrompt prompt;
     QVERIFY(EnsureTables(*f.archive, *f.backup, f.clock.now(), 90));
@@ -222,11 +234,11 @@ void StoreTablesTest::failuresAreReportedInOrderAndStartupGoesOn()
     ScriptedPrompt prompt;
     QVERIFY(!EnsureTables(archive, backup, StoreFixture::at(2007, 3, 15), 90));
     QCOMPARE(prompt.texts(),
-             QStringList({"Nepodařilo se založit patřičnou databázi, zkontrolujte nastavení a BDE",
-                          "Nepodařilo se založit databázi PIT Stop, zkontrolujte nastavení a BDE",
-                          "Nepodařilo se založit databázi nejlepších časů měsíce, zkontrolujte nastavení a BDE",
-                          "Nepodařilo se založit databázi definic jezdců pro příští závody, zkontrolujte nastavení a BDE",
-                          "Nepodařilo se založit databázi Zálohování dat, zkontrolujte prosím nastavení a BDE"}));
+        QStringList({ "Nepodařilo se založit patřičnou databázi, zkontrolujte nastavení a BDE",
+            "Nepodařilo se založit databázi PIT Stop, zkontrolujte nastavení a BDE",
+            "Nepodařilo se založit databázi nejlepších časů měsíce, zkontrolujte nastavení a BDE",
+            "Nepodařilo se založit databázi definic jezdců pro příští závody, zkontrolujte nastavení a BDE",
+            "Nepodařilo se založit databázi Zálohování dat, zkontrolujte prosím nastavení a BDE" }));
     for (const Prompt::Request &r : prompt.asked) {
         QCOMPARE(r.caption, QStringLiteral("Databáze Erorr"));
         QCOMPARE(r.icon, Prompt::Icon::Error);
@@ -239,7 +251,7 @@ void StoreTablesTest::failuresAreReportedInOrderAndStartupGoesOn()
     QVERIFY(f.archive->database().exec(QStringLiteral("CREATE VIEW data0704 AS SELECT 1")));
     prompt.clear();
     QVERIFY(!EnsureTables(*f.archive, *f.backup, f.clock.now(), 90));
-    QCOMPARE(prompt.texts(), QStringList({"Nepodařilo se založit patřičnou databázi, zkontrolujte nastavení a BDE"}));
+    QCOMPARE(prompt.texts(), QStringList({ "Nepodařilo se založit patřičnou databázi, zkontrolujte nastavení a BDE" }));
     QVERIFY(f.archive->TableFileExists(QStringLiteral("PITdata0704")));
     QVERIFY(f.backup->TableFileExists(QStringLiteral("aktivni")));
 }
@@ -252,7 +264,7 @@ void StoreTablesTest::startupPurgesOldDefinitionsAndBackups()
     auto addDefinition = [&](const QDate &date) {
         QVERIFY(f.archive->database().exec(QStringLiteral("INSERT INTO definice (Datum, Posloupnost, Kara, Jmeno) "
                                                           "VALUES (?, 1, 1, 'x')"),
-                                           {date.toString(Qt::ISODate)}));
+            { date.toString(Qt::ISODate) }));
     };
     addDefinition(QDate(2007, 2, 7)); // 36 days before
     addDefinition(QDate(2007, 2, 8)); // 35 days before: kept
@@ -272,10 +284,10 @@ void StoreTablesTest::startupPurgesOldDefinitionsAndBackups()
 
     QVERIFY(EnsureTables(*f.archive, *f.backup, f.clock.now(), 0));
     QCOMPARE(f.count(f.archive->database(), QStringLiteral("SELECT COUNT(*) FROM definice")), 2);
-    QCOMPARE(f.count(f.archive->database(), QStringLiteral("SELECT COUNT(*) FROM definice WHERE Datum = '2007-02-07'")),
-             0);
+    QCOMPARE(
+        f.count(f.archive->database(), QStringLiteral("SELECT COUNT(*) FROM definice WHERE Datum = '2007-02-07'")), 0);
     // Lifetime 0: every backup dated before today goes, with its tables.
-    QCOMPARE(f.backup->database().tableNames(), QStringList({"R0703150700", "RPIT0703150700", "aktivni"}));
+    QCOMPARE(f.backup->database().tableNames(), QStringList({ "R0703150700", "RPIT0703150700", "aktivni" }));
     QCOMPARE(f.count(f.backup->database(), QStringLiteral("SELECT COUNT(*) FROM aktivni")), 1);
     QVERIFY(prompt.asked.isEmpty());
 }
@@ -293,8 +305,8 @@ void StoreTablesTest::templatesTableOnFirstUse()
     RaceArchive closed(dir.path());
     QVERIFY(!closed.EnsureTemplatesTable());
     QCOMPARE(prompt.texts(),
-             QStringList({"Nepodařilo se založit databázi tiskových předloh, zkontrolujte nastavení a BDE"}));
-    QCOMPARE(prompt.captions(), QStringList({"Databáze Erorr"}));
+        QStringList({ "Nepodařilo se založit databázi tiskových předloh, zkontrolujte nastavení a BDE" }));
+    QCOMPARE(prompt.captions(), QStringList({ "Databáze Erorr" }));
 }
 
 QTEST_GUILESS_MAIN(StoreTablesTest)

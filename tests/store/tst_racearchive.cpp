@@ -1,0 +1,408 @@
+#include "storefixture.h"
+
+#include "settings/tracksettings.h"
+#include "store/ensuretables.h"
+#include "store/saveraceobserver.h"
+#include "store/sqlvalues.h"
+#include "store/storeservices.h"
+#include "store/tablenames.h"
+#include "support/scriptedprompt.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace lapora;
+
+namespace {
+
+class RecordingObserver : public SaveRaceObserver
+{
+public:
+    bool showsProgress() const override { return visible; }
+    void progressShow(const QString &caption, const QString &text) override
+    {
+        calls.append(QStringLiteral("show ") + caption + u'/' + text);
+    }
+    void progressRange(int maximum) override { calls.append(QStringLiteral("range %1").arg(maximum)); }
+    void progressText(const QString &text) override { calls.append(QStringLiteral("text ") + text); }
+    void progressStep() override { ++steps; }
+    void progressHide() override { calls.append(QStringLiteral("hide")); }
+    void setLinkWatchdogs(int ms) override { calls.append(QStringLiteral("watchdogs %1").arg(ms)); }
+
+    bool visible = true;
+    QStringList calls;
+    int steps = 0;
+};
+
+SaveRaceExtras extras(DateTimeMs now)
+{
+    TrackSettings track;
+    track.ED_cena = 150.25;
+    track.mena = QStringLiteral("Kč");
+    track.poznamka = QStringLiteral("   Hala Brno — nový povrch od března  ");
+    return RaceArchive::ExtrasFor(track, QStringLiteral("3.59.7"), now);
+}
+
+QList<PitEventRow> pits(int count)
+{
+    QList<PitEventRow> list;
+    for (int i = 0; i < count; ++i) {
+        PitEventRow e;
+        e.kart = 7;
+        e.direction = i % 2 ? QStringLiteral("out") : QStringLiteral("in");
+        e.visitNumber = i / 2 + 1;
+        (i % 2 ? e.exitTime : e.entryTime) = StoreFixture::at(2007, 3, 15, 12, 35, i);
+        e.status = QStringLiteral("ok");
+        e.lapsSoFar = 3 + i;
+        e.ramp = 2;
+        list.append(e);
+    }
+    return list;
+}
+
+} // namespace
+
+class RaceArchiveTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void storesOneRowPerLap_data();
+    void storesOneRowPerLap();
+    void headerFieldsOfEveryRow();
+    void storingAgainReplacesTheRace();
+    void failedSaveLeavesThePreviousRows();
+    void progressAndWatchdogs();
+    void driverNamesText();
+    void namesRoundTrip_data();
+    void namesRoundTrip();
+    void nextRaceNumber();
+    void raceEndingInTheNextMonth();
+    void lookups();
+    void testDatabase();
+};
+
+void RaceArchiveTest::storesOneRowPerLap_data()
+{
+    QTest::addColumn<int>("longest");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("14 laps") << 14 << 15;
+    QTest::newRow("zero passes only") << 0 << 1;
+    QTest::newRow("2000 laps") << 2000 << 2001;
+}
+
+void RaceArchiveTest::storesOneRowPerLap()
+{
+    QFETCH(int, longest);
+    QFETCH(int, rows);
+    StoreFixture f;
+    const RaceState race = StoreFixture::race(f.clock.now());
+    RaceData data;
+    StoreFixture::drive(data, 1, longest);
+    StoreFixture::drive(data, 5, qMin(longest, 9));
+    QString error;
+    QVERIFY2(f.archive->SaveRace(QStringLiteral("data0703"), race, data, {}, extras(f.clock.now()), nullptr, &error),
+        qPrintable(error));
+    QCOMPARE(f.count(f.archive->database(), QStringLiteral("SELECT COUNT(*) FROM data0703 WHERE Cislo = ?"),
+                 { race.RaceId }),
+        rows);
+
+    RaceArchive::StoredRace stored;
+    QVERIFY(f.archive->LoadRace(race.RaceId, QStringLiteral("data0703"), &stored, &error));
+    QCOMPARE(stored.laps.size(), rows);
+    for (int lap = 0; lap < rows; ++lap) {
+        QCOMPARE(stored.laps[lap][0], data.lap(lap, 1));
+        // Kart 5 drove 9 laps: its later rows hold zero times.
+        QCOMPARE(stored.laps[lap][4], lap <= 9 ? data.lap(lap, 5) : Ms(0));
+        QCOMPARE(stored.laps[lap][98], Ms(0));
+    }
+}
+
+void RaceArchiveTest::headerFieldsOfEveryRow()
+{
+    StoreFixture f;
+    RaceState race = StoreFixture::race(f.clock.now(), 4);
+    race.AutostartKart = 12;
+    RaceData data;
+    StoreFixture::drive(data, 12, 12);
+    QVERIFY(f.archive->SaveRace(QStringLiteral("data0703"), race, data, {}, extras(f.clock.now())));
+
+    QSqlQuery q(f.archive->database().database());
+    QVERIFY(q.exec(QStringLiteral("SELECT DISTINCT Cislo, Posloupnost, Datum, Start, Konec, Prodleva, Kamoflage, "
+                                  "Pocetkol, Delkakola, Pocetaut, Trat, Ulozil, Poznamka, Hnizdo, Ulozeno, Generace, "
+                                  "Placeno FROM data0703")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("0703151230"));
+    QCOMPARE(q.value(1).toInt(), 4);
+    QCOMPARE(q.value(2).toString(), QStringLiteral("2007-03-15"));
+    QCOMPARE(q.value(3).toString(), QStringLiteral("12:30:00.000"));
+    QCOMPARE(q.value(4).toString(), QStringLiteral("12:41:02.500"));
+    QCOMPARE(q.value(5).toString(), QStringLiteral("00:01:00.000"));
+    QCOMPARE(q.value(6).toString(), QStringLiteral("00:12:00.000"));
+    QCOMPARE(q.value(7).toDouble(), 2000.0);
+    QCOMPARE(q.value(8).toInt(), 350);
+    QCOMPARE(q.value(9).toInt(), 99);
+    QCOMPARE(q.value(10).toString(), QStringLiteral("Hala"));
+    QCOMPARE(q.value(11).toString(), QStringLiteral("Kč"));
+    QCOMPARE(q.value(12).toString(), QStringLiteral("User,3.59.7"));
+    QCOMPARE(q.value(13).toString(), QStringLiteral("Hala Brno — nov"));
+    QCOMPARE(q.value(14).toString(), QStringLiteral("2007-03-15 12:30:00.000"));
+    QCOMPARE(q.value(15).toInt(), 12);
+    QCOMPARE(q.value(16).toLongLong(), qint64(1502500));
+    QVERIFY2(!q.next(), "every row repeats the same header");
+    // An autostart kart's zero lap of 0 is stored as the empty time.
+    QCOMPARE(
+        f.archive->database().scalar(QStringLiteral("SELECT F12ptime FROM data0703 ORDER BY Pocitadlo")).toString(),
+        QStringLiteral("00:00:05.012"));
+}
+
+void RaceArchiveTest::storingAgainReplacesTheRace()
+{
+    StoreFixture f;
+    const RaceState race = StoreFixture::race(f.clock.now());
+    const RaceState other = StoreFixture::race(f.clock.now() - hms(1, 0, 0));
+    RaceData data;
+    StoreFixture::drive(data, 3, 14);
+    QVERIFY(f.archive->SaveRace(QStringLiteral("data0703"), other, data, pits(2), extras(f.clock.now())));
+    QVERIFY(f.archive->SaveRace(QStringLiteral("data0703"), race, data, pits(4), extras(f.clock.now())));
+
+    RaceData corrected;
+    StoreFixture::drive(corrected, 3, 10);
+    QVERIFY(f.archive->SaveRace(QStringLiteral("data0703"), race, corrected, pits(1), extras(f.clock.now())));
+
+    QCOMPARE(f.count(f.archive->database(), QStringLiteral("SELECT COUNT(*) FROM data0703 WHERE Cislo = ?"),
+                 { race.RaceId }),
+        11);
+    QCOMPARE(f.count(f.archive->database(), QStringLiteral("SELECT COUNT(*) FROM PITdata0703 WHERE Cislo = ?"),
+                 { race.RaceId }),
+        1);
+    // The other race is untouched.
+    QCOMPARE(f.count(f.archive->database(), QStringLiteral("SELECT COUNT(*) FROM data0703 WHERE Cislo = ?"),
+                 { other.RaceId }),
+        15);
+    QCOMPARE(f.count(f.archive->database(), QStringLiteral("SELECT COUNT(*) FROM PITdata0703 WHERE Cislo = ?"),
+                 { other.RaceId }),
+        2);
+
+    QList<PitEventRow> stored;
+    QVERIFY(f.archive->LoadRacePits(other.RaceId, QStringLiteral("data0703"), &stored));
+    QList<PitEventRow> expected = pits(2);
+    for (PitEventRow &e : expected) {
+        e.entryTime = timeOfDay(e.entryTime);
+        e.exitTime = timeOfDay(e.exitTime);
+    }
+    QCOMPARE(stored, expected);
+    QCOMPARE(f.archive->database().scalar(QStringLiteral("SELECT DISTINCT Ignorovano FROM PITdata0703")).toString(),
+        QStringLiteral("ne"));
+}
+
+void RaceArchiveTest::failedSaveLeavesThePreviousRows()
+{
+    StoreFixture f;
+    const RaceState race = StoreFixture::race(f.clock.now());
+    RaceData first;
+    StoreFixture::drive(first, 3, 14);
+    QVERIFY(f.archive->SaveRace(QStringLiteral("data0703"), race, first, pits(2), extras(f.clock.now())));
+
+    // The PIT inserts fail after the lap rows were replaced inside the transaction.
+    QVERIFY(f.archive->database().exec(QStringLiteral(
+        "CREATE TRIGGER full BEFORE INSERT ON PITdata0703 BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
+    RaceData second;
+    StoreFixture::drive(second, 3, 20);
+    RecordingObserver observer;
+    QString error;
+    QVERIFY(!f.archive->SaveRace(
+        QStringLiteral("data0703"), race, second, pits(3), extras(f.clock.now()), &observer, &error));
+    QVERIFY2(error.contains(QStringLiteral("disk full")), qPrintable(error));
+    QCOMPARE(observer.calls.last(), QStringLiteral("watchdogs 2200"));
+    QVERIFY(observer.calls.contains(QStringLiteral("hide")));
+
+    RaceArchive::StoredRace stored;
+    QVERIFY(f.archive->LoadRace(race.RaceId, QStringLiteral("data0703"), &stored));
+    QCOMPARE(stored.laps.size(), 15);
+    QCOMPARE(stored.laps[14][2], first.lap(14, 3));
+    QCOMPARE(f.count(f.archive->database(), QStringLiteral("SELECT COUNT(*) FROM PITdata0703")), 2);
+
+    // The database is usable again afterwards.
+    QVERIFY(f.archive->database().exec(QStringLiteral("DROP TRIGGER full")));
+    QVERIFY(f.archive->SaveRace(QStringLiteral("data0703"), race, second, pits(3), extras(f.clock.now())));
+    QCOMPARE(f.count(f.archive->database(), QStringLiteral("SELECT COUNT(*) FROM data0703")), 21);
+}
+
+void RaceArchiveTest::progressAndWatchdogs()
+{
+    StoreFixture f;
+    const RaceState race = StoreFixture::race(f.clock.now());
+    RaceData data;
+    StoreFixture::drive(data, 1, 5);
+    RecordingObserver observer;
+    QVERIFY(f.archive->SaveRace(QStringLiteral("data0703"), race, data, pits(3), extras(f.clock.now()), &observer));
+    QCOMPARE(observer.calls,
+        QStringList({ "show Připravuji sestavu/Ukládám data do databáze", "range 2", "text Probíhá kontrola databáze",
+            "watchdogs 10000", "range 5", "text Probíhá příprava dat pro uložení", "text Ukládám časy kol",
+            "text Ukládám časy PIT STOP", "range 3", "hide", "watchdogs 2200" }));
+    QCOMPARE(observer.steps, 1 + 6 + 3);
+
+    // While the driver definitions window is open only the watchdogs change.
+    RecordingObserver hidden;
+    hidden.visible = false;
+    QVERIFY(f.archive->SaveRace(QStringLiteral("data0703"), race, data, {}, extras(f.clock.now()), &hidden));
+    QCOMPARE(hidden.calls, QStringList({ "watchdogs 10000", "watchdogs 2200" }));
+    QCOMPARE(hidden.steps, 0);
+}
+
+void RaceArchiveTest::driverNamesText()
+{
+    RaceData data;
+    StoreFixture::drive(data, 1, 3);
+    StoreFixture::drive(data, 3, 1);
+    StoreFixture::drive(data, 7, 2);
+    data.setLap(0, 9, 4000); // kart 9 made only its zero pass
+    data.DriverName[1] = QStringLiteral("Novák");
+    data.DriverName[3] = QStringLiteral("Dvořák");
+    data.DriverName[7] = QStringLiteral("7"); // its own number
+    data.DriverName[9] = QStringLiteral("Bez kola");
+    data.DriverName[20] = QStringLiteral("Nejel");
+    const QString text = RaceArchive::ArchiveDriverNames(data);
+    QCOMPARE(text, QStringLiteral("Novák,,Dvořák,") + QString(96, u','));
+    QCOMPARE(text.count(u','), 99);
+}
+
+void RaceArchiveTest::namesRoundTrip_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("apostrophe") << "O'Brien";
+    QTest::newRow("quotes") << "\"Rychlý\" Franta";
+    QTest::newRow("sql") << "x'); DROP TABLE data0703; --";
+    QTest::newRow("czech") << "Řehoř Šťastný";
+    QTest::newRow("other letters") << "Łukasz Müller Ærø Ψ 李";
+}
+
+void RaceArchiveTest::namesRoundTrip()
+{
+    QFETCH(QString, name);
+    StoreFixture f;
+    RaceState race = StoreFixture::race(f.clock.now());
+    race.TrackName = name.left(20);
+    RaceData data;
+    StoreFixture::drive(data, 2, 3);
+    data.DriverName[2] = name;
+    QVERIFY(f.archive->SaveRace(QStringLiteral("data0703"), race, data, {}, extras(f.clock.now())));
+    RaceArchive::StoredRace stored;
+    QVERIFY(f.archive->LoadRace(race.RaceId, QStringLiteral("data0703"), &stored));
+    QCOMPARE(stored.driverNames.section(u',', 1, 1), name.contains(u',') ? name.section(u',', 0, 0) : name);
+    QCOMPARE(stored.trackName, name.left(20));
+
+    const QString renamed = QStringLiteral(",") + name + QStringLiteral(",") + QString(97, u',');
+    QVERIFY(f.archive->UpdateStoredDriverNames(race.RaceId, renamed));
+    QVERIFY(f.archive->LoadRace(race.RaceId, QStringLiteral("data0703"), &stored));
+    QCOMPARE(stored.driverNames, renamed);
+    QVERIFY(f.archive->TableFileExists(QStringLiteral("data0703")));
+}
+
+void RaceArchiveTest::nextRaceNumber()
+{
+    StoreFixture f;
+    const QString table = QStringLiteral("data0703");
+    bool ok = true;
+    QCOMPARE(f.archive->NextRaceNumber(table, f.clock.now(), &ok), 0);
+    QVERIFY(!ok); // the table does not exist yet
+
+    RaceData data;
+    StoreFixture::drive(data, 1, 2);
+    // Races of other days, with high numbers.
+    QVERIFY(f.archive->SaveRace(
+        table, StoreFixture::race(StoreFixture::at(2007, 3, 14, 10, 0), 17), data, {}, extras(f.clock.now())));
+    QVERIFY(f.archive->SaveRace(
+        table, StoreFixture::race(StoreFixture::at(2007, 3, 16, 10, 0), 9), data, {}, extras(f.clock.now())));
+    QCOMPARE(f.archive->NextRaceNumber(table, f.clock.now(), &ok), 1);
+    QVERIFY(ok);
+
+    const TrackSettings track;
+    StoreServices services(*f.archive, *f.backup, track);
+    QCOMPARE(services.nextRaceNumber(f.clock.now()), 1);
+    QVERIFY(services.saveRace(StoreFixture::race(StoreFixture::at(2007, 3, 15, 9, 0), 1), data));
+    QVERIFY(services.saveRace(StoreFixture::race(StoreFixture::at(2007, 3, 15, 9, 20), 2), data));
+    QCOMPARE(services.nextRaceNumber(f.clock.now()), 3);
+    QCOMPARE(services.nextRaceNumber(StoreFixture::at(2007, 3, 16, 8, 0)), 10);
+    QCOMPARE(services.nextRaceNumber(StoreFixture::at(2007, 3, 17, 8, 0)), 1);
+    // A month without a table yet: the first race.
+    QCOMPARE(services.nextRaceNumber(StoreFixture::at(2007, 6, 1, 8, 0)), 1);
+}
+
+void RaceArchiveTest::raceEndingInTheNextMonth()
+{
+    StoreFixture f(StoreFixture::at(2007, 12, 31, 23, 55));
+    ScriptedPrompt prompt;
+    QVERIFY(EnsureTables(*f.archive, *f.backup, f.clock.now(), 90));
+    TrackSettings track;
+    StoreServices services(*f.archive, *f.backup, track);
+    services.setPitLogSource([] { return pits(2); });
+    services.setVersion(QStringLiteral("3.59.1"));
+
+    RaceState race = StoreFixture::race(f.clock.now());
+    RaceData data;
+    StoreFixture::drive(data, 4, 6);
+    f.clock.set(StoreFixture::at(2008, 1, 1, 0, 6));
+    race.EndTime = f.clock.now();
+    QVERIFY(services.saveRace(race, data));
+    QCOMPARE(f.archive->CountRaces(QStringLiteral("data0712")), 0);
+    QCOMPARE(f.archive->CountRaces(QStringLiteral("data0801")), 1);
+    QCOMPARE(f.count(f.archive->database(), QStringLiteral("SELECT COUNT(*) FROM PITdata0801")), 2);
+    QCOMPARE(f.archive->database().scalar(QStringLiteral("SELECT DISTINCT Datum FROM data0801")).toString(),
+        QStringLiteral("2007-12-31"));
+    QCOMPARE(f.archive->LastRaceId(QStringLiteral("data0801")), QStringLiteral("0712312355"));
+
+    // Two months later without a restart: the month's tables are made when the race is stored.
+    f.clock.set(StoreFixture::at(2008, 2, 3, 10, 0));
+    race = StoreFixture::race(f.clock.now());
+    QVERIFY(services.saveRace(race, data));
+    QCOMPARE(f.archive->CountRaces(QStringLiteral("data0802")), 1);
+    QVERIFY(f.archive->TableFileExists(QStringLiteral("PITdata0802")));
+    QVERIFY(prompt.asked.isEmpty());
+}
+
+void RaceArchiveTest::lookups()
+{
+    StoreFixture f;
+    ScriptedPrompt prompt;
+    QVERIFY(EnsureTables(*f.archive, *f.backup, f.clock.now(), 90));
+    const QString table = QStringLiteral("data0703");
+    bool ok = false;
+    QCOMPARE(f.archive->LastRaceId(table, &ok), QString());
+    QVERIFY(ok);
+    QCOMPARE(f.archive->CountRaces(table), 0);
+
+    RaceData data;
+    StoreFixture::drive(data, 1, 2);
+    QVERIFY(f.archive->SaveRace(
+        table, StoreFixture::race(StoreFixture::at(2007, 3, 15, 9, 0), 1), data, {}, extras(f.clock.now())));
+    QVERIFY(f.archive->SaveRace(
+        table, StoreFixture::race(StoreFixture::at(2007, 3, 2, 18, 5), 3), data, {}, extras(f.clock.now())));
+    QCOMPARE(f.archive->LastRaceId(table), QStringLiteral("0703150900"));
+    QCOMPARE(f.archive->CountRaces(table), 2);
+    QCOMPARE(f.archive->CountRaces(QStringLiteral("PITdata0703")), 0);
+    QVERIFY(f.archive->RaceExists(QStringLiteral("0703021805"), table));
+    QVERIFY(!f.archive->RaceExists(QStringLiteral("0703021806"), table));
+    QString error;
+    QVERIFY(!f.archive->RaceExists(QStringLiteral("0703021805"), QStringLiteral("data0612"), &error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(f.archive->LastRaceId(QStringLiteral("data0612"), &ok), QString());
+    QVERIFY(!ok);
+}
+
+void RaceArchiveTest::testDatabase()
+{
+    StoreFixture f;
+    QVERIFY(!f.archive->TestDatabase(f.clock.now())); // no month table
+    QVERIFY(f.archive->CreateRaceTable(QStringLiteral("data0703")));
+    QVERIFY(f.archive->TestDatabase(f.clock.now()));
+    QCOMPARE(f.archive->CountRaces(QStringLiteral("data0703")), 0);
+    // A table that refuses writes fails the test.
+    QVERIFY(f.archive->database().exec(
+        QStringLiteral("CREATE TRIGGER ro BEFORE INSERT ON data0703 BEGIN SELECT RAISE(ABORT, 'read only'); END")));
+    QVERIFY(!f.archive->TestDatabase(f.clock.now()));
+}
+
+QTEST_GUILESS_MAIN(RaceArchiveTest)
+#include "tst_racearchive.moc"
