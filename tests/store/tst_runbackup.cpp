@@ -1,0 +1,459 @@
+#include "storefixture.h"
+
+#include "settings/tracksettings.h"
+#include "store/racerecovery.h"
+#include "store/sqlvalues.h"
+#include "store/storeservices.h"
+#include "store/tablenames.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace lapora;
+
+namespace {
+
+const QString kRace = QStringLiteral("0703151230");
+
+BackupIndexRow header(DateTimeMs start, const QString &id = kRace)
+{
+    BackupIndexRow row;
+    row.raceId = id;
+    row.raceNumber = 3;
+    row.raceDate = dateOnly(start);
+    row.startTime = start;
+    row.plannedEnd = start + hms(0, 10, 0);
+    row.trackName = QStringLiteral("Hala");
+    return row;
+}
+
+PassBackupRow pass(int kart, int lap, Ms lapTime, DateTimeMs at, bool ignored = false)
+{
+    PassBackupRow p;
+    p.kart = kart;
+    p.lap = lap;
+    p.ignored = ignored;
+    p.lapTime = lapTime;
+    p.passTime = at;
+    p.accu = QStringLiteral("87");
+    return p;
+}
+
+PitEventRow pitEvent(int kart, bool in, DateTimeMs at, int visit)
+{
+    PitEventRow e;
+    e.kart = kart;
+    e.direction = in ? QStringLiteral("in") : QStringLiteral("out");
+    (in ? e.entryTime : e.exitTime) = at;
+    e.visitNumber = visit;
+    e.status = QStringLiteral("ok");
+    e.lapsSoFar = 4;
+    e.ramp = in ? 3 : 4;
+    return e;
+}
+
+} // namespace
+
+class RunBackupTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void runsInWalWithFullSync();
+    void initCreatesEmptyTablesAndReusesARepeatedId();
+    void passesAndPitEventsInOrder();
+    void correctionsRewriteEveryRowOfKartAndLap();
+    void closeMarksEverything();
+    void findRunningRace_data();
+    void findRunningRace();
+    void restoreRebuildsTheRace();
+    void restoreWithoutPassesOrIndexRow();
+    void purge_data();
+    void purge();
+    void killedWriterLosesNoHandledPass();
+    void servicesAtStartAndEnd();
+};
+
+void RunBackupTest::runsInWalWithFullSync()
+{
+    StoreFixture f;
+    QCOMPARE(f.backup->database().scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+    QCOMPARE(f.backup->database().scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2); // FULL
+}
+
+void RunBackupTest::initCreatesEmptyTablesAndReusesARepeatedId()
+{
+    StoreFixture f;
+    const DateTimeMs start = f.clock.now();
+    QVERIFY(f.backup->InitRunBackup(header(start)));
+    QCOMPARE(f.backup->database().tableNames(), QStringList({ "R0703151230", "RPIT0703151230", "aktivni" }));
+    BackupIndexRow row;
+    QVERIFY(f.backup->indexRow(kRace, &row));
+    QCOMPARE(row.raceNumber, 3);
+    QCOMPARE(row.startTime, start);
+    QCOMPARE(row.plannedEnd, start + hms(0, 10, 0));
+    QCOMPARE(row.raceDate, dateOnly(start));
+    QCOMPARE(row.trackName, QStringLiteral("Hala"));
+    QVERIFY(!row.closed);
+    QCOMPARE(row.driverNames, QString());
+
+    QVERIFY(f.backup->BackupPass(kRace, pass(1, 0, 5000, start + 5000)));
+    QVERIFY(f.backup->BackupPitEvent(kRace, pitEvent(1, true, start + 9000, 1), 0));
+    // A second start within the same minute empties the first one's backup.
+    BackupIndexRow again = header(start + 20000);
+    again.raceNumber = 4;
+    QVERIFY(f.backup->InitRunBackup(again));
+    QCOMPARE(f.count(f.backup->database(), QStringLiteral("SELECT COUNT(*) FROM aktivni")), 1);
+    QVERIFY(f.backup->indexRow(kRace, &row));
+    QCOMPARE(row.raceNumber, 4);
+    QList<PassBackupRow> passes;
+    QVERIFY(f.backup->passes(kRace, &passes));
+    QVERIFY(passes.isEmpty());
+    QCOMPARE(f.count(f.backup->database(), QStringLiteral("SELECT COUNT(*) FROM RPIT0703151230")), 0);
+    // The cached insert still works on the emptied table.
+    QVERIFY(f.backup->BackupPass(kRace, pass(2, 0, 5000, start + 25000)));
+    QVERIFY(f.backup->passes(kRace, &passes));
+    QCOMPARE(passes.size(), 1);
+
+    QString error;
+    QVERIFY(!f.backup->InitRunBackup(header(start, QStringLiteral("07'; DROP")), &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!f.backup->BackupPass(QStringLiteral("x"), pass(1, 0, 1, 1)));
+}
+
+void RunBackupTest::passesAndPitEventsInOrder()
+{
+    StoreFixture f;
+    const DateTimeMs start = f.clock.now();
+    QVERIFY(f.backup->InitRunBackup(header(start)));
+    const QList<PassBackupRow> written { pass(7, 0, 4321, start + 4321), pass(3, 0, 5000, start + 5000),
+        pass(7, 1, 30001, start + 34322), pass(7, 1, 12000, start + 46322, true), pass(3, 1, 31999, start + 36999) };
+    for (const PassBackupRow &p : written)
+        QVERIFY(f.backup->BackupPass(kRace, p));
+    QList<PassBackupRow> read;
+    QVERIFY(f.backup->passes(kRace, &read));
+    QCOMPARE(read, written);
+
+    QSqlQuery q(f.backup->database().database());
+    QVERIFY(
+        q.exec(QStringLiteral("SELECT DISTINCT RCislo, Jmeno, CisloAdresy, CisloTeamu, Uzavreno FROM R0703151230")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), kRace);
+    QCOMPARE(q.value(1).toString(), QString());
+    QCOMPARE(q.value(2).toInt(), 0);
+    QCOMPARE(q.value(3).toInt(), 0);
+    QCOMPARE(q.value(4).toString(), QStringLiteral("Ne"));
+    QVERIFY(!q.next());
+
+    // An "in" row keeps only the entry time, an "out" row only the exit time.
+    PitEventRow in = pitEvent(7, true, start + 60000, 1);
+    in.exitTime = start + 1; // ignored on an entry
+    QVERIFY(f.backup->BackupPitEvent(kRace, in, 7));
+    QVERIFY(f.backup->BackupPitEvent(kRace, pitEvent(7, false, start + 90500, 1), 7));
+    QList<PitEventRow> pits;
+    QVERIFY(f.backup->pitEvents(kRace, &pits));
+    QCOMPARE(pits.size(), 2);
+    QCOMPARE(pits[0].entryTime, timeOfDay(start + 60000));
+    QCOMPARE(pits[0].exitTime, Ms(0));
+    QCOMPARE(pits[1].entryTime, Ms(0));
+    QCOMPARE(pits[1].exitTime, timeOfDay(start + 90500));
+    QCOMPARE(pits[1].ramp, 4);
+    QCOMPARE(f.backup->database().scalar(QStringLiteral("SELECT MAX(Odstartoval) FROM RPIT0703151230")).toInt(), 7);
+
+    QVERIFY(f.backup->BackupDriverNames(kRace, QStringLiteral("O'Brien,\"Rychlík\",,Łukasz") + QString(96, u',')));
+    BackupIndexRow row;
+    QVERIFY(f.backup->indexRow(kRace, &row));
+    QCOMPARE(row.driverNames, QStringLiteral("O'Brien,\"Rychlík\",,Łukasz") + QString(96, u','));
+}
+
+void RunBackupTest::correctionsRewriteEveryRowOfKartAndLap()
+{
+    StoreFixture f;
+    const DateTimeMs start = f.clock.now();
+    QVERIFY(f.backup->InitRunBackup(header(start)));
+    QVERIFY(f.backup->BackupPass(kRace, pass(7, 3, 30000, start + 100000)));
+    QVERIFY(f.backup->BackupPass(kRace, pass(7, 4, 10000, start + 110000, true)));
+    QVERIFY(f.backup->BackupPass(kRace, pass(7, 4, 31000, start + 131000)));
+    QVERIFY(f.backup->BackupPass(kRace, pass(8, 4, 29000, start + 129000)));
+    QVERIFY(f.backup->BackupLastPassTime(kRace, 7, 4, start + 130500));
+    QVERIFY(f.backup->BackupLapTime(kRace, 7, 4, 30500));
+    QList<PassBackupRow> read;
+    QVERIFY(f.backup->passes(kRace, &read));
+    QCOMPARE(read[0].lapTime, Ms(30000));
+    QCOMPARE(read[1].lapTime, Ms(30500)); // the ignored pass with the same lap number too
+    QCOMPARE(read[2].lapTime, Ms(30500));
+    QCOMPARE(read[2].passTime, start + 130500);
+    QCOMPARE(read[1].passTime, start + 130500);
+    QCOMPARE(read[3].lapTime, Ms(29000));
+    QCOMPARE(read[3].passTime, start + 129000);
+    QVERIFY(!f.backup->BackupLapTime(QStringLiteral("0703151231"), 7, 4, 1)); // no such table
+}
+
+void RunBackupTest::closeMarksEverything()
+{
+    StoreFixture f;
+    const DateTimeMs start = f.clock.now();
+    QVERIFY(f.backup->InitRunBackup(header(start)));
+    QVERIFY(f.backup->BackupPass(kRace, pass(1, 0, 5000, start + 5000)));
+    QVERIFY(f.backup->BackupPitEvent(kRace, pitEvent(1, true, start + 9000, 1), 0));
+    QVERIFY(f.backup->CloseRunBackup(kRace));
+    const QString closed = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Uzavreno = 'Ano'");
+    QCOMPARE(f.count(f.backup->database(), closed.arg(QStringLiteral("aktivni"))), 1);
+    QCOMPARE(f.count(f.backup->database(), closed.arg(QStringLiteral("R0703151230"))), 1);
+    QCOMPARE(f.count(f.backup->database(), closed.arg(QStringLiteral("RPIT0703151230"))), 1);
+
+    // A missing PIT table does not keep the race open.
+    const QString second = QStringLiteral("0703151240");
+    QVERIFY(f.backup->InitRunBackup(header(start + hms(0, 10, 0), second)));
+    QVERIFY(f.backup->database().dropTable(TableNames::PitBackupTableName(second)));
+    QString error;
+    QVERIFY(!f.backup->CloseRunBackup(second, &error));
+    QVERIFY(!error.isEmpty());
+    BackupIndexRow row;
+    QVERIFY(f.backup->indexRow(second, &row));
+    QVERIFY(row.closed);
+    f.clock.set(start + hms(0, 12, 0));
+    QVERIFY(!f.backup->FindRunningRace(second, f.clock.now()));
+}
+
+void RunBackupTest::findRunningRace_data()
+{
+    QTest::addColumn<qint64>("nowOffset");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<QString>("lookFor");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("open, 9 minutes left") << qint64(hms(0, 1, 0)) << false << kRace << true;
+    QTest::newRow("open, 1 ms left") << qint64(hms(0, 9, 59, 999)) << false << kRace << true;
+    QTest::newRow("open, at the planned end") << qint64(hms(0, 10, 0)) << false << kRace << false;
+    QTest::newRow("open, after the planned end") << qint64(hms(2, 0, 0)) << false << kRace << false;
+    QTest::newRow("closed") << qint64(hms(0, 1, 0)) << true << kRace << false;
+    QTest::newRow("other race") << qint64(hms(0, 1, 0)) << false << "0703151231" << false;
+    QTest::newRow("empty LastRun") << qint64(hms(0, 1, 0)) << false << "" << false;
+}
+
+void RunBackupTest::findRunningRace()
+{
+    QFETCH(qint64, nowOffset);
+    QFETCH(bool, closed);
+    QFETCH(QString, lookFor);
+    QFETCH(bool, found);
+    StoreFixture f;
+    const DateTimeMs start = f.clock.now();
+    QVERIFY(f.backup->InitRunBackup(header(start)));
+    // A closed earlier race and an open race of another id do not disturb the look-up.
+    QVERIFY(f.backup->InitRunBackup(header(start - hms(0, 20, 0), QStringLiteral("0703151210"))));
+    if (closed)
+        QVERIFY(f.backup->CloseRunBackup(kRace));
+    QCOMPARE(f.backup->FindRunningRace(lookFor, start + nowOffset), found);
+    QCOMPARE(RaceRecovery::FindAndRestore(*f.backup, lookFor, start + nowOffset).has_value(), found);
+}
+
+void RunBackupTest::restoreRebuildsTheRace()
+{
+    StoreFixture f;
+    const DateTimeMs start = StoreFixture::at(2007, 3, 15, 23, 55);
+    QVERIFY(f.backup->InitRunBackup(header(start)));
+    QVERIFY(f.backup->BackupDriverNames(kRace, QStringLiteral(",Novák,,O'Hara,") + QString(95, u',')));
+    // Kart 12 started the race by its pass; 37 counted passes over four karts and 2 ignored ones.
+    int counted = 0;
+    for (int kart : { 12, 2, 4, 9 }) {
+        const int laps = kart == 12 ? 9 : 8;
+        for (int lap = 0; lap <= laps; ++lap) {
+            const Ms lapTime = lap == 0 ? (kart == 12 ? 0 : 1000 + kart) : 30000 + kart * 10 + lap;
+            PassBackupRow p = pass(kart, lap, lapTime, start + lap * 30000 + kart);
+            p.autostartKart = 12;
+            p.accu = QString::number(90 - lap);
+            QVERIFY(f.backup->BackupPass(kRace, p));
+            ++counted;
+        }
+    }
+    QCOMPARE(counted, 37);
+    QVERIFY(f.backup->BackupPass(kRace, pass(4, 3, 9000, start + 99000, true)));
+    QVERIFY(f.backup->BackupPass(kRace, pass(2, 8, 9500, start + 999000, true)));
+    // Over midnight: the exit is on the next day.
+    QVERIFY(f.backup->BackupPitEvent(kRace, pitEvent(4, true, start + hms(0, 4, 0), 1), 12));
+    QVERIFY(f.backup->BackupPitEvent(kRace, pitEvent(4, false, start + hms(0, 6, 0), 1), 12));
+
+    f.clock.set(start + hms(0, 6, 30));
+    const std::optional<RestoredRace> restored = RaceRecovery::FindAndRestore(*f.backup, kRace, f.clock.now());
+    QVERIFY(restored.has_value());
+    QVERIFY(restored->raceFound);
+    QCOMPARE(restored->header.raceId, kRace);
+    QCOMPARE(restored->header.raceNumber, 3);
+    QCOMPARE(restored->header.startTime, start);
+    QCOMPARE(restored->header.plannedEnd, start + hms(0, 10, 0));
+    QCOMPARE(restored->header.raceDate, dateOnly(start));
+    QCOMPARE(restored->passes.size(), 39);
+    QCOMPARE(restored->pitEvents.size(), 2);
+    QCOMPARE(restored->pitEvents[0].entryTime, start + hms(0, 4, 0));
+    QCOMPARE(restored->pitEvents[1].exitTime, start + hms(0, 6, 0));
+    QCOMPARE(restored->pitEvents[1].entryTime, DateTimeMs(0));
+
+    RaceData data;
+    data.DriverName[50] = QStringLiteral("left over");
+    data.setLap(100, 50, 1);
+    const RaceRecovery::Rebuilt rebuilt = RaceRecovery::RebuildRaceTables(*restored, data);
+    QCOMPARE(rebuilt.countedPasses, 37);
+    QCOMPARE(rebuilt.ignoredPassCount, 2);
+    QCOMPARE(rebuilt.autostartKart, 12);
+    QCOMPARE(data.PassCount[12], 10);
+    QCOMPARE(data.PassCount[2], 9);
+    QCOMPARE(data.validLapCount(12), 9);
+    QCOMPARE(data.lap(0, 12), Ms(0));
+    QCOMPARE(data.lap(8, 9), Ms(30098));
+    QCOMPARE(data.lap(100, 50), Ms(0)); // cleared as at START
+    QCOMPARE(data.AccuText[9], QStringLiteral("82"));
+    // The last pass time includes the ignored pass that came after the counted ones.
+    QCOMPARE(data.LastPassTime[2], start + 999000);
+    QCOMPARE(data.LastPassTime[9], start + 8 * 30000 + 9);
+    QCOMPARE(data.DriverName[2], QStringLiteral("Novák"));
+    QCOMPARE(data.DriverName[4], QStringLiteral("O'Hara"));
+    QCOMPARE(data.DriverName[50], QString());
+    QCOMPARE(restored->driverNames.size(), 100);
+}
+
+void RunBackupTest::restoreWithoutPassesOrIndexRow()
+{
+    StoreFixture f;
+    const DateTimeMs start = f.clock.now();
+    QVERIFY(f.backup->InitRunBackup(header(start)));
+    QVERIFY(f.backup->database().dropTable(TableNames::PassBackupTableName(kRace)));
+    RestoredRace restored = f.backup->RestoreRunningRace(kRace);
+    QVERIFY(restored.raceFound);
+    QVERIFY(restored.passes.isEmpty());
+    RaceData data;
+    StoreFixture::drive(data, 5, 3);
+    const RaceRecovery::Rebuilt rebuilt = RaceRecovery::RebuildRaceTables(restored, data);
+    QCOMPARE(rebuilt.countedPasses, 0);
+
+    // Passes without an open index row: they are read, but no race runs.
+    const QString other = QStringLiteral("0703151300");
+    QVERIFY(f.backup->InitRunBackup(header(start + hms(0, 30, 0), other)));
+    QVERIFY(f.backup->BackupPass(other, pass(5, 0, 1000, start + hms(0, 30, 1))));
+    QVERIFY(
+        f.backup->database().exec(QStringLiteral("UPDATE aktivni SET Uzavreno = 'Ano' WHERE Cislo = ?"), { other }));
+    restored = f.backup->RestoreRunningRace(other);
+    QVERIFY(!restored.raceFound);
+    QCOMPARE(restored.passes.size(), 1);
+    // Rows of a closed race are left out.
+    QVERIFY(f.backup->CloseRunBackup(other));
+    QVERIFY(f.backup->RestoreRunningRace(other).passes.isEmpty());
+}
+
+void RunBackupTest::purge_data()
+{
+    QTest::addColumn<int>("days");
+    QTest::addColumn<QStringList>("kept");
+    QTest::newRow("lifetime 0: all before today") << 0 << QStringList({ "0703150900" });
+    QTest::newRow("lifetime 1") << 1 << QStringList({ "0703140900", "0703150900" });
+    QTest::newRow("lifetime 89") << 89 << QStringList({ "0612160900", "0703140900", "0703150900" });
+    QTest::newRow("lifetime 90: the 90th day back stays")
+        << 90 << QStringList({ "0612150900", "0612160900", "0703140900", "0703150900" });
+}
+
+void RunBackupTest::purge()
+{
+    QFETCH(int, days);
+    QFETCH(QStringList, kept);
+    StoreFixture f;
+    for (const QString &id : { "0612150900", "0612160900", "0703140900", "0703150900" }) {
+        const DateTimeMs start
+            = lapora::fromQDateTime(QDateTime::fromString(QString(id), QStringLiteral("yyMMddHHmm")).addYears(100));
+        QVERIFY(f.backup->InitRunBackup(header(start, id)));
+        QVERIFY(f.backup->BackupPass(id, pass(1, 0, 1, start + 1)));
+    }
+    // An index row whose id cannot name a table is deleted without touching any table.
+    QVERIFY(f.backup->database().exec(QStringLiteral("INSERT INTO aktivni (Cislo, Datum) VALUES (?, ?)"),
+        { "x\"; DROP TABLE aktivni; --", "2006-01-01" }));
+    QVERIFY(f.backup->PurgeRunBackups(days, f.clock.now()));
+    QStringList expectedTables;
+    for (const QString &id : kept)
+        expectedTables << QStringLiteral("R") + id << QStringLiteral("RPIT") + id;
+    expectedTables << QStringLiteral("aktivni");
+    std::sort(expectedTables.begin(), expectedTables.end());
+    QCOMPARE(f.backup->database().tableNames(), expectedTables);
+    QStringList ids;
+    QSqlQuery q(f.backup->database().database());
+    QVERIFY(q.exec(QStringLiteral("SELECT Cislo FROM aktivni ORDER BY Cislo")));
+    while (q.next())
+        ids.append(q.value(0).toString());
+    QCOMPARE(ids, kept);
+}
+
+void RunBackupTest::killedWriterLosesNoHandledPass()
+{
+    // A child process writes passes and reports each one after BackupPass returned, then is
+    // killed without closing anything. Every reported pass must be in the backup.
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QStringLiteral("/RunBackup");
+    const DateTimeMs start = storeTime(2007, 3, 15, 12, 30);
+    int pipeFds[2];
+    QVERIFY(::pipe(pipeFds) == 0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        RunBackup backup(folder);
+        if (!backup.open() || !backup.InitRunBackup(header(start)))
+            ::_exit(2);
+        for (int i = 0;; ++i) {
+            if (!backup.BackupPass(kRace, pass(1 + i % 99, i / 99, 30000 + i, start + i)))
+                ::_exit(3);
+            const char handled = 1;
+            if (::write(pipeFds[1], &handled, 1) != 1)
+                ::_exit(4);
+        }
+    }
+    ::close(pipeFds[1]);
+    int handled = 0;
+    char byte = 0;
+    while (handled < 40 && ::read(pipeFds[0], &byte, 1) == 1)
+        ++handled;
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    while (::read(pipeFds[0], &byte, 1) == 1)
+        ++handled;
+    ::close(pipeFds[0]);
+    QVERIFY(WIFSIGNALED(status));
+    QVERIFY(handled >= 40);
+
+    RunBackup backup(folder);
+    QVERIFY(backup.open());
+    QList<PassBackupRow> passes;
+    QVERIFY(backup.passes(kRace, &passes));
+    QVERIFY2(passes.size() >= handled, qPrintable(QStringLiteral("%1 of %2").arg(passes.size()).arg(handled)));
+    // At most the one pass whose report was cut by the kill is extra; none twice, in order.
+    QVERIFY(passes.size() <= handled + 1);
+    for (int i = 0; i < passes.size(); ++i)
+        QCOMPARE(passes[i].lapTime, Ms(30000 + i));
+    QVERIFY(backup.FindRunningRace(kRace, start + hms(0, 5, 0)));
+}
+
+void RunBackupTest::servicesAtStartAndEnd()
+{
+    StoreFixture f;
+    const TrackSettings track;
+    StoreServices services(*f.archive, *f.backup, track);
+    RaceState race = StoreFixture::race(f.clock.now(), 2);
+    QVERIFY(services.initBackup(race));
+    RaceData data;
+    data.DriverName[1] = QStringLiteral("Eva");
+    data.DriverName[99] = QStringLiteral("Zdeněk");
+    QVERIFY(services.backupDriverNames(race, data));
+    BackupIndexRow row;
+    QVERIFY(f.backup->indexRow(race.RaceId, &row));
+    // Every name is kept here, whatever the kart's laps.
+    QCOMPARE(row.driverNames, QStringLiteral("Eva,") + QString(97, u',') + QStringLiteral("Zdeněk,"));
+    QCOMPARE(row.plannedEnd, race.StartTime + race.Duration);
+    services.closeBackup(race.RaceId);
+    QVERIFY(f.backup->indexRow(race.RaceId, &row));
+    QVERIFY(row.closed);
+}
+
+QTEST_GUILESS_MAIN(RunBackupTest)
+#include "tst_runbackup.moc"
