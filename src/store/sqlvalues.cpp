@@ -36,9 +36,28 @@ QString date(DateTimeMs value)
 
 QString time(Ms value)
 {
+    // Written digit by digit: a stored race formats up to 200 000 lap times.
+    static const QString zero = QStringLiteral("00:00:00.000");
     const Ms t = timeOfDay(value);
-    return twoDigits(t / kMsPerHour) + u':' + twoDigits(t / kMsPerMinute % 60) + u':' + twoDigits(t / kMsPerSecond % 60)
-        + u'.' + QString::number(t % 1000).rightJustified(3, u'0');
+    if (t == 0)
+        return zero;
+    const int h = int(t / kMsPerHour), m = int(t / kMsPerMinute % 60), s = int(t / kMsPerSecond % 60),
+              z = int(t % 1000);
+    QString text(12, Qt::Uninitialized);
+    QChar *c = text.data();
+    const auto put2 = [&c](int v) {
+        *c++ = QChar(u'0' + v / 10);
+        *c++ = QChar(u'0' + v % 10);
+    };
+    put2(h);
+    *c++ = u':';
+    put2(m);
+    *c++ = u':';
+    put2(s);
+    *c++ = u'.';
+    *c++ = QChar(u'0' + z / 100);
+    put2(z % 100);
+    return text;
 }
 
 QString dateTime(DateTimeMs value)

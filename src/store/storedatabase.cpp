@@ -57,7 +57,10 @@ bool StoreDatabase::open(const QString &filePath, Durability durability, QString
     const QString journal = durability == Durability::WalFull ? QStringLiteral("PRAGMA journal_mode=WAL")
                                                               : QStringLiteral("PRAGMA journal_mode=DELETE");
     if (!exec(journal, {}, error) || !exec(QStringLiteral("PRAGMA synchronous=FULL"), {}, error)
-        || !exec(QStringLiteral("PRAGMA busy_timeout=2000"), {}, error)) {
+        || !exec(QStringLiteral("PRAGMA busy_timeout=2000"), {}, error)
+        // A stored race of 2000 laps is a few megabytes written in one transaction; a page cache
+        // that holds it all keeps the transaction from spilling pages to disk half-way.
+        || !exec(QStringLiteral("PRAGMA cache_size=-32768"), {}, error)) {
         close();
         return false;
     }

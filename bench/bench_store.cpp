@@ -1,0 +1,150 @@
+// Prints how long the store takes for the work that happens while a race is handled: storing a
+// full race (99 karts × 2000 laps) at its end, and one pass written to the running backup.
+
+#include "common/clock.h"
+#include "race/racedata.h"
+#include "race/racestate.h"
+#include "store/racearchive.h"
+#include "store/runbackup.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace lapora;
+
+namespace {
+
+double cpuMs()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    std::sort(values.begin(), values.end());
+    const size_t i = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
+    return values[i];
+}
+
+void saveRace(const QString &root, int repeats)
+{
+    RaceArchive archive(root + QStringLiteral("/data2"));
+    QString error;
+    if (!archive.open(&error)) {
+        std::printf("cannot open the archive: %s\n", qPrintable(error));
+        return;
+    }
+    const DateTimeMs start = fromQDate(QDate(2007, 3, 15)) + hms(12, 30, 0);
+    RaceState race;
+    race.RaceId = QStringLiteral("0703151230");
+    race.RaceNumber = 1;
+    race.StartTime = start;
+    race.RaceDate = dateOnly(start);
+    race.EndTime = start + hms(2, 0, 0);
+    race.TrackName = QStringLiteral("Hala");
+    race.RaceLaps = 2000;
+    race.LapLength = 300;
+    RaceData data;
+    for (int kart = 1; kart <= RaceData::kMaxKart; ++kart) {
+        data.DriverName[kart] = QStringLiteral("Jezdec %1").arg(kart);
+        for (int lap = 0; lap <= RaceData::kMaxLap; ++lap)
+            data.setLap(lap, kart, 25000 + (lap * 37 + kart * 11) % 9000);
+    }
+    QList<PitEventRow> pits;
+    for (int i = 0; i < 200; ++i) {
+        PitEventRow e;
+        e.kart = 1 + i % 99;
+        e.direction = i % 2 ? QStringLiteral("out") : QStringLiteral("in");
+        e.visitNumber = 1 + i / 2;
+        e.entryTime = start + i * 1000;
+        e.status = QStringLiteral("ok");
+        pits.append(e);
+    }
+    SaveRaceExtras extras;
+    extras.currency = QStringLiteral("Kč");
+    extras.version = QStringLiteral("3.59.0");
+    extras.savedAt = race.EndTime;
+
+    std::vector<double> ms, cpu;
+    for (int i = 0; i < repeats; ++i) {
+        QElapsedTimer t;
+        const double cpuStart = cpuMs();
+        t.start();
+        // Every save after the first also replaces the stored copy of the race.
+        if (!archive.SaveRace(QStringLiteral("data0703"), race, data, pits, extras, nullptr, &error)) {
+            std::printf("SaveRace failed: %s\n", qPrintable(error));
+            return;
+        }
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        cpu.push_back(cpuMs() - cpuStart);
+        std::printf("  SaveRace run %d%s: %.1f ms wall, %.1f ms CPU\n", i + 1, i ? " (replaces)" : " (new)", ms.back(),
+            cpu.back());
+    }
+    std::printf("SaveRace 99 karts x 2001 rows + 200 PIT rows (%d runs): median %.1f ms wall (CPU %.1f ms), max %.1f "
+                "ms (goal < 200 ms)\n",
+        repeats, percentile(ms, 0.5), percentile(cpu, 0.5), percentile(ms, 1.0));
+}
+
+void backupPass(const QString &root, int passes)
+{
+    RunBackup backup(root + QStringLiteral("/RunBackup"));
+    QString error;
+    BackupIndexRow header;
+    header.raceId = QStringLiteral("0703151230");
+    header.startTime = fromQDate(QDate(2007, 3, 15)) + hms(12, 30, 0);
+    header.raceDate = dateOnly(header.startTime);
+    header.plannedEnd = header.startTime + hms(0, 10, 0);
+    if (!backup.open(&error) || !backup.InitRunBackup(header, &error)) {
+        std::printf("cannot open the backup: %s\n", qPrintable(error));
+        return;
+    }
+    std::vector<double> us;
+    for (int i = 0; i < passes; ++i) {
+        PassBackupRow p;
+        p.kart = 1 + i % 99;
+        p.lap = i / 99;
+        p.lapTime = 30000 + i;
+        p.passTime = header.startTime + i * 300;
+        p.accu = QStringLiteral("90");
+        QElapsedTimer t;
+        t.start();
+        if (!backup.BackupPass(header.raceId, p, &error)) {
+            std::printf("BackupPass failed: %s\n", qPrintable(error));
+            return;
+        }
+        us.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::printf("BackupPass, WAL + synchronous=FULL (%d passes): median %.3f ms, p99 %.3f ms, max %.3f ms "
+                "(goal p99 < 5 ms)\n",
+        passes, percentile(us, 0.5), percentile(us, 0.99), percentile(us, 1.0));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    // The databases go where the program's data root would be: on the disk, not in memory.
+    const QString base = qEnvironmentVariable("LAPORA_BENCH_DIR", QDir::currentPath());
+    QTemporaryDir dir(base + QStringLiteral("/bench_store-XXXXXX"));
+    if (!dir.isValid()) {
+        std::printf("cannot create a folder in %s\n", qPrintable(base));
+        return 1;
+    }
+    std::printf("databases in %s\n", qPrintable(dir.path()));
+    saveRace(dir.path(), 5);
+    backupPass(dir.path(), 1000);
+    return 0;
+}
