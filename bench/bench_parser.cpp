@@ -33,12 +33,12 @@ QByteArray makeStream(qsizetype size)
             r.voltageTenths = 125;
             const int passes = int(rng.bounded(30));
             for (int i = 0; i < passes; ++i)
-                r.passes.append({quint8(1 + rng.bounded(99)), 8, ++t, quint16(rng.bounded(1000))});
+                r.passes.append({ quint8(1 + rng.bounded(99)), 8, ++t, quint16(rng.bounded(1000)) });
             stream += ReplyFrames::rampReply(quint8(1 + rng.bounded(4)), r);
         } else if (kind < 7) {
-            stream += ReplyFrames::relayReply(5, {quint8(rng.bounded(2)), 1, 3});
+            stream += ReplyFrames::relayReply(5, { quint8(rng.bounded(2)), 1, 3 });
         } else if (kind < 8) {
-            QByteArray bad = ReplyFrames::rampReply(1, ReplyDecoder::RampReply{});
+            QByteArray bad = ReplyFrames::rampReply(1, ReplyDecoder::RampReply {});
             bad[5] = char(bad[5] ^ 0x55); // CRC fails
             stream += bad;
         } else {
@@ -95,11 +95,11 @@ int main()
 
     const qsizetype total = stream.size() * rounds;
     std::printf("input: %lld bytes (%d rounds of %lld), %d valid read replies per round\n", (long long)total, rounds,
-                (long long)stream.size(), frames / rounds);
+        (long long)stream.size(), frames / rounds);
     std::printf("frame parser:        %8.1f MB/s  (%.0f bytes/s)\n", mbPerSecond(total, parserNs),
-                double(total) / (double(parserNs) / 1e9));
+        double(total) / (double(parserNs) / 1e9));
     std::printf("link with decoding:  %8.1f MB/s  (%.0f bytes/s), %lld events\n", mbPerSecond(total, linkNs),
-                double(total) / (double(linkNs) / 1e9), (long long)events);
+        double(total) / (double(linkNs) / 1e9), (long long)events);
     std::printf("the line carries 3840 bytes/s at 38400 baud\n");
     return 0;
 }

@@ -21,8 +21,8 @@ namespace {
 
 struct Outcome {
     QList<TPrujezd> events;
-    std::array<quint8, 4> replyCounts{};
-    std::array<bool, 4> syncPending{};
+    std::array<quint8, 4> replyCounts {};
+    std::array<bool, 4> syncPending {};
     QStringList passesLog;
     QStringList errorLog;
 };

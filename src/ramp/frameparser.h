@@ -12,10 +12,10 @@ class FrameParser
 {
 public:
     enum class Result {
-        None,       // the byte was consumed; no frame ended with it
-        ReadReply,  // a function-4 reply with a valid CRC is complete: address(), byteCount(), data()
+        None, // the byte was consumed; no frame ended with it
+        ReadReply, // a function-4 reply with a valid CRC is complete: address(), byteCount(), data()
         WriteReply, // a function-16 reply with a valid CRC is complete: writeStart(), writeCount()
-        BadCrc,     // a frame ended but its CRC did not check; it is dropped
+        BadCrc, // a frame ended but its CRC did not check; it is dropped
     };
 
     static constexpr int kFrameSize = 258; // address, function, count, up to 255 data bytes
@@ -37,7 +37,7 @@ public:
 private:
     quint16 m_rxIndex = 0;
     quint16 m_rxCrc = 0xFFFF;
-    std::array<quint8, kFrameSize> m_frame{};
+    std::array<quint8, kFrameSize> m_frame {};
     quint16 m_writeStart = 0;
     quint16 m_writeCount = 0;
 };

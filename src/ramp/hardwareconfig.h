@@ -9,12 +9,12 @@ struct TRampaHW {
     int PoradoveCislo = 0;
     bool Definovano = false;
     bool Aktivni = false;
-    QString Popis;           // at most 20 characters
+    QString Popis; // at most 20 characters
     int Adresa = 0;
-    bool ProData = false;    // "Měření kola": passes are laps
-    bool ProStart = false;   // "Start závodu": a pass may start a race
-    bool ProPITin = false;   // "PIT vjezd"
-    bool ProPITout = false;  // "PIT výjezd"
+    bool ProData = false; // "Měření kola": passes are laps
+    bool ProStart = false; // "Start závodu": a pass may start a race
+    bool ProPITin = false; // "PIT vjezd"
+    bool ProPITout = false; // "PIT výjezd"
 
     bool hasAnyRole() const { return ProData || ProStart || ProPITin || ProPITout; }
 };

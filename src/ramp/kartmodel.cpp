@@ -18,8 +18,8 @@ KartModel::KartModel(const SimulatorConfig &config, DateTimeMs start)
         kart.charge = bounded(4, 10);
         kart.lapsToPit = qMax(1, config.pitEveryLaps + bounded(-config.pitEveryLaps / 3, config.pitEveryLaps / 3));
         // The first crossing of the lap ramp, karts one behind another.
-        kart.planned.append({start + Ms(i + 1) * qMax(0, config.startGapMs) + bounded(0, 300),
-                             config.lapRamp, kart.number, kart.charge});
+        kart.planned.append({ start + Ms(i + 1) * qMax(0, config.startGapMs) + bounded(0, 300), config.lapRamp,
+            kart.number, kart.charge });
         m_karts.append(kart);
     }
 }
@@ -49,17 +49,18 @@ void KartModel::planNextLap(Kart &kart)
         --kart.charge;
     Ms lap = lapTime(kart);
     if (m_config.pitLane && --kart.lapsToPit <= 0) {
-        kart.lapsToPit = qMax(1, m_config.pitEveryLaps + bounded(-m_config.pitEveryLaps / 3, m_config.pitEveryLaps / 3));
+        kart.lapsToPit
+            = qMax(1, m_config.pitEveryLaps + bounded(-m_config.pitEveryLaps / 3, m_config.pitEveryLaps / 3));
         const Ms stop = qMax(1000, m_config.pitStopMs + bounded(-3000, 3000));
         const DateTimeMs in = last.at + qBound(Ms(500), Ms(m_config.pitInOffsetMs), lap - 1000);
         const DateTimeMs out = in + stop;
         // The PIT lane replaces a stretch of the track: the lap takes about the stop longer.
-        kart.planned.append({in, m_config.pitInRamp, kart.number, kart.charge});
-        kart.planned.append({out, m_config.pitOutRamp, kart.number, kart.charge});
-        kart.planned.append({last.at + lap + stop, m_config.lapRamp, kart.number, kart.charge});
+        kart.planned.append({ in, m_config.pitInRamp, kart.number, kart.charge });
+        kart.planned.append({ out, m_config.pitOutRamp, kart.number, kart.charge });
+        kart.planned.append({ last.at + lap + stop, m_config.lapRamp, kart.number, kart.charge });
         return;
     }
-    kart.planned.append({last.at + lap, m_config.lapRamp, kart.number, kart.charge});
+    kart.planned.append({ last.at + lap, m_config.lapRamp, kart.number, kart.charge });
 }
 
 QList<KartModel::Crossing> KartModel::advanceTo(DateTimeMs now)

@@ -24,10 +24,10 @@ public:
         bool operator==(const Panel &other) const = default;
     };
 
-    static QColor okColor();      // green
-    static QColor errorColor();   // red
-    static QColor intErrColor();  // fuchsia
+    static QColor okColor(); // green
+    static QColor errorColor(); // red
+    static QColor intErrColor(); // fuchsia
 
-    static std::array<Panel, kCount> compute(bool portOpen, const HardwareConfig &config,
-                                             const std::array<RampStatus, 4> &ramps, const RelayStatus &relay);
+    static std::array<Panel, kCount> compute(
+        bool portOpen, const HardwareConfig &config, const std::array<RampStatus, 4> &ramps, const RelayStatus &relay);
 };

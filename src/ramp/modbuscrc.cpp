@@ -6,7 +6,7 @@ namespace {
 
 constexpr std::array<quint16, 256> makeTable()
 {
-    std::array<quint16, 256> table{};
+    std::array<quint16, 256> table {};
     for (int i = 0; i < 256; ++i) {
         quint16 crc = quint16(i);
         for (int bit = 0; bit < 8; ++bit)

@@ -50,7 +50,7 @@ bool PtyTrack::start(QString *error)
         *error = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
-    termios tio{};
+    termios tio {};
     ::tcgetattr(m_slaveKeeper, &tio);
     ::cfmakeraw(&tio);
     ::cfsetispeed(&tio, B38400);

@@ -17,7 +17,7 @@ public:
     static constexpr quint8 kWriteMultipleRegisters = 0x10;
 
     static constexpr quint16 kRampRegisterEven = 32000; // read while the reply count is even
-    static constexpr quint16 kRampRegisterOdd = 31000;  // read while it is odd
+    static constexpr quint16 kRampRegisterOdd = 31000; // read while it is odd
     static constexpr quint16 kRampClockRegister = 30001;
     static constexpr quint16 kRelayPollRegister = 30000;
     static constexpr quint16 kRelayCommandRegister = 40000;

@@ -31,8 +31,8 @@ QString exceptionText()
 
 } // namespace
 
-RampLink::RampLink(HardwareConfig &hardware, LinkState &state, const ProgramSettings &settings, LinkTimer::Mode mode,
-                   QObject *parent)
+RampLink::RampLink(
+    HardwareConfig &hardware, LinkState &state, const ProgramSettings &settings, LinkTimer::Mode mode, QObject *parent)
     : QObject(parent)
     , m_hardware(hardware)
     , m_state(state)
@@ -40,15 +40,19 @@ RampLink::RampLink(HardwareConfig &hardware, LinkState &state, const ProgramSett
 {
     qRegisterMetaType<TPrujezd>();
     m_errorLog.setEnabled(true);
-    m_timerOpen = new LinkTimer(QStringLiteral("TimerOpen"), mode, [this] { TimerOpenTimer(); }, this);
-    m_timerRx = new LinkTimer(QStringLiteral("TimerRx"), mode, [this] { TimerRxTimer(); }, this);
-    m_timerTx = new LinkTimer(QStringLiteral("TimerTx"), mode, [this] { TimerTxTimer(); }, this);
+    m_timerOpen = new LinkTimer(
+        QStringLiteral("TimerOpen"), mode, [this] { TimerOpenTimer(); }, this);
+    m_timerRx = new LinkTimer(
+        QStringLiteral("TimerRx"), mode, [this] { TimerRxTimer(); }, this);
+    m_timerTx = new LinkTimer(
+        QStringLiteral("TimerTx"), mode, [this] { TimerTxTimer(); }, this);
     for (int i = 0; i < kDevices; ++i) {
         const int device = i + 1;
-        m_timerOutComm[i] = new LinkTimer(QStringLiteral("TimerOutComm%1").arg(device), mode,
-                                          [this, device] { TimerOutCommTimer(device); }, this);
+        m_timerOutComm[i] = new LinkTimer(
+            QStringLiteral("TimerOutComm%1").arg(device), mode, [this, device] { TimerOutCommTimer(device); }, this);
     }
-    m_tMajak = new LinkTimer(QStringLiteral("TMajak"), mode, [this] { TMajakTimer(); }, this);
+    m_tMajak = new LinkTimer(
+        QStringLiteral("TMajak"), mode, [this] { TMajakTimer(); }, this);
     m_tMajak->setSingleShot(true);
 }
 
@@ -73,9 +77,8 @@ void RampLink::stopTransmit()
 
 void RampLink::runDueTimers()
 {
-    LinkTimer *const all[] = {m_timerOpen,       m_timerRx,         m_timerTx,         m_timerOutComm[0],
-                              m_timerOutComm[1], m_timerOutComm[2], m_timerOutComm[3], m_timerOutComm[4],
-                              m_tMajak};
+    LinkTimer *const all[] = { m_timerOpen, m_timerRx, m_timerTx, m_timerOutComm[0], m_timerOutComm[1],
+        m_timerOutComm[2], m_timerOutComm[3], m_timerOutComm[4], m_tMajak };
     const qint64 now = Clock::monotonicMs();
     // Every firing moves its timer's due time forward by at least 1 ms, so this ends.
     for (;;) {
@@ -178,7 +181,7 @@ void RampLink::TimerTxTimer()
                 }
             } else if (m_slotCounter == 4) {
                 frame = RampFrames::relayCommand(address, RampFrames::relayOutputs(m_hardware, m_state),
-                                                 RampFrames::relayRaceByte(m_hardware, m_state));
+                    RampFrames::relayRaceByte(m_hardware, m_state));
             } else {
                 frame = RampFrames::relayPoll(address);
             }
@@ -284,7 +287,7 @@ void RampLink::processRelayReply()
 {
     const ReplyDecoder::RelayReply reply = ReplyDecoder::decodeRelay(m_parser.data(), m_parser.byteCount());
     m_relay.firmware = ReplyDecoder::firmwareText(reply.fwMajor, reply.fwMinor);
-    std::array<bool, 4> inputs{};
+    std::array<bool, 4> inputs {};
     for (int i = 0; i < 4; ++i)
         inputs[i] = (reply.inputs >> i) & 1;
 
@@ -345,9 +348,9 @@ void RampLink::TimerOutCommTimer(int device)
     try {
         if (device >= 1 && device <= 4) {
             RampStatus &st = m_ramps[device - 1];
-            st = RampStatus{};
+            st = RampStatus {};
         } else if (device == 5) {
-            m_relay = RelayStatus{};
+            m_relay = RelayStatus {};
         }
         refreshStatusBar();
     } catch (...) {
@@ -434,7 +437,7 @@ void RampLink::synchronizeClocks()
 {
     if (m_state.RaceRunning) {
         Prompt::message(QStringLiteral("Synchronizaci momentálně nelze provést, protože běží aktivní závod."),
-                        QStringLiteral("Beží závod!"), Prompt::Icon::Warning);
+            QStringLiteral("Beží závod!"), Prompt::Icon::Warning);
         return;
     }
     RequestTimeSync();
@@ -444,7 +447,7 @@ bool RampLink::simulatePass(int ramp, int kart)
 {
     if (ramp < 1 || ramp > 4 || !m_hardware.Rampa[ramp - 1].Aktivni) {
         Prompt::message(QStringLiteral("Zvolená rampa č.") + QString::number(ramp) + QStringLiteral(" není povolena !"),
-                        QStringLiteral("Chybná Rampa!"), Prompt::Icon::Error);
+            QStringLiteral("Chybná Rampa!"), Prompt::Icon::Error);
         return false;
     }
     TPrujezd pass;
@@ -460,7 +463,7 @@ bool RampLink::detectAdapter(QString *description)
 {
     if (m_portOpen) {
         Prompt::message(QStringLiteral("FTDI zařízení bylo již detekováno a funguje bez komplikací"),
-                        QStringLiteral("FTDI OK"), Prompt::Icon::Information);
+            QStringLiteral("FTDI OK"), Prompt::Icon::Information);
         return false;
     }
     int count = 0;
@@ -469,7 +472,7 @@ bool RampLink::detectAdapter(QString *description)
         && m_adapter->deviceDescription(0, &found) == FtStatus::Ok;
     if (!ok) {
         Prompt::message(QStringLiteral("Nepodařilo se detekovat žádné FTDI zařízení. Zkotrolujte prosím připojení!"),
-                        QStringLiteral("FTDI detekce error"), Prompt::Icon::Warning);
+            QStringLiteral("FTDI detekce error"), Prompt::Icon::Warning);
         return false;
     }
     if (description)

@@ -29,7 +29,7 @@ class RampLink : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int kDevices = 5;            // ramps 1..4, relay board 5
+    static constexpr int kDevices = 5; // ramps 1..4, relay board 5
     static constexpr int kSlots = 20;
     static constexpr int kLinkTimeoutMs = 2200;
     static constexpr int kLinkTimeoutStoringMs = 10000; // while a race is being stored
@@ -38,7 +38,7 @@ public:
 
     // The configuration, link state and settings are owned by their windows and read at the moment of use.
     RampLink(HardwareConfig &hardware, LinkState &state, const ProgramSettings &settings,
-             LinkTimer::Mode mode = LinkTimer::Mode::Live, QObject *parent = nullptr);
+        LinkTimer::Mode mode = LinkTimer::Mode::Live, QObject *parent = nullptr);
     ~RampLink() override;
 
     void setAdapter(std::unique_ptr<SerialAdapter> adapter);

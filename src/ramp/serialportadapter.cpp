@@ -65,8 +65,7 @@ FtStatus SerialPortAdapter::open(const QString &description)
     auto port = std::make_unique<QSerialPort>();
     port->setPortName(location);
     if (!port->open(QIODevice::ReadWrite)) {
-        return port->error() == QSerialPort::DeviceNotFoundError ? FtStatus::DeviceNotFound
-                                                                 : FtStatus::DeviceNotOpened;
+        return port->error() == QSerialPort::DeviceNotFoundError ? FtStatus::DeviceNotFound : FtStatus::DeviceNotOpened;
     }
     m_port = std::move(port);
     return FtStatus::Ok;

@@ -14,8 +14,8 @@ ServicePanelSettings LoadServicePanelSettings(const QString &iniPath)
     s.ch_servis_status_prujezd = ini.readBool(kGlobal, QStringLiteral("ch_servis_status_prujezd"), false);
     s.ch_servis_status_errors = ini.readBool(kGlobal, QStringLiteral("ch_servis_status_errors"), true);
     s.ch_servis_status_stay_on_top = ini.readBool(kGlobal, QStringLiteral("ch_servis_status_stay_on_top"), false);
-    const QString word = ini.readString(kGlobal, QStringLiteral("ed_servis_simulace_heslo"), s.ed_servis_simulace_heslo)
-                             .trimmed();
+    const QString word
+        = ini.readString(kGlobal, QStringLiteral("ed_servis_simulace_heslo"), s.ed_servis_simulace_heslo).trimmed();
     if (!word.isEmpty())
         s.ed_servis_simulace_heslo = word;
     return s;

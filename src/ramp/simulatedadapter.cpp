@@ -85,7 +85,7 @@ FtStatus SimulatedAdapter::write(const QByteArray &bytes)
         return FtStatus::Ok;
     if (m_lossEvery > 0 && ++m_replies % m_lossEvery == 0)
         return FtStatus::Ok;
-    m_pending.append({now + lineTimeMs(bytes.size()) + m_replyDelayMs + lineTimeMs(reply.size()), reply});
+    m_pending.append({ now + lineTimeMs(bytes.size()) + m_replyDelayMs + lineTimeMs(reply.size()), reply });
     return FtStatus::Ok;
 }
 

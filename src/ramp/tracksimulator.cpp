@@ -149,7 +149,7 @@ std::optional<QByteArray> TrackSimulator::handleFrame(const QByteArray &f, DateT
         return std::nullopt;
     if (function == RampFrames::kReadInputRegisters && reg == RampFrames::kRelayPollRegister && count == 3) {
         ++m_relay.polls;
-        return ReplyFrames::relayReply(quint8(address), {m_relay.inputs, 1, 3});
+        return ReplyFrames::relayReply(quint8(address), { m_relay.inputs, 1, 3 });
     }
     if (function == RampFrames::kWriteMultipleRegisters && reg == RampFrames::kRelayCommandRegister && count == 1
         && quint8(f[6]) == 2) {

@@ -24,7 +24,7 @@ public:
         bool present = false;
         bool clockSet = false;
         lapora::Ms clockOffset = 0; // ramp clock = PC time + offset
-        quint8 extraStatus = 0;     // status bits set from outside (tests, the command line)
+        quint8 extraStatus = 0; // status bits set from outside (tests, the command line)
         bool overflowed = false;
         QList<ReplyDecoder::Pass> pending;
         QList<ReplyDecoder::Pass> batch;
@@ -69,7 +69,7 @@ private:
     SimulatorConfig m_config;
     KartModel m_karts;
     std::array<RampDevice, 4> m_ramps;
-    std::array<int, 4> m_produced{};
+    std::array<int, 4> m_produced {};
     RelayDevice m_relay;
     QByteArray m_rx;
 };

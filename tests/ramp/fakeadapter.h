@@ -62,7 +62,7 @@ public:
     {
         if (throwOnWrite)
             throw std::runtime_error("write broke");
-        writes.append({Clock::monotonicMs(), bytes});
+        writes.append({ Clock::monotonicMs(), bytes });
         return FtStatus::Ok;
     }
     FtStatus queueStatus(int *waiting) override

@@ -27,15 +27,15 @@ QList<Seen> feed(FrameParser &parser, const QByteArray &bytes)
     for (const char c : bytes) {
         const FrameParser::Result r = parser.ZpracovaniByte(quint8(c));
         if (r == FrameParser::Result::ReadReply) {
-            seen.append({r, parser.address(),
-                         QByteArray(reinterpret_cast<const char *>(parser.data()), parser.byteCount())});
+            seen.append(
+                { r, parser.address(), QByteArray(reinterpret_cast<const char *>(parser.data()), parser.byteCount()) });
         } else if (r == FrameParser::Result::WriteReply) {
             QByteArray echo;
             echo.append(char(parser.writeStart() >> 8)).append(char(parser.writeStart() & 0xFF));
             echo.append(char(parser.writeCount() >> 8)).append(char(parser.writeCount() & 0xFF));
-            seen.append({r, parser.address(), echo});
+            seen.append({ r, parser.address(), echo });
         } else if (r == FrameParser::Result::BadCrc) {
-            seen.append({r, parser.address(), QByteArray()});
+            seen.append({ r, parser.address(), QByteArray() });
         }
     }
     return seen;
@@ -66,7 +66,7 @@ QByteArray sampleRampReply(quint8 address, int passes)
     r.clockMs = 250;
     r.voltageTenths = 124;
     for (int i = 0; i < passes; ++i)
-        r.passes.append({quint8(i + 1), 8, quint32(1700000000 + i), quint16(i * 10)});
+        r.passes.append({ quint8(i + 1), 8, quint32(1700000000 + i), quint16(i * 10) });
     return ReplyFrames::rampReply(address, r);
 }
 
@@ -141,7 +141,7 @@ void FrameParserTest::relayBytes_data()
     QTest::addColumn<bool>("semaforTest");
     QTest::addColumn<bool>("majakOn");
     QTest::addColumn<bool>("majakTest");
-    QTest::addColumn<int>("dataRamp");    // 0 none, else 1..4 with ProData
+    QTest::addColumn<int>("dataRamp"); // 0 none, else 1..4 with ProData
     QTest::addColumn<int>("dataAddress"); // its configured address
     QTest::addColumn<bool>("running");
     QTest::addColumn<int>("outputs");
@@ -149,8 +149,8 @@ void FrameParserTest::relayBytes_data()
 
     QTest::newRow("all off") << true << true << false << false << false << false << 0 << 0 << false << 0 << 0x00;
     QTest::newRow("semaphore on") << true << false << true << false << false << false << 1 << 1 << true << 1 << 0x11;
-    QTest::newRow("semaphore without role") << false << true << true << true << false << false << 0 << 0 << false << 0
-                                            << 0x00;
+    QTest::newRow("semaphore without role")
+        << false << true << true << true << false << false << 0 << 0 << false << 0 << 0x00;
     QTest::newRow("semaphore test") << true << false << false << true << false << false << 0 << 0 << false << 1 << 0;
     QTest::newRow("beacon on") << false << true << false << false << true << false << 2 << 2 << false << 2 << 0x20;
     QTest::newRow("beacon test") << true << true << false << false << false << true << 3 << 3 << true << 2 << 0x31;
@@ -197,14 +197,18 @@ void FrameParserTest::clockSetRequest()
     const DateTimeMs now = fromRampTime(1700000000, 789);
     const QByteArray f = RampFrames::rampClockSet(2, now);
     QCOMPARE(f.size(), 15);
-    QCOMPARE(f.left(13).toHex(' '), QByteArray::fromHex("02107531000306" "6553F100" "0315").toHex(' '));
+    QCOMPARE(f.left(13).toHex(' '),
+        QByteArray::fromHex("02107531000306"
+                            "6553F100"
+                            "0315")
+            .toHex(' '));
     QCOMPARE(int(ModbusCrc::compute(f)), 0);
 }
 
 void FrameParserTest::readReplyLengths_data()
 {
     QTest::addColumn<int>("n");
-    for (int n : {0, 1, 15, 16, 23, 24, 31, 128, 254, 255})
+    for (int n : { 0, 1, 15, 16, 23, 24, 31, 128, 254, 255 })
         QTest::addRow("N=%d", n) << n;
 }
 
@@ -234,7 +238,7 @@ void FrameParserTest::splitAtEveryByte()
     // Several frames back to back, fed through two parsers: one whole, one in two pieces cut at
     // every position. The cut must never matter.
     const QByteArray stream = sampleRampReply(1, 3) + ReplyFrames::writeReply(4, 30001, 3)
-        + ReplyFrames::relayReply(5, {0x03, 1, 2}) + sampleRampReply(2, 29);
+        + ReplyFrames::relayReply(5, { 0x03, 1, 2 }) + sampleRampReply(2, 29);
     const QList<Seen> whole = feedAll(stream);
     QCOMPARE(whole.size(), 4);
     for (int cut = 0; cut <= stream.size(); ++cut) {
@@ -252,7 +256,7 @@ void FrameParserTest::rejectedFrames_data()
 
     QByteArray corrupt = sampleRampReply(1, 2);
     corrupt[20] = char(corrupt[20] ^ 0x40);
-    QByteArray badCrc = ReplyFrames::relayReply(5, {1, 1, 0});
+    QByteArray badCrc = ReplyFrames::relayReply(5, { 1, 1, 0 });
     badCrc[badCrc.size() - 1] = char(badCrc[badCrc.size() - 1] ^ 1);
 
     QTest::newRow("address 0") << QByteArray::fromHex("00") << 0;
@@ -300,7 +304,7 @@ void FrameParserTest::recoversAfterNoise()
         stream += good;
     const QList<Seen> seen = validOnly(feedAll(stream));
     QVERIFY2(seen.size() >= 12 - framesLost - 1 && seen.size() <= 12,
-             qPrintable(QStringLiteral("%1 frames").arg(seen.size())));
+        qPrintable(QStringLiteral("%1 frames").arg(seen.size())));
     for (const Seen &s : seen) {
         QCOMPARE(int(s.address), 1);
         QCOMPARE(s.data, good.mid(3, good.size() - 5));

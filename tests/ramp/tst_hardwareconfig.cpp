@@ -98,17 +98,20 @@ void HardwareConfigTest::roundTripAndKeyOrder()
 
     IniFile ini(path);
     QVERIFY(ini.load());
-    QCOMPARE(ini.sections(), (QStringList{"Rampa1", "Rampa2", "Rampa3", "Rampa4", "Global", "Rele1", "InfoPanel1"}));
-    QCOMPARE(ini.keys("Rampa2"), (QStringList{"PoradoveCislo", "Definovano", "Aktivni", "Adresa", "Popis", "ProData",
-                                              "ProStart", "ProPITin", "ProPITout"}));
-    QCOMPARE(ini.keys("Rele1"), (QStringList{"PoradoveCislo", "Definovano", "Aktivni", "Adresa", "Popis", "ProSemafor",
-                                             "ProMajak", "ProFunkce3", "ProFunkce4", "DalkovePokyny"}));
-    QCOMPARE(ini.keys("InfoPanel1"), (QStringList{"PoradoveCislo", "Definovano", "Aktivni", "Adresa", "Popis",
-                                                  "DoKonceM", "DoKonceH", "PosledniKolo", "Hodiny"}));
+    QCOMPARE(ini.sections(), (QStringList { "Rampa1", "Rampa2", "Rampa3", "Rampa4", "Global", "Rele1", "InfoPanel1" }));
+    QCOMPARE(ini.keys("Rampa2"),
+        (QStringList { "PoradoveCislo", "Definovano", "Aktivni", "Adresa", "Popis", "ProData", "ProStart", "ProPITin",
+            "ProPITout" }));
+    QCOMPARE(ini.keys("Rele1"),
+        (QStringList { "PoradoveCislo", "Definovano", "Aktivni", "Adresa", "Popis", "ProSemafor", "ProMajak",
+            "ProFunkce3", "ProFunkce4", "DalkovePokyny" }));
+    QCOMPARE(ini.keys("InfoPanel1"),
+        (QStringList { "PoradoveCislo", "Definovano", "Aktivni", "Adresa", "Popis", "DoKonceM", "DoKonceH",
+            "PosledniKolo", "Hodiny" }));
     QCOMPARE(ini.readString("Rampa2", "ProData"), QStringLiteral("1"));
 
     const HardwareConfig back = LoadHardwareConfig(path);
-    QCOMPARE(describe(back), (QStringList{"-", "AD", "-", "O"}));
+    QCOMPARE(describe(back), (QStringList { "-", "AD", "-", "O" }));
     QCOMPARE(back.Rampa[1].Adresa, 7);
     QCOMPARE(back.Rampa[1].Popis, QStringLiteral("Cílová rampa"));
     QVERIFY(back.Rele.Aktivni && back.Rele.ProMajak && back.Rele.DalkovePokyny && !back.Rele.ProSemafor);
@@ -144,17 +147,17 @@ void HardwareConfigTest::rampRoles_data()
     const auto row = [](const char *name, QStringList before, int ramp, Col col, QStringList after) {
         QTest::newRow(name) << before << ramp << int(col) << after;
     };
-    row("activate sets only Aktivni", {"-", "-", "-", "-"}, 0, Col::Aktivni, {"A", "-", "-", "-"});
-    row("deactivate clears roles", {"ASDI", "-", "-", "-"}, 0, Col::Aktivni, {"-", "-", "-", "-"});
-    row("start toggles freely", {"AS", "-", "-", "-"}, 1, Col::ProStart, {"AS", "AS", "-", "-"});
-    row("start off keeps active", {"AS", "-", "-", "-"}, 0, Col::ProStart, {"A", "-", "-", "-"});
-    row("data moves to ramp 2", {"AD", "-", "-", "-"}, 1, Col::ProData, {"A", "AD", "-", "-"});
-    row("data off leaves none", {"AD", "A", "-", "-"}, 0, Col::ProData, {"A", "A", "-", "-"});
-    row("data drops own PIT roles", {"AI", "AO", "-", "-"}, 0, Col::ProData, {"AD", "AO", "-", "-"});
-    row("PIT in drops data", {"AD", "-", "-", "-"}, 0, Col::ProPITin, {"AI", "-", "-", "-"});
-    row("PIT in drops own PIT out", {"AO", "-", "AI", "-"}, 0, Col::ProPITin, {"AI", "-", "A", "-"});
-    row("PIT out moves", {"-", "AO", "-", "-"}, 3, Col::ProPITout, {"-", "A", "-", "AO"});
-    row("PIT out drops data and PIT in", {"-", "-", "ADI", "-"}, 2, Col::ProPITout, {"-", "-", "AO", "-"});
+    row("activate sets only Aktivni", { "-", "-", "-", "-" }, 0, Col::Aktivni, { "A", "-", "-", "-" });
+    row("deactivate clears roles", { "ASDI", "-", "-", "-" }, 0, Col::Aktivni, { "-", "-", "-", "-" });
+    row("start toggles freely", { "AS", "-", "-", "-" }, 1, Col::ProStart, { "AS", "AS", "-", "-" });
+    row("start off keeps active", { "AS", "-", "-", "-" }, 0, Col::ProStart, { "A", "-", "-", "-" });
+    row("data moves to ramp 2", { "AD", "-", "-", "-" }, 1, Col::ProData, { "A", "AD", "-", "-" });
+    row("data off leaves none", { "AD", "A", "-", "-" }, 0, Col::ProData, { "A", "A", "-", "-" });
+    row("data drops own PIT roles", { "AI", "AO", "-", "-" }, 0, Col::ProData, { "AD", "AO", "-", "-" });
+    row("PIT in drops data", { "AD", "-", "-", "-" }, 0, Col::ProPITin, { "AI", "-", "-", "-" });
+    row("PIT in drops own PIT out", { "AO", "-", "AI", "-" }, 0, Col::ProPITin, { "AI", "-", "A", "-" });
+    row("PIT out moves", { "-", "AO", "-", "-" }, 3, Col::ProPITout, { "-", "A", "-", "AO" });
+    row("PIT out drops data and PIT in", { "-", "-", "ADI", "-" }, 2, Col::ProPITout, { "-", "-", "AO", "-" });
 }
 
 void HardwareConfigTest::rampRoles()

@@ -76,7 +76,7 @@ ReplyDecoder::RampReply rampReply(int passes, quint8 status = 0)
     r.voltageTenths = 124;
     r.status = status;
     for (int i = 0; i < passes; ++i)
-        r.passes.append({quint8(i + 1), quint8(i % 11), quint32(kT0 + 10 + i), quint16(100 + i)});
+        r.passes.append({ quint8(i + 1), quint8(i % 11), quint32(kT0 + 10 + i), quint16(100 + i) });
     return r;
 }
 
@@ -175,11 +175,10 @@ void RampLinkTest::rampStatus_data()
     QTest::addColumn<bool>("intErr");
     QTest::addColumn<bool>("syncRequested");
     QTest::newRow("clean") << 0x00 << QStringList() << false << false;
-    QTest::newRow("clock not set") << 0x01 << QStringList{"Čas není nastaven !"} << true << true;
-    QTest::newRow("buffer full") << 0x02 << QStringList{"Plný bufer !"} << true << false;
-    QTest::newRow("short and oscillation") << 0x0C
-                                           << QStringList{"Zkrat na vstupu !", "Kmitání na datovém vstupu !"} << true
-                                           << false;
+    QTest::newRow("clock not set") << 0x01 << QStringList { "Čas není nastaven !" } << true << true;
+    QTest::newRow("buffer full") << 0x02 << QStringList { "Plný bufer !" } << true << false;
+    QTest::newRow("short and oscillation")
+        << 0x0C << QStringList { "Zkrat na vstupu !", "Kmitání na datovém vstupu !" } << true << false;
     QTest::newRow("unnamed bit 4") << 0x10 << QStringList() << true << false;
 }
 
@@ -220,7 +219,7 @@ void RampLinkTest::zeroTimeEndsTheFrame()
     rig.receive(ReplyFrames::rampReply(1, r));
     QCOMPARE(rig.events.size(), 1);
     QCOMPARE(int(rig.events[0].Kara), 1);
-    QCOMPARE(rig.link->errorLog().lines(), QStringList{"Rampa=1, Přijat nulový čas!"});
+    QCOMPARE(rig.link->errorLog().lines(), QStringList { "Rampa=1, Přijat nulový čas!" });
     // Not counted: the next read asks for the same register, so the ramp sends the batch again.
     QCOMPARE(int(rig.state.ReplyCount[0]), 0);
     QVERIFY(!rig.link->rampStatus(1).connected);
@@ -245,7 +244,7 @@ void RampLinkTest::relayInputs()
     QFETCH(QString, logLine);
     Rig rig;
     rig.link->passesLog().setEnabled(true);
-    rig.receive(ReplyFrames::relayReply(5, {quint8(inputs), 3, 1}));
+    rig.receive(ReplyFrames::relayReply(5, { quint8(inputs), 3, 1 }));
     QCOMPARE(rig.events.size(), events);
     if (events) {
         const TPrujezd &p = rig.events[0];
@@ -255,11 +254,11 @@ void RampLinkTest::relayInputs()
         QCOMPARE(p.StopBezTisku, bool(inputs & 4));
         QCOMPARE(p.IN4, bool(inputs & 8));
     }
-    QCOMPARE(rig.link->passesLog().lines(), QStringList{logLine});
+    QCOMPARE(rig.link->passesLog().lines(), QStringList { logLine });
     QCOMPARE(rig.link->relayStatus().firmware, QStringLiteral("FW:  3.01"));
     QVERIFY(rig.link->relayStatus().connected);
     // The same input reported again is handed over again.
-    rig.receive(ReplyFrames::relayReply(5, {quint8(inputs), 3, 1}));
+    rig.receive(ReplyFrames::relayReply(5, { quint8(inputs), 3, 1 }));
     QCOMPARE(rig.events.size(), 2 * events);
 }
 
@@ -268,11 +267,11 @@ void RampLinkTest::passesLogFilter_data()
     QTest::addColumn<bool>("enabled");
     QTest::addColumn<int>("filter");
     QTest::addColumn<QStringList>("lines");
-    const QStringList ramp{"Rampa=1, prujezdu=1", "Rampa=1, kara=1, accu=0%, cas=14.11.2023 22:13:30.100"};
+    const QStringList ramp { "Rampa=1, prujezdu=1", "Rampa=1, kara=1, accu=0%, cas=14.11.2023 22:13:30.100" };
     QTest::newRow("off") << false << int(ServiceLog::Filter::All) << QStringList();
-    QTest::newRow("all") << true << int(ServiceLog::Filter::All) << (ramp + QStringList{"Rele=5 Start"});
+    QTest::newRow("all") << true << int(ServiceLog::Filter::All) << (ramp + QStringList { "Rele=5 Start" });
     QTest::newRow("ramps only") << true << int(ServiceLog::Filter::RampsOnly) << ramp;
-    QTest::newRow("relay only") << true << int(ServiceLog::Filter::RelayOnly) << QStringList{"Rele=5 Start"};
+    QTest::newRow("relay only") << true << int(ServiceLog::Filter::RelayOnly) << QStringList { "Rele=5 Start" };
 }
 
 void RampLinkTest::passesLogFilter()
@@ -284,7 +283,7 @@ void RampLinkTest::passesLogFilter()
     rig.link->passesLog().setEnabled(enabled);
     rig.link->passesLog().setFilter(ServiceLog::Filter(filter));
     rig.receive(ReplyFrames::rampReply(1, rampReply(1)));
-    rig.receive(ReplyFrames::relayReply(5, {1, 1, 0}));
+    rig.receive(ReplyFrames::relayReply(5, { 1, 1, 0 }));
     QCOMPARE(rig.link->passesLog().lines(), lines);
     QCOMPARE(rig.events.size(), 2);
 }
@@ -315,7 +314,7 @@ void RampLinkTest::handlerExceptionIsLogged()
     });
     rig.link->errorLog().setEnabled(false); // written even then
     rig.receive(ReplyFrames::rampReply(1, rampReply(2)));
-    QCOMPARE(rig.link->errorLog().lines(), QStringList{"exception ZpracovaniByte: boom"});
+    QCOMPARE(rig.link->errorLog().lines(), QStringList { "exception ZpracovaniByte: boom" });
     rig.receive(ReplyFrames::rampReply(1, rampReply(2)));
     QCOMPARE(rig.events.size(), 3);
 }
@@ -356,7 +355,7 @@ void RampLinkTest::relayPolledOncePerCommand()
     }
     const QByteArray command = RampFrames::relayCommand(5, 0x01, 0x11);
     const QByteArray poll = RampFrames::relayPoll(5);
-    QCOMPARE(relayFrames, (QList<QByteArray>{command, poll, poll, poll, command, poll, poll, poll}));
+    QCOMPARE(relayFrames, (QList<QByteArray> { command, poll, poll, poll, command, poll, poll, poll }));
 }
 
 void RampLinkTest::replyShortensTheWait()
@@ -379,7 +378,7 @@ void RampLinkTest::registerAlternatesWithReplies()
     rig.receive(ReplyFrames::rampReply(1, rampReply(0)));
     for (int i = 0; i < 5; ++i)
         rig.link->TimerTxTimer(); // slots 1..4 inactive, 5 is ramp 1 again
-    rig.link->TimerTxTimer();     // no reply this time: same register again
+    rig.link->TimerTxTimer(); // no reply this time: same register again
     for (int i = 0; i < 4; ++i)
         rig.link->TimerTxTimer();
     QCOMPARE(rig.adapter->writes.size(), 3);
@@ -393,7 +392,7 @@ void RampLinkTest::timeSync()
     Rig rig;
     rig.hw.Rampa[2].Aktivni = true;
     rig.link->RequestTimeSync();
-    QCOMPARE(rig.state.TimeSyncPending, (std::array<bool, 4>{true, false, true, false}));
+    QCOMPARE(rig.state.TimeSyncPending, (std::array<bool, 4> { true, false, true, false }));
     for (int i = 0; i < 10; ++i)
         rig.link->TimerTxTimer();
     QCOMPARE(rig.adapter->writes.size(), 4);
@@ -402,7 +401,7 @@ void RampLinkTest::timeSync()
     QCOMPARE(rig.adapter->writes[1].bytes, RampFrames::rampClockSet(3, now));
     QCOMPARE(rig.adapter->writes[2].bytes, RampFrames::rampRead(1, 0));
     QCOMPARE(rig.adapter->writes[3].bytes, RampFrames::rampRead(3, 0));
-    QCOMPARE(rig.state.TimeSyncPending, (std::array<bool, 4>{}));
+    QCOMPARE(rig.state.TimeSyncPending, (std::array<bool, 4> {}));
 }
 
 void RampLinkTest::readsInChunks()
@@ -416,7 +415,7 @@ void RampLinkTest::readsInChunks()
     rig.adapter->incoming = stream;
     for (int i = 0; i < 4; ++i)
         rig.link->TimerRxTimer();
-    QCOMPARE(rig.adapter->reads, (QList<int>{256, 256, 88}));
+    QCOMPARE(rig.adapter->reads, (QList<int> { 256, 256, 88 }));
 }
 
 void RampLinkTest::openFailures_data()
@@ -425,10 +424,10 @@ void RampLinkTest::openFailures_data()
     QTest::addColumn<bool>("logEnabled");
     QTest::addColumn<bool>("retries");
     QTest::addColumn<QStringList>("log");
-    QTest::newRow("invalid handle stops") << 1 << true << false << QStringList{"FT_INVALID_HANDLE"};
-    QTest::newRow("not found retries") << 2 << true << true << QStringList{"FT_DEVICE_NOT_FOUND"};
-    QTest::newRow("not opened") << 3 << true << true << QStringList{"FT_DEVICE_NOT_OPENED from OPEN"};
-    QTest::newRow("other error") << 17 << true << true << QStringList{"FT_OTHER_ERROR"};
+    QTest::newRow("invalid handle stops") << 1 << true << false << QStringList { "FT_INVALID_HANDLE" };
+    QTest::newRow("not found retries") << 2 << true << true << QStringList { "FT_DEVICE_NOT_FOUND" };
+    QTest::newRow("not opened") << 3 << true << true << QStringList { "FT_DEVICE_NOT_OPENED from OPEN" };
+    QTest::newRow("other error") << 17 << true << true << QStringList { "FT_OTHER_ERROR" };
     QTest::newRow("unknown code") << 18 << true << true << QStringList();
     QTest::newRow("log off") << 4 << false << true << QStringList();
 }
@@ -458,9 +457,9 @@ void RampLinkTest::openFailures()
     QVERIFY(rig.link->timerRx().isEnabled());
     QCOMPARE(rig.link->timerRx().interval(), 10);
     QCOMPARE(rig.adapter->baud, 38400);
-    QCOMPARE(rig.adapter->purges, (QList<int>{1, 2}));
-    QCOMPARE(rig.adapter->rts, QList<bool>{false});
-    QCOMPARE(rig.link->statusPanels()[0], (LinkStatusPanels::Panel{"FTDI OK", 55, LinkStatusPanels::okColor()}));
+    QCOMPARE(rig.adapter->purges, (QList<int> { 1, 2 }));
+    QCOMPARE(rig.adapter->rts, QList<bool> { false });
+    QCOMPARE(rig.link->statusPanels()[0], (LinkStatusPanels::Panel { "FTDI OK", 55, LinkStatusPanels::okColor() }));
 }
 
 void RampLinkTest::rxFailureReopens()
@@ -472,7 +471,7 @@ void RampLinkTest::rxFailureReopens()
     QVERIFY(!rig.link->portOpen());
     QVERIFY(rig.link->timerOpen().isEnabled());
     QVERIFY(rig.link->timerRx().isEnabled());
-    QCOMPARE(rig.link->errorLog().lines(), QStringList{"FT_DEVICE_NOT_OPENED from RX"});
+    QCOMPARE(rig.link->errorLog().lines(), QStringList { "FT_DEVICE_NOT_OPENED from RX" });
     rig.adapter->rxStatus = FtStatus::Ok;
     rig.run(1000);
     QVERIFY(rig.link->portOpen());
@@ -485,7 +484,7 @@ void RampLinkTest::txExceptionKeepsTheSlot()
     rig.adapter->throwOnWrite = true;
     rig.link->TimerTxTimer();
     QCOMPARE(rig.link->slotCounter(), 0);
-    QCOMPARE(rig.link->errorLog().lines(), QStringList{"exception TimerTX: write broke"});
+    QCOMPARE(rig.link->errorLog().lines(), QStringList { "exception TimerTX: write broke" });
 }
 
 void RampLinkTest::linkTimeoutAndRecovery()
@@ -500,8 +499,8 @@ void RampLinkTest::linkTimeoutAndRecovery()
     const RampStatus &st = rig.link->rampStatus(1);
     QVERIFY(!st.connected);
     QVERIFY(st.firmware.isEmpty() && st.clock.isEmpty() && st.voltage.isEmpty() && !st.IntErr);
-    QCOMPARE(rig.link->statusPanels()[2],
-             (LinkStatusPanels::Panel{"Rampa1 Err", 79, LinkStatusPanels::errorColor()}));
+    QCOMPARE(
+        rig.link->statusPanels()[2], (LinkStatusPanels::Panel { "Rampa1 Err", 79, LinkStatusPanels::errorColor() }));
     // It keeps firing until a reply comes; the reply restores the panel.
     rig.run(2200);
     QVERIFY(rig.link->timerOutComm(1).isEnabled());
@@ -520,9 +519,9 @@ void RampLinkTest::statusPanels_data()
     QTest::addColumn<int>("rampActiveMask");
     QTest::addColumn<QList<int>>("widths");
     QTest::addColumn<QString>("relayText");
-    QTest::newRow("ramp 1 only") << false << false << 0x1 << QList<int>{55, 0, 79, 0, 0, 0} << "Relé Err";
-    QTest::newRow("relay and ramps 2, 4") << true << true << 0xA << QList<int>{55, 50, 0, 79, 0, 79} << "Relé OK";
-    QTest::newRow("relay not answering") << true << false << 0x0 << QList<int>{55, 50, 0, 0, 0, 0} << "Relé Err";
+    QTest::newRow("ramp 1 only") << false << false << 0x1 << QList<int> { 55, 0, 79, 0, 0, 0 } << "Relé Err";
+    QTest::newRow("relay and ramps 2, 4") << true << true << 0xA << QList<int> { 55, 50, 0, 79, 0, 79 } << "Relé OK";
+    QTest::newRow("relay not answering") << true << false << 0x0 << QList<int> { 55, 50, 0, 0, 0, 0 } << "Relé Err";
 }
 
 void RampLinkTest::statusPanels()
@@ -590,7 +589,7 @@ void RampLinkTest::rtsForTheRace()
     rig.settings.RTSuse = false;
     rig.link->setRaceRts(true);
     rig.link->setRaceRts(false);
-    QCOMPARE(rig.adapter->rts, (QList<bool>{true, false, false}));
+    QCOMPARE(rig.adapter->rts, (QList<bool> { true, false, false }));
     QVERIFY(!rig.state.rtsRequested);
 }
 
@@ -600,8 +599,8 @@ void RampLinkTest::detection()
     Rig rig;
     QString found;
     QVERIFY(!rig.link->detectAdapter(&found));
-    QCOMPARE(prompt.captions(), QStringList{"FTDI detekce error"});
-    rig.adapter->devices = QStringList{"USB <-> Serial", "other"};
+    QCOMPARE(prompt.captions(), QStringList { "FTDI detekce error" });
+    rig.adapter->devices = QStringList { "USB <-> Serial", "other" };
     QVERIFY(rig.link->detectAdapter(&found));
     QCOMPARE(found, QStringLiteral("USB <-> Serial"));
     rig.openPort();
@@ -619,7 +618,7 @@ void RampLinkTest::restartLogsTheStatus()
     rig.link->restartUsbDevice();
     rig.link->restartUsbDevice();
     QCOMPARE(rig.link->passesLog().lines(),
-             (QStringList{"Restart USB Device status: FT_OK", "Restart USB Device status: FT_INVALID_HANDLE"}));
+        (QStringList { "Restart USB Device status: FT_OK", "Restart USB Device status: FT_INVALID_HANDLE" }));
     // The next receive tick notices the closed adapter and the open timer brings it back.
     rig.adapter->rxStatus = FtStatus::InvalidHandle;
     rig.run(10);
@@ -635,16 +634,16 @@ void RampLinkTest::panelCommands()
     Rig rig;
     rig.state.RaceRunning = true;
     rig.link->synchronizeClocks();
-    QCOMPARE(prompt.captions(), QStringList{"Beží závod!"});
-    QCOMPARE(rig.state.TimeSyncPending, (std::array<bool, 4>{}));
+    QCOMPARE(prompt.captions(), QStringList { "Beží závod!" });
+    QCOMPARE(rig.state.TimeSyncPending, (std::array<bool, 4> {}));
     rig.state.RaceRunning = false;
     rig.link->synchronizeClocks();
-    QCOMPARE(rig.state.TimeSyncPending, (std::array<bool, 4>{true, false, false, false}));
+    QCOMPARE(rig.state.TimeSyncPending, (std::array<bool, 4> { true, false, false, false }));
 
     rig.clock.advance(1234);
     QVERIFY(rig.link->simulatePass(1, 31));
     QCOMPARE(rig.events.size(), 1);
-    QCOMPARE(rig.events[0], (TPrujezd{1, 31, "0", rig.clock.now(), false, false, false, false}));
+    QCOMPARE(rig.events[0], (TPrujezd { 1, 31, "0", rig.clock.now(), false, false, false, false }));
     QVERIFY(!rig.link->simulatePass(2, 5));
     QCOMPARE(prompt.texts().last(), QStringLiteral("Zvolená rampa č.2 není povolena !"));
     QCOMPARE(prompt.asked.last().icon, Prompt::Icon::Error);

@@ -129,8 +129,8 @@ void TrackSimulatorTest::answersOwnAddressesOnly()
         QCOMPARE(int(quint8(reply[1])), int(quint8(request[1])) | 0x80);
         return;
     }
-    QCOMPARE(int(parseOne(reply).kind), kind == 1 ? int(FrameParser::Result::ReadReply)
-                                                  : int(FrameParser::Result::WriteReply));
+    QCOMPARE(int(parseOne(reply).kind),
+        kind == 1 ? int(FrameParser::Result::ReadReply) : int(FrameParser::Result::WriteReply));
 }
 
 void TrackSimulatorTest::clockSet()
@@ -212,7 +212,7 @@ void TrackSimulatorTest::requestsInPiecesAndNoise()
         if (parser.ZpracovaniByte(quint8(c)) == FrameParser::Result::ReadReply)
             from.append(parser.address());
     }
-    QCOMPARE(from, (QList<int>{1, 5, 2}));
+    QCOMPARE(from, (QList<int> { 1, 5, 2 }));
 }
 
 void TrackSimulatorTest::karts_data()

@@ -66,9 +66,10 @@ void RampPanelsTest::hardwarePageRefusesClicksDuringARace()
     HardwarePage page(hw, settings, state, nullptr);
     page.clickRampCell(2, HardwarePage::RampAktivni);
     QVERIFY(!hw.Rampa[2].Aktivni);
-    QCOMPARE(prompt.texts(), QStringList{"Během aktivního závodu nelze měnit nastavení snímacích ramp! Nejprve "
-                                         "ukončete běžící závod."});
-    QCOMPARE(prompt.captions(), QStringList{"Výstraha!"});
+    QCOMPARE(prompt.texts(),
+        QStringList { "Během aktivního závodu nelze měnit nastavení snímacích ramp! Nejprve "
+                      "ukončete běžící závod." });
+    QCOMPARE(prompt.captions(), QStringList { "Výstraha!" });
     // The space key is not refused.
     page.rampGrid()->setCurrentCell(2, HardwarePage::RampAktivni);
     QTest::keyClick(page.rampGrid(), Qt::Key_Space);
@@ -94,7 +95,7 @@ void RampPanelsTest::servicePanelShowsTheLink()
     link.passesLog().setEnabled(true);
     ReplyDecoder::RampReply reply;
     reply.status = 0x02;
-    reply.passes.append({7, 8, 1700000001, 5});
+    reply.passes.append({ 7, 8, 1700000001, 5 });
     const QByteArray frame = ReplyFrames::rampReply(1, reply);
     for (const char c : frame)
         link.ZpracovaniByte(quint8(c));
@@ -157,7 +158,7 @@ void RampPanelsTest::simulationUnlock()
     choice->setCurrentIndex(0);
     panel.simulateKart(5);
     QCOMPARE(passes.size(), 1);
-    QCOMPARE(prompt.captions(), QStringList{"Chybná Rampa!"});
+    QCOMPARE(prompt.captions(), QStringList { "Chybná Rampa!" });
     panel.lock();
     QVERIFY(!panel.simulationUnlocked());
     // The word is a setting.

@@ -27,7 +27,7 @@ void quitOnSignal(int)
 
 std::array<bool, 4> parseRamps(const QString &text, bool *ok)
 {
-    std::array<bool, 4> present{};
+    std::array<bool, 4> present {};
     *ok = true;
     for (const QString &part : text.split(u',', Qt::SkipEmptyParts)) {
         const int n = part.trimmed().toInt();
@@ -47,23 +47,24 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("lapora-rampsim"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Simulated ramps and relay board on a pseudo-terminal. Put the printed device path into "
-        "\"FTDI popis:\". Commands on standard input: start, stop, stopbt, in4 (relay inputs held "
-        "for one second), pass RAMP KART, status RAMP BITS, quit."));
+    parser.setApplicationDescription(
+        QStringLiteral("Simulated ramps and relay board on a pseudo-terminal. Put the printed device path into "
+                       "\"FTDI popis:\". Commands on standard input: start, stop, stopbt, in4 (relay inputs held "
+                       "for one second), pass RAMP KART, status RAMP BITS, quit."));
     parser.addHelpOption();
-    const QCommandLineOption karts({"k", "karts"}, "Karts on the track (0-99).", "N", "8");
+    const QCommandLineOption karts({ "k", "karts" }, "Karts on the track (0-99).", "N", "8");
     const QCommandLineOption lap("lap-ms", "Typical lap time in ms.", "MS", "42000");
     const QCommandLineOption spread("spread-ms", "How much karts and laps differ, in ms.", "MS", "1500");
     const QCommandLineOption pit("pit", "Karts call at the PIT lane (ramp 2 in, ramp 3 out).");
     const QCommandLineOption ramps("ramps", "Ramps that answer, e.g. 1,2,3.", "LIST", "1,2,3");
     const QCommandLineOption noRelay("no-relay", "No relay board on the line.");
     const QCommandLineOption seed("seed", "Seed of the kart model.", "N", "1");
-    const QCommandLineOption link("link", "Also make PATH a symbolic link to the device, so that the same "
-                                          "setting finds the simulator after a restart.",
-                                  "PATH");
-    const QCommandLineOption verbose({"v", "verbose"}, "Print every request and reply.");
-    parser.addOptions({karts, lap, spread, pit, ramps, noRelay, seed, link, verbose});
+    const QCommandLineOption link("link",
+        "Also make PATH a symbolic link to the device, so that the same "
+        "setting finds the simulator after a restart.",
+        "PATH");
+    const QCommandLineOption verbose({ "v", "verbose" }, "Print every request and reply.");
+    parser.addOptions({ karts, lap, spread, pit, ramps, noRelay, seed, link, verbose });
     parser.process(app);
 
     SimulatorConfig config;
@@ -102,11 +103,12 @@ int main(int argc, char *argv[])
 
     const bool isVerbose = parser.isSet(verbose);
     track.setVerbose(isVerbose);
-    QObject::connect(&track, &PtyTrack::requestHandled, [isVerbose](const QByteArray &request, const QByteArray &reply) {
-        if (isVerbose)
-            std::printf("> %s\n< %s\n", request.toHex(' ').constData(), reply.toHex(' ').constData());
-        std::fflush(stdout);
-    });
+    QObject::connect(
+        &track, &PtyTrack::requestHandled, [isVerbose](const QByteArray &request, const QByteArray &reply) {
+            if (isVerbose)
+                std::printf("> %s\n< %s\n", request.toHex(' ').constData(), reply.toHex(' ').constData());
+            std::fflush(stdout);
+        });
 
     // Report what the relay outputs do.
     quint8 shownOutputs = 0xFF;
@@ -115,8 +117,8 @@ int main(int argc, char *argv[])
         const auto &relay = track.simulator().relay();
         if (relay.outputs != shownOutputs) {
             shownOutputs = relay.outputs;
-            std::printf("semafor %s, majak %s\n", (relay.outputs & 1) ? "ON" : "off",
-                        (relay.outputs & 2) ? "ON" : "off");
+            std::printf(
+                "semafor %s, majak %s\n", (relay.outputs & 1) ? "ON" : "off", (relay.outputs & 2) ? "ON" : "off");
             std::fflush(stdout);
         }
     });

@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-HardwareEditDialog::HardwareEditDialog(const QString &type, int number, int address, const QString &description,
-                                       QWidget *parent)
+HardwareEditDialog::HardwareEditDialog(
+    const QString &type, int number, int address, const QString &description, QWidget *parent)
     : QDialog(parent)
     , m_description(new QLineEdit(description.left(HardwareConfig::kMaxPopis), this))
 {

@@ -10,8 +10,8 @@ class HardwareEditDialog : public QDialog
     Q_OBJECT
 
 public:
-    HardwareEditDialog(const QString &type, int number, int address, const QString &description,
-                       QWidget *parent = nullptr);
+    HardwareEditDialog(
+        const QString &type, int number, int address, const QString &description, QWidget *parent = nullptr);
 
     QString description() const;
 

@@ -84,8 +84,8 @@ HardwareRoles::RampColumn rampColumn(int column, bool *ok)
 
 } // namespace
 
-HardwarePage::HardwarePage(HardwareConfig &hardware, ProgramSettings &settings, const LinkState &state,
-                           RampLink *link, QWidget *parent)
+HardwarePage::HardwarePage(
+    HardwareConfig &hardware, ProgramSettings &settings, const LinkState &state, RampLink *link, QWidget *parent)
     : QWidget(parent)
     , m_hardware(hardware)
     , m_settings(settings)
@@ -103,10 +103,10 @@ void HardwarePage::createWidgets()
 
     auto *ramps = new QGroupBox(QStringLiteral("Snímací rampy"), this);
     auto *rampsLayout = new QVBoxLayout(ramps);
-    m_rampGrid = makeGrid({QStringLiteral("Aktivní"), QStringLiteral("Adresa"), QStringLiteral("Popis"),
-                           QStringLiteral("Start závodu"), QStringLiteral("Měření kola"), QStringLiteral("PIT vjezd"),
-                           QStringLiteral("PIT výjezd"), QString()},
-                          HardwareConfig::kRamps, ramps);
+    m_rampGrid = makeGrid(
+        { QStringLiteral("Aktivní"), QStringLiteral("Adresa"), QStringLiteral("Popis"), QStringLiteral("Start závodu"),
+            QStringLiteral("Měření kola"), QStringLiteral("PIT vjezd"), QStringLiteral("PIT výjezd"), QString() },
+        HardwareConfig::kRamps, ramps);
     m_rampGrid->installEventFilter(this);
     rampsLayout->addWidget(m_rampGrid);
     rampsLayout->addWidget(
@@ -115,10 +115,10 @@ void HardwarePage::createWidgets()
 
     auto *relay = new QGroupBox(QStringLiteral("Deska relé"), this);
     auto *relayLayout = new QVBoxLayout(relay);
-    m_relayGrid = makeGrid({QStringLiteral("Aktivní"), QStringLiteral("Adresa"), QStringLiteral("Popis"),
-                            QStringLiteral("Semafor"), QStringLiteral("Maják"), QStringLiteral("Dálkový Start/Stop"),
-                            QString()},
-                           1, relay);
+    m_relayGrid = makeGrid(
+        { QStringLiteral("Aktivní"), QStringLiteral("Adresa"), QStringLiteral("Popis"), QStringLiteral("Semafor"),
+            QStringLiteral("Maják"), QStringLiteral("Dálkový Start/Stop"), QString() },
+        1, relay);
     relayLayout->addWidget(m_relayGrid);
     m_beaconRow = new QWidget(relay);
     auto *beaconLayout = new QHBoxLayout(m_beaconRow);
@@ -167,14 +167,14 @@ void HardwarePage::connectWidgets()
     connect(m_relayGrid, &QTableWidget::cellClicked, this, [this](int, int column) { clickRelayCell(column); });
     connect(m_beaconTime, &QSpinBox::valueChanged, this, [this](int value) { m_settings.ED_MajakTime = value; });
     connect(m_beaconHelp, &QPushButton::clicked, this, [] {
-        Prompt::message(QStringLiteral(
-                            "Skutečná doba, po kterou poběží maják bude záležet na nastavené dojezdové době. V případě, "
-                            "že nastavíte maják na dobu kratší než je nastavená doba dojezdu u zvolené traťi, prodlouží "
-                            "se automaticky délka majáku až do úplného ukončení závodu."),
-                        QStringLiteral("Informace"), Prompt::Icon::Information);
+        Prompt::message(
+            QStringLiteral("Skutečná doba, po kterou poběží maják bude záležet na nastavené dojezdové době. V případě, "
+                           "že nastavíte maják na dobu kratší než je nastavená doba dojezdu u zvolené traťi, prodlouží "
+                           "se automaticky délka majáku až do úplného ukončení závodu."),
+            QStringLiteral("Informace"), Prompt::Icon::Information);
     });
     connect(m_ftdiDescription, &QLineEdit::textChanged, this,
-            [this](const QString &text) { m_settings.ed_FTDI_popis = text; });
+        [this](const QString &text) { m_settings.ed_FTDI_popis = text; });
     connect(m_detect, &QPushButton::clicked, this, [this] {
         QString description;
         if (m_link && m_link->detectAdapter(&description))
@@ -226,7 +226,7 @@ void HardwarePage::clickRampCell(int row, int column)
 {
     if (m_state.RaceRunning) {
         Prompt::message(QString::fromUtf8(HardwareRoles::raceRunningRefusal()),
-                        QString::fromUtf8(HardwareRoles::raceRunningRefusalCaption()), Prompt::Icon::Warning);
+            QString::fromUtf8(HardwareRoles::raceRunningRefusalCaption()), Prompt::Icon::Warning);
         return;
     }
     if (column == RampEdit) {

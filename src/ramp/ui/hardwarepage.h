@@ -22,7 +22,7 @@ class HardwarePage : public QWidget
 
 public:
     HardwarePage(HardwareConfig &hardware, ProgramSettings &settings, const LinkState &state, RampLink *link,
-                 QWidget *parent = nullptr);
+        QWidget *parent = nullptr);
 
     // Shows the inventory and settings as they are in memory.
     void reload();

@@ -26,7 +26,7 @@
 
 namespace {
 constexpr int kRefreshMs = 500;
-const int kSimulatedKarts[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 31, 32};
+const int kSimulatedKarts[] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 31, 32 };
 } // namespace
 
 TFServisStatus::TFServisStatus(RampLink &link, const QString &iniPath, QWidget *parent)
@@ -80,7 +80,7 @@ QWidget *TFServisStatus::createDeviceGroups()
         g.voltage = new QLabel(g.box);
         g.clock = new QLabel(g.box);
         g.roles = new QLabel(g.box);
-        for (QLabel *l : {g.notConnected, g.firmware, g.voltage, g.clock, g.roles})
+        for (QLabel *l : { g.notConnected, g.firmware, g.voltage, g.clock, g.roles })
             v->addWidget(l);
         for (int bit = 0; bit < 4; ++bit) {
             g.flags[bit] = new QLabel(RampStatus::flagText(bit), g.box);
@@ -117,7 +117,7 @@ QWidget *TFServisStatus::createLogs()
     m_passesEnabled->setChecked(m_settings.ch_servis_status_prujezd);
     ph->addWidget(m_passesEnabled);
     m_filter = new QButtonGroup(passes);
-    const QStringList names{QStringLiteral("vše"), QStringLiteral("jen rampy"), QStringLiteral("jen relé")};
+    const QStringList names { QStringLiteral("vše"), QStringLiteral("jen rampy"), QStringLiteral("jen relé") };
     for (int i = 0; i < names.size(); ++i) {
         auto *radio = new QRadioButton(names[i], passes);
         radio->setChecked(i == 0);
@@ -176,7 +176,7 @@ QWidget *TFServisStatus::createTimers()
 {
     auto *box = new QGroupBox(QStringLiteral("Stavy časovačů: (Aktualizace po 500ms)"), this);
     auto *grid = new QGridLayout(box);
-    const QStringList names{QStringLiteral("Timer RX:"), QStringLiteral("Timer TX:"), QStringLiteral("Timer Open:")};
+    const QStringList names { QStringLiteral("Timer RX:"), QStringLiteral("Timer TX:"), QStringLiteral("Timer Open:") };
     for (int i = 0; i < 3; ++i) {
         grid->addWidget(new QLabel(names[i], box), i, 0);
         m_timerStates[i] = new QLabel(box);
@@ -287,7 +287,7 @@ void TFServisStatus::connectWidgets()
     for (QWidget *w : std::as_const(m_filterButtons))
         w->setEnabled(m_passesEnabled->isChecked());
     connect(m_filter, &QButtonGroup::idClicked, this,
-            [this](int id) { m_link.passesLog().setFilter(ServiceLog::Filter(id)); });
+        [this](int id) { m_link.passesLog().setFilter(ServiceLog::Filter(id)); });
     connect(m_errorsEnabled, &QCheckBox::toggled, this, [this](bool on) {
         m_settings.ch_servis_status_errors = on;
         m_link.errorLog().setEnabled(on);
@@ -311,7 +311,7 @@ void TFServisStatus::refresh()
         const RampStatus &st = m_link.rampStatus(i + 1);
         g.box->setVisible(hw.Rampa[i].Aktivni);
         g.notConnected->setVisible(!st.connected);
-        for (QLabel *l : {g.firmware, g.voltage, g.clock, g.roles})
+        for (QLabel *l : { g.firmware, g.voltage, g.clock, g.roles })
             l->setVisible(st.connected);
         g.firmware->setText(st.firmware);
         g.voltage->setText(st.voltage);
@@ -328,7 +328,7 @@ void TFServisStatus::refresh()
     for (int i = 0; i < 4; ++i)
         m_relayInputs[i]->setVisible(relay.connected && relay.inputs[i]);
 
-    LinkTimer *timers[] = {&m_link.timerRx(), &m_link.timerTx(), &m_link.timerOpen()};
+    LinkTimer *timers[] = { &m_link.timerRx(), &m_link.timerTx(), &m_link.timerOpen() };
     for (int i = 0; i < 3; ++i)
         m_timerStates[i]->setText(timers[i]->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"));
 
@@ -340,8 +340,8 @@ void TFServisStatus::refresh()
 
 void TFServisStatus::showLogs()
 {
-    QPlainTextEdit *memos[] = {m_passesMemo, m_errorsMemo};
-    const QStringList *lines[] = {&m_link.passesLog().lines(), &m_link.errorLog().lines()};
+    QPlainTextEdit *memos[] = { m_passesMemo, m_errorsMemo };
+    const QStringList *lines[] = { &m_link.passesLog().lines(), &m_link.errorLog().lines() };
     for (int i = 0; i < 2; ++i) {
         const int count = int(lines[i]->size());
         if (count < m_shownLines[i]) {
@@ -362,7 +362,7 @@ void TFServisStatus::saveLog(int which)
     QString error;
     if (!log.save(path, &error)) {
         Prompt::message(QStringLiteral("Soubor ") + path + QStringLiteral(" nelze zapsat: ") + error,
-                        QStringLiteral("Chyba"), Prompt::Icon::Error);
+            QStringLiteral("Chyba"), Prompt::Icon::Error);
         return;
     }
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
@@ -370,14 +370,13 @@ void TFServisStatus::saveLog(int which)
 
 void TFServisStatus::manualEnable(int which)
 {
-    static const char *const kQuestions[] = {"Opravdu chcete ručně otevřít RX časovač",
-                                             "Opravdu chcete ručně otevřít TX časovač",
-                                             "Opravdu chcete ručně otevřít Open časovač"};
-    if (Prompt::question(QString::fromUtf8(kQuestions[which]), QStringLiteral("Otevřít časovač ?"),
-                         Prompt::Icon::Warning)
+    static const char *const kQuestions[] = { "Opravdu chcete ručně otevřít RX časovač",
+        "Opravdu chcete ručně otevřít TX časovač", "Opravdu chcete ručně otevřít Open časovač" };
+    if (Prompt::question(
+            QString::fromUtf8(kQuestions[which]), QStringLiteral("Otevřít časovač ?"), Prompt::Icon::Warning)
         != Prompt::Button::Yes)
         return;
-    LinkTimer *timers[] = {&m_link.timerRx(), &m_link.timerTx(), &m_link.timerOpen()};
+    LinkTimer *timers[] = { &m_link.timerRx(), &m_link.timerTx(), &m_link.timerOpen() };
     timers[which]->setEnabled(true);
     refresh();
 }

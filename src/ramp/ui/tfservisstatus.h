@@ -59,7 +59,7 @@ private:
         QLabel *voltage = nullptr;
         QLabel *clock = nullptr;
         QLabel *roles = nullptr;
-        std::array<QLabel *, 4> flags{};
+        std::array<QLabel *, 4> flags {};
     };
 
     void createWidgets();
@@ -82,7 +82,7 @@ private:
     QGroupBox *m_relayBox = nullptr;
     QLabel *m_relayNotConnected = nullptr;
     QLabel *m_relayFirmware = nullptr;
-    std::array<QLabel *, 4> m_relayInputs{};
+    std::array<QLabel *, 4> m_relayInputs {};
 
     QPlainTextEdit *m_passesMemo = nullptr; // R1_servis_memo
     QCheckBox *m_passesEnabled = nullptr;
@@ -91,9 +91,9 @@ private:
     QPlainTextEdit *m_errorsMemo = nullptr; // R2_servis_memo
     QCheckBox *m_errorsEnabled = nullptr;
     QCheckBox *m_stayOnTop = nullptr;
-    std::array<int, 2> m_shownLines{};
+    std::array<int, 2> m_shownLines {};
 
-    std::array<QLabel *, 3> m_timerStates{};
+    std::array<QLabel *, 3> m_timerStates {};
     QCheckBox *m_majakTest = nullptr;
     QCheckBox *m_semaforTest = nullptr;
 
