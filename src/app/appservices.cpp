@@ -2,6 +2,7 @@
 
 #include "common/paths.h"
 #include "race/racestate.h"
+#include "ramp/ramplink.h"
 #include "settings/programsettings.h"
 #include "settings/trackmanager.h"
 
@@ -39,4 +40,28 @@ bool AppServices::writeTrackRecord(const QString &trackName, int raceNumber, lap
 void AppServices::writeRecordNameFlag(bool value)
 {
     WriteGlobalBool(Paths::programIni(), QStringLiteral("ch_jmeno"), value);
+}
+
+void AppServices::timeSyncAfterRace()
+{
+    if (m_link)
+        m_link->timeSyncAfterRace();
+}
+
+void AppServices::startBeaconAfterRace(int coolDownSeconds)
+{
+    if (m_link)
+        m_link->startBeaconAfterRace(coolDownSeconds);
+}
+
+void AppServices::stopBeacon()
+{
+    if (m_link)
+        m_link->stopBeacon();
+}
+
+void AppServices::setRaceRts(bool raceStarting)
+{
+    if (m_link)
+        m_link->setRaceRts(raceStarting);
 }

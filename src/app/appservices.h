@@ -4,6 +4,7 @@
 
 #include <QHash>
 
+class RampLink;
 class TrackManager;
 
 // The race engine's collaborators as this build of the program has them. The race store is not
@@ -13,6 +14,7 @@ class AppServices : public RaceServices
 {
 public:
     explicit AppServices(TrackManager &tracks);
+    void setRampLink(RampLink *link) { m_link = link; }
 
     int nextRaceNumber(lapora::DateTimeMs day) override;
     bool writeLastRun(const QString &raceId) override;
@@ -20,9 +22,14 @@ public:
     lapora::Ms readTrackRecord(const QString &trackName) override;
     bool writeTrackRecord(const QString &trackName, int raceNumber, lapora::Ms time) override;
     void writeRecordNameFlag(bool value) override;
+    void timeSyncAfterRace() override;
+    void startBeaconAfterRace(int coolDownSeconds) override;
+    void stopBeacon() override;
+    void setRaceRts(bool raceStarting) override;
 
 private:
     TrackManager &m_tracks;
+    RampLink *m_link = nullptr;
     // Races of each day that ended with passes, counted while the program runs.
     QHash<qint64, int> m_racesPerDay;
 };

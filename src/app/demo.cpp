@@ -1,6 +1,7 @@
 #include "app/demo.h"
 
 #include "common/paths.h"
+#include "ramp/hardwareconfig.h"
 #include "settings/programsettings.h"
 #include "settings/tracksettings.h"
 
@@ -24,12 +25,27 @@ void Demo::prepareDataRoot()
     track.ed_spodni_limit_kola = 15;
     track.ED_cena = 250;
     track.poznamka = QStringLiteral("Simulovaná trať");
+    track.ch_defince_priorita = true;
     track.names[0] = QStringLiteral("Novák");
     track.names[1] = QStringLiteral("Dvořák");
     track.names[2] = QStringLiteral("Černá");
+    track.names[3] = QStringLiteral("O'Brien");
+    track.names[4] = QStringLiteral("Svoboda");
+    track.names[5] = QStringLiteral("Procházková");
     TrackFile(Paths::trackIni()).save(track);
     TrackList::save(Paths::windowsIni(), {TrackSettings::defaultTrackName(), trackName()});
     TrackList::setCurrentName(Paths::programIni(), trackName());
+
+    // Ramp 1 is the lap line and starts races; the relay board drives semaphore and beacon.
+    HardwareConfig hardware;
+    hardware.Rampa[0].Aktivni = true;
+    hardware.Rampa[0].ProData = true;
+    hardware.Rampa[0].ProStart = true;
+    hardware.Rele.Aktivni = true;
+    hardware.Rele.ProSemafor = true;
+    hardware.Rele.ProMajak = true;
+    hardware.Rele.DalkovePokyny = true;
+    SaveHardwareConfig(hardware, Paths::hwIni());
 
     ProgramSettings settings = LoadProgramSettings(Paths::programIni());
     settings.Ch_autostart = true;

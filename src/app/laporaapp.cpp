@@ -4,7 +4,14 @@
 #include "common/paths.h"
 #include "common/prompt.h"
 #include "display/ui/tf_hlavni.h"
+#include "race/passprocessor.h"
+#include "race/passsoundqueue.h"
 #include "race/raceengine.h"
+#include "ramp/ramplink.h"
+#include "ramp/serialportadapter.h"
+#include "ramp/simulatedadapter.h"
+#include "ramp/ui/hardwarepage.h"
+#include "ramp/ui/tfservisstatus.h"
 #include "settings/trackmanager.h"
 #include "settings/ui/settingswindow.h"
 
@@ -14,6 +21,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSoundEffect>
+#include <QUrl>
 
 LaporaApp::LaporaApp(const Options &options, QObject *parent)
     : QObject(parent)
@@ -24,9 +33,12 @@ LaporaApp::LaporaApp(const Options &options, QObject *parent)
 LaporaApp::~LaporaApp()
 {
     // Windows first: they hold references to the core objects.
+    m_servicePanel.reset();
     m_settingsWindow.reset();
     m_mainWindow.reset();
+    m_passes.reset();
     m_engine.reset();
+    m_rampLink.reset();
 }
 
 QStringList LaporaApp::cleanUpTemporaryFiles(const QString &folder, bool deleteTemporaryTables)
@@ -57,6 +69,7 @@ void LaporaApp::start()
     createMainWindow();
     // Race store tables, monitors and TCP servers join the start-up here as they come.
     createSettingsWindow();
+    createServicePanel();
     firstDisplay();
 }
 
@@ -80,9 +93,71 @@ void LaporaApp::createSettingsWindow()
 {
     m_settings = LoadProgramSettings(Paths::programIni());
     m_tracks->loadAtStartup();
+    m_hardware = LoadHardwareConfig(Paths::hwIni());
+    if (m_options.demo)
+        m_settings.ed_FTDI_popis = QString::fromLatin1(SimulatedAdapter::kDescription);
     writeMissingSettingsFiles();
+    createRampLink();
     m_settingsWindow = std::make_unique<SettingsWindow>(m_settings, *m_tracks, m_mainWindow.get());
+    m_hardwarePage = new HardwarePage(m_hardware, m_settings, m_link, m_rampLink.get());
+    m_settingsWindow->setHardwarePage(m_hardwarePage);
+    connect(m_settingsWindow.get(), &SettingsWindow::applied, this, [this] {
+        m_hardwarePage->save(Paths::hwIni());
+        refreshLinkPanels();
+    });
+    connect(m_hardwarePage, &HardwarePage::hardwareChanged, this, &LaporaApp::refreshLinkPanels);
+    connect(m_mainWindow.get(), &TF_Hlavni::settingsOpening, m_hardwarePage, &HardwarePage::reload);
+    connect(m_mainWindow.get(), &TF_Hlavni::closing, m_rampLink.get(), &RampLink::stopTransmit);
     m_mainWindow->setSettingsWindow(m_settingsWindow.get());
+}
+
+void LaporaApp::createRampLink()
+{
+    m_rampLink = std::make_unique<RampLink>(m_hardware, m_link, m_settings);
+    if (m_options.demo) {
+        SimulatorConfig config;
+        config.karts = 8;
+        config.lapTimeMs = 24000;
+        config.spreadMs = 1500;
+        config.startGapMs = 900;
+        m_rampLink->setAdapter(makeSimulatedAdapter(config));
+    } else {
+        m_rampLink->setAdapter(std::make_unique<SerialPortAdapter>());
+    }
+    m_services->setRampLink(m_rampLink.get());
+
+    m_sounds = std::make_unique<PassSoundQueue>();
+    m_soundEffect = std::make_unique<QSoundEffect>();
+    m_sounds->setPlayer([this] {
+        const QUrl source = QUrl::fromLocalFile(m_settings.fil_sound_file);
+        if (m_soundEffect->source() != source)
+            m_soundEffect->setSource(source);
+        m_soundEffect->play();
+    });
+    m_passes = std::make_unique<PassProcessor>(*m_engine, m_hardware, m_settings, m_tracks->current(), *m_services,
+                                               m_outputs, *m_sounds);
+    m_passes->setErrorLog([this](const QString &line) {
+        m_rampLink->errorLog().add(line);
+        Q_EMIT m_rampLink->logChanged();
+    });
+    connect(m_rampLink.get(), &RampLink::passReceived, m_passes.get(), &PassProcessor::ProcessPass);
+    connect(m_rampLink.get(), &RampLink::statusBarChanged, this, &LaporaApp::refreshLinkPanels);
+}
+
+void LaporaApp::createServicePanel()
+{
+    m_servicePanel = std::make_unique<TFServisStatus>(*m_rampLink, Paths::programIni());
+    m_mainWindow->setServicePanel(m_servicePanel.get());
+    // A race interrupted by a crash is restored here, before the first pass can arrive.
+    m_rampLink->startAdapterTimers();
+    refreshLinkPanels();
+}
+
+void LaporaApp::refreshLinkPanels()
+{
+    const auto panels = m_rampLink->statusPanels();
+    for (int i = 0; i < int(panels.size()); ++i)
+        m_mainWindow->setStatusPanel(i, panels[i].text, panels[i].color, panels[i].width);
 }
 
 void LaporaApp::writeMissingSettingsFiles()
@@ -91,6 +166,8 @@ void LaporaApp::writeMissingSettingsFiles()
     // operator (and a backup of the folder) finds every key.
     if (!QFileInfo::exists(Paths::programIni()))
         SaveProgramSettings(m_settings, Paths::programIni());
+    if (!QFileInfo::exists(Paths::hwIni()))
+        SaveHardwareConfig(m_hardware, Paths::hwIni());
     if (!QFileInfo::exists(Paths::trackIni()) || m_tracks->trackList().isEmpty()) {
         m_tracks->ensureCurrentInList();
         m_tracks->saveCurrent();
@@ -100,7 +177,7 @@ void LaporaApp::writeMissingSettingsFiles()
 void LaporaApp::firstDisplay()
 {
     TF_Hlavni &w = *m_mainWindow;
-    w.setStatusPanel(0, QStringLiteral("FTDI error"), Qt::red, 55);
+    refreshLinkPanels();
     w.copyTrackList();
     w.refreshTrackPanel();
     w.applyProgramSettings();
@@ -123,12 +200,17 @@ void LaporaApp::firstDisplay()
     m_engine->showIdle(next);
     m_engine->SetAutostartDisplay(10);
 
-    if (m_settings.ed_FTDI_popis.isEmpty() && !m_options.demo) {
+    if (m_settings.ed_FTDI_popis.isEmpty()) {
         const auto answer = Prompt::question(
             QStringLiteral("Není nastaven žádný popisovač FTDI zařízení. Chcete provést autodetekci připojeného FTDI "
                            "zařízení ?"),
             QStringLiteral("Detekce FTDI"), Prompt::Icon::Question,
             Prompt::Buttons(Prompt::Button::Yes) | Prompt::Button::No, Prompt::Button::No);
-        (void)answer; // adapter detection joins with the ramp link
+        QString description;
+        if (answer == Prompt::Button::Yes && m_rampLink->detectAdapter(&description)) {
+            m_settings.ed_FTDI_popis = description;
+            m_hardwarePage->reload();
+            SaveProgramSettings(m_settings, Paths::programIni());
+        }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "app/appservices.h"
 #include "app/outputshub.h"
+#include "ramp/hardwareconfig.h"
 #include "ramp/linkstate.h"
 #include "settings/programsettings.h"
 
@@ -9,7 +10,13 @@
 
 #include <memory>
 
+class HardwarePage;
+class PassProcessor;
+class PassSoundQueue;
+class QSoundEffect;
 class RaceEngine;
+class RampLink;
+class TFServisStatus;
 class SettingsWindow;
 class TF_Hlavni;
 class TrackManager;
@@ -38,6 +45,10 @@ public:
     TrackManager &tracks() { return *m_tracks; }
     ProgramSettings &settings() { return m_settings; }
     LinkState &link() { return m_link; }
+    RampLink &rampLink() { return *m_rampLink; }
+    PassProcessor &passes() { return *m_passes; }
+    HardwareConfig &hardware() { return m_hardware; }
+    TFServisStatus &servicePanel() { return *m_servicePanel; }
 
     // Removes the temporary tables a crashed database session may leave in the data root.
     static QStringList cleanUpTemporaryFiles(const QString &folder, bool deleteTemporaryTables);
@@ -45,16 +56,26 @@ public:
 private:
     void createMainWindow();
     void createSettingsWindow();
+    void createRampLink();
+    void createServicePanel();
+    void refreshLinkPanels();
     void writeMissingSettingsFiles();
     void firstDisplay();
 
     Options m_options;
     ProgramSettings m_settings;
     LinkState m_link;
+    HardwareConfig m_hardware;
     OutputsHub m_outputs;
     std::unique_ptr<TrackManager> m_tracks;
     std::unique_ptr<AppServices> m_services;
     std::unique_ptr<RaceEngine> m_engine;
+    std::unique_ptr<RampLink> m_rampLink;
+    std::unique_ptr<PassSoundQueue> m_sounds;
+    std::unique_ptr<QSoundEffect> m_soundEffect;
+    std::unique_ptr<PassProcessor> m_passes;
     std::unique_ptr<TF_Hlavni> m_mainWindow;
     std::unique_ptr<SettingsWindow> m_settingsWindow;
+    HardwarePage *m_hardwarePage = nullptr; // owned by the settings window
+    std::unique_ptr<TFServisStatus> m_servicePanel;
 };

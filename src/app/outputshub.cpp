@@ -21,6 +21,24 @@ void OutputsHub::clearPassLists()
         out->clearPassLists();
 }
 
+void OutputsHub::addPassRow(int kart, const QString &timeText, bool ignored, bool restored)
+{
+    for (RaceOutputs *out : m_outputs)
+        out->addPassRow(kart, timeText, ignored, restored);
+}
+
+void OutputsHub::refreshTrackPanel()
+{
+    for (RaceOutputs *out : m_outputs)
+        out->refreshTrackPanel();
+}
+
+void OutputsHub::closeSettingsWindow()
+{
+    for (RaceOutputs *out : m_outputs)
+        out->closeSettingsWindow();
+}
+
 void OutputsHub::rebuildLapChart()
 {
     for (RaceOutputs *out : m_outputs)

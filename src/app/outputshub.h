@@ -14,6 +14,9 @@ public:
     bool isOn(Output o) const override;
     void refresh(Output o, bool raceRunning) override;
     void clearPassLists() override;
+    void addPassRow(int kart, const QString &timeText, bool ignored, bool restored) override;
+    void refreshTrackPanel() override;
+    void closeSettingsWindow() override;
     void rebuildLapChart() override;
     void rebuildPitPanel() override;
     void signalRaceEndOnMonitor4() override;

@@ -19,7 +19,7 @@ int bgrFromColor(const QColor &color)
 StoredFont GridSettings::sampleFont()
 {
     StoredFont f;
-    f.font = QFont(QStringLiteral("DejaVu Sans"), 9);
+    f.font = QFont(QStringLiteral("DejaVu Sans Condensed"), 8);
     f.color = Qt::black;
     return f;
 }

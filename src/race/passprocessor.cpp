@@ -112,12 +112,15 @@ void PassProcessor::ProcessPass(const TPrujezd &event)
     if (zeroPass && !autostartPass) {
         zeroLap = event.Cas - r.StartTime;
         if (zeroLap < 1) {
-            // A ramp clock behind the PC clock would give a negative zero lap and falsify the
-            // kart's total; the kart is taken as having passed at the start.
-            logError(QStringLiteral("Rampa%1: průjezd káry %2 před startem závodu (hodiny rampy nejsou "
-                                    "synchronizovány?)")
-                         .arg(event.Rampa)
-                         .arg(kart));
+            // Passes that reach the line just before the race start is registered (the
+            // starting kart's batch) would get a negative zero lap that falsifies the kart's
+            // total: the kart is taken as having passed at the start. A pass seconds before
+            // the start points at a ramp clock that is not synchronised.
+            if (zeroLap < -2 * kMsPerSecond)
+                logError(QStringLiteral("Rampa%1: průjezd káry %2 před startem závodu (hodiny rampy nejsou "
+                                        "synchronizovány?)")
+                             .arg(event.Rampa)
+                             .arg(kart));
             zeroLap = 1;
         }
     }

@@ -153,7 +153,7 @@ void RaceEngine::StartRace()
     r.StartTime = Clock::now();
 
     m_link.SemaforOn = true;
-    m_link.rtsRequested = m_settings.RTSuse;
+    m_services.setRaceRts(true);
 
     m_services.stopBeacon();
 
@@ -293,7 +293,7 @@ void RaceEngine::StopRace(int coolDownSeconds)
         m_services.startBeaconAfterRace(m_track.coolDownSeconds());
 
     m_link.SemaforOn = false;
-    m_link.rtsRequested = false;
+    m_services.setRaceRts(false);
 
     if (coolDownSeconds > 0) {
         if (m_coolDownTimer.isActive()) {

@@ -63,3 +63,5 @@ void RaceServices::timeSyncAfterRace() {}
 void RaceServices::startBeaconAfterRace(int) {}
 
 void RaceServices::stopBeacon() {}
+
+void RaceServices::setRaceRts(bool) {}

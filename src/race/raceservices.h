@@ -52,4 +52,7 @@ public:
     // The beacon after a race: runs when the relay board drives one and no run is in progress.
     virtual void startBeaconAfterRace(int coolDownSeconds);
     virtual void stopBeacon();
+    // The adapter's RTS line: raised at START when the program setting asks for it, else and
+    // at the end of the race cleared.
+    virtual void setRaceRts(bool raceStarting);
 };

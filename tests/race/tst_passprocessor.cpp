@@ -275,11 +275,15 @@ void PassProcessorTest::passBeforeTheStart()
     f.standardHardware();
     f.clock.advance(10000);
     f.engine->startButton();
-    f.pass(1, 12, 9000); // the ramp clock is one second behind the PC
+    f.pass(1, 12, 9000); // crossed one second before START was registered
     QCOMPARE(f.engine->data().lap(0, 12), Ms(1));
-    QCOMPARE(f.errors.size(), 1);
+    QVERIFY(f.errors.isEmpty());
     f.pass(1, 12, 50000);
     QCOMPARE(f.engine->data().lap(1, 12), Ms(41000));
+    // Far before the start: the ramp clock is off, and the service panel says so.
+    f.pass(1, 13, 5000);
+    QCOMPARE(f.engine->data().lap(0, 13), Ms(1));
+    QCOMPARE(f.errors.size(), 1);
 }
 
 void PassProcessorTest::soundsPlayOneByOne()

@@ -41,6 +41,7 @@ public:
     // Behaves like the link's beacon timer: one run at a time, only with a beacon configured.
     void startBeaconAfterRace(int coolDownSeconds) override;
     void stopBeacon() override;
+    void setRaceRts(bool raceStarting) override { link->rtsRequested = raceStarting && settings->RTSuse; }
 
     QStringList calls;
     QList<PassBackupRow> backupRows;

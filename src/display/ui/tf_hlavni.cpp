@@ -20,6 +20,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -217,7 +218,8 @@ void TF_Hlavni::createMenu()
     m_quitAction->setObjectName(QStringLiteral("Konec"));
 
     QMenu *view = menuBar()->addMenu(QStringLiteral("Z&obrazit"));
-    disabled(view->addAction(QStringLiteral("&Servisní okno Ramp")));
+    m_servicePanelAction = disabled(view->addAction(QStringLiteral("&Servisní okno Ramp")));
+    m_servicePanelAction->setObjectName(QStringLiteral("ServisPanelAM"));
     disabled(view->addAction(QStringLiteral("S&ervisní okno TCP")));
 
     QMenu *print = menuBar()->addMenu(QStringLiteral("&Tisk"));
@@ -499,12 +501,21 @@ QWidget *TF_Hlavni::createBody()
     m_headerGrid->verticalHeader()->setDefaultSectionSize(16);
     m_headerGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_headerGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_headerGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_headerGrid->setTextElideMode(Qt::ElideNone);
+    m_headerGrid->setWordWrap(false);
+    m_headerGrid->setStyleSheet(QStringLiteral("QTableView::item { padding: 0px 1px; }"));
+    m_headerGrid->horizontalHeader()->setFixedHeight(18);
     centreLayout->addWidget(m_headerGrid);
     m_lapChart = new QTableView;
     m_lapChart->setObjectName(QStringLiteral("RxDynGrid"));
     m_lapChart->setModel(m_lapChartModel);
     m_lapChart->verticalHeader()->hide();
-    m_lapChart->verticalHeader()->setDefaultSectionSize(18);
+    m_lapChart->verticalHeader()->setDefaultSectionSize(17);
+    // Narrow kart columns show as much of a time as fits rather than an ellipsis.
+    m_lapChart->setTextElideMode(Qt::ElideNone);
+    m_lapChart->setWordWrap(false);
+    m_lapChart->setStyleSheet(QStringLiteral("QTableView::item { padding: 0px 1px; }"));
     m_lapChart->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // The header grid follows the lap chart's horizontal scrolling: their columns line up.
     connect(m_lapChart->horizontalScrollBar(), &QScrollBar::valueChanged, m_headerGrid->horizontalScrollBar(),
@@ -708,11 +719,23 @@ void TF_Hlavni::setSettingsWindow(SettingsWindow *window)
     connect(window, &SettingsWindow::receiverPanelChanged, m_leftColumn, &QWidget::setVisible);
 }
 
+void TF_Hlavni::setServicePanel(QWidget *panel)
+{
+    m_servicePanel = panel;
+    m_servicePanelAction->setEnabled(panel != nullptr);
+    connect(m_servicePanelAction, &QAction::triggered, this, [this] {
+        m_servicePanel->show();
+        m_servicePanel->raise();
+        m_servicePanel->activateWindow();
+    });
+}
+
 void TF_Hlavni::openSettings(int page)
 {
     if (!m_settingsWindow)
         return;
     const auto p = m_engine.state().RaceRunning ? SettingsWindow::Page::Hardware : SettingsWindow::Page(page);
+    Q_EMIT settingsOpening();
     m_settingsWindow->openModal(p);
     Q_EMIT settingsClosed();
     m_engine.SetAutostartDisplay(10);
@@ -748,7 +771,12 @@ void TF_Hlavni::rebuildLapChart()
 
 void TF_Hlavni::applyColumnWidths()
 {
-    const int width = m_lapChartModel->kartColumnWidth();
+    // The chosen width, widened where this system's font would not fit a whole time: the
+    // setting was made for the fonts of another system, and a clipped time misleads.
+    const QFontMetrics metrics(m_grid.head.font);
+    const bool lastTen = m_lapChartModel->mode() == LapChartModel::Mode::LastTen;
+    const int needed = metrics.horizontalAdvance(lastTen ? QStringLiteral("99K 00:00.000") : QStringLiteral("00:00.000")) + 6;
+    const int width = qMax(m_lapChartModel->kartColumnWidth(), needed);
     m_lapChart->setColumnWidth(0, 65);
     m_headerGrid->setColumnWidth(0, 65);
     for (int c = 1; c < m_lapChartModel->columnCount(); ++c) {
@@ -779,5 +807,6 @@ void TF_Hlavni::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    Q_EMIT closing();
     event->accept();
 }

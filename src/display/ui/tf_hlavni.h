@@ -37,6 +37,8 @@ public:
     TF_Hlavni(RaceEngine &engine, TrackManager &tracks, ProgramSettings &settings, QWidget *parent = nullptr);
 
     void setSettingsWindow(SettingsWindow *window);
+    // The ramp service panel, opened from "Z&obrazit".
+    void setServicePanel(QWidget *panel);
 
     // The track box gets the list and the current name; the track panel is refreshed.
     void copyTrackList();
@@ -73,6 +75,9 @@ Q_SIGNALS:
     // The settings window closed (OK, Apply, Storno or Esc): adapter text, monitors and the
     // autostart indicator follow.
     void settingsClosed();
+    void settingsOpening();
+    // The window closes for good (no race runs): the polling stops.
+    void closing();
     // The operator changed the running race's driver names (the backup keeps them).
     void driverNamesChanged();
 
@@ -134,6 +139,8 @@ private:
     std::array<QLabel *, kStatusPanels> m_statusPanels{};
 
     QAction *m_settingsAction = nullptr;
+    QAction *m_servicePanelAction = nullptr;
+    QWidget *m_servicePanel = nullptr;
     QAction *m_quitAction = nullptr;
     QAction *m_editNamesAction = nullptr;
     QList<QAction *> m_raceLockedActions; // available only between races
