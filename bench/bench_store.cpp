@@ -114,8 +114,9 @@ void backupPass(const QString &root, int passes)
     for (int i = 0; i < passes; ++i) {
         PassBackupRow p;
         p.kart = 1 + i % 99;
-        p.lap = i / 99;
+        p.lapIndex = i / 99;
         p.lapTime = 30000 + i;
+        p.raceId = header.raceId;
         p.passTime = header.startTime + i * 300;
         p.accu = QStringLiteral("90");
         QElapsedTimer t;

@@ -37,12 +37,12 @@ Chart chart(const QList<PassBackupRow> &passes)
             c.ignored.append(p);
             continue;
         }
-        if (!RaceData::validKart(p.kart) || !RaceData::validLap(p.lap))
+        if (!RaceData::validKart(p.kart) || !RaceData::validLap(p.lapIndex))
             continue;
         karts.insert(p.kart);
         // The kart that started the race has a zero lap of 0 and still shows it.
-        if (p.lapTime != 0 || (p.lap == 0 && p.kart == starter))
-            c.laps[p.lap][p.kart] = Cell { p.lapTime, p.passTime };
+        if (p.lapTime != 0 || (p.lapIndex == 0 && p.kart == starter))
+            c.laps[p.lapIndex][p.kart] = Cell { p.lapTime, p.passTime };
     }
     c.karts = karts.values();
     std::sort(c.karts.begin(), c.karts.end());

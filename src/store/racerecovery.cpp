@@ -18,14 +18,14 @@ Rebuilt RebuildRaceTables(const RestoredRace &restored, RaceData &data)
     if (!restored.passes.isEmpty()) {
         data.clearForStart();
         for (const PassBackupRow &pass : restored.passes) {
-            if (!RaceData::validKart(pass.kart) || !RaceData::validLap(pass.lap))
+            if (!RaceData::validKart(pass.kart) || !RaceData::validLap(pass.lapIndex))
                 continue;
             if (pass.ignored) {
                 ++result.ignoredPassCount;
             } else {
                 ++result.countedPasses;
                 data.PassCount[pass.kart] += 1;
-                data.setLap(pass.lap, pass.kart, pass.lapTime);
+                data.setLap(pass.lapIndex, pass.kart, pass.lapTime);
                 data.AccuText[pass.kart] = pass.accu;
                 result.autostartKart = pass.autostartKart;
             }

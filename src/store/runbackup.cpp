@@ -170,7 +170,7 @@ bool RunBackup::BackupPass(const QString &raceId, const PassBackupRow &pass, QSt
         }
         m_passInsertRace = raceId;
     }
-    const QVariantList values { raceId, pass.kart, pass.lap, SqlValues::yesNo(pass.ignored),
+    const QVariantList values { raceId, pass.kart, pass.lapIndex, SqlValues::yesNo(pass.ignored),
         SqlValues::time(pass.lapTime), SqlValues::dateTime(pass.passTime), pass.accu, QString(), 0, 0,
         pass.autostartKart, SqlValues::yesNo(false) };
     for (int i = 0; i < values.size(); ++i)
@@ -326,12 +326,13 @@ PassBackupRow readPass(const QSqlQuery &q)
 {
     PassBackupRow row;
     row.kart = q.value(0).toInt();
-    row.lap = q.value(1).toInt();
+    row.lapIndex = q.value(1).toInt();
     row.ignored = SqlValues::isYes(q.value(2).toString());
     row.lapTime = SqlValues::timeOr0(q.value(3).toString());
     row.passTime = SqlValues::dateTimeOr0(q.value(4).toString());
     row.accu = q.value(5).toString();
     row.autostartKart = q.value(6).toInt();
+    row.raceId = q.value(7).toString();
     return row;
 }
 
@@ -349,7 +350,7 @@ PitEventRow readPit(const QSqlQuery &q)
     return row;
 }
 
-const char *kPassColumns = "Kara, Kolo, Ignorovano, Cas, PosledniCas, Accu, Odstartoval";
+const char *kPassColumns = "Kara, Kolo, Ignorovano, Cas, PosledniCas, Accu, Odstartoval, RCislo";
 const char *kPitColumns = "Kara, Smer, Vjezd, Vyjezd, CisloPIT, Status, DosudKol, Rampa";
 
 } // namespace

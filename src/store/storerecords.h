@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/timevalue.h"
+#include "race/passbackuprow.h"
 
 #include <QList>
 #include <QString>
@@ -20,19 +21,6 @@ struct PitEventRow {
     int ramp = 0; // Rampa
 
     bool operator==(const PitEventRow &) const = default;
-};
-
-// One handled pass of the running race (a row of the pass backup).
-struct PassBackupRow {
-    int kart = 0; // Kara
-    int lap = 0; // Kolo: the kart's valid lap count right after the pass (0 for the zero pass)
-    bool ignored = false; // Ignorovano: a pass set aside as too short
-    lapora::Ms lapTime = 0; // Cas
-    lapora::DateTimeMs passTime = 0; // PosledniCas
-    QString accu; // Accu
-    int autostartKart = 0; // Odstartoval
-
-    bool operator==(const PassBackupRow &) const = default;
 };
 
 // The header of a race that keeps a running backup (a row of the backup index).

@@ -35,6 +35,11 @@ void StoreServices::closeBackup(const QString &raceId)
     m_backup.CloseRunBackup(raceId, &m_lastError);
 }
 
+bool StoreServices::backupPass(const PassBackupRow &row)
+{
+    return m_backup.BackupPass(row.raceId, row, &m_lastError);
+}
+
 bool StoreServices::saveRace(const RaceState &race, const RaceData &data)
 {
     const lapora::DateTimeMs now = Clock::now();

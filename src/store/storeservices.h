@@ -33,6 +33,7 @@ public:
     bool initBackup(const RaceState &race) override;
     bool backupDriverNames(const RaceState &race, const RaceData &data) override;
     void closeBackup(const QString &raceId) override;
+    bool backupPass(const PassBackupRow &row) override;
     // Stores the race in the month table current now (the month in which the race ends).
     bool saveRace(const RaceState &race, const RaceData &data) override;
 

@@ -18,6 +18,12 @@ inline lapora::DateTimeMs storeTime(int y, int mo, int d, int h = 0, int mi = 0,
     return lapora::fromQDate(QDate(y, mo, d)) + lapora::hms(h, mi, s, ms);
 }
 
+inline bool operator==(const PassBackupRow &a, const PassBackupRow &b)
+{
+    return a.raceId == b.raceId && a.ignored == b.ignored && a.passTime == b.passTime && a.lapTime == b.lapTime
+        && a.autostartKart == b.autostartKart && a.lapIndex == b.lapIndex && a.kart == b.kart && a.accu == b.accu;
+}
+
 // A data root of its own with the archive and the backup databases open, and a manual clock.
 struct StoreFixture {
     QTemporaryDir dir;

@@ -35,7 +35,8 @@ PassBackupRow pass(int kart, int lap, Ms lapTime, DateTimeMs at, bool ignored = 
 {
     PassBackupRow p;
     p.kart = kart;
-    p.lap = lap;
+    p.lapIndex = lap;
+    p.raceId = kRace;
     p.ignored = ignored;
     p.lapTime = lapTime;
     p.passTime = at;

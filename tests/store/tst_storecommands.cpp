@@ -23,7 +23,7 @@ PassBackupRow pass(int kart, int lap, Ms lapTime, DateTimeMs at, bool ignored = 
 {
     PassBackupRow p;
     p.kart = kart;
-    p.lap = lap;
+    p.lapIndex = lap;
     p.lapTime = lapTime;
     p.passTime = at;
     p.ignored = ignored;

@@ -66,10 +66,21 @@ void StoreWindowsTest::backupOverview()
         row.plannedEnd = at + hms(0, 10, 0);
         QVERIFY(f.backup->InitRunBackup(row));
     }
-    for (const PassBackupRow &p : { PassBackupRow { 12, 0, false, 0, start, "90", 12 },
-             PassBackupRow { 3, 0, false, 4500, start + 4500, "80", 12 },
-             PassBackupRow { 3, 1, true, 9000, start + 13500, "80", 12 } })
-        QVERIFY(f.backup->BackupPass(QStringLiteral("0703151230"), p));
+    const auto pass = [&](int kart, int lap, bool ignored, Ms lapTime, DateTimeMs at) {
+        PassBackupRow p;
+        p.raceId = QStringLiteral("0703151230");
+        p.kart = kart;
+        p.lapIndex = lap;
+        p.ignored = ignored;
+        p.lapTime = lapTime;
+        p.passTime = at;
+        p.accu = QStringLiteral("90");
+        p.autostartKart = 12;
+        return p;
+    };
+    for (const PassBackupRow &p :
+        { pass(12, 0, false, 0, start), pass(3, 0, false, 4500, start + 4500), pass(3, 1, true, 9000, start + 13500) })
+        QVERIFY(f.backup->BackupPass(p.raceId, p));
 
     TF_ZalohyP window(*f.backup, *f.archive, ini, f.dir.path() + QStringLiteral("/temp"));
     QStringList opened;
