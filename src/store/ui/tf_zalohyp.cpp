@@ -69,7 +69,14 @@ TF_ZalohyP::TF_ZalohyP(
     m_spreadsheet = spreadsheetAvailable();
     m_spreadsheetLabel->setText(QStringLiteral("Program Excel k dispozici v tomto PC:   ")
         + (m_spreadsheet ? QStringLiteral("ANO") : QStringLiteral("NE")));
+    m_date->blockSignals(true);
     m_date->setDate(toQDate(Clock::now()));
+    m_date->blockSignals(false);
+}
+
+void TF_ZalohyP::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
     showDate(m_date->date());
 }
 

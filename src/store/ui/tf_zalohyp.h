@@ -47,6 +47,7 @@ public:
     QString selectedRace() const;
 
 protected:
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
