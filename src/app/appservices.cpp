@@ -6,25 +6,15 @@
 #include "settings/programsettings.h"
 #include "settings/trackmanager.h"
 
-AppServices::AppServices(TrackManager &tracks)
-    : m_tracks(tracks)
+AppServices::AppServices(RaceArchive &archive, RunBackup &backup, TrackManager &tracks)
+    : StoreServices(archive, backup, tracks.current())
+    , m_tracks(tracks)
 {
-}
-
-int AppServices::nextRaceNumber(lapora::DateTimeMs day)
-{
-    return m_racesPerDay.value(lapora::dayNumber(day), 0) + 1;
 }
 
 bool AppServices::writeLastRun(const QString &raceId)
 {
     return WriteLastRun(Paths::programIni(), raceId);
-}
-
-bool AppServices::saveRace(const RaceState &race, const RaceData &)
-{
-    m_racesPerDay[lapora::dayNumber(race.RaceDate)] += 1;
-    return true;
 }
 
 lapora::Ms AppServices::readTrackRecord(const QString &trackName)

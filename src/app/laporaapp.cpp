@@ -1,8 +1,10 @@
 #include "app/laporaapp.h"
 
+#include "app/saveprogress.h"
 #include "common/clock.h"
 #include "common/paths.h"
 #include "common/prompt.h"
+#include "common/timetext.h"
 #include "display/ui/tf_hlavni.h"
 #include "race/passprocessor.h"
 #include "race/passsoundqueue.h"
@@ -13,6 +15,10 @@
 #include "ramp/ui/hardwarepage.h"
 #include "ramp/ui/tfservisstatus.h"
 #include "settings/trackmanager.h"
+#include "store/archivecommands.h"
+#include "store/racerecovery.h"
+#include "store/storemodule.h"
+#include "store/ui/tf_zalohyp.h"
 #include "settings/ui/settingswindow.h"
 
 #include <QCoreApplication>
@@ -33,6 +39,8 @@ LaporaApp::LaporaApp(const Options &options, QObject *parent)
 LaporaApp::~LaporaApp()
 {
     // Windows first: they hold references to the core objects.
+    m_backupOverview.reset();
+    m_saveProgress.reset();
     m_servicePanel.reset();
     m_settingsWindow.reset();
     m_mainWindow.reset();
@@ -67,7 +75,8 @@ QStringList LaporaApp::cleanUpTemporaryFiles(const QString &folder, bool deleteT
 void LaporaApp::start()
 {
     createMainWindow();
-    // Race store tables, monitors and TCP servers join the start-up here as they come.
+    createDataModule();
+    // Monitors and TCP servers join the start-up here as they come.
     createSettingsWindow();
     createServicePanel();
     firstDisplay();
@@ -80,13 +89,20 @@ void LaporaApp::createMainWindow()
     m_settings.cb_auto_temp_DB_MB_delete = startup.cb_auto_temp_DB_MB_delete;
 
     m_tracks = std::make_unique<TrackManager>();
-    m_services = std::make_unique<AppServices>(*m_tracks);
+    m_store = std::make_unique<StoreModule>(Paths::data2(), Paths::runBackup());
+    m_services = std::make_unique<AppServices>(m_store->archive(), m_store->backup(), *m_tracks);
+    m_services->setVersion(QStringLiteral("3.59.0"));
     m_engine = std::make_unique<RaceEngine>(m_settings, m_tracks->current(), m_link, *m_services, m_outputs);
     m_engine->initialise();
     m_mainWindow = std::make_unique<TF_Hlavni>(*m_engine, *m_tracks, m_settings);
     m_outputs.add(m_mainWindow.get());
 
     cleanUpTemporaryFiles(Paths::root(), startup.cb_auto_temp_DB_MB_delete);
+}
+
+void LaporaApp::createDataModule()
+{
+    m_store->DataModuleCreate(Clock::now(), LoadGlobalStartupSettings(Paths::programIni()).BackupTimeLife);
 }
 
 void LaporaApp::createSettingsWindow()
@@ -125,6 +141,8 @@ void LaporaApp::createRampLink()
         m_rampLink->setAdapter(std::make_unique<SerialPortAdapter>());
     }
     m_services->setRampLink(m_rampLink.get());
+    m_saveProgress = std::make_unique<SaveProgress>(*m_rampLink);
+    m_services->setSaveObserver(m_saveProgress.get());
 
     m_sounds = std::make_unique<PassSoundQueue>();
     m_soundEffect = std::make_unique<QSoundEffect>();
@@ -149,8 +167,63 @@ void LaporaApp::createServicePanel()
     m_servicePanel = std::make_unique<TFServisStatus>(*m_rampLink, Paths::programIni());
     m_mainWindow->setServicePanel(m_servicePanel.get());
     // A race interrupted by a crash is restored here, before the first pass can arrive.
+    restoreRunningRace();
     m_rampLink->startAdapterTimers();
     refreshLinkPanels();
+}
+
+void LaporaApp::restoreRunningRace()
+{
+    const auto restored = RaceRecovery::FindAndRestore(m_store->backup(), ReadLastRun(Paths::programIni()), Clock::now());
+    if (!restored)
+        return;
+    RaceData &data = m_engine->data();
+    const RaceRecovery::Rebuilt rebuilt = RaceRecovery::RebuildRaceTables(*restored, data);
+    if (!restored->passes.isEmpty()) {
+        m_mainWindow->clearPassLists();
+        for (const PassBackupRow &row : restored->passes)
+            m_mainWindow->addPassRow(row.kart, lapora::TimeText::lap(row.lapTime), row.ignored, !row.ignored);
+    }
+    if (!restored->raceFound)
+        return;
+    RaceState &race = m_engine->state();
+    race.IgnoredPassCount = rebuilt.ignoredPassCount;
+    race.AutostartKart = rebuilt.autostartKart;
+    RaceEngine::RaceResume resume;
+    resume.raceId = restored->header.raceId;
+    resume.raceNumber = restored->header.raceNumber;
+    resume.raceDate = restored->header.raceDate;
+    resume.startTime = restored->header.startTime;
+    resume.plannedEnd = restored->header.plannedEnd;
+    m_engine->RestoreRunningRace(resume);
+}
+
+void LaporaApp::provideCommands()
+{
+    TF_Hlavni &w = *m_mainWindow;
+    w.provideCommand(QStringLiteral("baze_test"),
+                     [this] { ArchiveCommands::TestDatabaseCommand(m_store->archive(), Clock::now()); });
+    // The look-ups work; printing the race they find comes with the printing windows.
+    w.provideCommand(QStringLiteral("Tiskdlecisla"), [this] {
+        if (const auto id = ArchiveCommands::PrintByNumber(m_store->archive()))
+            m_mainWindow->setStatusPanel(TF_Hlavni::kStatusPanels - 1,
+                                         QStringLiteral("Závod ") + *id + QStringLiteral(" nalezen, tisk zatím není k dispozici"),
+                                         Qt::black, 0);
+    });
+    w.provideCommand(QStringLiteral("Poslednicislo"), [this] {
+        if (const auto id = ArchiveCommands::PreviousRace(m_store->archive(), Clock::now()))
+            m_mainWindow->setStatusPanel(TF_Hlavni::kStatusPanels - 1,
+                                         QStringLiteral("Předchozí jízda: závod ") + *id
+                                             + QStringLiteral(", tisk zatím není k dispozici"),
+                                         Qt::black, 0);
+    });
+    w.provideCommand(QStringLiteral("Zalohy"), [this] {
+        if (!m_backupOverview)
+            m_backupOverview = std::make_unique<TF_ZalohyP>(m_store->backup(), m_store->archive(), Paths::programIni(),
+                                                            Paths::temp());
+        m_backupOverview->show();
+        m_backupOverview->raise();
+    });
 }
 
 void LaporaApp::refreshLinkPanels()
@@ -183,7 +256,10 @@ void LaporaApp::firstDisplay()
     w.applyProgramSettings();
 
     const int next = m_services->nextRaceNumber(lapora::dateOnly(Clock::now()));
-    m_engine->state().RaceNumber = next;
+    const bool restored = m_engine->restoredRace();
+    if (!restored)
+        m_engine->state().RaceNumber = next;
+    provideCommands();
     w.rebuildLapChart();
     w.rebuildPitPanel();
     // The console fills the screen it starts on: the primary monitor, or the whole desktop
@@ -197,7 +273,12 @@ void LaporaApp::firstDisplay()
     const QString top10 = QStringLiteral("Generuji TOP 10 tabulku");
     w.setStatusPanel(TF_Hlavni::kStatusPanels - 1, top10, Qt::black, 0);
     QCoreApplication::processEvents();
-    m_engine->showIdle(next);
+    if (restored) {
+        // The restored race keeps its maroon status line.
+        w.applyDisplay();
+    } else {
+        m_engine->showIdle(next);
+    }
     m_engine->SetAutostartDisplay(10);
 
     if (m_settings.ed_FTDI_popis.isEmpty()) {
@@ -213,4 +294,6 @@ void LaporaApp::firstDisplay()
             SaveProgramSettings(m_settings, Paths::programIni());
         }
     }
+    if (m_settings.Ch_test)
+        ArchiveCommands::TestDatabaseAtStart(m_store->archive(), Clock::now());
 }

@@ -11,6 +11,9 @@
 #include <memory>
 
 class HardwarePage;
+class SaveProgress;
+class StoreModule;
+class TF_ZalohyP;
 class PassProcessor;
 class PassSoundQueue;
 class QSoundEffect;
@@ -49,6 +52,7 @@ public:
     PassProcessor &passes() { return *m_passes; }
     HardwareConfig &hardware() { return m_hardware; }
     TFServisStatus &servicePanel() { return *m_servicePanel; }
+    StoreModule &store() { return *m_store; }
 
     // Removes the temporary tables a crashed database session may leave in the data root.
     static QStringList cleanUpTemporaryFiles(const QString &folder, bool deleteTemporaryTables);
@@ -59,6 +63,9 @@ private:
     void createRampLink();
     void createServicePanel();
     void refreshLinkPanels();
+    void createDataModule();
+    void restoreRunningRace();
+    void provideCommands();
     void writeMissingSettingsFiles();
     void firstDisplay();
 
@@ -68,6 +75,7 @@ private:
     HardwareConfig m_hardware;
     OutputsHub m_outputs;
     std::unique_ptr<TrackManager> m_tracks;
+    std::unique_ptr<StoreModule> m_store;
     std::unique_ptr<AppServices> m_services;
     std::unique_ptr<RaceEngine> m_engine;
     std::unique_ptr<RampLink> m_rampLink;
@@ -78,4 +86,6 @@ private:
     std::unique_ptr<SettingsWindow> m_settingsWindow;
     HardwarePage *m_hardwarePage = nullptr; // owned by the settings window
     std::unique_ptr<TFServisStatus> m_servicePanel;
+    std::unique_ptr<SaveProgress> m_saveProgress;
+    std::unique_ptr<TF_ZalohyP> m_backupOverview;
 };

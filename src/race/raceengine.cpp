@@ -150,6 +150,7 @@ void RaceEngine::StartRace()
     if (m_race.RaceRunning)
         return;
     RaceState &r = m_race;
+    m_restored = false;
     r.StartTime = Clock::now();
 
     m_link.SemaforOn = true;
@@ -251,6 +252,71 @@ void RaceEngine::StartRace()
     Q_EMIT raceStarted();
 }
 
+void RaceEngine::RestoreRunningRace(const RaceResume &resume)
+{
+    RaceState &r = m_race;
+    r.StartTime = resume.startTime;
+    r.RaceId = resume.raceId;
+    r.RaceNumber = resume.raceNumber;
+    r.RaceDate = resume.raceDate;
+    r.PlannedEnd = resume.plannedEnd;
+    r.RaceRunning = true;
+    m_link.RaceRunning = true;
+    m_link.SemaforOn = true;
+    m_services.setRaceRts(true);
+    r.BackupActive = true;
+    m_services.stopBeacon();
+    m_restored = true;
+
+    r.TrackName = m_track.nazev.trimmed();
+    r.RaceLaps = m_track.kola;
+    r.LapLength = m_track.metry;
+    r.Duration = m_track.duration();
+    r.CoolDown = Ms(m_track.coolDownSeconds()) * kMsPerSecond;
+    r.VirtualDuration = m_track.Ch_report_kamoflage ? m_track.virtualDuration() : 0;
+    r.MinLapActive = m_track.ch_kola_limit_ignore;
+    r.TrackRecord = m_services.readTrackRecord(r.TrackName);
+    r.CoolDownLeft = 0;
+    r.BeaconSuppressed = false;
+    r.RaceInterrupted = false;
+    r.PrintAtEnd = true;
+    r.SaveAtEnd = true;
+
+    const DateTimeMs now = Clock::now();
+    m_display.clocks[RaceDisplay::Remaining] = {TimeText::longTime(r.PlannedEnd - now), Color::Lime};
+    m_display.clocks[RaceDisplay::PlannedEnd] = {TimeText::longTime(timeOfDay(r.PlannedEnd)), Color::Lime};
+    m_display.clocks[RaceDisplay::Elapsed] = {TimeText::longTime(now - r.StartTime + kMsPerSecond), Color::Lime};
+    m_display.clocks[RaceDisplay::Start] = {TimeText::longTime(timeOfDay(r.StartTime)), Color::Lime};
+    m_alarmArmed = true;
+    m_alarmTimer.start();
+    m_raceClockTimer.start();
+    m_display.startEnabled = false;
+    m_display.printCommandsEnabled = false;
+    lockForRace(true);
+    m_display.settingsHeading = QStringLiteral("Během závodu lze měnit pouze některé nastavení HW");
+    m_display.editDriverNamesEnabled = true;
+    SetAutostartDisplay(5);
+
+    const QString number = QString::number(r.RaceNumber);
+    const QString text = QStringLiteral("Obnovený Běžící závod číslo: ") + number;
+    setStatus(text, text + QStringLiteral("    (") + r.RaceId + u')', Color::Maroon);
+
+    if (m_outputs.isOn(Output::HtmlMonitor3) || m_settings.ch_top10_auto)
+        m_services.loadTop10(r.TrackName);
+    m_outputs.rebuildLapChart();
+    m_outputs.rebuildPitPanel();
+    refreshIfOn(Output::HtmlMonitor1, true);
+    refreshIfOn(Output::WindowMonitor2, true);
+    refreshIfOn(Output::HtmlMonitor3, true);
+    refreshIfOn(Output::WindowMonitor4, true);
+    refreshIfOn(Output::HtmlMonitor6, true);
+    refreshIfOn(Output::TcpServer1, true);
+    refreshIfOn(Output::TcpServer2, true);
+    r.DefinitionsChanged = true;
+    changed();
+    Q_EMIT raceStarted();
+}
+
 void RaceEngine::takeDriverNames()
 {
     if (m_track.ch_defince_priorita) {
@@ -339,6 +405,7 @@ void RaceEngine::endProcessing()
     r.EndTime = Clock::now();
     r.RaceRunning = false;
     m_link.RaceRunning = false;
+    m_restored = false;
     // A race that has ended never raises the planned-end alarm.
     m_alarmArmed = false;
     m_alarmTimer.stop();

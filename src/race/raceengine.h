@@ -38,7 +38,21 @@ public:
     // The navy "no race" text with the next race number of today.
     void showNextRaceIdle();
 
+    // What the running-race backup gives back of an interrupted race.
+    struct RaceResume {
+        QString raceId;
+        int raceNumber = 0;
+        lapora::DateTimeMs raceDate = 0;
+        lapora::DateTimeMs startTime = 0;
+        lapora::DateTimeMs plannedEnd = 0;
+    };
+
     void StartRace();
+    // A race interrupted by a crash runs on: its key, number and times come from the backup,
+    // its tables (already rebuilt from the backed-up passes) stay, everything else is taken
+    // from the current settings as at START. The status line turns maroon.
+    void RestoreRunningRace(const RaceResume &resume);
+    bool restoredRace() const { return m_restored; }
     void StopRace(int coolDownSeconds);
 
     // The operator's commands (buttons, keys and relay inputs call these).
@@ -96,6 +110,7 @@ private:
     RaceDisplay m_display;
 
     bool m_alarmArmed = false;
+    bool m_restored = false;
     qint64 m_lastWallCheck = 0;
     qint64 m_lastMonotonicCheck = 0;
 

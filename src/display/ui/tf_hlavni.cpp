@@ -210,9 +210,14 @@ void TF_Hlavni::createMenu()
     };
     QMenu *races = menuBar()->addMenu(QStringLiteral("&Závody"));
     disabled(races->addAction(QStringLiteral("&Definice jezdců pro další jízdy")));
-    m_raceLockedActions << disabled(races->addAction(QStringLiteral("&Zobrazit časy předchozí jízdy")));
-    m_raceLockedActions << disabled(races->addAction(QStringLiteral("&Historie závodů")));
-    disabled(races->addAction(QStringLiteral("Zá&lohy závodů")));
+    auto named = [](QAction *a, const char *name) {
+        a->setObjectName(QLatin1String(name));
+        return a;
+    };
+    m_raceLockedActions << named(disabled(races->addAction(QStringLiteral("&Zobrazit časy předchozí jízdy"))),
+                                 "Poslednicislo");
+    m_raceLockedActions << named(disabled(races->addAction(QStringLiteral("&Historie závodů"))), "Seznam");
+    named(disabled(races->addAction(QStringLiteral("Zá&lohy závodů"))), "Zalohy");
     races->addSeparator();
     m_quitAction = races->addAction(QStringLiteral("&Ukončit program"));
     m_quitAction->setObjectName(QStringLiteral("Konec"));
@@ -224,7 +229,7 @@ void TF_Hlavni::createMenu()
 
     QMenu *print = menuBar()->addMenu(QStringLiteral("&Tisk"));
     m_printActions << disabled(print->addAction(QStringLiteral("Vý&sledky a časy")));
-    m_raceLockedActions << disabled(print->addAction(QStringLiteral("&Tisk podle čísla")));
+    m_raceLockedActions << named(disabled(print->addAction(QStringLiteral("&Tisk podle čísla"))), "Tiskdlecisla");
     print->addSeparator();
     disabled(print->addAction(QStringLiteral("&Provozní statistiky")));
     print->addSeparator();
@@ -237,7 +242,7 @@ void TF_Hlavni::createMenu()
     m_settingsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     disabled(service->addAction(QStringLiteral("N&astavení ext. monitorů")));
     service->addSeparator();
-    m_raceLockedActions << disabled(service->addAction(QStringLiteral("&Test databáze")));
+    m_raceLockedActions << named(disabled(service->addAction(QStringLiteral("&Test databáze"))), "baze_test");
 
     QMenu *info = menuBar()->addMenu(QStringLiteral("&Informace"));
     m_raceLockedActions << disabled(info->addAction(QStringLiteral("&Poslední změny")));
@@ -633,8 +638,9 @@ void TF_Hlavni::applyDisplay()
 
     m_startButton->setEnabled(d.startEnabled);
     m_trackBox->setEnabled(!d.raceLocked);
+    // Commands whose windows are not part of the program yet stay disabled.
     for (QAction *a : std::as_const(m_raceLockedActions))
-        a->setEnabled(false); // their windows are not part of the program yet
+        a->setEnabled(!d.raceLocked && m_provided.contains(a));
     for (QAction *a : std::as_const(m_printActions))
         a->setEnabled(false);
     m_editNamesAction->setEnabled(d.editDriverNamesEnabled);
@@ -728,6 +734,21 @@ void TF_Hlavni::setServicePanel(QWidget *panel)
         m_servicePanel->raise();
         m_servicePanel->activateWindow();
     });
+}
+
+QAction *TF_Hlavni::command(const QString &name) const
+{
+    return menuBar()->findChild<QAction *>(name);
+}
+
+void TF_Hlavni::provideCommand(const QString &name, std::function<void()> handler)
+{
+    QAction *a = command(name);
+    if (!a)
+        return;
+    m_provided.insert(a);
+    connect(a, &QAction::triggered, this, [handler] { handler(); });
+    a->setEnabled(!m_raceLockedActions.contains(a) || !m_engine.display().raceLocked);
 }
 
 void TF_Hlavni::openSettings(int page)

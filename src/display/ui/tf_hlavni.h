@@ -5,7 +5,10 @@
 
 #include <QMainWindow>
 
+#include <QSet>
+
 #include <array>
+#include <functional>
 
 class QAction;
 class QButtonGroup;
@@ -39,6 +42,10 @@ public:
     void setSettingsWindow(SettingsWindow *window);
     // The ramp service panel, opened from "Z&obrazit".
     void setServicePanel(QWidget *panel);
+    // Makes a menu command available (by its action name, e.g. "baze_test") and runs the
+    // handler when chosen. Commands of a locked group stay disabled while a race runs.
+    void provideCommand(const QString &name, std::function<void()> handler);
+    QAction *command(const QString &name) const;
 
     // The track box gets the list and the current name; the track panel is refreshed.
     void copyTrackList();
@@ -145,4 +152,5 @@ private:
     QAction *m_editNamesAction = nullptr;
     QList<QAction *> m_raceLockedActions; // available only between races
     QList<QAction *> m_printActions;
+    QSet<QAction *> m_provided;
 };
