@@ -1,0 +1,37 @@
+#pragma once
+
+#include "race/top10.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class StoreDatabase;
+
+// The top10 table of the archive database: up to ten rows per track, only active entries.
+// Every value, the track name included, is a bound parameter.
+class Top10Store
+{
+public:
+    explicit Top10Store(StoreDatabase &db);
+
+    // The track's active rows by rank (at most ten) into the slots; the slots are emptied first,
+    // also when the table cannot be read. An empty track name loads nothing.
+    bool LoadTop10(const QString &track, Top10 &slots, QString *error = nullptr);
+    // Replaces the track's rows by the slots whose Aktivni is "Ano", in one transaction: on a
+    // failure the rows stay as they were. An empty track name is refused.
+    bool SaveTop10(const QString &track, const Top10 &slots, QString *error = nullptr);
+    // The name of one row; false when the row could not be updated.
+    bool SetTop10Name(const QString &name, int counter, QString *error = nullptr);
+    // Deletes one row and ranks the track's remaining rows 1, 2, ... in their order, every other
+    // field unchanged; one transaction. *track (optional) gets the row's track.
+    bool DeleteTop10Entry(int counter, QString *track = nullptr, QString *error = nullptr);
+
+    // The tracks that have rows, in name order (empty names left out).
+    QStringList tracks(QString *error = nullptr);
+    // Every row of the track by rank, with its row counter.
+    QList<Top10Slot> rows(const QString &track, QString *error = nullptr);
+
+private:
+    StoreDatabase &m_db;
+};
