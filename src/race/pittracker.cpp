@@ -18,7 +18,7 @@ const QString kEntryOnly = QStringLiteral("ionly");
 } // namespace
 
 PitTracker::PitTracker(RaceEngine &engine, const HardwareConfig &hardware, const ProgramSettings &settings,
-                       RaceOutputs &outputs, PassSoundQueue &sounds)
+    RaceOutputs &outputs, PassSoundQueue &sounds)
     : m_engine(engine)
     , m_hardware(hardware)
     , m_settings(settings)
@@ -126,7 +126,7 @@ void PitTracker::ProcessPitPass(int ramp, int kart, DateTimeMs time, PitRole rol
             if (entries != m_log.LastExitNumber(kart)) {
                 // The exit of the open visit was missed: the visit closes at its own entry time.
                 events.append(exit(kart, m_log.LastPitEntryTime(kart), entries, kAdded, m_log.LastPitLaps(kart),
-                                   lastExitRampAddress(m_hardware)));
+                    lastExitRampAddress(m_hardware)));
             }
             events.append(entry(kart, time, entries + 1, kOk, laps, ramp));
         }
@@ -170,7 +170,7 @@ void PitTracker::afterRecord()
     if (m_settings.cb_sound_file1)
         m_sounds.queue(m_settings.spin_sound_delay);
     m_outputs.rebuildPitPanel();
-    for (Output o : {Output::HtmlMonitor3, Output::HtmlMonitor6, Output::TcpServer2})
+    for (Output o : { Output::HtmlMonitor3, Output::HtmlMonitor6, Output::TcpServer2 })
         if (m_outputs.isOn(o))
             m_outputs.refresh(o, true);
 }

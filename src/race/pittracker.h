@@ -26,7 +26,7 @@ public:
     using BackupWriter = std::function<bool(const QString &raceId, const PitEvent &event, int autostartKart)>;
 
     PitTracker(RaceEngine &engine, const HardwareConfig &hardware, const ProgramSettings &settings,
-               RaceOutputs &outputs, PassSoundQueue &sounds);
+        RaceOutputs &outputs, PassSoundQueue &sounds);
 
     // One pass on a PIT ramp of the running race. Dropped while the protection after the start
     // runs, for an exit without any entry ramp, and while no race runs.

@@ -1,0 +1,224 @@
+#include "race/lapeditor.h"
+
+#include "common/clock.h"
+#include "common/prompt.h"
+#include "common/timetext.h"
+#include "race/lapentrytext.h"
+#include "race/passbackuprow.h"
+#include "race/passsoundqueue.h"
+#include "race/raceengine.h"
+#include "race/raceoutputs.h"
+#include "race/raceservices.h"
+#include "settings/programsettings.h"
+#include "settings/tracksettings.h"
+
+using namespace lapora;
+using Output = RaceOutputs::Output;
+
+namespace {
+
+const QString kWarningCaption = QStringLiteral("Upozornnění!");
+const QString kInvalidCaption = QStringLiteral("NEPLATNÝ ČAS");
+
+void warn(const QString &text, const QString &caption = kWarningCaption)
+{
+    Prompt::message(text, caption, Prompt::Icon::Warning);
+}
+
+void editFailed()
+{
+    Prompt::message(QStringLiteral("Při pokusu o aktualizaci času v hlavním záznamu programu došlo k neočekávané "
+                                   "chybě. Čas nemohl být změněn."),
+        QStringLiteral("Chyba opravy času."), Prompt::Icon::Error);
+}
+
+void addFailed()
+{
+    Prompt::message(QStringLiteral("Při pokusu o vložení kola v hlavním záznamu programu došlo k neočekávané chybě. "
+                                   "Kolo nemohlo být vloženo."),
+        QStringLiteral("Chyba vložení kola."), Prompt::Icon::Error);
+}
+
+QString clockText(DateTimeMs value)
+{
+    return TimeText::longTime(timeOfDay(value));
+}
+
+} // namespace
+
+LapEditor::LapEditor(RaceEngine &engine, const ProgramSettings &settings, const TrackSettings &track,
+    RaceServices &services, RaceOutputs &outputs, PassSoundQueue &sounds)
+    : m_engine(engine)
+    , m_settings(settings)
+    , m_track(track)
+    , m_services(services)
+    , m_outputs(outputs)
+    , m_sounds(sounds)
+{
+}
+
+void LapEditor::setCorrectionBackup(LastPassWriter lastPass, LapTimeWriter lapTime)
+{
+    m_backupLastPass = std::move(lastPass);
+    m_backupLapTime = std::move(lapTime);
+}
+
+bool LapEditor::checkEdit(int kart, int lap) const
+{
+    const RaceState &r = m_engine.state();
+    const RaceData &d = m_engine.data();
+    if (lap == 0) {
+        warn(QStringLiteral("Časy nultého kola nelze měnit."));
+        return false;
+    }
+    if (!r.RaceRunning) {
+        warn(QStringLiteral("Neběží žádný závod, nelze editovat časy"));
+        return false;
+    }
+    if (!RaceData::validKart(kart) || !RaceData::validLap(lap) || d.lap(lap, kart) == 0) {
+        warn(QStringLiteral("Označený čas není platný. Vyberte platný čas kliknutím myši do příslušné buňky s "
+                            "časem, který chcete měnit."));
+        return false;
+    }
+    if (r.PlannedEnd - Clock::now() < kEditMargin) {
+        warn(QStringLiteral("Do konce aktuálního závodu zbývá méně než 20s, funkci editace časů již nelze použít"));
+        return false;
+    }
+    return true;
+}
+
+bool LapEditor::checkAdd(int kart) const
+{
+    const RaceState &r = m_engine.state();
+    if (!r.RaceRunning) {
+        warn(QStringLiteral("Neběží žádný závod, nelze přidávat kola"));
+        return false;
+    }
+    if (!RaceData::validKart(kart) || m_engine.data().PassCount[kart] <= 0) {
+        warn(QStringLiteral("Tato kára nemá ještě žádný platný průjezd bránou a to včetně nultého kolo. Funkci "
+                            "vložení kola nelze použít."));
+        return false;
+    }
+    if (r.PlannedEnd - Clock::now() < kAddMargin) {
+        warn(QStringLiteral("Do konce aktivního závodu zbývá méně než 10s, funkci vkládání kol již nelze použít"));
+        return false;
+    }
+    return true;
+}
+
+bool LapEditor::refuseFuture(DateTimeMs passAt, bool add) const
+{
+    const DateTimeMs now = Clock::now();
+    if (now >= passAt)
+        return false;
+    warn(QStringLiteral("Nelze vložit čas, který by znamenal průjezd káry v budoucnu")
+            + (add ? QStringLiteral(" !") : QString()) + QStringLiteral("\rAktuální čas: ") + clockText(now) + u'\r'
+            + QStringLiteral("Vkládaný čas průjezdu by nastal v :") + clockText(passAt),
+        kInvalidCaption);
+    return true;
+}
+
+bool LapEditor::refuseBelowMinimum(Ms lapTime) const
+{
+    if (!m_engine.state().MinLapActive || lapTime > m_track.minimumLap())
+        return false;
+    warn(QStringLiteral("Nelze vložit čas, který je nižší, nebo stejný jako spodní minimální hranice času kola pro "
+                        "tuto trať !\rVkládaný čas kola: ")
+            + TimeText::lap(lapTime) + u'\r' + QStringLiteral("Nastavená spodní minimální hranice kola: ")
+            + TimeText::lap(m_track.minimumLap()),
+        kInvalidCaption);
+    return true;
+}
+
+LapEditor::Result LapEditor::EditLap(int kart, int lap, const QString &text)
+{
+    RaceState &r = m_engine.state();
+    RaceData &d = m_engine.data();
+    if (!r.RaceRunning)
+        return Result::Ignored;
+    Ms t = 0;
+    // The zero lap is never edited, and a lap that is not there (a new race started while the
+    // dialog was open) has nothing to correct.
+    if (!LapEntryText::parse(text, &t) || !RaceData::validKart(kart) || lap < 1 || !RaceData::validLap(lap)
+        || d.lap(lap, kart) == 0) {
+        editFailed();
+        return Result::Failed;
+    }
+    const Ms delta = d.lap(lap, kart) - t;
+    const DateTimeMs lastPass = d.LastPassTime[kart] - delta;
+    if (refuseFuture(lastPass, false) || refuseBelowMinimum(t))
+        return Result::Refused;
+
+    d.setLap(lap, kart, t);
+    d.LastPassTime[kart] = lastPass;
+    refreshDisplays();
+
+    if (r.BackupActive) {
+        // The lap time belongs to the lap's row. The kart's last pass belongs to the rows of its
+        // latest lap number (its last counted lap and any pass ignored after it): a restore
+        // takes the kart's last pass from the last of its rows, so it must carry the new time
+        // also when an earlier lap was corrected.
+        const int latest = d.validLapCount(kart);
+        const bool lastOk = !m_backupLastPass || m_backupLastPass(r.RaceId, kart, latest, lastPass);
+        const bool lapOk = lastOk && (!m_backupLapTime || m_backupLapTime(r.RaceId, kart, lap, t));
+        if (!lastOk || !lapOk)
+            Prompt::message(QStringLiteral("Při pokusu o aktualizaci času v databázi zálohy došlo k neočekávané "
+                                           "chybě. Čas byl opraven, ale nový čas nebyl zálohován pro případ pádu "
+                                           "aplikace."),
+                QStringLiteral("Chyba opravy času v databázi zálohy."), Prompt::Icon::Error);
+    }
+    return Result::Applied;
+}
+
+LapEditor::Result LapEditor::AddLap(int kart, const QString &text)
+{
+    RaceState &r = m_engine.state();
+    RaceData &d = m_engine.data();
+    if (!r.RaceRunning || !RaceData::validKart(kart) || d.PassCount[kart] > m_track.kola)
+        return Result::Ignored;
+    if (m_settings.cb_sound_file1)
+        m_sounds.queue(m_settings.spin_sound_delay);
+    Ms t = 0;
+    // A lap is appended after the kart's zero pass at the earliest.
+    if (!LapEntryText::parse(text, &t) || d.PassCount[kart] < 1) {
+        addFailed();
+        return Result::Failed;
+    }
+    const DateTimeMs passAt = d.LastPassTime[kart] + t;
+    if (refuseFuture(passAt, true) || refuseBelowMinimum(t))
+        return Result::Refused;
+
+    d.LastPassTime[kart] = passAt;
+    d.setLap(d.PassCount[kart], kart, t);
+    d.PassCount[kart] += 1;
+    refreshDisplays();
+
+    if (r.BackupActive) {
+        PassBackupRow row;
+        row.raceId = r.RaceId;
+        row.ignored = false;
+        row.passTime = passAt;
+        row.lapTime = t;
+        row.autostartKart = r.AutostartKart;
+        row.lapIndex = d.validLapCount(kart);
+        row.kart = kart;
+        row.accu = d.AccuText[kart];
+        if (!m_services.backupPass(row))
+            Prompt::message(QStringLiteral("Při pokusu o vložení času nového kola do databáze zálohy došlo k "
+                                           "neočekávané chybě. Nové kolo bylo vloženo, ale nový čas nebyl zálohován "
+                                           "pro případ pádu aplikace."),
+                QStringLiteral("Chyba vložení času do databáze zálohy."), Prompt::Icon::Error);
+    }
+    m_engine.checkCompleteByLaps();
+    return Result::Applied;
+}
+
+void LapEditor::refreshDisplays()
+{
+    m_outputs.rebuildLapChart();
+    const bool clockRuns = !m_engine.coolDownRunning();
+    for (Output o : { Output::HtmlMonitor1, Output::WindowMonitor2, Output::HtmlMonitor3, Output::WindowMonitor4,
+             Output::TcpServer1, Output::TcpServer2 })
+        if (m_outputs.isOn(o))
+            m_outputs.refresh(o, clockRuns);
+}
