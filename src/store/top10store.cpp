@@ -99,12 +99,17 @@ bool Top10Store::SetTop10Name(const QString &name, int counter, QString *error)
 
 bool Top10Store::DeleteTop10Entry(int counter, QString *track, QString *error)
 {
-    bool found = false;
-    const QString trat
-        = m_db.scalar(QStringLiteral("select Trat from top10 where Pocitadlo = ?"), { counter }, &found, error)
-              .toString();
-    if (!found)
+    bool ran = false;
+    const QVariant value
+        = m_db.scalar(QStringLiteral("select Trat from top10 where Pocitadlo = ?"), { counter }, &ran, error);
+    if (!ran)
         return false;
+    if (!value.isValid()) {
+        if (error)
+            *error = QStringLiteral("Záznam TOP 10 už neexistuje");
+        return false;
+    }
+    const QString trat = value.toString();
     if (track)
         *track = trat;
     if (!m_db.transaction(error))
