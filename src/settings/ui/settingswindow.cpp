@@ -119,7 +119,12 @@ void SettingsWindow::createPages()
     m_pages->addTab(placeholderPage(), QStringLiteral("Databáze "));
     m_pages->addTab(placeholderPage(), QStringLiteral("Zvuky"));
     m_pages->addTab(placeholderPage(), QStringLiteral("Hesla"));
-    m_pages->addTab(placeholderPage(), QStringLiteral("TOP 10 Tabulka"));
+    m_top10Host = new QWidget;
+    m_top10Layout = new QVBoxLayout(m_top10Host);
+    m_top10Layout->setContentsMargins(0, 0, 0, 0);
+    m_top10Placeholder = placeholderPage();
+    m_top10Layout->addWidget(m_top10Placeholder);
+    m_pages->addTab(m_top10Host, QStringLiteral("TOP 10 Tabulka"));
     m_pages->addTab(placeholderPage(), QStringLiteral("TCP Servery"));
     m_pages->addTab(placeholderPage(), QStringLiteral("Externí program"));
 }
@@ -130,6 +135,7 @@ void SettingsWindow::connectWidgets()
     connect(m_applyButton, &QPushButton::clicked, this, &SettingsWindow::apply);
     connect(m_cancelButton, &QPushButton::clicked, this, &SettingsWindow::reject);
     connect(m_globalPage, &GlobalPage::edited, this, &SettingsWindow::programSettingsChanged);
+    connect(m_trackPage, &TrackPage::recordReset, this, &SettingsWindow::recordReset);
 }
 
 void SettingsWindow::setHardwarePage(QWidget *page)
@@ -139,6 +145,20 @@ void SettingsWindow::setHardwarePage(QWidget *page)
         m_hardwarePlaceholder = nullptr;
     }
     m_hardwareLayout->addWidget(page);
+}
+
+void SettingsWindow::setTop10Page(QWidget *page)
+{
+    if (m_top10Placeholder) {
+        delete m_top10Placeholder;
+        m_top10Placeholder = nullptr;
+    }
+    m_top10Layout->addWidget(page);
+}
+
+void SettingsWindow::editRecord()
+{
+    m_trackPage->openRecordEdit();
 }
 
 void SettingsWindow::fitToPages()

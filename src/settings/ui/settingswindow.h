@@ -36,6 +36,11 @@ public:
     void closeForAutostart();
     // The page "Hardware" of the ramp link; the window takes ownership.
     void setHardwarePage(QWidget *page);
+    // The page "TOP 10 Tabulka"; the window takes ownership.
+    void setTop10Page(QWidget *page);
+    // The button "Úprava rekordu" of the page "Tratě" (the main window's record button and F12):
+    // the record window of the current track, modal.
+    void editRecord();
 
     Page currentPage() const;
     bool isPageVisible(Page page) const;
@@ -57,6 +62,8 @@ Q_SIGNALS:
     void receiverPanelChanged(bool visible);
     // A program setting was changed in the window (in effect at once).
     void programSettingsChanged();
+    // The record window reset the current track's record: the two print commands are disabled.
+    void recordReset();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -79,6 +86,9 @@ private:
     QWidget *m_hardwareHost = nullptr;
     QVBoxLayout *m_hardwareLayout = nullptr;
     QWidget *m_hardwarePlaceholder = nullptr;
+    QWidget *m_top10Host = nullptr;
+    QVBoxLayout *m_top10Layout = nullptr;
+    QWidget *m_top10Placeholder = nullptr;
     QPushButton *m_okButton = nullptr;
     QPushButton *m_applyButton = nullptr;
     QPushButton *m_cancelButton = nullptr;

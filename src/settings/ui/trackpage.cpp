@@ -1,5 +1,8 @@
 #include "settings/ui/trackpage.h"
 
+#include "common/paths.h"
+#include "race/ui/tfrekord.h"
+
 #include "settings/trackmanager.h"
 #include "settings/ui/drivernamedelegate.h"
 
@@ -461,20 +464,9 @@ void TrackPage::driverNameEdited(QTableWidgetItem *item)
 
 void TrackPage::openRecordEdit()
 {
-    // The record dialog itself is not built yet; this window stands in for it.
-    QDialog dialog(this);
+    TFrekord dialog(m_tracks, Paths::programIni(), this);
     dialog.setWindowTitle(QStringLiteral("Nastavení rekordu"));
-    auto *layout = new QVBoxLayout(&dialog);
-    auto *heading = new QLabel(QStringLiteral("Trať: ") + m_tracks.currentName());
-    QFont bold = heading->font();
-    bold.setBold(true);
-    heading->setFont(bold);
-    layout->addWidget(heading);
-    layout->addWidget(new QLabel(QStringLiteral("Připravuje se")));
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close);
-    buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Zavřít"));
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
+    connect(&dialog, &TFrekord::recordReset, this, &TrackPage::recordReset);
     dialog.exec();
 }
 

@@ -31,6 +31,12 @@ public:
 
     // Shows the current track (list, name, values, labels, visibility of the optional fields).
     void refresh();
+    // "Úprava rekordu": the record window of the current track, modal.
+    void openRecordEdit();
+
+Q_SIGNALS:
+    // The record window reset the current track's record.
+    void recordReset();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -55,7 +61,6 @@ private:
     void lapsEdited();
     void trackBoxEdited(const QString &text);
     void driverNameEdited(QTableWidgetItem *item);
-    void openRecordEdit();
     void refreshTrackBox();
     void refreshLabels();
 
