@@ -40,7 +40,7 @@ Top10::Top10()
     clear();
 }
 
-QList<Top10Slot> Top10::slots() const
+QList<Top10Slot> Top10::list() const
 {
     return QList<Top10Slot>(m_slots.begin(), m_slots.end());
 }

@@ -42,7 +42,7 @@ public:
     // Slot n, 1..10.
     const Top10Slot &slot(int n) const { return m_slots[size_t(n - 1)]; }
     Top10Slot &slot(int n) { return m_slots[size_t(n - 1)]; }
-    QList<Top10Slot> slots() const;
+    QList<Top10Slot> list() const;
 
     // Every slot empty.
     void clear();

@@ -29,7 +29,7 @@ public:
     // are loaded again.
     void tableEdited(const QString &track);
 
-    const Top10 &slots() const { return m_slots; }
+    const Top10 &entries() const { return m_slots; }
     // The track whose entries the slots hold; empty before the first load.
     QString loadedTrack() const { return m_track; }
     // Whether a load has happened since the program started (the results board loads once by

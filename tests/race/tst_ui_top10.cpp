@@ -532,7 +532,7 @@ void Top10WindowsTest::editNameKeepsTheRaceSlots()
     QCOMPARE(shown, QStringLiteral("Pořadí:2    Kára:2    Čas:0:30.200"));
     QCOMPARE(offered, QStringLiteral("Jezdec 2"));
     QCOMPARE(grid->item(1, 1)->text(), QStringLiteral("Karel D'Artagnan"));
-    QCOMPARE(m_services->slots().slot(2).Jmeno, QStringLiteral("Karel D'Artagnan"));
+    QCOMPARE(m_services->entries().slot(2).Jmeno, QStringLiteral("Karel D'Artagnan"));
 
     // A cancelled dialog changes nothing.
     grid->selectRow(0);
@@ -575,7 +575,7 @@ void Top10WindowsTest::autoOptionLoadsAndShowsDetails()
     QVERIFY(m_settings->ch_top10_auto);
     QVERIFY(details->isVisible());
     QCOMPARE(m_services->loadedTrack(), kTrack);
-    QCOMPARE(m_services->slots().slot(2).Jmeno, QStringLiteral("Jezdec 2"));
+    QCOMPARE(m_services->entries().slot(2).Jmeno, QStringLiteral("Jezdec 2"));
     QCOMPARE(edited.count(), 1);
 }
 

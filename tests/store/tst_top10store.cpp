@@ -199,7 +199,7 @@ void Top10StoreTest::mergeDropsAnOldSlotPastThePeriod()
     const Top10Slot stored = m_store->rows(QStringLiteral("Hala")).at(1);
     QCOMPARE(stored.Posloupnost, 4);
     QCOMPARE(stored.Datum, dateOnly(now)); // the table keeps the day
-    QCOMPARE(services.slots().slot(2).Datum, now);
+    QCOMPARE(services.entries().slot(2).Datum, now);
 }
 
 void Top10StoreTest::raisedLimitDropsAnEntryAtTheNextMerge()
