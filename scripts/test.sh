@@ -5,4 +5,9 @@ cd "$(dirname "$0")/.."
 bash scripts/setup-deps.sh
 bash scripts/build.sh
 cd "${LAPORA_BUILD_DIR:-build}"
-ctest --output-on-failure -j2 "$@"
+# The longer runs (e.g. the crash test with twenty kills) only when asked for.
+if [[ "${LAPORA_LONG_TESTS:-0}" == "1" ]]; then
+  ctest --output-on-failure -j2 "$@"
+else
+  ctest --output-on-failure -j2 -LE long "$@"
+fi

@@ -110,7 +110,7 @@ void LaporaApp::createSettingsWindow()
     m_settings = LoadProgramSettings(Paths::programIni());
     m_tracks->loadAtStartup();
     m_hardware = LoadHardwareConfig(Paths::hwIni());
-    if (m_options.demo)
+    if (m_options.demo || m_options.simulator)
         m_settings.ed_FTDI_popis = QString::fromLatin1(SimulatedAdapter::kDescription);
     writeMissingSettingsFiles();
     createRampLink();
@@ -129,8 +129,10 @@ void LaporaApp::createSettingsWindow()
 
 void LaporaApp::createRampLink()
 {
-    m_rampLink = std::make_unique<RampLink>(m_hardware, m_link, m_settings);
-    if (m_options.demo) {
+    m_rampLink = std::make_unique<RampLink>(m_hardware, m_link, m_settings, m_options.linkMode);
+    if (m_options.simulator) {
+        m_rampLink->setAdapter(makeSimulatedAdapter(*m_options.simulator));
+    } else if (m_options.demo) {
         SimulatorConfig config;
         config.karts = 8;
         config.lapTimeMs = 24000;

@@ -4,11 +4,14 @@
 #include "app/outputshub.h"
 #include "ramp/hardwareconfig.h"
 #include "ramp/linkstate.h"
+#include "ramp/linktimer.h"
+#include "ramp/simulatorconfig.h"
 #include "settings/programsettings.h"
 
 #include <QObject>
 
 #include <memory>
+#include <optional>
 
 class HardwarePage;
 class SaveProgress;
@@ -33,6 +36,10 @@ class LaporaApp : public QObject
 public:
     struct Options {
         bool demo = false;
+        // The simulated track in place of the serial adapter (the demo has its own).
+        std::optional<SimulatorConfig> simulator;
+        // Manual: the link's timers run only when the caller advances the clock (tests).
+        LinkTimer::Mode linkMode = LinkTimer::Mode::Live;
     };
 
     // Paths::init() must have chosen the data root.

@@ -1,0 +1,203 @@
+#include "app/laporaapp.h"
+#include "common/clock.h"
+#include "common/inifile.h"
+#include "common/paths.h"
+#include "display/headergridmodel.h"
+#include "display/lapchartmodel.h"
+#include "display/passlistmodel.h"
+#include "display/ui/tf_hlavni.h"
+#include "race/raceengine.h"
+#include "ramp/ramplink.h"
+#include "ramp/simulatedadapter.h"
+#include "settings/trackmanager.h"
+#include "support/scriptedprompt.h"
+
+#include <QDate>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace lapora;
+
+// Passes from the simulated ramps travel through the real frames, the parser and pass
+// processing into the main window: lap chart cells, header rows and pass lists.
+class LivePassesTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void passesFillTheLapChartAndLists();
+
+private:
+    void run(Ms ms);
+    void pass(int kart, int charge = 8);
+    int column(int kart) const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ManualClock> m_clock;
+    std::unique_ptr<ScriptedPrompt> m_prompt;
+    std::unique_ptr<LaporaApp> m_app;
+    SimulatedAdapter *m_sim = nullptr;
+};
+
+void LivePassesTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    Paths::init(m_dir->path());
+    m_clock = std::make_unique<ManualClock>(fromQDate(QDate(2026, 6, 20)) + hms(17, 0, 0));
+    Clock::install(m_clock.get());
+    m_prompt = std::make_unique<ScriptedPrompt>();
+
+    IniFile hw(Paths::hwIni());
+    hw.writeBool("Rampa1", "Aktivni", true);
+    hw.writeInt("Rampa1", "Adresa", 1);
+    hw.writeBool("Rampa1", "ProData", true);
+    hw.writeBool("Rampa1", "ProStart", true);
+    for (const char *ramp : {"Rampa2", "Rampa3", "Rampa4"})
+        hw.writeBool(ramp, "Aktivni", false);
+    hw.writeBool("Rele1", "Aktivni", false);
+    QVERIFY(hw.save());
+    IniFile program(Paths::programIni());
+    program.writeBool("Global", "Ch_autostart", true);
+    program.writeBool("Global", "Ch_test", false);
+    QVERIFY(program.save());
+    IniFile track(Paths::trackIni());
+    const QString name = QStringLiteral("Výchozí");
+    track.writeInt(name, "kola", 30);
+    track.writeBool(name, "ch_kola_limit_ignore", true);
+    track.writeInt(name, "ed_spodni_limit_kola", 15);
+    track.writeBool(name, "ch_defince_priorita", true);
+    track.writeString(name, "value5", QStringLiteral("Žaneta Nováková"));
+    QVERIFY(track.save());
+
+    LaporaApp::Options options;
+    SimulatorConfig sim;
+    sim.karts = 0; // the test drives every pass itself
+    sim.rampPresent = {true, false, false, false};
+    sim.relayPresent = false;
+    options.simulator = sim;
+    options.linkMode = LinkTimer::Mode::Manual;
+    m_app = std::make_unique<LaporaApp>(options);
+    m_app->start();
+    m_sim = static_cast<SimulatedAdapter *>(m_app->rampLink().adapter());
+}
+
+void LivePassesTest::cleanup()
+{
+    m_app.reset();
+    m_prompt.reset();
+    Clock::install(nullptr);
+    m_clock.reset();
+    m_dir.reset();
+}
+
+void LivePassesTest::run(Ms ms)
+{
+    for (Ms t = 0; t < ms; t += 10) {
+        m_clock->advance(10);
+        m_app->rampLink().runDueTimers();
+    }
+}
+
+void LivePassesTest::pass(int kart, int charge)
+{
+    m_sim->simulator().addPass(1, kart, Clock::now(), charge);
+}
+
+int LivePassesTest::column(int kart) const
+{
+    return int(m_app->mainWindow().lapChart().shownKarts().indexOf(kart)) + 1;
+}
+
+void LivePassesTest::passesFillTheLapChartAndLists()
+{
+    TF_Hlavni &w = m_app->mainWindow();
+    run(2000);
+    QVERIFY(m_app->rampLink().portOpen());
+    QVERIFY(m_sim->simulator().ramp(1).clockSet);
+    QCOMPARE(w.statusPanelText(2), QStringLiteral("Rampa1 OK"));
+
+    // Kart 5 starts the race from the start ramp. The race starts when the pass is handled,
+    // a little after the kart crossed the line.
+    const DateTimeMs firstPass = Clock::now();
+    pass(5, 9);
+    run(500);
+    QVERIFY(m_app->engine().state().RaceRunning);
+    const DateTimeMs start = m_app->engine().state().StartTime;
+    QCOMPARE(w.findChild<QLabel *>("Panel1")->text(), QStringLiteral("Běží závod číslo: 1"));
+
+    m_clock->set(start + 3000);
+    pass(9, 5);
+    // A burst of zero passes in one reply.
+    for (int kart : {11, 12, 13, 14})
+        pass(kart, 2);
+    run(500);
+    m_clock->set(firstPass + 41250);
+    pass(5, 9);
+    run(300);
+    m_clock->set(start + 41450);
+    pass(9, 5); // 38.45 s after its zero pass
+    run(300);
+    m_clock->set(start + 52000);
+    pass(9, 5); // 10.55 s: below the minimum lap, ignored
+    run(300);
+    m_clock->set(start + 92000);
+    pass(9, 5); // 40 s after the ignored pass
+    run(300);
+
+    LapChartModel &chart = w.lapChart();
+    QCOMPARE(chart.shownKarts(), QList<int>({5, 9, 11, 12, 13, 14}));
+    QCOMPARE(chart.rowCount(), 3); // zero laps + 2 laps
+    QCOMPARE(chart.headerData(column(5), Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("5"));
+    QCOMPARE(chart.cellText(0, 0), QStringLiteral("0"));
+    QCOMPARE(chart.cellText(0, column(5)), QStringLiteral("00:00.000"));
+    QCOMPARE(chart.cellText(1, column(5)), QStringLiteral("00:41.250"));
+    QCOMPARE(chart.cellText(2, column(5)), QString());
+    QCOMPARE(chart.cellText(0, column(9)), QStringLiteral("00:03.000"));
+    QCOMPARE(chart.cellText(1, column(9)), QStringLiteral("00:38.450"));
+    QCOMPARE(chart.cellText(2, column(9)), QStringLiteral("00:40.000"));
+    QCOMPARE(chart.cellText(0, column(12)), QStringLiteral("00:03.000"));
+
+    HeaderGridModel &header = w.headerGrid();
+    QCOMPARE(header.cellText(HeaderGridModel::Names, column(5)), QStringLiteral("Žaneta N")); // 8 characters
+    QCOMPARE(header.cellText(HeaderGridModel::Accu, column(5)), QStringLiteral("90%"));
+    QCOMPARE(header.cellText(HeaderGridModel::Accu, column(11)), QStringLiteral("20%"));
+    QCOMPARE(header.data(header.index(HeaderGridModel::Accu, column(11)), Qt::ForegroundRole).value<QBrush>().color(),
+             QColor(Qt::red));
+    QCOMPARE(header.cellText(HeaderGridModel::Laps, column(9)), QStringLiteral("2"));
+    QCOMPARE(header.cellText(HeaderGridModel::Laps, column(14)), QStringLiteral("0"));
+
+    PassListModel &received = w.receivedPasses();
+    QCOMPARE(received.rowCount(), 9); // 6 zero passes + 3 laps
+    QCOMPARE(received.data(received.index(0, 0), Qt::DisplayRole).toString(), QStringLiteral("5"));
+    QCOMPARE(received.data(received.index(0, 1), Qt::DisplayRole).toString(), QStringLiteral("00:00.000"));
+    QCOMPARE(received.data(received.index(8, 1), Qt::DisplayRole).toString(), QStringLiteral("00:40.000"));
+    PassListModel &ignored = w.ignoredPasses();
+    QCOMPARE(ignored.rowCount(), 1);
+    QCOMPARE(ignored.data(ignored.index(0, 1), Qt::DisplayRole).toString(), QStringLiteral("00:10.550"));
+    QCOMPARE(ignored.data(ignored.index(0, 0), Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
+    QCOMPARE(w.findChild<QLabel *>("l_ignorovano")->text(), QStringLiteral("1"));
+
+    // The grid views show the models.
+    auto *grid = w.findChild<QTableView *>("RxDynGrid");
+    QCOMPARE(grid->model()->rowCount(), 3);
+    const int narrow = grid->columnWidth(1);
+    QVERIFY(narrow >= 52);
+
+    // "10 nových": the last-ten mode, wider columns, lap numbers in the cells.
+    for (QRadioButton *r : w.findChildren<QRadioButton *>())
+        if (r->text() == QStringLiteral("10 nových"))
+            QTest::mouseClick(r, Qt::LeftButton);
+    QCOMPARE(chart.mode(), LapChartModel::Mode::LastTen);
+    QCOMPARE(chart.cellText(0, column(5)), QStringLiteral("0K 00:00.000"));
+    QCOMPARE(chart.cellText(2, column(9)), QStringLiteral("2K 00:40.000"));
+    QVERIFY(grid->columnWidth(1) >= narrow + 20);
+    QCOMPARE(m_app->tracks().current().ra_OnScreen_show_values, 1);
+}
+
+QTEST_MAIN(LivePassesTest)
+#include "tst_ui_livepasses.moc"
