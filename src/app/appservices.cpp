@@ -3,6 +3,7 @@
 #include "common/paths.h"
 #include "race/racestate.h"
 #include "ramp/ramplink.h"
+#include "store/top10services.h"
 #include "settings/programsettings.h"
 #include "settings/trackmanager.h"
 
@@ -22,9 +23,21 @@ lapora::Ms AppServices::readTrackRecord(const QString &trackName)
     return m_tracks.readRecord(trackName);
 }
 
-bool AppServices::writeTrackRecord(const QString &trackName, int raceNumber, lapora::Ms time)
+bool AppServices::writeTrackRecord(const QString &trackName, const QString &raceId, lapora::Ms time)
 {
-    return m_tracks.writeRecord(trackName, QString::number(raceNumber), time);
+    return m_tracks.writeRecord(trackName, raceId, time);
+}
+
+void AppServices::loadTop10(const QString &trackName)
+{
+    if (m_top10)
+        m_top10->loadTop10(trackName);
+}
+
+void AppServices::mergeTop10(const RaceState &race, const RaceData &data, lapora::Ms recordLimit, int protectiveDays)
+{
+    if (m_top10)
+        m_top10->mergeTop10(race, data, recordLimit, protectiveDays);
 }
 
 void AppServices::writeRecordNameFlag(bool value)

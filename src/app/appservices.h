@@ -3,6 +3,7 @@
 #include "store/storeservices.h"
 
 class RampLink;
+class Top10Services;
 class TrackManager;
 
 // The race engine's collaborators: the race store (archive and running-race backup), the track
@@ -15,7 +16,10 @@ public:
 
     bool writeLastRun(const QString &raceId) override;
     lapora::Ms readTrackRecord(const QString &trackName) override;
-    bool writeTrackRecord(const QString &trackName, int raceNumber, lapora::Ms time) override;
+    bool writeTrackRecord(const QString &trackName, const QString &raceId, lapora::Ms time) override;
+    void loadTop10(const QString &trackName) override;
+    void mergeTop10(const RaceState &race, const RaceData &data, lapora::Ms recordLimit, int protectiveDays) override;
+    void setTop10(Top10Services *top10) { m_top10 = top10; }
     void writeRecordNameFlag(bool value) override;
     void timeSyncAfterRace() override;
     void startBeaconAfterRace(int coolDownSeconds) override;
@@ -25,4 +29,5 @@ public:
 private:
     TrackManager &m_tracks;
     RampLink *m_link = nullptr;
+    Top10Services *m_top10 = nullptr;
 };

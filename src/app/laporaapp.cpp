@@ -6,7 +6,11 @@
 #include "common/prompt.h"
 #include "common/timetext.h"
 #include "display/ui/tf_hlavni.h"
+#include "display/pitpanelmodel.h"
+#include "race/lapeditor.h"
 #include "race/passprocessor.h"
+#include "race/pittracker.h"
+#include "race/ui/top10page.h"
 #include "race/passsoundqueue.h"
 #include "race/raceengine.h"
 #include "ramp/ramplink.h"
@@ -18,6 +22,8 @@
 #include "store/archivecommands.h"
 #include "store/racerecovery.h"
 #include "store/storemodule.h"
+#include "store/top10services.h"
+#include "store/top10store.h"
 #include "store/ui/tf_zalohyp.h"
 #include "settings/ui/settingswindow.h"
 
@@ -44,6 +50,9 @@ LaporaApp::~LaporaApp()
     m_servicePanel.reset();
     m_settingsWindow.reset();
     m_mainWindow.reset();
+    m_lapEditor.reset();
+    m_pitPanel.reset();
+    m_pits.reset();
     m_passes.reset();
     m_engine.reset();
     m_rampLink.reset();
@@ -103,6 +112,9 @@ void LaporaApp::createMainWindow()
 void LaporaApp::createDataModule()
 {
     m_store->DataModuleCreate(Clock::now(), LoadGlobalStartupSettings(Paths::programIni()).BackupTimeLife);
+    m_top10Store = std::make_unique<Top10Store>(m_store->archive().database());
+    m_top10 = std::make_unique<Top10Services>(*m_top10Store);
+    m_services->setTop10(m_top10.get());
 }
 
 void LaporaApp::createSettingsWindow()
@@ -124,6 +136,13 @@ void LaporaApp::createSettingsWindow()
     connect(m_hardwarePage, &HardwarePage::hardwareChanged, this, &LaporaApp::refreshLinkPanels);
     connect(m_mainWindow.get(), &TF_Hlavni::settingsOpening, m_hardwarePage, &HardwarePage::reload);
     connect(m_mainWindow.get(), &TF_Hlavni::closing, m_rampLink.get(), &RampLink::stopTransmit);
+    m_settingsWindow->setTop10Page(new Top10Page(m_settings, *m_tracks, *m_top10Store, *m_top10));
+    connect(m_mainWindow.get(), &TF_Hlavni::recordEditRequested, this, [this] {
+        m_settingsWindow->editRecord();
+        // A record changed by hand during a race counts for the rest of it.
+        if (m_engine->state().RaceRunning)
+            m_engine->state().TrackRecord = m_tracks->readRecord(m_engine->state().TrackName);
+    });
     m_mainWindow->setSettingsWindow(m_settingsWindow.get());
 }
 
@@ -161,6 +180,35 @@ void LaporaApp::createRampLink()
         Q_EMIT m_rampLink->logChanged();
     });
     connect(m_rampLink.get(), &RampLink::passReceived, m_passes.get(), &PassProcessor::ProcessPass);
+
+    // PIT visits: passes on PIT ramps, backed up one event at a time, stored with the race.
+    m_pits = std::make_unique<PitTracker>(*m_engine, m_hardware, m_settings, m_outputs, *m_sounds);
+    m_pits->setErrorLog([this](const QString &line) {
+        m_rampLink->errorLog().add(line);
+        Q_EMIT m_rampLink->logChanged();
+    });
+    m_pits->setBackupWriter([this](const QString &raceId, const PitEvent &event, int autostartKart) {
+        return m_store->backup().BackupPitEvent(raceId, event, autostartKart);
+    });
+    m_passes->setPitHandler([this](int ramp, int kart, lapora::DateTimeMs time, PassProcessor::PitRole role) {
+        m_pits->ProcessPitPass(ramp, kart, time, role);
+    });
+    m_engine->setPitLogClear([this] { m_pits->clearForStart(); });
+    m_services->setPitLogSource([this] { return m_pits->log().events(); });
+    m_pitPanel = std::make_unique<PitPanelModel>(m_pits->log(), m_hardware);
+    m_mainWindow->setPitPanel(m_pitPanel.get());
+
+    // Manual lap corrections, written to the backup as the passes are.
+    m_lapEditor = std::make_unique<LapEditor>(*m_engine, m_settings, m_tracks->current(), *m_services, m_outputs,
+                                              *m_sounds);
+    m_lapEditor->setCorrectionBackup(
+        [this](const QString &raceId, int kart, int lap, lapora::DateTimeMs time) {
+            return m_store->backup().BackupLastPassTime(raceId, kart, lap, time);
+        },
+        [this](const QString &raceId, int kart, int lap, lapora::Ms lapTime) {
+            return m_store->backup().BackupLapTime(raceId, kart, lap, lapTime);
+        });
+    m_mainWindow->setLapEditor(m_lapEditor.get());
     connect(m_rampLink.get(), &RampLink::statusBarChanged, this, &LaporaApp::refreshLinkPanels);
 }
 
@@ -186,6 +234,7 @@ void LaporaApp::restoreRunningRace()
         for (const PassBackupRow &row : restored->passes)
             m_mainWindow->addPassRow(row.kart, lapora::TimeText::lap(row.lapTime), row.ignored, !row.ignored);
     }
+    m_pits->restore(restored->pitEvents);
     if (!restored->raceFound)
         return;
     RaceState &race = m_engine->state();

@@ -14,6 +14,11 @@
 #include <optional>
 
 class HardwarePage;
+class LapEditor;
+class PitPanelModel;
+class PitTracker;
+class Top10Services;
+class Top10Store;
 class SaveProgress;
 class StoreModule;
 class TF_ZalohyP;
@@ -57,6 +62,8 @@ public:
     LinkState &link() { return m_link; }
     RampLink &rampLink() { return *m_rampLink; }
     PassProcessor &passes() { return *m_passes; }
+    PitTracker &pits() { return *m_pits; }
+    LapEditor &lapEditor() { return *m_lapEditor; }
     HardwareConfig &hardware() { return m_hardware; }
     TFServisStatus &servicePanel() { return *m_servicePanel; }
     StoreModule &store() { return *m_store; }
@@ -89,6 +96,11 @@ private:
     std::unique_ptr<PassSoundQueue> m_sounds;
     std::unique_ptr<QSoundEffect> m_soundEffect;
     std::unique_ptr<PassProcessor> m_passes;
+    std::unique_ptr<PitTracker> m_pits;
+    std::unique_ptr<PitPanelModel> m_pitPanel;
+    std::unique_ptr<LapEditor> m_lapEditor;
+    std::unique_ptr<Top10Store> m_top10Store;
+    std::unique_ptr<Top10Services> m_top10;
     std::unique_ptr<TF_Hlavni> m_mainWindow;
     std::unique_ptr<SettingsWindow> m_settingsWindow;
     HardwarePage *m_hardwarePage = nullptr; // owned by the settings window

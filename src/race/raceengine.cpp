@@ -201,6 +201,8 @@ void RaceEngine::StartRace()
 
     m_data.clearForStart();
     r.AutostartKart = 0;
+    if (m_clearPitLog)
+        m_clearPitLog();
     m_outputs.clearPassLists();
 
     m_display.clocks[RaceDisplay::Start] = {TimeText::longTime(timeOfDay(r.StartTime)), Color::Lime};
@@ -466,7 +468,7 @@ void RaceEngine::endProcessing()
         r.RecordCandidate = kMissingTime;
     if (r.RecordCandidate < r.TrackRecord && m_settings.ch_auto_rekord) {
         if (limit < r.RecordCandidate) {
-            m_services.writeTrackRecord(r.TrackName, r.RaceNumber, r.RecordCandidate);
+            m_services.writeTrackRecord(r.TrackName, r.RaceId, r.RecordCandidate);
             m_display.recordText = TimeText::lap(r.RecordCandidate, TimeText::Zeros::Display);
             m_display.statusBarText = QStringLiteral("!!!! Nový rekord tratě !!!!");
             m_services.writeRecordNameFlag(false);

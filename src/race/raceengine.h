@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
+
 struct ProgramSettings;
 struct TrackSettings;
 struct LinkState;
@@ -72,6 +74,9 @@ public:
     void onPitProtectionTick(); // TimerPITProtection, 1 s
     void onSystemTimeCheck();   // compares the wall clock with the monotonic clock
 
+    // Empties the PIT log at START, before the panels are rebuilt.
+    void setPitLogClear(std::function<void()> clear) { m_clearPitLog = std::move(clear); }
+
     // A switch of the current track while no race runs: the finished race leaves the views.
     void resetForTrackSwitch();
 
@@ -109,6 +114,7 @@ private:
     RaceData m_data;
     RaceDisplay m_display;
 
+    std::function<void()> m_clearPitLog;
     bool m_alarmArmed = false;
     bool m_restored = false;
     qint64 m_lastWallCheck = 0;

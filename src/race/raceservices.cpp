@@ -41,7 +41,7 @@ lapora::Ms RaceServices::readTrackRecord(const QString &)
     return lapora::kMissingTime;
 }
 
-bool RaceServices::writeTrackRecord(const QString &, int, lapora::Ms)
+bool RaceServices::writeTrackRecord(const QString &, const QString &, lapora::Ms)
 {
     return true;
 }

@@ -37,7 +37,8 @@ public:
     virtual bool saveRace(const RaceState &race, const RaceData &data);
 
     virtual lapora::Ms readTrackRecord(const QString &trackName);
-    virtual bool writeTrackRecord(const QString &trackName, int raceNumber, lapora::Ms time);
+    // The record and the race (its RaceId) that set it.
+    virtual bool writeTrackRecord(const QString &trackName, const QString &raceId, lapora::Ms time);
     // ch_jmeno: whether the record dialog and the printout still ask for a holder's name.
     virtual void writeRecordNameFlag(bool value);
 

@@ -490,8 +490,8 @@ void RaceEngineTest::recordDetection_data()
     const qint64 none = kMissingTime;
     QTest::newRow("off: flag true") << false << true << none << qint64(40000) << QString() << "ch_jmeno 1";
     QTest::newRow("new record") << true << true << qint64(41000) << qint64(40500)
-                                << "writeTrackRecord Okruh 1 40500" << "ch_jmeno 0";
-    QTest::newRow("first record") << true << true << none << qint64(40500) << "writeTrackRecord Okruh 1 40500"
+                                << "writeTrackRecord Okruh 2605141430 40500" << "ch_jmeno 0";
+    QTest::newRow("first record") << true << true << none << qint64(40500) << "writeTrackRecord Okruh 2605141430 40500"
                                   << "ch_jmeno 0";
     QTest::newRow("not faster") << true << true << qint64(40000) << qint64(40500) << QString() << "ch_jmeno 1";
     QTest::newRow("not stored: no record") << true << false << none << qint64(40500) << QString() << "ch_jmeno 1";

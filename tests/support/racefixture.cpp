@@ -64,9 +64,9 @@ Ms RecordingServices::readTrackRecord(const QString &)
     return trackRecord;
 }
 
-bool RecordingServices::writeTrackRecord(const QString &trackName, int raceNumber, Ms time)
+bool RecordingServices::writeTrackRecord(const QString &trackName, const QString &raceId, Ms time)
 {
-    calls.append(QStringLiteral("writeTrackRecord %1 %2 %3").arg(trackName).arg(raceNumber).arg(time));
+    calls.append(QStringLiteral("writeTrackRecord %1 %2 %3").arg(trackName, raceId).arg(time));
     return true;
 }
 

@@ -33,7 +33,7 @@ public:
     void mergeTop10(const RaceState &race, const RaceData &data, lapora::Ms limit, int days) override;
     bool saveRace(const RaceState &race, const RaceData &data) override;
     lapora::Ms readTrackRecord(const QString &trackName) override;
-    bool writeTrackRecord(const QString &trackName, int raceNumber, lapora::Ms time) override;
+    bool writeTrackRecord(const QString &trackName, const QString &raceId, lapora::Ms time) override;
     void writeRecordNameFlag(bool value) override;
     QStringList definedDriverNames(lapora::DateTimeMs day, int raceNumber) override;
     bool printRace(const QString &raceId) override;

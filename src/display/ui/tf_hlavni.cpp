@@ -8,7 +8,13 @@
 #include "display/lapchartmodel.h"
 #include "display/passlistmodel.h"
 #include "display/ui/drivernamesdialog.h"
+#include "display/lapchartpopup.h"
+#include "display/pitgridsettings.h"
+#include "display/pitpanelmodel.h"
 #include "display/ui/tf_dgrfont.h"
+#include "display/ui/tf_pitdgrfont.h"
+#include "race/lapeditor.h"
+#include "race/ui/tf_manuale.h"
 #include "race/racedata.h"
 #include "race/raceengine.h"
 #include "settings/programsettings.h"
@@ -18,6 +24,8 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QComboBox>
 #include <QDate>
 #include <QFontMetrics>
@@ -117,7 +125,7 @@ void TF_Hlavni::createGridMenus()
         definitions->setEnabled(false);
         grid->addAction(definitions);
         auto *record = new QAction(QStringLiteral("Editovat rekord"), grid);
-        record->setEnabled(false);
+        connect(record, &QAction::triggered, this, &TF_Hlavni::recordEditRequested);
         grid->addAction(record);
         auto *settings = new QAction(QStringLiteral("Nastavení programu a tratí"), grid);
         connect(settings, &QAction::triggered, this, [this] { openSettings(int(SettingsWindow::Page::Tracks)); });
@@ -132,8 +140,24 @@ void TF_Hlavni::createGridMenus()
         connect(look, &QAction::triggered, this, &TF_Hlavni::editGridSettings);
         grid->addAction(look);
     };
-    addMenu(m_lapChart);
     addMenu(m_headerGrid);
+    addMenu(m_pitGrid);
+    // The lap chart's menu depends on the clicked cell (manual corrections).
+    for (QAction *a : m_headerGrid->actions())
+        if (a->text() != QStringLiteral("Nastavení šířky sloupce a fontu"))
+            m_lapChart->addAction(a);
+    m_lapChart->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_lapChart, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        const QModelIndex index = m_lapChart->indexAt(pos);
+        showLapChartMenu(index.row(), index.column(), m_lapChart->viewport()->mapToGlobal(pos));
+    });
+    // The PIT grid's last command opens the PIT grid settings instead.
+    for (QAction *a : m_pitGrid->actions())
+        if (a->text() == QStringLiteral("Nastavení šířky sloupce a fontu")) {
+            disconnect(a, &QAction::triggered, this, nullptr);
+            connect(a, &QAction::triggered, this, &TF_Hlavni::editPitGridSettings);
+        }
+    m_recordLabel->installEventFilter(this);
     connect(m_editNamesAction, &QAction::triggered, this, [this] { editDriverNames(0); });
 
     // Double-click on a driver's name above a kart column.
@@ -157,6 +181,58 @@ void TF_Hlavni::createGridMenus()
     addAction(togglePanel);
 }
 
+void TF_Hlavni::showLapChartMenu(int row, int column, const QPoint &globalPos)
+{
+    QMenu menu(this);
+    const LapChartPopup popup = m_lapEditor && row >= 0 && column >= 0
+                                    ? LapChartPopup::forCell(*m_lapChartModel, row, column, m_settings.cb_manual_entry)
+                                    : LapChartPopup();
+    QAction *edit = nullptr;
+    QAction *add = nullptr;
+    if (popup.open) {
+        edit = menu.addAction(LapChartPopup::editCommand());
+        add = menu.addAction(LapChartPopup::addCommand());
+        menu.addSeparator();
+        QAction *info = menu.addAction(popup.info);
+        info->setEnabled(false);
+        menu.addSeparator();
+    }
+    menu.addActions(m_lapChart->actions());
+    QAction *look = menu.addAction(QStringLiteral("Nastavení šířky sloupce a fontu"));
+    QAction *chosen = menu.exec(globalPos);
+    if (!chosen)
+        return;
+    if (chosen == look) {
+        editGridSettings();
+    } else if (chosen == edit) {
+        if (m_lapEditor->checkEdit(popup.kart, popup.lap))
+            TF_ManualE(*m_lapEditor, m_engine, TF_ManualE::Mode::EditLap, popup.kart, popup.lap, this).exec();
+    } else if (chosen == add) {
+        if (m_lapEditor->checkAdd(popup.kart))
+            TF_ManualE(*m_lapEditor, m_engine, TF_ManualE::Mode::AddLap, popup.kart, 0, this).exec();
+    }
+}
+
+void TF_Hlavni::setPitPanel(PitPanelModel *model)
+{
+    m_pitModel = model;
+    m_pitGrid->setModel(model);
+    model->setGridSettings(LoadPitGridSettings(Paths::programIni()));
+    rebuildPitPanel();
+}
+
+void TF_Hlavni::editPitGridSettings()
+{
+    if (!m_pitModel)
+        return;
+    TF_PITDgrfont dialog(LoadPitGridSettings(Paths::programIni()), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    SavePitGridSettings(dialog.settings(), Paths::programIni());
+    m_pitModel->setGridSettings(dialog.settings());
+    rebuildPitPanel();
+}
+
 void TF_Hlavni::applyProgramSettings()
 {
     m_leftColumn->setVisible(m_settings.Ch_panel);
@@ -165,6 +241,7 @@ void TF_Hlavni::applyProgramSettings()
         b->setChecked(true);
     m_pitPanel->setVisible(pit != 0);
     rebuildLapChart();
+    rebuildPitPanel();
 }
 
 void TF_Hlavni::editDriverNames(int kart)
@@ -540,10 +617,13 @@ QWidget *TF_Hlavni::createBody()
     m_pitProtection->setStyleSheet(QStringLiteral("background: #800000; color: white; font-weight: bold;"));
     m_pitProtection->hide();
     pitLayout->addWidget(m_pitProtection);
-    auto *pitGrid = new QTableView;
-    pitGrid->setObjectName(QStringLiteral("PITRxDynGrid"));
-    pitGrid->verticalHeader()->hide();
-    pitLayout->addWidget(pitGrid, 1);
+    m_pitGrid = new QTableView;
+    m_pitGrid->setObjectName(QStringLiteral("PITRxDynGrid"));
+    m_pitGrid->verticalHeader()->hide();
+    m_pitGrid->verticalHeader()->setDefaultSectionSize(17);
+    m_pitGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_pitGrid->setSelectionMode(QAbstractItemView::NoSelection);
+    pitLayout->addWidget(m_pitGrid, 1);
     m_pitPanel->setFixedWidth(500);
     bodyLayout->addWidget(m_pitPanel);
     return body;
@@ -583,8 +663,10 @@ void TF_Hlavni::connectWidgets()
     connect(m_trackBox, &QComboBox::currentTextChanged, this, &TF_Hlavni::onQuickSwitch);
     connect(m_lapMode, &QButtonGroup::idClicked, this, &TF_Hlavni::onLapModeChanged);
     connect(m_pitMode, &QButtonGroup::idClicked, this, [this](int mode) {
-        m_pitPanel->setVisible(mode != 0);
         m_settings.R_OnScreen_PIT_store_values = mode;
+        m_pitPanel->setVisible(mode != 0);
+        refreshTrackPanel();
+        rebuildPitPanel();
     });
     connect(&m_tracks, &TrackManager::currentTrackChanged, this, [this] {
         copyTrackList();
@@ -816,9 +898,53 @@ void TF_Hlavni::setGridSettings(const GridSettings &settings)
     rebuildLapChart();
 }
 
-void TF_Hlavni::rebuildPitPanel() {}
+void TF_Hlavni::rebuildPitPanel()
+{
+    if (!m_pitModel)
+        return;
+    m_pitModel->setMode(PitPanelModel::Mode(qBound(0, m_settings.R_OnScreen_PIT_store_values, 2)));
+    m_pitModel->rebuild();
+    m_pitPanel->setVisible(m_pitModel->panelVisible());
+    m_pitPanel->setFixedWidth(m_pitModel->panelWidth());
+    for (int c = 0; c < m_pitModel->columnCount(); ++c)
+        m_pitGrid->setColumnWidth(c, m_pitModel->columnWidth(c));
+}
 
 void TF_Hlavni::signalRaceEndOnMonitor4() {}
+
+bool TF_Hlavni::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_recordLabel && event->type() == QEvent::MouseButtonRelease) {
+        Q_EMIT recordEditRequested();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TF_Hlavni::keyPressEvent(QKeyEvent *event)
+{
+    // The function keys work only when their program settings allow them.
+    switch (event->key()) {
+    case Qt::Key_F5:
+        if (m_settings.Ch_klavesy5 && m_startButton->isEnabled())
+            m_startButton->click();
+        return;
+    case Qt::Key_F8:
+        if (m_settings.Ch_klavesy8)
+            m_stopButton->click();
+        return;
+    case Qt::Key_F9:
+        if (m_settings.Ch_klavesy9)
+            m_stopNoPrintButton->click();
+        return;
+    case Qt::Key_F12:
+        if (m_settings.Ch_klavesy12)
+            Q_EMIT recordEditRequested();
+        return;
+    default:
+        QMainWindow::keyPressEvent(event);
+    }
+}
 
 void TF_Hlavni::closeEvent(QCloseEvent *event)
 {

@@ -18,6 +18,8 @@ class QLabel;
 class QPushButton;
 class QTableView;
 class HeaderGridModel;
+class LapEditor;
+class PitPanelModel;
 class LapChartModel;
 class PassListModel;
 class QWidget;
@@ -77,6 +79,13 @@ public:
     void editGridSettings();
     // The receiver panel (Ch_panel) and the PIT panel mode as the program settings give them.
     void applyProgramSettings();
+    // The PIT panel's model (the PIT tracking owns the log behind it).
+    void setPitPanel(PitPanelModel *model);
+    // Manual lap corrections from the lap chart's pop-up menu.
+    void setLapEditor(LapEditor *editor) { m_lapEditor = editor; }
+    void editPitGridSettings();
+    // The pop-up of a lap chart cell (row, column of the model) with its commands.
+    void showLapChartMenu(int row, int column, const QPoint &globalPos);
 
 Q_SIGNALS:
     // The settings window closed (OK, Apply, Storno or Esc): adapter text, monitors and the
@@ -87,9 +96,13 @@ Q_SIGNALS:
     void closing();
     // The operator changed the running race's driver names (the backup keeps them).
     void driverNamesChanged();
+    // The track record button (or F12): the record window opens.
+    void recordEditRequested();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createWidgets();
@@ -143,6 +156,9 @@ private:
     QTableView *m_lapChart = nullptr;
     QWidget *m_pitPanel = nullptr;
     QLabel *m_pitProtection = nullptr;
+    QTableView *m_pitGrid = nullptr;
+    PitPanelModel *m_pitModel = nullptr;
+    LapEditor *m_lapEditor = nullptr;
     std::array<QLabel *, kStatusPanels> m_statusPanels{};
 
     QAction *m_settingsAction = nullptr;
