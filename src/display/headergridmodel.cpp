@@ -15,8 +15,12 @@ HeaderGridModel::HeaderGridModel(const RaceData &data, const RaceState &race, QO
 
 void HeaderGridModel::rebuild()
 {
+    rebuild(Standings(m_data, m_race.AutostartKart));
+}
+
+void HeaderGridModel::rebuild(const Standings &standings)
+{
     beginResetModel();
-    const Standings standings(m_data, m_race.AutostartKart);
     m_karts = standings.shownKarts();
     m_validLaps.clear();
     for (int k : std::as_const(m_karts))

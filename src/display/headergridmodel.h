@@ -6,6 +6,7 @@
 #include <QList>
 
 class RaceData;
+class Standings;
 struct RaceState;
 
 // The three rows above the lap chart: driver names, transponder charge and laps driven.
@@ -21,6 +22,8 @@ public:
     void setGridSettings(const GridSettings &settings) { m_grid = settings; }
     void setNameLength(int length) { m_nameLength = length; }
     void rebuild();
+    // The same from standings already computed for this refresh.
+    void rebuild(const Standings &standings);
 
     const QList<int> &shownKarts() const { return m_karts; }
     QString cellText(int row, int column) const;

@@ -18,8 +18,12 @@ LapChartModel::LapChartModel(const RaceData &data, const RaceState &race, QObjec
 
 void LapChartModel::rebuild()
 {
+    rebuild(Standings(m_data, m_race.AutostartKart));
+}
+
+void LapChartModel::rebuild(const Standings &standings)
+{
     beginResetModel();
-    const Standings standings(m_data, m_race.AutostartKart);
     m_karts = standings.shownKarts();
     m_validLaps.clear();
     for (int k : std::as_const(m_karts))

@@ -8,6 +8,7 @@
 #include <vector>
 
 class RaceData;
+class Standings;
 struct RaceState;
 
 // The lap chart of the main window: one column per kart on the track, one row per lap (or the
@@ -29,6 +30,8 @@ public:
 
     // Recomputes the columns and rows from the race tables.
     void rebuild();
+    // The same from standings already computed for this refresh.
+    void rebuild(const Standings &standings);
 
     const QList<int> &shownKarts() const { return m_karts; }
     int leaderLapCount() const { return m_leader; }

@@ -23,6 +23,8 @@ public:
     // Duration of that lap of the kart; 0 = no lap. Lap 0 is the zero lap.
     lapora::Ms lap(int lap, int kart) const { return m_laps[index(lap, kart)]; }
     void setLap(int lap, int kart, lapora::Ms value) { m_laps[index(lap, kart)] = value; }
+    // All karts' values of one lap, indexed by kart number (0..99), for scans over the table.
+    const lapora::Ms *lapRow(int lap) const { return m_laps.data() + index(lap, 0); }
 
     std::array<int, kMaxKart + 1> PassCount{};
     std::array<lapora::DateTimeMs, kMaxKart + 1> LastPassTime{};

@@ -11,44 +11,54 @@ Standings::Standings(const RaceData &data, int autostartKart)
     : m_data(data)
     , m_autostartKart(autostartKart)
 {
-    // One pass over the table, lap by lap: the table is laid out lap-major, so this walks
-    // memory in order.
-    std::array<int, kMaxKart + 1> lastIndex{};
-    for (int k = 1; k <= kMaxKart; ++k) {
-        const Ms zero = data.lap(0, k);
-        m_stats[k].totalTime = zero;
-        m_stats[k].onTrack = zero != 0 || k == autostartKart;
-    }
+    // One pass over the table, lap by lap: the table is laid out lap-major, so this walks memory
+    // in order. The figures are gathered in plain arrays the compiler can keep close.
+    constexpr int n = kMaxKart + 1;
+    std::array<int, n> valid{};
+    std::array<int, n> lastIndex{};
+    std::array<Ms, n> run{};
+    std::array<Ms, n> best;
+    std::array<Ms, n> worst;
+    best.fill(kMissingTime);
+    worst.fill(1);
+    Ms raceBest = kMissingTime;
+    int leader = 0;
     for (int l = 1; l <= RaceData::kMaxLap; ++l) {
-        for (int k = 1; k <= kMaxKart; ++k) {
-            const Ms v = data.lap(l, k);
+        const Ms *row = data.lapRow(l);
+        bool any = false;
+        for (int k = 1; k < n; ++k) {
+            const Ms v = row[k];
             if (v == 0)
                 continue;
-            KartStats &s = m_stats[k];
-            ++s.validLaps;
-            s.totalTime += v;
-            s.runTime += v;
+            any = true;
+            ++valid[k];
+            run[k] += v;
             lastIndex[k] = l;
-            if (v < s.bestLap)
-                s.bestLap = v;
-            if (v > s.worstLap)
-                s.worstLap = v;
-            m_leaderLapCount = l;
+            best[k] = v < best[k] ? v : best[k];
+            worst[k] = v > worst[k] ? v : worst[k];
         }
+        if (any)
+            leader = l;
     }
-    for (int k = 1; k <= kMaxKart; ++k) {
+    const Ms *zeroRow = data.lapRow(0);
+    const Ms *firstRow = data.lapRow(1);
+    for (int k = 1; k < n; ++k) {
         KartStats &s = m_stats[k];
-        s.hasLaps = data.lap(1, k) != 0;
+        s.validLaps = valid[k];
+        s.runTime = run[k];
+        s.totalTime = zeroRow[k] + run[k];
+        s.onTrack = zeroRow[k] != 0 || k == autostartKart;
+        s.hasLaps = firstRow[k] != 0;
+        s.bestLap = best[k];
+        s.worstLap = worst[k];
         s.lastLap = lastIndex[k] ? data.lap(lastIndex[k], k) : 0;
         s.previousLap = s.validLaps >= 2 ? data.lap(s.validLaps - 1, k) : 0;
         s.averageLap = s.validLaps ? s.runTime / s.validLaps : 0;
+        // Every value lies in laps 1..leader, so the best of the karts is the race's best lap.
+        raceBest = best[k] < raceBest ? best[k] : raceBest;
     }
-    for (int l = 1; l <= m_leaderLapCount; ++l)
-        for (int k = 1; k <= kMaxKart; ++k) {
-            const Ms v = data.lap(l, k);
-            if (v != 0 && v < m_raceBestLap)
-                m_raceBestLap = v;
-        }
+    m_leaderLapCount = leader;
+    m_raceBestLap = raceBest;
 }
 
 QList<int> Standings::shownKarts() const

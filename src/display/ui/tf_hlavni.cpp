@@ -16,6 +16,7 @@
 #include "race/lapeditor.h"
 #include "race/ui/tf_manuale.h"
 #include "race/racedata.h"
+#include "race/standings.h"
 #include "race/raceengine.h"
 #include "settings/programsettings.h"
 #include "settings/trackmanager.h"
@@ -867,8 +868,9 @@ void TF_Hlavni::rebuildLapChart()
 {
     m_lapChartModel->setMode(LapChartModel::Mode(m_tracks.current().ra_OnScreen_show_values));
     m_headerModel->setNameLength(m_settings.ed_Jezdci_lng);
-    m_lapChartModel->rebuild();
-    m_headerModel->rebuild();
+    const Standings standings(m_engine.data(), m_engine.state().AutostartKart);
+    m_lapChartModel->rebuild(standings);
+    m_headerModel->rebuild(standings);
     applyColumnWidths();
 }
 
