@@ -36,11 +36,16 @@ void Demo::prepareDataRoot()
     TrackList::save(Paths::windowsIni(), {TrackSettings::defaultTrackName(), trackName()});
     TrackList::setCurrentName(Paths::programIni(), trackName());
 
-    // Ramp 1 is the lap line and starts races; the relay board drives semaphore and beacon.
+    // Ramp 1 is the lap line and starts races, ramps 2 and 3 time the PIT lane; the relay board
+    // drives semaphore and beacon.
     HardwareConfig hardware;
     hardware.Rampa[0].Aktivni = true;
     hardware.Rampa[0].ProData = true;
     hardware.Rampa[0].ProStart = true;
+    hardware.Rampa[1].Aktivni = true;
+    hardware.Rampa[1].ProPITin = true;
+    hardware.Rampa[2].Aktivni = true;
+    hardware.Rampa[2].ProPITout = true;
     hardware.Rele.Aktivni = true;
     hardware.Rele.ProSemafor = true;
     hardware.Rele.ProMajak = true;

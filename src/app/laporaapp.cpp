@@ -24,6 +24,7 @@
 #include "store/storemodule.h"
 #include "store/top10services.h"
 #include "store/top10store.h"
+#include "store/ui/databasepage.h"
 #include "store/ui/tf_zalohyp.h"
 #include "settings/ui/settingswindow.h"
 
@@ -137,6 +138,9 @@ void LaporaApp::createSettingsWindow()
     connect(m_mainWindow.get(), &TF_Hlavni::settingsOpening, m_hardwarePage, &HardwarePage::reload);
     connect(m_mainWindow.get(), &TF_Hlavni::closing, m_rampLink.get(), &RampLink::stopTransmit);
     m_settingsWindow->setTop10Page(new Top10Page(m_settings, *m_tracks, *m_top10Store, *m_top10));
+    auto *databasePage = new DatabasePage(m_store->archive());
+    m_settingsWindow->setDatabasePage(databasePage);
+    connect(m_mainWindow.get(), &TF_Hlavni::settingsOpening, databasePage, &DatabasePage::refresh);
     connect(m_mainWindow.get(), &TF_Hlavni::recordEditRequested, this, [this] {
         m_settingsWindow->editRecord();
         // A record changed by hand during a race counts for the rest of it.
@@ -157,6 +161,10 @@ void LaporaApp::createRampLink()
         config.lapTimeMs = 24000;
         config.spreadMs = 1500;
         config.startGapMs = 900;
+        config.pitLane = true;
+        config.pitEveryLaps = 4;
+        config.pitStopMs = 9000;
+        config.pitInOffsetMs = 5000;
         m_rampLink->setAdapter(makeSimulatedAdapter(config));
     } else {
         m_rampLink->setAdapter(std::make_unique<SerialPortAdapter>());

@@ -90,6 +90,10 @@ QTableView *passList(const QString &name, PassListModel *model)
     list->horizontalHeader()->resizeSection(0, 34);
     list->horizontalHeader()->resizeSection(1, 60);
     list->horizontalHeader()->setStretchLastSection(true);
+    // The column is narrow: a compact font, and never an ellipsis in place of a digit.
+    list->setFont(GridSettings::sampleFont().font);
+    list->setTextElideMode(Qt::ElideNone);
+    list->setStyleSheet(QStringLiteral("QTableView::item { padding: 0px 1px; }"));
     return list;
 }
 

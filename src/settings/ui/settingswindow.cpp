@@ -116,7 +116,12 @@ void SettingsWindow::createPages()
 
     m_trackPage = new TrackPage(m_tracks);
     m_pages->addTab(scrollable(m_trackPage), QStringLiteral("Tratě"));
-    m_pages->addTab(placeholderPage(), QStringLiteral("Databáze "));
+    m_databaseHost = new QWidget;
+    m_databaseLayout = new QVBoxLayout(m_databaseHost);
+    m_databaseLayout->setContentsMargins(0, 0, 0, 0);
+    m_databasePlaceholder = placeholderPage();
+    m_databaseLayout->addWidget(m_databasePlaceholder);
+    m_pages->addTab(m_databaseHost, QStringLiteral("Databáze "));
     m_pages->addTab(placeholderPage(), QStringLiteral("Zvuky"));
     m_pages->addTab(placeholderPage(), QStringLiteral("Hesla"));
     m_top10Host = new QWidget;
@@ -154,6 +159,15 @@ void SettingsWindow::setTop10Page(QWidget *page)
         m_top10Placeholder = nullptr;
     }
     m_top10Layout->addWidget(page);
+}
+
+void SettingsWindow::setDatabasePage(QWidget *page)
+{
+    if (m_databasePlaceholder) {
+        delete m_databasePlaceholder;
+        m_databasePlaceholder = nullptr;
+    }
+    m_databaseLayout->addWidget(page);
 }
 
 void SettingsWindow::editRecord()

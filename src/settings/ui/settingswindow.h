@@ -38,6 +38,8 @@ public:
     void setHardwarePage(QWidget *page);
     // The page "TOP 10 Tabulka"; the window takes ownership.
     void setTop10Page(QWidget *page);
+    // The database overview page (takes ownership).
+    void setDatabasePage(QWidget *page);
     // The button "Úprava rekordu" of the page "Tratě" (the main window's record button and F12):
     // the record window of the current track, modal.
     void editRecord();
@@ -87,6 +89,9 @@ private:
     QVBoxLayout *m_hardwareLayout = nullptr;
     QWidget *m_hardwarePlaceholder = nullptr;
     QWidget *m_top10Host = nullptr;
+    QWidget *m_databaseHost = nullptr;
+    QVBoxLayout *m_databaseLayout = nullptr;
+    QWidget *m_databasePlaceholder = nullptr;
     QVBoxLayout *m_top10Layout = nullptr;
     QWidget *m_top10Placeholder = nullptr;
     QPushButton *m_okButton = nullptr;
