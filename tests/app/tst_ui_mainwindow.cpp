@@ -9,6 +9,8 @@
 
 #include <QComboBox>
 #include <QDate>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -83,6 +85,11 @@ void MainWindowTest::writeTrack(int minutes, int coolDownSeconds)
 
 void MainWindowTest::firstStartOnAnEmptyDataRoot()
 {
+    // Left-overs of a crashed database session in the program folder.
+    for (const char *name : {"_QSQL015.DB", "_tmp.mb", "Paradox.lck", "data2405.DB", "x_QSQL.DB"}) {
+        QFile f(Paths::root() + QLatin1String(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
     m_app = std::make_unique<LaporaApp>(LaporaApp::Options());
     m_app->start();
     for (const QString &folder : Paths::folderNames())
@@ -90,6 +97,12 @@ void MainWindowTest::firstStartOnAnEmptyDataRoot()
     QVERIFY(QFileInfo::exists(Paths::programIni()));
     QVERIFY(QFileInfo::exists(Paths::trackIni()));
     QCOMPARE(m_app->tracks().trackList(), QStringList({QStringLiteral("Výchozí")}));
+    // Temporary tables and lock files are gone; other files are never touched.
+    QVERIFY(!QFileInfo::exists(Paths::root() + "_QSQL015.DB"));
+    QVERIFY(!QFileInfo::exists(Paths::root() + "_tmp.mb"));
+    QVERIFY(!QFileInfo::exists(Paths::root() + "Paradox.lck"));
+    QVERIFY(QFileInfo::exists(Paths::root() + "data2405.DB"));
+    QVERIFY(QFileInfo::exists(Paths::root() + "x_QSQL.DB"));
     QCOMPARE(m_app->mainWindow().windowTitle(), QStringLiteral("Lapora 3.59"));
     QCOMPARE(text("Panel1"), QStringLiteral("Neběží žádný závod. Příští závod číslo: 1"));
     QCOMPARE(m_app->mainWindow().statusPanelText(6), QStringLiteral("Neběží žádný závod. Příští závod číslo: 1"));
