@@ -5,7 +5,9 @@
 namespace lapora {
 
 namespace {
-const qint64 kBaseJulianDay = QDate(1899, 12, 30).toJulianDay();
+// QDate(1899, 12, 30).toJulianDay(), as a constant so that it is valid during static
+// initialisation of other files too.
+constexpr qint64 kBaseJulianDay = 2415019;
 }
 
 qint64 dayNumber(DateTimeMs value)

@@ -744,7 +744,7 @@ void TF_Hlavni::applyDisplay()
         m_recordLabel->setText(d.recordText);
     m_ignoredCountLabel->setText(QString::number(m_engine.state().IgnoredPassCount));
     if (m_settingsWindow)
-        m_settingsWindow->setRaceRunning(m_engine.state().RaceRunning, false);
+        m_settingsWindow->setRaceRunning(m_engine.state().RaceRunning, m_engine.restoredRace());
 }
 
 void TF_Hlavni::copyTrackList()
