@@ -31,8 +31,10 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void passesFillTheLapChartAndLists();
+    void restartRestoresTheRunningRace();
 
 private:
+    void startApp();
     void run(Ms ms);
     void pass(int kart, int charge = 8);
     int column(int kart) const;
@@ -72,8 +74,13 @@ void LivePassesTest::init()
     track.writeInt(name, "ed_spodni_limit_kola", 15);
     track.writeBool(name, "ch_defince_priorita", true);
     track.writeString(name, "value5", QStringLiteral("Žaneta Nováková"));
+    track.writeBool(name, "ch_run_backup", true);
     QVERIFY(track.save());
+    startApp();
+}
 
+void LivePassesTest::startApp()
+{
     LaporaApp::Options options;
     SimulatorConfig sim;
     sim.karts = 0; // the test drives every pass itself
@@ -197,6 +204,64 @@ void LivePassesTest::passesFillTheLapChartAndLists()
     QCOMPARE(chart.cellText(2, column(9)), QStringLiteral("2K 00:40.000"));
     QVERIFY(grid->columnWidth(1) >= narrow + 20);
     QCOMPARE(m_app->tracks().current().ra_OnScreen_show_values, 1);
+}
+
+void LivePassesTest::restartRestoresTheRunningRace()
+{
+    run(2000);
+    const DateTimeMs firstPass = Clock::now();
+    pass(5);
+    run(500);
+    const RaceState before = m_app->engine().state();
+    QVERIFY(before.RaceRunning);
+    m_clock->set(before.StartTime + 4000);
+    pass(9);
+    run(300);
+    m_clock->set(firstPass + 42000);
+    pass(5);
+    run(300);
+    m_clock->set(before.StartTime + 50000);
+    pass(9); // 46 s
+    run(300);
+    QCOMPARE(m_app->mainWindow().receivedPasses().rowCount(), 4);
+
+    // The program goes down without ending the race, and starts again a minute later.
+    m_app.reset();
+    m_clock->advance(60000);
+    startApp();
+
+    TF_Hlavni &w = m_app->mainWindow();
+    const RaceState &after = m_app->engine().state();
+    QVERIFY(after.RaceRunning);
+    QVERIFY(m_app->engine().restoredRace());
+    QCOMPARE(after.RaceId, before.RaceId);
+    QCOMPARE(after.StartTime, before.StartTime);
+    QCOMPARE(after.PlannedEnd, before.PlannedEnd);
+    QCOMPARE(after.AutostartKart, 5);
+    auto *panel = w.findChild<QLabel *>("Panel1");
+    QCOMPARE(panel->text(), QStringLiteral("Obnovený Běžící závod číslo: 1"));
+    QCOMPARE(panel->palette().color(QPalette::Window), QColor(0x80, 0x00, 0x00));
+    QCOMPARE(w.statusPanelText(6), QStringLiteral("Obnovený Běžící závod číslo: 1    (") + before.RaceId + u')');
+
+    LapChartModel &chart = w.lapChart();
+    QCOMPARE(chart.cellText(0, column(5)), QStringLiteral("00:00.000"));
+    QCOMPARE(chart.cellText(1, column(5)), QStringLiteral("00:42.000"));
+    QCOMPARE(chart.cellText(0, column(9)), QStringLiteral("00:04.000"));
+    QCOMPARE(chart.cellText(1, column(9)), QStringLiteral("00:46.000"));
+
+    // Restored rows: a leading space and red; a new pass is black.
+    PassListModel &received = w.receivedPasses();
+    QCOMPARE(received.rowCount(), 4);
+    QCOMPARE(received.data(received.index(0, 0), Qt::DisplayRole).toString(), QStringLiteral(" 5"));
+    QCOMPARE(received.data(received.index(0, 0), Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
+    run(2000);
+    m_clock->set(before.StartTime + 50000 + 70000);
+    pass(9); // measured from its last pass before the restart
+    run(300);
+    QCOMPARE(chart.cellText(2, column(9)), QStringLiteral("01:10.000"));
+    QCOMPARE(received.rowCount(), 5);
+    QCOMPARE(received.data(received.index(4, 0), Qt::DisplayRole).toString(), QStringLiteral("9"));
+    QVERIFY(!received.data(received.index(4, 0), Qt::ForegroundRole).isValid());
 }
 
 QTEST_MAIN(LivePassesTest)
