@@ -148,6 +148,13 @@ void LaporaApp::createSettingsWindow()
             m_engine->state().TrackRecord = m_tracks->readRecord(m_engine->state().TrackName);
     });
     m_mainWindow->setSettingsWindow(m_settingsWindow.get());
+    // Names changed during a race are kept in its backup, so a restart brings them back.
+    connect(m_mainWindow.get(), &TF_Hlavni::driverNamesChanged, this, [this] {
+        RaceState &race = m_engine->state();
+        if (race.BackupActive && !m_services->backupDriverNames(race, m_engine->data()))
+            m_mainWindow->setStatusPanel(TF_Hlavni::kStatusPanels - 1,
+                                         QStringLiteral("POZOR selhalo vložení jezdců do zálohy."), Qt::black, 0);
+    });
 }
 
 void LaporaApp::createRampLink()

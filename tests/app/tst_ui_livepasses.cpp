@@ -12,7 +12,13 @@
 #include "settings/trackmanager.h"
 #include "support/scriptedprompt.h"
 
+#include "display/ui/drivernamesdialog.h"
+
+#include <QApplication>
 #include <QDate>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTableView>
@@ -32,6 +38,7 @@ private Q_SLOTS:
     void cleanup();
     void passesFillTheLapChartAndLists();
     void restartRestoresTheRunningRace();
+    void driverNamesOfTheRunningRace();
 
 private:
     void startApp();
@@ -262,6 +269,36 @@ void LivePassesTest::restartRestoresTheRunningRace()
     QCOMPARE(received.rowCount(), 5);
     QCOMPARE(received.data(received.index(4, 0), Qt::DisplayRole).toString(), QStringLiteral("9"));
     QVERIFY(!received.data(received.index(4, 0), Qt::ForegroundRole).isValid());
+}
+
+void LivePassesTest::driverNamesOfTheRunningRace()
+{
+    run(2000);
+    pass(5);
+    pass(7);
+    run(500);
+    TF_Hlavni &w = m_app->mainWindow();
+    // The dialog opens for kart 7; a name equal to another kart's is refused, a new one kept.
+    QTimer::singleShot(0, this, [] {
+        auto *dialog = qobject_cast<DriverNamesDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        QTableWidget *table = dialog->table();
+        QCOMPARE(table->currentRow(), 6);
+        table->item(6, 1)->setText(QStringLiteral("Žaneta Nováková")); // kart 5 has this name
+        table->item(7, 1)->setText(QStringLiteral("  O'Neill \"Rychlík\"  "));
+        dialog->findChild<QPushButton *>("saveButton")->click();
+    });
+    w.editDriverNames(7);
+    QCOMPARE(m_prompt->texts().filter(QStringLiteral("Nelze zadat dvě stejné jména!")).size(), 1);
+    QCOMPARE(m_app->engine().data().DriverName[7], QString());
+    QCOMPARE(m_app->engine().data().DriverName[8], QStringLiteral("O'Neill \"Rychlík\""));
+    QCOMPARE(m_app->engine().data().DriverName[5], QStringLiteral("Žaneta Nováková"));
+
+    // The backup keeps them: a restart brings them back.
+    m_app.reset();
+    m_clock->advance(5000);
+    startApp();
+    QCOMPARE(m_app->engine().data().DriverName[8], QStringLiteral("O'Neill \"Rychlík\""));
 }
 
 QTEST_MAIN(LivePassesTest)
