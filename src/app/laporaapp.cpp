@@ -1,6 +1,5 @@
 #include "app/laporaapp.h"
 
-#include "app/saveprogress.h"
 #include "common/clock.h"
 #include "common/paths.h"
 #include "common/prompt.h"
@@ -25,6 +24,7 @@
 #include "store/top10services.h"
 #include "store/top10store.h"
 #include "store/ui/databasepage.h"
+#include "store/ui/saveprogress.h"
 #include "store/ui/tf_zalohyp.h"
 #include "settings/ui/settingswindow.h"
 

@@ -1,4 +1,4 @@
-#include "app/saveprogress.h"
+#include "store/ui/saveprogress.h"
 
 #include "ramp/ramplink.h"
 
