@@ -717,11 +717,17 @@ void TF_Hlavni::applyDisplay()
     m_panel1->setPalette(pal);
     m_statusPanels[kStatusPanels - 1]->setText(d.statusBarText);
 
-    for (int i = 0; i < 4; ++i) {
-        m_clocks[i]->setText(d.clocks[i].text);
-        m_clocks[i]->setStyleSheet(QStringLiteral("background: black; color: %1; font-weight: bold; font-size: 15px;")
-                                       .arg(colorOf(d.clocks[i].color).name()));
-    }
+    // Style sheets are applied only when a colour changes: the clocks tick twice a second.
+    auto paintDisplay = [](QLabel *label, const QString &text, Color color) {
+        label->setText(text);
+        if (label->property("displayColor").toInt() == int(color) + 1)
+            return;
+        label->setProperty("displayColor", int(color) + 1);
+        label->setStyleSheet(QStringLiteral("background: black; color: %1; font-weight: bold; font-size: 15px;")
+                                 .arg(colorOf(color).name()));
+    };
+    for (int i = 0; i < 4; ++i)
+        paintDisplay(m_clocks[i], d.clocks[i].text, d.clocks[i].color);
 
     m_startButton->setEnabled(d.startEnabled);
     m_trackBox->setEnabled(!d.raceLocked);
@@ -734,9 +740,7 @@ void TF_Hlavni::applyDisplay()
 
     m_autostartGroup->setVisible(d.autostartVisible);
     m_autostartLabel->setVisible(d.autostartLabelVisible);
-    m_autostartDisplay->setText(d.autostartText);
-    m_autostartDisplay->setStyleSheet(QStringLiteral("background: black; color: %1; font-weight: bold; font-size: 15px;")
-                                          .arg(colorOf(d.autostartColor).name()));
+    paintDisplay(m_autostartDisplay, d.autostartText, d.autostartColor);
 
     m_pitProtection->setVisible(d.pitProtectionVisible);
     m_pitProtection->setText(d.pitProtectionText);
