@@ -190,18 +190,17 @@ void LaporaApp::createRampLink()
     });
     m_passes = std::make_unique<PassProcessor>(*m_engine, m_hardware, m_settings, m_tracks->current(), *m_services,
                                                m_outputs, *m_sounds);
-    m_passes->setErrorLog([this](const QString &line) {
+    // Rejected passes and PIT events are written to the service panel's error log.
+    const auto logError = [this](const QString &line) {
         m_rampLink->errorLog().add(line);
         Q_EMIT m_rampLink->logChanged();
-    });
+    };
+    m_passes->setErrorLog(logError);
     connect(m_rampLink.get(), &RampLink::passReceived, m_passes.get(), &PassProcessor::ProcessPass);
 
     // PIT visits: passes on PIT ramps, backed up one event at a time, stored with the race.
     m_pits = std::make_unique<PitTracker>(*m_engine, m_hardware, m_settings, m_outputs, *m_sounds);
-    m_pits->setErrorLog([this](const QString &line) {
-        m_rampLink->errorLog().add(line);
-        Q_EMIT m_rampLink->logChanged();
-    });
+    m_pits->setErrorLog(logError);
     m_pits->setBackupWriter([this](const QString &raceId, const PitEvent &event, int autostartKart) {
         return m_store->backup().BackupPitEvent(raceId, event, autostartKart);
     });
