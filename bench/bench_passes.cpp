@@ -12,7 +12,9 @@
 #include "race/raceservices.h"
 #include "race/standings.h"
 #include "ramp/hardwareconfig.h"
-#include "ramp/linkstate.h"
+#include "race/pitlog.h"
+#include "race/racebackup.h"
+#include "race/tracksignals.h"
 #include "ramp/tprujezd.h"
 #include "settings/programsettings.h"
 #include "settings/tracksettings.h"
@@ -86,8 +88,26 @@ int main(int argc, char *argv[])
     TrackSettings track;
     track.kola = 2000;
     track.hodiny = 23;
-    LinkState link;
     RaceServices services;
+    // Neither the link nor a backup: what the bench measures is the race path itself.
+    struct NullSignals : TrackSignals {
+        void setSemaphore(bool) override {}
+        void setRaceFlag(bool) override {}
+        void setRaceRts(bool) override {}
+        bool startBeaconAfterRace(int) override { return false; }
+        void stopBeacon() override {}
+        void timeSyncAfterRace() override {}
+        void setStoring(bool) override {}
+    } signals_;
+    struct NullBackup : RaceBackup {
+        bool initBackup(const RaceState &) override { return true; }
+        bool backupDriverNames(const RaceState &, const RaceData &) override { return true; }
+        void closeBackup(const QString &) override {}
+        bool backupPass(const PassBackupRow &) override { return true; }
+        bool backupPitEvent(const QString &, const PitEventRow &, int) override { return true; }
+        bool backupLastPassTime(const QString &, int, int, DateTimeMs) override { return true; }
+        bool backupLapTime(const QString &, int, int, Ms) override { return true; }
+    } backup;
     HardwareConfig hardware;
     hardware.Rampa[0].Aktivni = true;
     hardware.Rampa[0].ProData = true;
@@ -96,37 +116,33 @@ int main(int argc, char *argv[])
     // The models are bound to the engine's tables below; built after the engine exists.
     struct NullOutputs : RaceOutputs {
     } nullOutputs;
-    RaceEngine engine(settings, track, link, services, nullOutputs);
+    RaceEngine engine(settings, track, signals_, services, backup, nullOutputs);
     enginePtr = &engine;
     LapChartModel chart(engine.data(), engine.state());
     HeaderGridModel header(engine.data(), engine.state());
     RebuildingOutputs outputs(chart, header, enginePtr);
     PassSoundQueue sounds;
-    PassProcessor passes(engine, hardware, settings, track, services, outputs, sounds);
+    PassProcessor passes(engine, hardware, settings, track, outputs, sounds);
     engine.initialise();
     engine.StartRace();
 
     const DateTimeMs start = engine.state().StartTime;
     const long rssRace = residentKb();
 
-    // Fill the race to 1990 laps per kart directly, then hand the last laps through
-    // ProcessPass and time each one.
+    // Fill the race to 1990 laps per kart through the engine's commands (without the refreshes),
+    // then hand the last laps through ProcessPass and time each one.
     constexpr int kKarts = 99;
     constexpr int kPrefilled = 1990;
-    RaceData &d = engine.data();
     std::vector<DateTimeMs> last(kKarts + 1);
     for (int k = 1; k <= kKarts; ++k) {
         const Ms zero = 1000 + k * 37;
-        d.setLap(0, k, zero);
         DateTimeMs t = start + zero;
+        engine.recordZeroPass(k, t, zero, QStringLiteral("80"), false);
         for (int lap = 1; lap <= kPrefilled; ++lap) {
             const Ms v = 40000 + (k * 131 + lap * 17) % 3000;
-            d.setLap(lap, k, v);
             t += v;
+            engine.recordLap(k, t, v, QStringLiteral("80"));
         }
-        d.PassCount[k] = kPrefilled + 1;
-        d.LastPassTime[k] = t;
-        d.AccuText[k] = QStringLiteral("80");
         last[k] = t;
     }
     chart.rebuild();

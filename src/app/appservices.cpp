@@ -2,13 +2,12 @@
 
 #include "common/paths.h"
 #include "race/racestate.h"
-#include "ramp/ramplink.h"
-#include "store/top10services.h"
 #include "settings/programsettings.h"
 #include "settings/trackmanager.h"
+#include "store/top10services.h"
 
-AppServices::AppServices(RaceArchive &archive, RunBackup &backup, TrackManager &tracks)
-    : StoreServices(archive, backup, tracks.current())
+AppServices::AppServices(RaceArchive &archive, TrackManager &tracks)
+    : StoreServices(archive, tracks.current())
     , m_tracks(tracks)
 {
 }
@@ -43,28 +42,4 @@ void AppServices::mergeTop10(const RaceState &race, const RaceData &data, lapora
 void AppServices::writeRecordNameFlag(bool value)
 {
     WriteGlobalBool(Paths::programIni(), QStringLiteral("ch_jmeno"), value);
-}
-
-void AppServices::timeSyncAfterRace()
-{
-    if (m_link)
-        m_link->timeSyncAfterRace();
-}
-
-void AppServices::startBeaconAfterRace(int coolDownSeconds)
-{
-    if (m_link)
-        m_link->startBeaconAfterRace(coolDownSeconds);
-}
-
-void AppServices::stopBeacon()
-{
-    if (m_link)
-        m_link->stopBeacon();
-}
-
-void AppServices::setRaceRts(bool raceStarting)
-{
-    if (m_link)
-        m_link->setRaceRts(raceStarting);
 }

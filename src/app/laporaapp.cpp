@@ -19,6 +19,7 @@
 #include "ramp/ui/tfservisstatus.h"
 #include "settings/trackmanager.h"
 #include "store/archivecommands.h"
+#include "store/backupservices.h"
 #include "store/racerecovery.h"
 #include "store/storemodule.h"
 #include "store/top10services.h"
@@ -57,6 +58,7 @@ LaporaApp::~LaporaApp()
     m_passes.reset();
     m_engine.reset();
     m_rampLink.reset();
+    m_backup.reset();
 }
 
 QStringList LaporaApp::cleanUpTemporaryFiles(const QString &folder, bool deleteTemporaryTables)
@@ -100,9 +102,14 @@ void LaporaApp::createMainWindow()
 
     m_tracks = std::make_unique<TrackManager>();
     m_store = std::make_unique<StoreModule>(Paths::data2(), Paths::runBackup());
-    m_services = std::make_unique<AppServices>(m_store->archive(), m_store->backup(), *m_tracks);
+    m_services = std::make_unique<AppServices>(m_store->archive(), *m_tracks);
     m_services->setVersion(QStringLiteral("3.59.0"));
-    m_engine = std::make_unique<RaceEngine>(m_settings, m_tracks->current(), m_link, *m_services, m_outputs);
+    m_backup = std::make_unique<BackupServices>(m_store->backup());
+    // The link exists from the start so that the race engine can drive its signals; its adapter
+    // and timers come with the settings and the service panel.
+    m_rampLink = std::make_unique<RampLink>(m_hardware, m_link, m_settings, m_options.linkMode);
+    m_engine = std::make_unique<RaceEngine>(m_settings, m_tracks->current(), *m_rampLink, *m_services, *m_backup,
+                                            m_outputs);
     m_engine->initialise();
     m_mainWindow = std::make_unique<TF_Hlavni>(*m_engine, *m_tracks, m_settings);
     m_outputs.add(m_mainWindow.get());
@@ -141,25 +148,14 @@ void LaporaApp::createSettingsWindow()
     auto *databasePage = new DatabasePage(m_store->archive());
     m_settingsWindow->setDatabasePage(databasePage);
     connect(m_mainWindow.get(), &TF_Hlavni::settingsOpening, databasePage, &DatabasePage::refresh);
-    connect(m_mainWindow.get(), &TF_Hlavni::recordEditRequested, this, [this] {
-        m_settingsWindow->editRecord();
-        // A record changed by hand during a race counts for the rest of it.
-        if (m_engine->state().RaceRunning)
-            m_engine->state().TrackRecord = m_tracks->readRecord(m_engine->state().TrackName);
-    });
+    // A record changed by hand during a race counts for the rest of it.
+    connect(m_mainWindow.get(), &TF_Hlavni::recordEditRequested, m_settingsWindow.get(), &SettingsWindow::editRecord);
+    connect(m_mainWindow.get(), &TF_Hlavni::recordEditRequested, m_engine.get(), &RaceEngine::reloadTrackRecord);
     m_mainWindow->setSettingsWindow(m_settingsWindow.get());
-    // Names changed during a race are kept in its backup, so a restart brings them back.
-    connect(m_mainWindow.get(), &TF_Hlavni::driverNamesChanged, this, [this] {
-        RaceState &race = m_engine->state();
-        if (race.BackupActive && !m_services->backupDriverNames(race, m_engine->data()))
-            m_mainWindow->setStatusPanel(TF_Hlavni::kStatusPanels - 1,
-                                         QStringLiteral("POZOR selhalo vložení jezdců do zálohy."), Qt::black, 0);
-    });
 }
 
 void LaporaApp::createRampLink()
 {
-    m_rampLink = std::make_unique<RampLink>(m_hardware, m_link, m_settings, m_options.linkMode);
     if (m_options.simulator) {
         m_rampLink->setAdapter(makeSimulatedAdapter(*m_options.simulator));
     } else if (m_options.demo) {
@@ -176,8 +172,7 @@ void LaporaApp::createRampLink()
     } else {
         m_rampLink->setAdapter(std::make_unique<SerialPortAdapter>());
     }
-    m_services->setRampLink(m_rampLink.get());
-    m_saveProgress = std::make_unique<SaveProgress>(*m_rampLink);
+    m_saveProgress = std::make_unique<SaveProgress>();
     m_services->setSaveObserver(m_saveProgress.get());
 
     m_sounds = std::make_unique<PassSoundQueue>();
@@ -188,40 +183,22 @@ void LaporaApp::createRampLink()
             m_soundEffect->setSource(source);
         m_soundEffect->play();
     });
-    m_passes = std::make_unique<PassProcessor>(*m_engine, m_hardware, m_settings, m_tracks->current(), *m_services,
-                                               m_outputs, *m_sounds);
-    // Rejected passes and PIT events are written to the service panel's error log.
-    const auto logError = [this](const QString &line) {
-        m_rampLink->errorLog().add(line);
-        Q_EMIT m_rampLink->logChanged();
-    };
-    m_passes->setErrorLog(logError);
+    m_passes = std::make_unique<PassProcessor>(*m_engine, m_hardware, m_settings, m_tracks->current(), m_outputs,
+                                               *m_sounds);
+    // Rejected passes, PIT faults and failed backup rows go to the service panel's error log.
+    m_passes->setErrorLog(m_rampLink.get());
     connect(m_rampLink.get(), &RampLink::passReceived, m_passes.get(), &PassProcessor::ProcessPass);
 
     // PIT visits: passes on PIT ramps, backed up one event at a time, stored with the race.
-    m_pits = std::make_unique<PitTracker>(*m_engine, m_hardware, m_settings, m_outputs, *m_sounds);
-    m_pits->setErrorLog(logError);
-    m_pits->setBackupWriter([this](const QString &raceId, const PitEvent &event, int autostartKart) {
-        return m_store->backup().BackupPitEvent(raceId, event, autostartKart);
-    });
-    m_passes->setPitHandler([this](int ramp, int kart, lapora::DateTimeMs time, PassProcessor::PitRole role) {
-        m_pits->ProcessPitPass(ramp, kart, time, role);
-    });
-    m_engine->setPitLogClear([this] { m_pits->clearForStart(); });
-    m_services->setPitLogSource([this] { return m_pits->log().events(); });
+    m_pits = std::make_unique<PitTracker>(*m_engine, m_hardware, m_settings, *m_backup, m_outputs, *m_sounds);
+    m_pits->setErrorLog(m_rampLink.get());
+    m_passes->setPitHandler(m_pits.get());
+    m_services->setPitLog(&m_pits->log());
     m_pitPanel = std::make_unique<PitPanelModel>(m_pits->log(), m_hardware);
     m_mainWindow->setPitPanel(m_pitPanel.get());
 
-    // Manual lap corrections, written to the backup as the passes are.
-    m_lapEditor = std::make_unique<LapEditor>(*m_engine, m_settings, m_tracks->current(), *m_services, m_outputs,
-                                              *m_sounds);
-    m_lapEditor->setCorrectionBackup(
-        [this](const QString &raceId, int kart, int lap, lapora::DateTimeMs time) {
-            return m_store->backup().BackupLastPassTime(raceId, kart, lap, time);
-        },
-        [this](const QString &raceId, int kart, int lap, lapora::Ms lapTime) {
-            return m_store->backup().BackupLapTime(raceId, kart, lap, lapTime);
-        });
+    // Manual lap corrections: the engine writes them to the backup as it does the passes.
+    m_lapEditor = std::make_unique<LapEditor>(*m_engine, m_settings, m_tracks->current(), m_outputs, *m_sounds);
     m_mainWindow->setLapEditor(m_lapEditor.get());
     connect(m_rampLink.get(), &RampLink::statusBarChanged, this, &LaporaApp::refreshLinkPanels);
 }
@@ -241,19 +218,17 @@ void LaporaApp::restoreRunningRace()
     const auto restored = RaceRecovery::FindAndRestore(m_store->backup(), ReadLastRun(Paths::programIni()), Clock::now());
     if (!restored)
         return;
-    RaceData &data = m_engine->data();
-    const RaceRecovery::Rebuilt rebuilt = RaceRecovery::RebuildRaceTables(*restored, data);
+    RaceData tables = m_engine->data();
+    const RaceRecovery::Rebuilt rebuilt = RaceRecovery::RebuildRaceTables(*restored, tables);
+    m_engine->restoreTables(tables, rebuilt.ignoredPassCount, rebuilt.autostartKart);
     if (!restored->passes.isEmpty()) {
-        m_mainWindow->clearPassLists();
+        m_outputs.clearPassLists();
         for (const PassBackupRow &row : restored->passes)
-            m_mainWindow->addPassRow(row.kart, lapora::TimeText::lap(row.lapTime), row.ignored, !row.ignored);
+            m_outputs.addPassRow(row.kart, lapora::TimeText::lap(row.lapTime), row.ignored, !row.ignored);
     }
     m_pits->restore(restored->pitEvents);
     if (!restored->raceFound)
         return;
-    RaceState &race = m_engine->state();
-    race.IgnoredPassCount = rebuilt.ignoredPassCount;
-    race.AutostartKart = rebuilt.autostartKart;
     RaceEngine::RaceResume resume;
     resume.raceId = restored->header.raceId;
     resume.raceNumber = restored->header.raceNumber;
@@ -323,7 +298,7 @@ void LaporaApp::firstDisplay()
     const int next = m_services->nextRaceNumber(lapora::dateOnly(Clock::now()));
     const bool restored = m_engine->restoredRace();
     if (!restored)
-        m_engine->state().RaceNumber = next;
+        m_engine->setNextRaceNumber(next);
     provideCommands();
     w.rebuildLapChart();
     w.rebuildPitPanel();

@@ -17,6 +17,7 @@ class HardwarePage;
 class LapEditor;
 class PitPanelModel;
 class PitTracker;
+class BackupServices;
 class Top10Services;
 class Top10Store;
 class SaveProgress;
@@ -91,6 +92,7 @@ private:
     std::unique_ptr<TrackManager> m_tracks;
     std::unique_ptr<StoreModule> m_store;
     std::unique_ptr<AppServices> m_services;
+    std::unique_ptr<BackupServices> m_backup;
     std::unique_ptr<RaceEngine> m_engine;
     std::unique_ptr<RampLink> m_rampLink;
     std::unique_ptr<PassSoundQueue> m_sounds;

@@ -4,11 +4,9 @@
 #include "common/prompt.h"
 #include "common/timetext.h"
 #include "race/lapentrytext.h"
-#include "race/passbackuprow.h"
 #include "race/passsoundqueue.h"
 #include "race/raceengine.h"
 #include "race/raceoutputs.h"
-#include "race/raceservices.h"
 #include "settings/programsettings.h"
 #include "settings/tracksettings.h"
 
@@ -47,20 +45,13 @@ QString clockText(DateTimeMs value)
 } // namespace
 
 LapEditor::LapEditor(RaceEngine &engine, const ProgramSettings &settings, const TrackSettings &track,
-    RaceServices &services, RaceOutputs &outputs, PassSoundQueue &sounds)
+    RaceOutputs &outputs, PassSoundQueue &sounds)
     : m_engine(engine)
     , m_settings(settings)
     , m_track(track)
-    , m_services(services)
     , m_outputs(outputs)
     , m_sounds(sounds)
 {
-}
-
-void LapEditor::setCorrectionBackup(LastPassWriter lastPass, LapTimeWriter lapTime)
-{
-    m_backupLastPass = std::move(lastPass);
-    m_backupLapTime = std::move(lapTime);
 }
 
 bool LapEditor::checkEdit(int kart, int lap) const
@@ -132,8 +123,8 @@ bool LapEditor::refuseBelowMinimum(Ms lapTime) const
 
 LapEditor::Result LapEditor::EditLap(int kart, int lap, const QString &text)
 {
-    RaceState &r = m_engine.state();
-    RaceData &d = m_engine.data();
+    const RaceState &r = m_engine.state();
+    const RaceData &d = m_engine.data();
     if (!r.RaceRunning)
         return Result::Ignored;
     Ms t = 0;
@@ -149,31 +140,21 @@ LapEditor::Result LapEditor::EditLap(int kart, int lap, const QString &text)
     if (refuseFuture(lastPass, false) || refuseBelowMinimum(t))
         return Result::Refused;
 
-    d.setLap(lap, kart, t);
-    d.LastPassTime[kart] = lastPass;
+    const bool written = m_engine.correctLap(kart, lap, t);
     refreshDisplays();
 
-    if (r.BackupActive) {
-        // The lap time belongs to the lap's row. The kart's last pass belongs to the rows of its
-        // latest lap number (its last counted lap and any pass ignored after it): a restore
-        // takes the kart's last pass from the last of its rows, so it must carry the new time
-        // also when an earlier lap was corrected.
-        const int latest = d.validLapCount(kart);
-        const bool lastOk = !m_backupLastPass || m_backupLastPass(r.RaceId, kart, latest, lastPass);
-        const bool lapOk = lastOk && (!m_backupLapTime || m_backupLapTime(r.RaceId, kart, lap, t));
-        if (!lastOk || !lapOk)
-            Prompt::message(QStringLiteral("Při pokusu o aktualizaci času v databázi zálohy došlo k neočekávané "
-                                           "chybě. Čas byl opraven, ale nový čas nebyl zálohován pro případ pádu "
-                                           "aplikace."),
-                QStringLiteral("Chyba opravy času v databázi zálohy."), Prompt::Icon::Error);
-    }
+    if (!written)
+        Prompt::message(QStringLiteral("Při pokusu o aktualizaci času v databázi zálohy došlo k neočekávané "
+                                       "chybě. Čas byl opraven, ale nový čas nebyl zálohován pro případ pádu "
+                                       "aplikace."),
+            QStringLiteral("Chyba opravy času v databázi zálohy."), Prompt::Icon::Error);
     return Result::Applied;
 }
 
 LapEditor::Result LapEditor::AddLap(int kart, const QString &text)
 {
-    RaceState &r = m_engine.state();
-    RaceData &d = m_engine.data();
+    const RaceState &r = m_engine.state();
+    const RaceData &d = m_engine.data();
     if (!r.RaceRunning || !RaceData::validKart(kart) || d.PassCount[kart] > m_track.kola)
         return Result::Ignored;
     if (m_settings.cb_sound_file1)
@@ -188,27 +169,14 @@ LapEditor::Result LapEditor::AddLap(int kart, const QString &text)
     if (refuseFuture(passAt, true) || refuseBelowMinimum(t))
         return Result::Refused;
 
-    d.LastPassTime[kart] = passAt;
-    d.setLap(d.PassCount[kart], kart, t);
-    d.PassCount[kart] += 1;
+    const bool written = m_engine.recordLap(kart, passAt, t, d.AccuText[kart]);
     refreshDisplays();
 
-    if (r.BackupActive) {
-        PassBackupRow row;
-        row.raceId = r.RaceId;
-        row.ignored = false;
-        row.passTime = passAt;
-        row.lapTime = t;
-        row.autostartKart = r.AutostartKart;
-        row.lapIndex = d.validLapCount(kart);
-        row.kart = kart;
-        row.accu = d.AccuText[kart];
-        if (!m_services.backupPass(row))
-            Prompt::message(QStringLiteral("Při pokusu o vložení času nového kola do databáze zálohy došlo k "
-                                           "neočekávané chybě. Nové kolo bylo vloženo, ale nový čas nebyl zálohován "
-                                           "pro případ pádu aplikace."),
-                QStringLiteral("Chyba vložení času do databáze zálohy."), Prompt::Icon::Error);
-    }
+    if (!written)
+        Prompt::message(QStringLiteral("Při pokusu o vložení času nového kola do databáze zálohy došlo k "
+                                       "neočekávané chybě. Nové kolo bylo vloženo, ale nový čas nebyl zálohován "
+                                       "pro případ pádu aplikace."),
+            QStringLiteral("Chyba vložení času do databáze zálohy."), Prompt::Icon::Error);
     m_engine.checkCompleteByLaps();
     return Result::Applied;
 }

@@ -4,14 +4,11 @@
 
 #include <QString>
 
-#include <functional>
-
 struct ProgramSettings;
 struct TrackSettings;
 class PassSoundQueue;
 class RaceEngine;
 class RaceOutputs;
-class RaceServices;
 
 // Manual lap corrections of the running race: the operator changes a lap time that a ramp
 // measured wrongly, or adds a lap that a ramp missed. A correction changes the race data as a
@@ -28,19 +25,14 @@ public:
         Ignored, // no race runs (or the kart has all its laps): nothing happens
     };
 
-    // The backup rows of the corrected lap: pass time (PosledniCas) and lap time (Cas) of every
-    // row of that kart and lap number. False when the row could not be rewritten.
-    using LastPassWriter = std::function<bool(const QString &raceId, int kart, int lap, lapora::DateTimeMs time)>;
-    using LapTimeWriter = std::function<bool(const QString &raceId, int kart, int lap, lapora::Ms lapTime)>;
-
     // The closest to the planned end that a lap may still be edited, or added.
     static constexpr lapora::Ms kEditMargin = 20 * lapora::kMsPerSecond;
     static constexpr lapora::Ms kAddMargin = 10 * lapora::kMsPerSecond;
 
-    LapEditor(RaceEngine &engine, const ProgramSettings &settings, const TrackSettings &track, RaceServices &services,
-        RaceOutputs &outputs, PassSoundQueue &sounds);
-
-    void setCorrectionBackup(LastPassWriter lastPass, LapTimeWriter lapTime);
+    // The corrections change the race through the engine's commands, which also write the
+    // race's backup.
+    LapEditor(RaceEngine &engine, const ProgramSettings &settings, const TrackSettings &track, RaceOutputs &outputs,
+        PassSoundQueue &sounds);
 
     // "Editovat čas" / "Přidat kolo" of the lap chart's pop-up: true when the dialog may open;
     // otherwise the refusal has been shown.
@@ -59,9 +51,6 @@ private:
     RaceEngine &m_engine;
     const ProgramSettings &m_settings;
     const TrackSettings &m_track;
-    RaceServices &m_services;
     RaceOutputs &m_outputs;
     PassSoundQueue &m_sounds;
-    LastPassWriter m_backupLastPass;
-    LapTimeWriter m_backupLapTime;
 };

@@ -1,13 +1,11 @@
 #include "race/passprocessor.h"
 
+#include "common/errorlog.h"
 #include "common/timetext.h"
-#include "race/passbackuprow.h"
 #include "race/passsoundqueue.h"
 #include "race/raceengine.h"
 #include "race/raceoutputs.h"
-#include "race/raceservices.h"
 #include "ramp/hardwareconfig.h"
-#include "ramp/tprujezd.h"
 #include "settings/programsettings.h"
 #include "settings/tracksettings.h"
 
@@ -17,31 +15,49 @@ using namespace lapora;
 using Output = RaceOutputs::Output;
 
 PassProcessor::PassProcessor(RaceEngine &engine, const HardwareConfig &hardware, const ProgramSettings &settings,
-                             const TrackSettings &track, RaceServices &services, RaceOutputs &outputs,
-                             PassSoundQueue &sounds, QObject *parent)
+    const TrackSettings &track, RaceOutputs &outputs, PassSoundQueue &sounds, QObject *parent)
     : QObject(parent)
     , m_engine(engine)
     , m_hardware(hardware)
     , m_settings(settings)
     , m_track(track)
-    , m_services(services)
     , m_outputs(outputs)
     , m_sounds(sounds)
     , m_random([](int max) { return QRandomGenerator::global()->bounded(1, max + 1); })
 {
+    connect(&m_engine, &RaceEngine::storingFinished, this, &PassProcessor::processQueued);
 }
 
 void PassProcessor::logError(const QString &text)
 {
     if (m_errorLog)
-        m_errorLog(text);
+        m_errorLog->logError(text);
+}
+
+void PassProcessor::ProcessPass(const TPrujezd &event)
+{
+    m_queue.append(event);
+    processQueued();
+}
+
+void PassProcessor::processQueued()
+{
+    // Not while an earlier event is still being handled (a message box of its handling runs a
+    // nested event loop), nor while a finished race is being stored: both pick the queue up
+    // when they are over.
+    if (m_handling)
+        return;
+    m_handling = true;
+    while (!m_queue.isEmpty() && !m_engine.storing())
+        handle(m_queue.takeFirst());
+    m_handling = false;
 }
 
 bool PassProcessor::handleRelay(const TPrujezd &e)
 {
     if (!m_hardware.Rele.DalkovePokyny)
         return true;
-    RaceState &r = m_engine.state();
+    const RaceState &r = m_engine.state();
     if (e.Start && !r.RaceRunning) {
         m_outputs.closeSettingsWindow();
         m_engine.StartRace();
@@ -53,7 +69,7 @@ bool PassProcessor::handleRelay(const TPrujezd &e)
     return true;
 }
 
-void PassProcessor::ProcessPass(const TPrujezd &event)
+void PassProcessor::handle(const TPrujezd &event)
 {
     if (event.Rampa == 5) {
         handleRelay(event);
@@ -62,8 +78,8 @@ void PassProcessor::ProcessPass(const TPrujezd &event)
     if (event.Rampa < 1 || event.Rampa > 4)
         return;
     const TRampaHW &ramp = m_hardware.Rampa[event.Rampa - 1];
-    RaceState &r = m_engine.state();
-    RaceData &d = m_engine.data();
+    const RaceState &r = m_engine.state();
+    const RaceData &d = m_engine.data();
 
     int kart = event.Kara;
     const bool substitute = m_settings.NahodneKaryPoCislo > 0;
@@ -86,8 +102,8 @@ void PassProcessor::ProcessPass(const TPrujezd &event)
     const bool hasRole = ramp.ProData || ramp.ProPITin || ramp.ProPITout;
     if (!autostartPass || !hasRole) {
         if (ramp.ProPITout || ramp.ProPITin) {
-            if (m_pitHandler)
-                m_pitHandler(event.Rampa, kart, event.Cas, ramp.ProPITout ? PitRole::Exit : PitRole::Entry);
+            if (m_pits)
+                m_pits->ProcessPitPass(event.Rampa, kart, event.Cas, ramp.ProPITout ? PitRole::Exit : PitRole::Entry);
             return;
         }
         if (!ramp.ProData)
@@ -133,37 +149,25 @@ void PassProcessor::ProcessPass(const TPrujezd &event)
     if (m_track.kola < d.PassCount[kart])
         return;
 
-    d.AccuText[kart] = event.Accu;
-
     if (zeroPass) {
         m_outputs.addPassRow(kart, timeText, false, false);
-        if (autostartPass) {
-            r.AutostartKart = kart;
-            d.setLap(0, kart, 0);
-        } else {
-            d.setLap(0, kart, zeroLap);
-        }
-        d.PassCount[kart] = 1;
-        d.LastPassTime[kart] = event.Cas;
+        const bool written = m_engine.recordZeroPass(kart, event.Cas, zeroLap, event.Accu, autostartPass);
         refreshAfterPass(true);
-        backup(false, event.Cas, d.lap(0, kart), 0, kart);
+        backupFailed(written, kart);
         return;
     }
 
-    d.LastPassTime[kart] = event.Cas;
     if (r.MinLapActive && lapTime <= m_track.minimumLap()) {
         m_outputs.addPassRow(kart, timeText, true, false);
-        backup(true, event.Cas, lapTime, d.validLapCount(kart), kart);
-        r.IgnoredPassCount += 1;
+        backupFailed(m_engine.recordIgnoredPass(kart, event.Cas, lapTime, event.Accu), kart);
         m_outputs.refreshTrackPanel();
         return;
     }
 
     m_outputs.addPassRow(kart, timeText, false, false);
-    d.setLap(d.PassCount[kart], kart, lapTime);
-    d.PassCount[kart] += 1;
+    const bool written = m_engine.recordLap(kart, event.Cas, lapTime, event.Accu);
     refreshAfterPass(false);
-    backup(false, event.Cas, lapTime, d.validLapCount(kart), kart);
+    backupFailed(written, kart);
     m_engine.checkCompleteByLaps();
 }
 
@@ -190,20 +194,8 @@ void PassProcessor::refreshAfterPass(bool zeroPass)
     refresh(Output::TcpServer2);
 }
 
-void PassProcessor::backup(bool ignored, DateTimeMs time, Ms lap, int lapIndex, int kart)
+void PassProcessor::backupFailed(bool written, int kart)
 {
-    const RaceState &r = m_engine.state();
-    if (!r.BackupActive)
-        return;
-    PassBackupRow row;
-    row.raceId = r.RaceId;
-    row.ignored = ignored;
-    row.passTime = time;
-    row.lapTime = lap;
-    row.autostartKart = r.AutostartKart;
-    row.lapIndex = lapIndex;
-    row.kart = kart;
-    row.accu = m_engine.data().AccuText[kart];
-    if (!m_services.backupPass(row))
+    if (!written)
         logError(QStringLiteral("Záloha průjezdu káry %1 se nezdařila").arg(kart));
 }

@@ -2,58 +2,72 @@
 
 #include "common/timevalue.h"
 
+#include "ramp/tprujezd.h"
+
+#include <QList>
 #include <QObject>
 
 #include <functional>
 
+class ErrorLog;
 struct HardwareConfig;
 struct ProgramSettings;
 struct TrackSettings;
-struct TPrujezd;
 class PassSoundQueue;
 class RaceEngine;
 class RaceOutputs;
-class RaceServices;
 
 // Turns each event of the ramp link into race data: a relay command, the automatic start, a
 // zero pass, a counted lap, a pass ignored as too short, or a PIT entry or exit. Called once
-// per event, in the order the ramps report.
+// per event, in the order the ramps report. Events are handled one at a time and in order: an
+// event that arrives while another is handled, or while the race engine stores a finished
+// race, waits in a queue and is handled as soon as that is over.
 class PassProcessor : public QObject
 {
     Q_OBJECT
 
 public:
     enum class PitRole { Entry, Exit };
-    using PitHandler = std::function<void(int ramp, int kart, lapora::DateTimeMs time, PitRole role)>;
+    // Where the passes on PIT ramps go: the PIT tracking.
+    class PitHandler
+    {
+    public:
+        virtual ~PitHandler() = default;
+        virtual void ProcessPitPass(int ramp, int kart, lapora::DateTimeMs time, PitRole role) = 0;
+    };
 
     PassProcessor(RaceEngine &engine, const HardwareConfig &hardware, const ProgramSettings &settings,
-                  const TrackSettings &track, RaceServices &services, RaceOutputs &outputs, PassSoundQueue &sounds,
-                  QObject *parent = nullptr);
+        const TrackSettings &track, RaceOutputs &outputs, PassSoundQueue &sounds, QObject *parent = nullptr);
 
     void ProcessPass(const TPrujezd &event);
+    // Handles the events that waited, in their order (the engine finished storing a race).
+    void processQueued();
+    int queuedCount() const { return int(m_queue.size()); }
 
     // PIT entries and exits go here; without a handler they are dropped.
-    void setPitHandler(PitHandler handler) { m_pitHandler = std::move(handler); }
+    void setPitHandler(PitHandler *pits) { m_pits = pits; }
     // Rejected passes that point at a fault (kart numbers outside 1..99, a ramp clock behind
-    // the race start) are written here: the service panel's error log.
-    void setErrorLog(std::function<void(const QString &)> log) { m_errorLog = std::move(log); }
+    // the race start) and backup rows that could not be written: the service panel's error log.
+    void setErrorLog(ErrorLog *log) { m_errorLog = log; }
     // The number generator of the kart substitution (1..max); tests make it predictable.
     void setRandom(std::function<int(int max)> random) { m_random = std::move(random); }
 
 private:
+    void handle(const TPrujezd &event);
     bool handleRelay(const TPrujezd &event);
     void refreshAfterPass(bool zeroPass);
-    void backup(bool ignored, lapora::DateTimeMs time, lapora::Ms lap, int lapIndex, int kart);
+    void backupFailed(bool written, int kart);
     void logError(const QString &text);
 
     RaceEngine &m_engine;
     const HardwareConfig &m_hardware;
     const ProgramSettings &m_settings;
     const TrackSettings &m_track;
-    RaceServices &m_services;
     RaceOutputs &m_outputs;
     PassSoundQueue &m_sounds;
-    PitHandler m_pitHandler;
-    std::function<void(const QString &)> m_errorLog;
+    PitHandler *m_pits = nullptr;
+    ErrorLog *m_errorLog = nullptr;
     std::function<int(int)> m_random;
+    QList<TPrujezd> m_queue;
+    bool m_handling = false;
 };

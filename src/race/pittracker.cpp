@@ -1,6 +1,8 @@
 #include "race/pittracker.h"
 
+#include "common/errorlog.h"
 #include "race/passsoundqueue.h"
+#include "race/racebackup.h"
 #include "race/raceengine.h"
 #include "race/raceoutputs.h"
 #include "ramp/hardwareconfig.h"
@@ -18,13 +20,16 @@ const QString kEntryOnly = QStringLiteral("ionly");
 } // namespace
 
 PitTracker::PitTracker(RaceEngine &engine, const HardwareConfig &hardware, const ProgramSettings &settings,
-    RaceOutputs &outputs, PassSoundQueue &sounds)
-    : m_engine(engine)
+    RaceBackup &backup, RaceOutputs &outputs, PassSoundQueue &sounds, QObject *parent)
+    : QObject(parent)
+    , m_engine(engine)
     , m_hardware(hardware)
     , m_settings(settings)
+    , m_backup(backup)
     , m_outputs(outputs)
     , m_sounds(sounds)
 {
+    connect(&m_engine, &RaceEngine::raceCleared, this, &PitTracker::clearForStart);
 }
 
 bool PitTracker::HasPitExit(const HardwareConfig &hardware)
@@ -159,7 +164,7 @@ bool PitTracker::record(const QList<PitEvent> &events)
     const RaceState &r = m_engine.state();
     for (const PitEvent &e : events) {
         m_log.append(e);
-        if (r.BackupActive && m_backup && !m_backup(r.RaceId, e, r.AutostartKart))
+        if (r.BackupActive && !m_backup.backupPitEvent(r.RaceId, e, r.AutostartKart))
             logError(QStringLiteral("Záloha PIT záznamu káry %1 se nezdařila").arg(e.kart));
     }
     return true;
@@ -178,5 +183,5 @@ void PitTracker::afterRecord()
 void PitTracker::logError(const QString &text)
 {
     if (m_errorLog)
-        m_errorLog(text);
+        m_errorLog->logError(text);
 }

@@ -4,11 +4,13 @@
 #include "race/passprocessor.h"
 #include "race/pitlog.h"
 
-#include <functional>
+#include <QObject>
 
+class ErrorLog;
 struct HardwareConfig;
 struct ProgramSettings;
 class PassSoundQueue;
+class RaceBackup;
 class RaceEngine;
 class RaceOutputs;
 
@@ -18,19 +20,21 @@ class RaceOutputs;
 //
 // Duplex layout (some ramp times the exit): an entry opens a visit, an exit closes it. Simplex
 // layout (entry ramps only): every entry is a visit of its own.
-class PitTracker
+//
+// The log starts empty with every race: START of the race engine clears it.
+class PitTracker : public QObject, public PassProcessor::PitHandler
 {
+    Q_OBJECT
+
 public:
     using PitRole = PassProcessor::PitRole;
-    // Writes one record to the running-race backup; false when the row could not be written.
-    using BackupWriter = std::function<bool(const QString &raceId, const PitEvent &event, int autostartKart)>;
 
-    PitTracker(RaceEngine &engine, const HardwareConfig &hardware, const ProgramSettings &settings,
-        RaceOutputs &outputs, PassSoundQueue &sounds);
+    PitTracker(RaceEngine &engine, const HardwareConfig &hardware, const ProgramSettings &settings, RaceBackup &backup,
+        RaceOutputs &outputs, PassSoundQueue &sounds, QObject *parent = nullptr);
 
     // One pass on a PIT ramp of the running race. Dropped while the protection after the start
     // runs, for an exit without any entry ramp, and while no race runs.
-    void ProcessPitPass(int ramp, int kart, lapora::DateTimeMs time, PitRole role);
+    void ProcessPitPass(int ramp, int kart, lapora::DateTimeMs time, PitRole role) override;
 
     // START: the log of the previous race goes.
     void clearForStart();
@@ -42,9 +46,8 @@ public:
     // Records refused in this race because the log was full.
     int refusedEvents() const { return m_refused; }
 
-    void setBackupWriter(BackupWriter writer) { m_backup = std::move(writer); }
     // Faults worth the operator's attention (a full log, a failed backup row).
-    void setErrorLog(std::function<void(const QString &)> log) { m_errorLog = std::move(log); }
+    void setErrorLog(ErrorLog *log) { m_errorLog = log; }
 
     // Layout tests: some ramp 1..4 has the exit role / the entry role.
     static bool HasPitExit(const HardwareConfig &hardware);
@@ -63,10 +66,10 @@ private:
     RaceEngine &m_engine;
     const HardwareConfig &m_hardware;
     const ProgramSettings &m_settings;
+    RaceBackup &m_backup;
     RaceOutputs &m_outputs;
     PassSoundQueue &m_sounds;
     PitLog m_log;
     int m_refused = 0;
-    BackupWriter m_backup;
-    std::function<void(const QString &)> m_errorLog;
+    ErrorLog *m_errorLog = nullptr;
 };

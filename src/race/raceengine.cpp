@@ -3,9 +3,11 @@
 #include "common/clock.h"
 #include "common/prompt.h"
 #include "common/timetext.h"
+#include "race/passbackuprow.h"
+#include "race/racebackup.h"
 #include "race/raceoutputs.h"
 #include "race/raceservices.h"
-#include "ramp/linkstate.h"
+#include "race/tracksignals.h"
 #include "settings/programsettings.h"
 #include "settings/tracksettings.h"
 
@@ -28,13 +30,14 @@ QString raceIdOf(DateTimeMs start)
 
 } // namespace
 
-RaceEngine::RaceEngine(const ProgramSettings &settings, const TrackSettings &track, LinkState &link,
-                       RaceServices &services, RaceOutputs &outputs, QObject *parent)
+RaceEngine::RaceEngine(const ProgramSettings &settings, const TrackSettings &track, TrackSignals &signals,
+    RaceServices &services, RaceBackup &backup, RaceOutputs &outputs, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
     , m_track(track)
-    , m_link(link)
+    , m_signals(signals)
     , m_services(services)
+    , m_backup(backup)
     , m_outputs(outputs)
 {
     m_raceClockTimer.setInterval(450);
@@ -60,6 +63,8 @@ RaceEngine::RaceEngine(const ProgramSettings &settings, const TrackSettings &tra
 
 RacePhase RaceEngine::phase() const
 {
+    if (m_storing)
+        return RacePhase::Storing;
     if (m_race.RaceRunning)
         return m_coolDownTimer.isActive() ? RacePhase::CoolDown : RacePhase::Running;
     return m_race.AutostartPause ? RacePhase::AutostartPause : RacePhase::Idle;
@@ -69,9 +74,9 @@ void RaceEngine::initialise()
 {
     m_race = RaceState();
     m_race.StartTime = Clock::now();
-    m_link.SemaforOn = false;
-    m_link.MajakOn = false;
-    m_link.RaceRunning = false;
+    m_signals.setSemaphore(false);
+    m_signals.stopBeacon();
+    m_signals.setRaceFlag(false);
     m_lastWallCheck = Clock::now();
     m_lastMonotonicCheck = Clock::monotonicMs();
     m_systemTimeTimer.start();
@@ -115,8 +120,8 @@ void RaceEngine::blankClocks()
 void RaceEngine::lockForRace(bool locked)
 {
     m_display.raceLocked = locked;
-    m_display.settingsHeading = locked ? QStringLiteral("Během závodu lze měnit pouze nastavení HW")
-                                       : QStringLiteral("Nastavení");
+    m_display.settingsHeading
+        = locked ? QStringLiteral("Během závodu lze měnit pouze nastavení HW") : QStringLiteral("Nastavení");
 }
 
 void RaceEngine::refreshIfOn(Output output, bool raceRunning)
@@ -147,19 +152,20 @@ void RaceEngine::stopWithoutPrint()
 
 void RaceEngine::StartRace()
 {
-    if (m_race.RaceRunning)
+    // A race being stored still owns the tables: the next one starts after it.
+    if (m_race.RaceRunning || m_storing)
         return;
     RaceState &r = m_race;
     m_restored = false;
     r.StartTime = Clock::now();
 
-    m_link.SemaforOn = true;
-    m_services.setRaceRts(true);
+    m_signals.setSemaphore(true);
+    m_signals.setRaceRts(true);
 
-    m_services.stopBeacon();
+    m_signals.stopBeacon();
 
     r.RaceRunning = true;
-    m_link.RaceRunning = true;
+    m_signals.setRaceFlag(true);
     r.IgnoredPassCount = 0;
     r.BeaconSuppressed = false;
     r.RaceInterrupted = false;
@@ -190,9 +196,9 @@ void RaceEngine::StartRace()
     r.CoolDown = Ms(m_track.coolDownSeconds()) * kMsPerSecond;
     r.VirtualDuration = m_track.Ch_report_kamoflage ? m_track.virtualDuration() : 0;
 
-    m_display.clocks[RaceDisplay::Remaining] = {TimeText::longTime(r.Duration), Color::Lime};
-    m_display.clocks[RaceDisplay::PlannedEnd] = {TimeText::longTime(timeOfDay(r.PlannedEnd)), Color::Lime};
-    m_display.clocks[RaceDisplay::Elapsed] = {QStringLiteral("00:00:00"), Color::Lime};
+    m_display.clocks[RaceDisplay::Remaining] = { TimeText::longTime(r.Duration), Color::Lime };
+    m_display.clocks[RaceDisplay::PlannedEnd] = { TimeText::longTime(timeOfDay(r.PlannedEnd)), Color::Lime };
+    m_display.clocks[RaceDisplay::Elapsed] = { QStringLiteral("00:00:00"), Color::Lime };
     m_alarmArmed = true;
     m_alarmTimer.start();
 
@@ -201,11 +207,10 @@ void RaceEngine::StartRace()
 
     m_data.clearForStart();
     r.AutostartKart = 0;
-    if (m_clearPitLog)
-        m_clearPitLog();
+    Q_EMIT raceCleared();
     m_outputs.clearPassLists();
 
-    m_display.clocks[RaceDisplay::Start] = {TimeText::longTime(timeOfDay(r.StartTime)), Color::Lime};
+    m_display.clocks[RaceDisplay::Start] = { TimeText::longTime(timeOfDay(r.StartTime)), Color::Lime };
 
     const QString number = QString::number(r.RaceNumber);
     setStatusText(kRunning + number, kRunning + number + QStringLiteral("    (") + r.RaceId + u')');
@@ -216,7 +221,7 @@ void RaceEngine::StartRace()
     if (!m_services.writeLastRun(r.RaceId))
         m_display.statusBarText = QStringLiteral("Selhal zápis Last Run.");
 
-    if (r.BackupActive && !m_services.initBackup(r)) {
+    if (r.BackupActive && !m_backup.initBackup(r)) {
         m_display.statusBarText = QStringLiteral("POZOR selhala inicializace záloh. Zálohy časů se neprovádí !");
         r.BackupActive = false;
     }
@@ -246,7 +251,7 @@ void RaceEngine::StartRace()
     r.DefinitionsChanged = true;
     takeDriverNames();
 
-    if (r.BackupActive && !m_services.backupDriverNames(r, m_data)) {
+    if (r.BackupActive && !m_backup.backupDriverNames(r, m_data)) {
         m_display.statusBarText = QStringLiteral("POZOR selhalo vložení jezdců do zálohy. Zálohy časů se neprovádí !");
         r.BackupActive = false;
     }
@@ -263,11 +268,11 @@ void RaceEngine::RestoreRunningRace(const RaceResume &resume)
     r.RaceDate = resume.raceDate;
     r.PlannedEnd = resume.plannedEnd;
     r.RaceRunning = true;
-    m_link.RaceRunning = true;
-    m_link.SemaforOn = true;
-    m_services.setRaceRts(true);
+    m_signals.setRaceFlag(true);
+    m_signals.setSemaphore(true);
+    m_signals.setRaceRts(true);
     r.BackupActive = true;
-    m_services.stopBeacon();
+    m_signals.stopBeacon();
     m_restored = true;
 
     r.TrackName = m_track.nazev.trimmed();
@@ -285,10 +290,10 @@ void RaceEngine::RestoreRunningRace(const RaceResume &resume)
     r.SaveAtEnd = true;
 
     const DateTimeMs now = Clock::now();
-    m_display.clocks[RaceDisplay::Remaining] = {TimeText::longTime(r.PlannedEnd - now), Color::Lime};
-    m_display.clocks[RaceDisplay::PlannedEnd] = {TimeText::longTime(timeOfDay(r.PlannedEnd)), Color::Lime};
-    m_display.clocks[RaceDisplay::Elapsed] = {TimeText::longTime(now - r.StartTime + kMsPerSecond), Color::Lime};
-    m_display.clocks[RaceDisplay::Start] = {TimeText::longTime(timeOfDay(r.StartTime)), Color::Lime};
+    m_display.clocks[RaceDisplay::Remaining] = { TimeText::longTime(r.PlannedEnd - now), Color::Lime };
+    m_display.clocks[RaceDisplay::PlannedEnd] = { TimeText::longTime(timeOfDay(r.PlannedEnd)), Color::Lime };
+    m_display.clocks[RaceDisplay::Elapsed] = { TimeText::longTime(now - r.StartTime + kMsPerSecond), Color::Lime };
+    m_display.clocks[RaceDisplay::Start] = { TimeText::longTime(timeOfDay(r.StartTime)), Color::Lime };
     m_alarmArmed = true;
     m_alarmTimer.start();
     m_raceClockTimer.start();
@@ -347,7 +352,7 @@ void RaceEngine::StopRace(int coolDownSeconds)
         r.CoolDownLeft = 0;
         r.BeaconSuppressed = true;
         if (m_settings.ed_sbt_MajakOFFASAP) {
-            m_services.stopBeacon();
+            m_signals.stopBeacon();
             r.RaceInterrupted = true;
         }
         changed();
@@ -358,10 +363,10 @@ void RaceEngine::StopRace(int coolDownSeconds)
     blankClocks();
 
     if (!r.BeaconSuppressed)
-        m_services.startBeaconAfterRace(m_track.coolDownSeconds());
+        m_signals.startBeaconAfterRace(m_track.coolDownSeconds());
 
-    m_link.SemaforOn = false;
-    m_services.setRaceRts(false);
+    m_signals.setSemaphore(false);
+    m_signals.setRaceRts(false);
 
     if (coolDownSeconds > 0) {
         if (m_coolDownTimer.isActive()) {
@@ -391,13 +396,28 @@ void RaceEngine::onCoolDownTick()
     }
     const QString number = QString::number(r.RaceNumber);
     setStatusText(QStringLiteral("Závod číslo: ") + number + QStringLiteral(" plně dokončen"),
-                  QStringLiteral("Závod číslo: ") + number + QStringLiteral("    (") + r.RaceId
-                      + QStringLiteral(") plně dokončen"));
+        QStringLiteral("Závod číslo: ") + number + QStringLiteral("    (") + r.RaceId
+            + QStringLiteral(") plně dokončen"));
     m_coolDownTimer.stop();
     StopRace(0);
 }
 
 void RaceEngine::endProcessing()
+{
+    // Storing keeps the program busy in this one handler; passes that reach the pass processing
+    // meanwhile (a nested event loop of a message) wait until the race is stored, and no race
+    // starts before then.
+    m_storing = true;
+    m_signals.setStoring(true);
+    finishRace();
+    m_signals.setStoring(false);
+    m_storing = false;
+    changed();
+    Q_EMIT raceEnded();
+    Q_EMIT storingFinished();
+}
+
+void RaceEngine::finishRace()
 {
     RaceState &r = m_race;
 
@@ -406,7 +426,7 @@ void RaceEngine::endProcessing()
 
     r.EndTime = Clock::now();
     r.RaceRunning = false;
-    m_link.RaceRunning = false;
+    m_signals.setRaceFlag(false);
     m_restored = false;
     // A race that has ended never raises the planned-end alarm.
     m_alarmArmed = false;
@@ -431,9 +451,7 @@ void RaceEngine::endProcessing()
             refreshIfOn(Output::HtmlMonitor6, false);
         }
         if (r.BackupActive)
-            m_services.closeBackup(r.RaceId);
-        changed();
-        Q_EMIT raceEnded();
+            m_backup.closeBackup(r.RaceId);
         return;
     }
 
@@ -458,7 +476,7 @@ void RaceEngine::endProcessing()
     // The backup is the only copy of a race whose storing failed: it stays until the race is
     // stored.
     if (r.BackupActive && (stored || !r.SaveAtEnd))
-        m_services.closeBackup(r.RaceId);
+        m_backup.closeBackup(r.RaceId);
 
     r.DefinitionsChanged = true;
     m_display.editDriverNamesEnabled = false;
@@ -483,9 +501,7 @@ void RaceEngine::endProcessing()
     r.PrintRaceId = r.RaceId;
     m_printTimer.start();
 
-    m_services.timeSyncAfterRace();
-    changed();
-    Q_EMIT raceEnded();
+    m_signals.timeSyncAfterRace();
 }
 
 void RaceEngine::onPrintTimer()
@@ -645,7 +661,7 @@ void RaceEngine::onSystemTimeCheck()
     m_lastMonotonicCheck = mono;
     if (qAbs(drift) > 2000 && m_race.RaceRunning && m_settings.cb_system_time_changed)
         Prompt::message(QStringLiteral("POZOR Došlo ke změně systémového času/data."), QStringLiteral("Lapora"),
-                        Prompt::Icon::None);
+            Prompt::Icon::None);
 }
 
 void RaceEngine::resetForTrackSwitch()
@@ -659,4 +675,104 @@ void RaceEngine::resetForTrackSwitch()
     m_display.printCommandsEnabled = false;
     showNextRaceIdle();
     m_outputs.rebuildLapChart();
+}
+
+bool RaceEngine::backupPass(bool ignored, DateTimeMs time, Ms lap, int kart)
+{
+    if (!m_race.BackupActive)
+        return true;
+    PassBackupRow row;
+    row.raceId = m_race.RaceId;
+    row.ignored = ignored;
+    row.passTime = time;
+    row.lapTime = lap;
+    row.autostartKart = m_race.AutostartKart;
+    row.lapIndex = m_data.validLapCount(kart);
+    row.kart = kart;
+    row.accu = m_data.AccuText[kart];
+    return m_backup.backupPass(row);
+}
+
+bool RaceEngine::recordZeroPass(int kart, DateTimeMs time, Ms zeroLap, const QString &accu, bool startedRace)
+{
+    if (!RaceData::validKart(kart))
+        return true;
+    m_data.AccuText[kart] = accu;
+    if (startedRace)
+        m_race.AutostartKart = kart;
+    m_data.setLap(0, kart, startedRace ? 0 : zeroLap);
+    m_data.PassCount[kart] = 1;
+    m_data.LastPassTime[kart] = time;
+    return backupPass(false, time, m_data.lap(0, kart), kart);
+}
+
+bool RaceEngine::recordLap(int kart, DateTimeMs time, Ms lapTime, const QString &accu)
+{
+    if (!RaceData::validKart(kart) || !RaceData::validLap(m_data.PassCount[kart]))
+        return true;
+    m_data.AccuText[kart] = accu;
+    m_data.LastPassTime[kart] = time;
+    m_data.setLap(m_data.PassCount[kart], kart, lapTime);
+    m_data.PassCount[kart] += 1;
+    return backupPass(false, time, lapTime, kart);
+}
+
+bool RaceEngine::recordIgnoredPass(int kart, DateTimeMs time, Ms lapTime, const QString &accu)
+{
+    if (!RaceData::validKart(kart))
+        return true;
+    m_data.AccuText[kart] = accu;
+    m_data.LastPassTime[kart] = time;
+    m_race.IgnoredPassCount += 1;
+    return backupPass(true, time, lapTime, kart);
+}
+
+bool RaceEngine::correctLap(int kart, int lap, Ms lapTime)
+{
+    if (!RaceData::validKart(kart) || lap < 1 || !RaceData::validLap(lap) || m_data.lap(lap, kart) == 0)
+        return true;
+    const Ms delta = m_data.lap(lap, kart) - lapTime;
+    const DateTimeMs lastPass = m_data.LastPassTime[kart] - delta;
+    m_data.setLap(lap, kart, lapTime);
+    m_data.LastPassTime[kart] = lastPass;
+    if (!m_race.BackupActive)
+        return true;
+    // The lap time belongs to the lap's row. The kart's last pass belongs to the rows of its
+    // latest lap number (its last counted lap and any pass ignored after it): a restore takes
+    // the kart's last pass from the last of its rows, so it must carry the new time also when
+    // an earlier lap was corrected.
+    const int latest = m_data.validLapCount(kart);
+    return m_backup.backupLastPassTime(m_race.RaceId, kart, latest, lastPass)
+        && m_backup.backupLapTime(m_race.RaceId, kart, lap, lapTime);
+}
+
+bool RaceEngine::setDriverNames(const QStringList &names)
+{
+    for (int k = 1; k <= RaceData::kMaxKart; ++k)
+        m_data.DriverName[k] = names.value(k - 1);
+    // Names changed during a race are kept in its backup, so a restart brings them back.
+    if (m_race.RaceRunning && m_race.BackupActive)
+        return m_backup.backupDriverNames(m_race, m_data);
+    return true;
+}
+
+void RaceEngine::reloadTrackRecord()
+{
+    if (m_race.RaceRunning)
+        m_race.TrackRecord = m_services.readTrackRecord(m_race.TrackName);
+}
+
+void RaceEngine::setNextRaceNumber(int number)
+{
+    if (!m_race.RaceRunning)
+        m_race.RaceNumber = number;
+}
+
+void RaceEngine::restoreTables(const RaceData &tables, int ignoredPassCount, int autostartKart)
+{
+    if (m_race.RaceRunning || m_storing)
+        return;
+    m_data = tables;
+    m_race.IgnoredPassCount = ignoredPassCount;
+    m_race.AutostartKart = autostartKart;
 }

@@ -8,31 +8,36 @@
 #include <QObject>
 #include <QTimer>
 
-#include <functional>
-
 struct ProgramSettings;
 struct TrackSettings;
-struct LinkState;
+class RaceBackup;
 class RaceServices;
+class TrackSignals;
 
 // The race lifecycle: START, the race clock, the planned-end alarm, STOP with the cool-down,
 // the end processing, printing after the end and the protective pause before the next
 // automatic start. Every timer handler is a public method; the QTimers only schedule them, so
 // tests drive the whole lifecycle with a manual clock.
+//
+// The engine is the only writer of the race (RaceState) and its per-kart tables (RaceData).
+// Everyone else reads them through the const accessors and changes the race by the named
+// commands below; a command that records something of a race with its backup on writes the
+// backup row too. While a finished race is being stored (phase Storing) no new race starts;
+// passes that arrive meanwhile wait in the pass processing until storingFinished().
 class RaceEngine : public QObject
 {
     Q_OBJECT
 
 public:
-    RaceEngine(const ProgramSettings &settings, const TrackSettings &track, LinkState &link, RaceServices &services,
-               RaceOutputs &outputs, QObject *parent = nullptr);
+    RaceEngine(const ProgramSettings &settings, const TrackSettings &track, TrackSignals &signals,
+        RaceServices &services, RaceBackup &backup, RaceOutputs &outputs, QObject *parent = nullptr);
 
     const RaceState &state() const { return m_race; }
-    RaceState &state() { return m_race; }
     const RaceData &data() const { return m_data; }
-    RaceData &data() { return m_data; }
     const RaceDisplay &display() const { return m_display; }
     RacePhase phase() const;
+    // The end processing runs: the finished race is being merged, stored and closed.
+    bool storing() const { return m_storing; }
 
     // The state at program start (no race, the idle texts for race number nextNumber).
     void initialise();
@@ -48,6 +53,25 @@ public:
         lapora::DateTimeMs startTime = 0;
         lapora::DateTimeMs plannedEnd = 0;
     };
+
+    // The race's tables as pass processing builds them from the ramps' passes. Each returns
+    // false when the race's backup is on and its row could not be written (the pass counts).
+    // The kart's first pass: its zero lap (0 for the pass that started the race).
+    bool recordZeroPass(int kart, lapora::DateTimeMs time, lapora::Ms zeroLap, const QString &accu, bool startedRace);
+    // A counted lap: the kart's next lap number gets lapTime.
+    bool recordLap(int kart, lapora::DateTimeMs time, lapora::Ms lapTime, const QString &accu);
+    // A pass under the minimum lap time: it moves the kart's last pass and counts as ignored.
+    bool recordIgnoredPass(int kart, lapora::DateTimeMs time, lapora::Ms lapTime, const QString &accu);
+    // A corrected lap time: the kart's last pass moves by the same difference.
+    bool correctLap(int kart, int lap, lapora::Ms lapTime);
+    // The running race's driver names, kart 1 first (a missing entry empties the name).
+    bool setDriverNames(const QStringList &names);
+    // The track record may have been changed by hand: a running race takes it for its rest.
+    void reloadTrackRecord();
+    // The number the idle texts announce, before the first race of the run.
+    void setNextRaceNumber(int number);
+    // The tables a restart rebuilt from the backup of an interrupted race.
+    void restoreTables(const RaceData &tables, int ignoredPassCount, int autostartKart);
 
     void StartRace();
     // A race interrupted by a crash runs on: its key, number and times come from the backup,
@@ -65,17 +89,14 @@ public:
     void SetAutostartDisplay(int state);
 
     // Timer handlers.
-    void onRaceClockTick();     // Timer1, 450 ms
-    void onAlarmCheck();        // the planned-end alarm, checked every 200 ms while armed
-    void onCoolDownTick();      // TDojezd, 1 s
-    void onAutostartTick();     // Tautostart, 1 s
-    void onIdleTextTimer();     // TCistic, 5 s one shot
-    void onPrintTimer();        // Timer_print, 1 s one shot
+    void onRaceClockTick(); // Timer1, 450 ms
+    void onAlarmCheck(); // the planned-end alarm, checked every 200 ms while armed
+    void onCoolDownTick(); // TDojezd, 1 s
+    void onAutostartTick(); // Tautostart, 1 s
+    void onIdleTextTimer(); // TCistic, 5 s one shot
+    void onPrintTimer(); // Timer_print, 1 s one shot
     void onPitProtectionTick(); // TimerPITProtection, 1 s
-    void onSystemTimeCheck();   // compares the wall clock with the monotonic clock
-
-    // Empties the PIT log at START, before the panels are rebuilt.
-    void setPitLogClear(std::function<void()> clear) { m_clearPitLog = std::move(clear); }
+    void onSystemTimeCheck(); // compares the wall clock with the monotonic clock
 
     // A switch of the current track while no race runs: the finished race leaves the views.
     void resetForTrackSwitch();
@@ -91,8 +112,12 @@ public:
 
 Q_SIGNALS:
     void displayChanged();
+    // START cleared the race's tables (the PIT log follows, before the panels are rebuilt).
+    void raceCleared();
     void raceStarted();
     void raceEnded();
+    // The end processing is over: what waited for it may go on.
+    void storingFinished();
 
 private:
     void setStatus(const QString &panel, const QString &statusBar, RaceDisplay::Color color);
@@ -101,21 +126,24 @@ private:
     void lockForRace(bool locked);
     void takeDriverNames();
     void endProcessing();
+    void finishRace();
+    bool backupPass(bool ignored, lapora::DateTimeMs time, lapora::Ms lap, int kart);
     void refreshIfOn(RaceOutputs::Output output, bool raceRunning);
     void changed();
 
     const ProgramSettings &m_settings;
     const TrackSettings &m_track;
-    LinkState &m_link;
+    TrackSignals &m_signals;
     RaceServices &m_services;
+    RaceBackup &m_backup;
     RaceOutputs &m_outputs;
 
     RaceState m_race;
     RaceData m_data;
     RaceDisplay m_display;
 
-    std::function<void()> m_clearPitLog;
     bool m_alarmArmed = false;
+    bool m_storing = false;
     bool m_restored = false;
     qint64 m_lastWallCheck = 0;
     qint64 m_lastMonotonicCheck = 0;

@@ -10,23 +10,6 @@ bool RaceServices::writeLastRun(const QString &)
     return true;
 }
 
-bool RaceServices::initBackup(const RaceState &)
-{
-    return true;
-}
-
-bool RaceServices::backupDriverNames(const RaceState &, const RaceData &)
-{
-    return true;
-}
-
-void RaceServices::closeBackup(const QString &) {}
-
-bool RaceServices::backupPass(const PassBackupRow &)
-{
-    return true;
-}
-
 void RaceServices::loadTop10(const QString &) {}
 
 void RaceServices::mergeTop10(const RaceState &, const RaceData &, lapora::Ms, int) {}
@@ -57,11 +40,3 @@ bool RaceServices::printRace(const QString &)
 {
     return false;
 }
-
-void RaceServices::timeSyncAfterRace() {}
-
-void RaceServices::startBeaconAfterRace(int) {}
-
-void RaceServices::stopBeacon() {}
-
-void RaceServices::setRaceRts(bool) {}

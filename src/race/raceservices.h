@@ -5,12 +5,11 @@
 #include <QString>
 #include <QStringList>
 
-struct PassBackupRow;
 struct RaceState;
 class RaceData;
 
-// The work the race lifecycle hands to other subsystems: the store, the running-race backup,
-// records and TOP 10, printing and the ramp link. The base class is what the program does
+// The work the race lifecycle hands to other subsystems: the race numbers and the archive,
+// records and TOP 10, the driver definitions and printing. The base class is what the program does
 // while a subsystem is not connected; the application installs the real implementations and
 // tests record the calls.
 class RaceServices
@@ -21,13 +20,6 @@ public:
     // The race number the next race of the day gets.
     virtual int nextRaceNumber(lapora::DateTimeMs day);
     virtual bool writeLastRun(const QString &raceId);
-
-    virtual bool initBackup(const RaceState &race);
-    virtual bool backupDriverNames(const RaceState &race, const RaceData &data);
-    virtual void closeBackup(const QString &raceId);
-    // One zero pass, counted lap or ignored pass of a race with its backup on. False when the
-    // row could not be written.
-    virtual bool backupPass(const PassBackupRow &row);
 
     virtual void loadTop10(const QString &trackName);
     // Merges the race into the TOP 10 of the track and stores the table.
@@ -47,13 +39,4 @@ public:
 
     // Prints the stored race; returns false when nothing was printed.
     virtual bool printRace(const QString &raceId);
-
-    // Called after every race with passes: sets the ramp clocks when the option asks for it.
-    virtual void timeSyncAfterRace();
-    // The beacon after a race: runs when the relay board drives one and no run is in progress.
-    virtual void startBeaconAfterRace(int coolDownSeconds);
-    virtual void stopBeacon();
-    // The adapter's RTS line: raised at START when the program setting asks for it, else and
-    // at the end of the race cleared.
-    virtual void setRaceRts(bool raceStarting);
 };

@@ -36,7 +36,8 @@ struct RaceState {
     bool BeaconSuppressed = false;
     bool RaceInterrupted = false;
     int IgnoredPassCount = 0;
-    // The semaphore and beacon requests live in the link state, where the polling reads them.
+    // The semaphore, beacon and race flag are the link's outputs: the engine sets them through
+    // its track signals.
 };
 
-enum class RacePhase { Idle, Running, CoolDown, AutostartPause };
+enum class RacePhase { Idle, Running, CoolDown, Storing, AutostartPause };

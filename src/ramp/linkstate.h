@@ -4,8 +4,9 @@
 
 #include <array>
 
-// What the ramp link keeps between requests, and the relay-output requests other parts set.
-// The race engine writes SemaforOn, MajakOn and rtsRequested; the polling cycle reads them.
+// What the ramp link keeps between requests and what it drives on the relay board. Only the link
+// writes it (the race engine asks through the link's track signals); the service panel's test
+// switches set SemaforTest and MajakTest.
 struct LinkState {
     static constexpr int kRamps = 4;
 
@@ -22,6 +23,6 @@ struct LinkState {
     // The adapter's RTS line as the race engine wants it (raised while a race runs when the
     // program setting RTSuse is on).
     bool rtsRequested = false;
-    // Set by the race engine: a race is in progress.
-    bool RaceRunning = false;
+    // The race bit of the relay board's write: the ramps are told that a race is in progress.
+    bool RaceFlag = false;
 };

@@ -92,5 +92,5 @@ quint8 RampFrames::relayRaceByte(const HardwareConfig &config, const LinkState &
 {
     const int index = config.dataRampIndex();
     const quint8 address = index < 0 ? 0 : quint8(config.Rampa[index].Adresa & 0x0F);
-    return quint8((address << 4) | (state.RaceRunning ? 1 : 0));
+    return quint8((address << 4) | (state.RaceFlag ? 1 : 0));
 }

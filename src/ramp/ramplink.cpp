@@ -415,6 +415,21 @@ void RampLink::timeSyncAfterRace()
         RequestTimeSync();
 }
 
+void RampLink::setSemaphore(bool on)
+{
+    m_state.SemaforOn = on;
+}
+
+void RampLink::setRaceFlag(bool running)
+{
+    m_state.RaceFlag = running;
+}
+
+void RampLink::setStoring(bool storing)
+{
+    setLinkTimeoutInterval(storing ? kLinkTimeoutStoringMs : kLinkTimeoutMs);
+}
+
 void RampLink::setRaceRts(bool raceStarting)
 {
     const bool raise = raceStarting && m_settings.RTSuse;
@@ -435,7 +450,7 @@ void RampLink::restartUsbDevice()
 
 void RampLink::synchronizeClocks()
 {
-    if (m_state.RaceRunning) {
+    if (m_state.RaceFlag) {
         Prompt::message(QStringLiteral("Synchronizaci momentálně nelze provést, protože běží aktivní závod."),
             QStringLiteral("Beží závod!"), Prompt::Icon::Warning);
         return;

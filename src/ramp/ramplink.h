@@ -7,6 +7,8 @@
 #include "ramp/linktimer.h"
 #include "ramp/servicelog.h"
 #include "ramp/tprujezd.h"
+#include "common/errorlog.h"
+#include "race/tracksignals.h"
 
 #include <QObject>
 
@@ -24,7 +26,10 @@ class SerialAdapter;
 // method; in live mode QTimers call them, in manual mode a test advances a ManualClock and calls
 // runDueTimers() (or a handler directly). No exception leaves a handler: each is caught and
 // written to the error log as "exception <handler>: <message>".
-class RampLink : public QObject
+//
+// The race engine drives the semaphore, the race bit, RTS and the beacon through the link's
+// TrackSignals; rejected passes and PIT faults reach the error log through its ErrorLog.
+class RampLink : public QObject, public TrackSignals, public ErrorLog
 {
     Q_OBJECT
 
@@ -64,19 +69,24 @@ public:
     // Every active ramp gets a clock-set request in its next slot.
     void RequestTimeSync();
     // The last step of a race's end: synchronises the ramp clocks when Ch_RAutoSync is set.
-    void timeSyncAfterRace();
+    void timeSyncAfterRace() override;
 
+    // TrackSignals
+    void setSemaphore(bool on) override;
+    void setRaceFlag(bool running) override;
     // RTS for the race engine: raised at race start when RTSuse is set, otherwise and at race end cleared.
-    void setRaceRts(bool raceStarting);
+    void setRaceRts(bool raceStarting) override;
+    // While a race is being stored the link time-outs are lengthened.
+    void setStoring(bool storing) override;
 
     // Beacon. Seconds the beacon runs after a race with the given cool-down.
     static int beaconDurationSeconds(int majakTimeSeconds, int coolDownSeconds);
     // Starts the beacon after a race when the relay board has ProMajak and no beacon run is in
     // progress; returns whether it started. The race engine decides beforehand whether it is suppressed.
-    bool startBeaconAfterRace(int coolDownSeconds);
+    bool startBeaconAfterRace(int coolDownSeconds) override;
     // The service panel's test: runs for ED_MajakTime seconds.
     void startBeaconTest();
-    void stopBeacon();
+    void stopBeacon() override;
     bool beaconRunning() const { return m_tMajak->isEnabled(); }
 
     // Link time-outs of all five devices: 2200 ms normally, longer while a race is being stored.
@@ -103,6 +113,8 @@ public:
 
     ServiceLog &passesLog() { return m_passesLog; }
     ServiceLog &errorLog() { return m_errorLog; }
+    // A line of the error log (also written while the log is switched off).
+    void logError(const QString &line) override;
 
     LinkTimer &timerOpen() { return *m_timerOpen; }
     LinkTimer &timerRx() { return *m_timerRx; }
@@ -130,7 +142,6 @@ private:
     void processRelayReply();
     void linkAlive(int device);
     void rxFailed(FtStatus status);
-    void logError(const QString &line);
     void logException(const char *handler, const QString &message);
     QString rolesText(int ramp) const;
     void refreshStatusBar();

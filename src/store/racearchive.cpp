@@ -203,12 +203,9 @@ bool RaceArchive::SaveRace(const QString &monthTable, const RaceState &race, con
     progress.step();
     progress.text(QStringLiteral("Probíhá kontrola databáze"));
 
-    if (observer)
-        observer->setLinkWatchdogs(kWatchdogWhileSaving);
+    // The link's watchdogs are lengthened by the race engine for the whole end of the race.
     auto finish = [&](bool ok) {
         progress.hide();
-        if (observer)
-            observer->setLinkWatchdogs(kWatchdogNormal);
         return ok;
     };
 

@@ -15,9 +15,6 @@ struct TrackSettings;
 class RaceArchive
 {
 public:
-    static constexpr int kWatchdogWhileSaving = 10000;
-    static constexpr int kWatchdogNormal = 2200;
-
     // folder: the database folder (data2/), with or without the trailing '/'.
     explicit RaceArchive(const QString &folder);
 

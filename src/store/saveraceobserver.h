@@ -2,9 +2,9 @@
 
 #include <QString>
 
-// Watches a race being stored: the progress window shows the steps, and the link's watchdog
-// timers are lengthened while the save keeps the program busy. Every method does nothing by
-// default.
+// Watches a race being stored: the progress window shows the steps. The calls come from inside
+// the store: an observer paints, it never runs the event loop (that would hand passes and timers
+// to a race that is half stored). Every method does nothing by default.
 class SaveRaceObserver
 {
 public:
@@ -23,6 +23,4 @@ public:
     virtual void progressText(const QString &secondText) { Q_UNUSED(secondText) }
     virtual void progressStep() { }
     virtual void progressHide() { }
-    // The intervals of the five link watchdog timers, in milliseconds.
-    virtual void setLinkWatchdogs(int ms) { Q_UNUSED(ms) }
 };

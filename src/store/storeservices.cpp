@@ -1,14 +1,13 @@
 #include "store/storeservices.h"
 
 #include "common/clock.h"
+#include "race/pitlog.h"
 #include "race/racestate.h"
 #include "store/racearchive.h"
-#include "store/runbackup.h"
 #include "store/tablenames.h"
 
-StoreServices::StoreServices(RaceArchive &archive, RunBackup &backup, const TrackSettings &track)
+StoreServices::StoreServices(RaceArchive &archive, const TrackSettings &track)
     : m_archive(archive)
-    , m_backup(backup)
     , m_track(track)
 {
 }
@@ -20,30 +19,10 @@ int StoreServices::nextRaceNumber(lapora::DateTimeMs day)
     return ok ? number : 1;
 }
 
-bool StoreServices::initBackup(const RaceState &race)
-{
-    return m_backup.InitRunBackup(race, &m_lastError);
-}
-
-bool StoreServices::backupDriverNames(const RaceState &race, const RaceData &data)
-{
-    return m_backup.BackupDriverNames(race.RaceId, data, &m_lastError);
-}
-
-void StoreServices::closeBackup(const QString &raceId)
-{
-    m_backup.CloseRunBackup(raceId, &m_lastError);
-}
-
-bool StoreServices::backupPass(const PassBackupRow &row)
-{
-    return m_backup.BackupPass(row.raceId, row, &m_lastError);
-}
-
 bool StoreServices::saveRace(const RaceState &race, const RaceData &data)
 {
     const lapora::DateTimeMs now = Clock::now();
-    const QList<PitEventRow> pits = m_pitLog ? m_pitLog() : QList<PitEventRow>();
+    const QList<PitEventRow> pits = m_pitLog ? m_pitLog->events() : QList<PitEventRow>();
     return m_archive.SaveRace(TableNames::MonthTableName(now), race, data, pits,
         RaceArchive::ExtrasFor(m_track, m_version, now), m_observer, &m_lastError);
 }

@@ -3,37 +3,31 @@
 #include "race/raceservices.h"
 #include "store/storerecords.h"
 
-#include <functional>
-
+class PitLog;
 class RaceArchive;
-class RunBackup;
 class SaveRaceObserver;
 struct TrackSettings;
 
-// The race engine's store work done by the race store: race numbers, the archive at the end of
-// a race and the running-race backup at START and at the end. The other services keep the
-// behaviour of the base class; an application that needs them derives from this class.
+// The race engine's store work done by the race store: race numbers and the archive at the end
+// of a race. The other services keep the behaviour of the base class; an application that needs
+// them derives from this class. The running-race backup is BackupServices.
 class StoreServices : public RaceServices
 {
 public:
     // track: the current track, read at the moment of the save (price, currency, note).
-    StoreServices(RaceArchive &archive, RunBackup &backup, const TrackSettings &track);
-    StoreServices(RaceArchive &, RunBackup &, TrackSettings &&) = delete;
+    StoreServices(RaceArchive &archive, const TrackSettings &track);
+    StoreServices(RaceArchive &, TrackSettings &&) = delete;
 
-    // The PIT log of the finished race, read when the race is stored.
-    void setPitLogSource(std::function<QList<PitEventRow>()> source) { m_pitLog = std::move(source); }
+    // The PIT log of the finished race, read when the race is stored (not owned; may be null).
+    void setPitLog(const PitLog *log) { m_pitLog = log; }
     // "major.release.build", stored with every row.
     void setVersion(const QString &version) { m_version = version; }
-    // Progress window and link watchdogs while a race is stored (not owned; may be null).
+    // Progress window while a race is stored (not owned; may be null).
     void setSaveObserver(SaveRaceObserver *observer) { m_observer = observer; }
 
     // The day's next number from the month table of that day; 1 when the table is missing or
     // cannot be read (no race of that month could be stored there).
     int nextRaceNumber(lapora::DateTimeMs day) override;
-    bool initBackup(const RaceState &race) override;
-    bool backupDriverNames(const RaceState &race, const RaceData &data) override;
-    void closeBackup(const QString &raceId) override;
-    bool backupPass(const PassBackupRow &row) override;
     // Stores the race in the month table current now (the month in which the race ends).
     bool saveRace(const RaceState &race, const RaceData &data) override;
 
@@ -42,9 +36,8 @@ public:
 
 private:
     RaceArchive &m_archive;
-    RunBackup &m_backup;
     const TrackSettings &m_track;
-    std::function<QList<PitEventRow>()> m_pitLog;
+    const PitLog *m_pitLog = nullptr;
     QString m_version;
     SaveRaceObserver *m_observer = nullptr;
     QString m_lastError;

@@ -142,9 +142,8 @@ void MainWindowTest::raceByHandFromStartToReady()
     QVERIFY(m_app->link().SemaforOn);
 
     // Passes arrive (pass processing fills the tables).
-    engine.data().PassCount[7] = 2;
-    engine.data().setLap(0, 7, 8000);
-    engine.data().setLap(1, 7, 42000);
+    engine.recordZeroPass(7, engine.state().StartTime + 8000, 8000, QStringLiteral("80"), false);
+    engine.recordLap(7, engine.state().StartTime + 50000, 42000, QStringLiteral("80"));
 
     m_clock->advance(hms(0, 1, 0));
     engine.onRaceClockTick();

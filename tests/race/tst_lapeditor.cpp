@@ -3,6 +3,7 @@
 #include "display/lapchartpopup.h"
 #include "race/lapeditor.h"
 #include "race/lapentrytext.h"
+#include "store/backupservices.h"
 #include "store/racerecovery.h"
 #include "store/runbackup.h"
 #include "support/racefixture.h"
@@ -21,19 +22,11 @@ const QString kWarningCaption = QStringLiteral("Upozornnění!");
 // laps of 40, 41 and 42 s (passes at 10, 50, 91 and 133 s after the start); kart 6 has not
 // passed. The correction backup calls are recorded.
 struct EditFixture : RaceFixture {
-    EditFixture()
-        : editor(*engine, settings, track, services, outputs, sounds)
+    explicit EditFixture(RaceBackup *backup = nullptr)
+        : RaceFixture(backup)
+        , editor(*engine, settings, track, outputs, sounds)
     {
         standardHardware();
-        editor.setCorrectionBackup(
-            [this](const QString &, int kart, int lap, DateTimeMs time) {
-                backupCalls.append(QStringLiteral("lastPass %1 %2 %3").arg(kart).arg(lap).arg(time - origin));
-                return !failLastPass;
-            },
-            [this](const QString &, int kart, int lap, Ms lapTime) {
-                backupCalls.append(QStringLiteral("lapTime %1 %2 %3").arg(kart).arg(lap).arg(lapTime));
-                return true;
-            });
     }
 
     void startWithKart5()
@@ -58,29 +51,9 @@ struct EditFixture : RaceFixture {
         return out;
     }
 
+    const QStringList &backupCalls() const { return services.backupCorrections; }
+
     LapEditor editor;
-    QStringList backupCalls;
-    bool failLastPass = false;
-};
-
-class FailingServices : public RaceServices
-{
-public:
-    bool backupPass(const PassBackupRow &) override { return false; }
-};
-
-// The pass backup of a race written to a real running-race backup.
-class BackupServices : public RaceServices
-{
-public:
-    explicit BackupServices(RunBackup &backup)
-        : m_backup(backup)
-    {
-    }
-    bool backupPass(const PassBackupRow &row) override { return m_backup.BackupPass(row.raceId, row); }
-
-private:
-    RunBackup &m_backup;
 };
 
 QString clockText(DateTimeMs value)
@@ -133,14 +106,14 @@ void LapEditorTest::editLap()
     QCOMPARE(f.outputs.calls,
         QStringList({ "rebuildLapChart", "refresh html1", "refresh win2", "refresh html3", "refresh win4",
             "refresh tcp1 running", "refresh tcp2" }));
-    QCOMPARE(f.backupCalls, QStringList({ "lastPass 5 3 131500", "lapTime 5 3 40500" }));
+    QCOMPARE(f.backupCalls(), QStringList({ "lastPass 5 3 131500", "lapTime 5 3 40500" }));
     QVERIFY(f.prompt.asked.isEmpty());
 
     // An earlier lap: its own row gets the lap time, the kart's latest lap number the pass time.
-    f.backupCalls.clear();
+    f.services.backupCorrections.clear();
     QCOMPARE(f.editor.EditLap(5, 1, QStringLiteral("00:41.000")), Result::Applied);
     QCOMPARE(d.LastPassTime[5], f.origin + 132500);
-    QCOMPARE(f.backupCalls, QStringList({ "lastPass 5 3 132500", "lapTime 5 1 41000" }));
+    QCOMPARE(f.backupCalls(), QStringList({ "lastPass 5 3 132500", "lapTime 5 1 41000" }));
 
     // The next lap is measured from the corrected pass.
     f.pass(1, 5, 172500);
@@ -373,7 +346,7 @@ void LapEditorTest::backupFailures()
 {
     EditFixture f;
     f.track.ch_run_backup = true;
-    f.failLastPass = true;
+    f.services.failBackupCorrection = true;
     f.startWithKart5();
     f.setNow(150000);
     QCOMPARE(f.editor.EditLap(5, 3, QStringLiteral("00:40.000")), Result::Applied);
@@ -385,9 +358,8 @@ void LapEditorTest::backupFailures()
     QCOMPARE(f.prompt.asked.first().icon, Prompt::Icon::Error);
 
     f.prompt.clear();
-    FailingServices failing;
-    LapEditor editor(*f.engine, f.settings, f.track, failing, f.outputs, f.sounds);
-    QCOMPARE(editor.AddLap(5, QStringLiteral("00:10.000")), Result::Applied);
+    f.services.failBackupPass = true;
+    QCOMPARE(f.editor.AddLap(5, QStringLiteral("00:10.000")), Result::Applied);
     QCOMPARE(f.engine->data().PassCount[5], 5);
     QCOMPARE(f.prompt.texts(),
         QStringList({ "Při pokusu o vložení času nového kola do databáze zálohy došlo k neočekávané chybě. Nové "
@@ -399,7 +371,7 @@ void LapEditorTest::backupFailures()
     g.startWithKart5();
     g.setNow(150000);
     QCOMPARE(g.editor.EditLap(5, 3, QStringLiteral("00:40.000")), Result::Applied);
-    QVERIFY(g.backupCalls.isEmpty());
+    QVERIFY(g.backupCalls().isEmpty());
 }
 
 void LapEditorTest::correctionsSurviveARestore()
@@ -410,27 +382,15 @@ void LapEditorTest::correctionsSurviveARestore()
     QVERIFY(backup.CreateBackupIndexTable());
     BackupServices services(backup);
 
-    RaceFixture f;
-    f.standardHardware();
+    EditFixture f(&services);
     f.track.ch_run_backup = true;
     f.track.ch_kola_limit_ignore = true;
     f.track.ed_spodni_limit_kola = 20;
-    PassProcessor passes(*f.engine, f.hardware, f.settings, f.track, services, f.outputs, f.sounds);
-    LapEditor editor(*f.engine, f.settings, f.track, services, f.outputs, f.sounds);
-    editor.setCorrectionBackup([&](const QString &id, int kart, int lap,
-                                   DateTimeMs time) { return backup.BackupLastPassTime(id, kart, lap, time); },
-        [&](const QString &id, int kart, int lap, Ms lapTime) { return backup.BackupLapTime(id, kart, lap, lapTime); });
+    LapEditor &editor = f.editor;
     f.engine->startButton();
-    QVERIFY(backup.InitRunBackup(f.engine->state()));
+    QVERIFY(f.engine->state().BackupActive);
 
-    auto pass = [&](int kart, Ms at) {
-        TPrujezd e;
-        e.Rampa = 1;
-        e.Kara = quint8(kart);
-        e.Accu = QStringLiteral("75");
-        e.Cas = f.origin + at;
-        passes.ProcessPass(e);
-    };
+    auto pass = [&](int kart, Ms at) { f.pass(1, kart, at, QStringLiteral("75")); };
     for (Ms at : { 10000, 50000, 91000, 133000 })
         pass(5, at);
     pass(5, 140000); // ignored as too short: the kart's last pass

@@ -155,17 +155,21 @@ void PassProcessorTest::roles()
     f.hardware.Rampa[1].ProData = data;
     f.hardware.Rampa[1].ProPITin = pitIn;
     f.hardware.Rampa[1].ProPITout = pitOut;
-    QString seen = QStringLiteral("none");
-    f.passes->setPitHandler([&](int ramp, int kart, DateTimeMs, PassProcessor::PitRole role) {
-        QCOMPARE(ramp, 2);
-        QCOMPARE(kart, 11);
-        seen = role == PassProcessor::PitRole::Entry ? QStringLiteral("pit entry") : QStringLiteral("pit exit");
-    });
+    struct Pits : PassProcessor::PitHandler {
+        void ProcessPitPass(int ramp, int kart, DateTimeMs, PassProcessor::PitRole role) override
+        {
+            seen = QStringLiteral("%1 %2 ").arg(ramp).arg(kart)
+                + (role == PassProcessor::PitRole::Entry ? QStringLiteral("pit entry") : QStringLiteral("pit exit"));
+        }
+        QString seen = QStringLiteral("none");
+    } pits;
+    f.passes->setPitHandler(&pits);
     f.engine->startButton();
     f.pass(2, 11, 15000);
+    QString seen = pits.seen;
     if (f.engine->data().PassCount[11] == 1)
         seen = QStringLiteral("lap");
-    QCOMPARE(seen, expected);
+    QCOMPARE(seen, expected.startsWith(QStringLiteral("pit")) ? QStringLiteral("2 11 ") + expected : expected);
 }
 
 void PassProcessorTest::relayCommands()

@@ -2,6 +2,7 @@
 #include "common/timetext.h"
 #include "display/pitpanelmodel.h"
 #include "race/pittracker.h"
+#include "store/backupservices.h"
 #include "store/runbackup.h"
 #include "support/racefixture.h"
 
@@ -21,19 +22,17 @@ namespace {
 // added record the address of the ramp whose pass was missed. The PIT tracker takes the PIT passes of the
 // pass processor and empties its log at every START.
 struct PitFixture : RaceFixture {
-    explicit PitFixture(bool duplex = true)
-        : tracker(*engine, hardware, settings, outputs, sounds)
+    explicit PitFixture(bool duplex = true, RaceBackup *backup = nullptr)
+        : RaceFixture(backup)
+        , tracker(*engine, hardware, settings, backup ? *backup : services, outputs, sounds)
         , panel(tracker.log(), hardware)
     {
         standardHardware();
         hardware.Rampa[1] = ramp(12, true, false);
         if (duplex)
             hardware.Rampa[2] = ramp(13, false, true);
-        passes->setPitHandler([this](int r, int kart, DateTimeMs time, PassProcessor::PitRole role) {
-            tracker.ProcessPitPass(r, kart, time, role);
-        });
-        QObject::connect(engine.get(), &RaceEngine::raceStarted, [this] { tracker.clearForStart(); });
-        tracker.setErrorLog([this](const QString &line) { errors.append(line); });
+        passes->setPitHandler(&tracker);
+        tracker.setErrorLog(&errorLog);
         PitGridSettings grid;
         grid.Ra_panelPITtimerounding = 0; // hundredths, as the track shows them
         panel.setGridSettings(grid);
@@ -551,22 +550,20 @@ void PitTrackerTest::backupRowsComeBackInOrder()
     QVERIFY(backup.open());
     QVERIFY(backup.CreateBackupIndexTable());
 
-    PitFixture f;
+    BackupServices services(backup);
+    PitFixture f(true, &services);
     f.track.ch_run_backup = true;
-    int written = 0;
-    f.tracker.setBackupWriter([&](const QString &raceId, const PitEvent &e, int autostartKart) {
-        ++written;
-        return backup.BackupPitEvent(raceId, e, autostartKart);
-    });
     startAtTen(f);
-    QVERIFY(backup.InitRunBackup(f.engine->state()));
+    QVERIFY(f.engine->state().BackupActive);
     f.passAt(2, 7, hms(10, 0, 0));
     f.passAt(2, 8, hms(10, 0, 2));
     f.passAt(3, 8, hms(10, 0, 40, 250));
     f.passAt(2, 7, hms(10, 1, 0)); // repairs kart 7's first visit
     f.passAt(3, 9, hms(10, 1, 10)); // an exit without an entry
     f.passAt(2, 9, hms(10, 2, 0)); // kart 9 in the pit lane when the program dies
-    QCOMPARE(written, 8);
+    QList<PitEventRow> backedUp;
+    QVERIFY(backup.pitEvents(f.engine->state().RaceId, &backedUp));
+    QCOMPARE(backedUp.size(), 8);
     const QList<PitEvent> original = f.tracker.log().events();
 
     const RestoredRace restored = backup.RestoreRunningRace(f.engine->state().RaceId);

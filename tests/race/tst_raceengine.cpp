@@ -62,7 +62,7 @@ void RaceEngineTest::startSetsUpTheRace()
     QVERIFY(r.BackupActive);
     QVERIFY(f.link.SemaforOn);
     QVERIFY(f.link.rtsRequested);
-    QVERIFY(f.link.RaceRunning);
+    QVERIFY(f.link.RaceFlag);
     QVERIFY(f.engine->alarmArmed());
 
     const RaceDisplay &d = f.engine->display();
@@ -181,8 +181,8 @@ void RaceEngineTest::raceByTimeThroughCoolDownToReady()
     QCOMPARE(f.engine->phase(), RacePhase::AutostartPause);
     QCOMPARE(f.engine->display().statusBarText.left(27), QStringLiteral("Ukládání dat do databáze"));
     QCOMPARE(f.services.calls,
-             QStringList({"startBeacon 20", "mergeTop10 10000 90", "saveRace " + raceId, "closeBackup " + raceId,
-                          "ch_jmeno 1", "timeSyncAfterRace"}));
+             QStringList({"startBeacon 20", "storing on", "mergeTop10 10000 90", "saveRace " + raceId,
+                          "closeBackup " + raceId, "ch_jmeno 1", "timeSyncAfterRace", "storing off"}));
     QVERIFY(f.engine->display().startEnabled);
     QVERIFY(!f.engine->display().raceLocked);
     QCOMPARE(f.engine->display().autostartText, QStringLiteral("0:00:02"));
@@ -351,7 +351,7 @@ void RaceEngineTest::raceWithoutPassesIsInterrupted()
     QCOMPARE(f.engine->display().statusColor, Color::Olive);
     QVERIFY(f.engine->state().RaceInterrupted);
     QCOMPARE(f.engine->state().RecordCandidate, kMissingTime);
-    QCOMPARE(f.services.calls, QStringList({"startBeacon 20", "closeBackup " + raceId}));
+    QCOMPARE(f.services.calls, QStringList({"startBeacon 20", "storing on", "closeBackup " + raceId, "storing off"}));
     QCOMPARE(f.outputs.refreshes(), QStringList({"tcp2", "html3", "tcp2", "html6"}));
     QVERIFY(!f.engine->state().AutostartPause);
     QVERIFY(!f.engine->printTimerRunning());
@@ -563,8 +563,10 @@ void RaceEngineTest::driverNamesAtStart()
     f.track.ch_defince_priorita = trackPriority;
     f.track.names[0] = QStringLiteral("Trať1");
     f.services.definedNames = defined;
-    f.engine->data().DriverName[2] = QStringLiteral("stará");
-    f.engine->data().DriverName[50] = QStringLiteral("stará");
+    QStringList old(RaceData::kMaxKart);
+    old[1] = old[49] = QStringLiteral("stará");
+    f.engine->setDriverNames(old);
+    QCOMPARE(f.engine->data().DriverName[50], QStringLiteral("stará"));
     f.engine->startButton();
     QCOMPARE(f.engine->data().DriverName[1], kart1);
     QCOMPARE(f.engine->data().DriverName[2], kart2);

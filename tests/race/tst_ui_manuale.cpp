@@ -17,12 +17,15 @@ using Mode = TF_ManualE::Mode;
 namespace {
 
 // A 10-minute race; kart 5 has its zero pass at 10 s and laps of 40, 41 and 42 s (last pass
-// 133 s after the start); kart 6 only its zero pass.
+// 133 s after the start); kart 6 only its zero pass. A minimum lap time (seconds) is enforced
+// when given.
 struct DialogFixture : RaceFixture {
-    DialogFixture()
-        : editor(*engine, settings, track, services, outputs, sounds)
+    explicit DialogFixture(int minimumLap = 0)
+        : editor(*engine, settings, track, outputs, sounds)
     {
         standardHardware();
+        track.ch_kola_limit_ignore = minimumLap > 0;
+        track.ed_spodni_limit_kola = qMax(1, minimumLap);
         engine->startButton();
         for (Ms at : { 10000, 50000, 91000, 133000 })
             pass(1, 5, at);
@@ -158,9 +161,8 @@ void ManualEntryDialogTest::confirm()
     QFETCH(bool, closes);
     QFETCH(bool, applied);
     QFETCH(QString, message);
-    DialogFixture f;
-    f.engine->state().MinLapActive = minimumLap > 0;
-    f.track.ed_spodni_limit_kola = qMax(1, minimumLap);
+    DialogFixture f(minimumLap);
+    QCOMPARE(f.engine->state().MinLapActive, minimumLap > 0);
     TF_ManualE dialog(f.editor, *f.engine, Mode::EditLap, 5, 3);
     dialog.show();
     dialog.setEntryText(entry);

@@ -186,7 +186,7 @@ void FrameParserTest::relayBytes()
     st.SemaforTest = semaforTest;
     st.MajakOn = majakOn;
     st.MajakTest = majakTest;
-    st.RaceRunning = running;
+    st.RaceFlag = running;
     QCOMPARE(int(RampFrames::relayOutputs(hw, st)), outputs);
     QCOMPARE(int(RampFrames::relayRaceByte(hw, st)), raceByte);
 }

@@ -339,7 +339,7 @@ void RampLinkTest::relayPolledOncePerCommand()
     rig.hw.Rele.Aktivni = true;
     rig.hw.Rele.ProSemafor = true;
     rig.state.SemaforOn = true;
-    rig.state.RaceRunning = true;
+    rig.state.RaceFlag = true;
     rig.openPort();
     QList<QByteArray> relayFrames;
     int slots = 0;
@@ -632,11 +632,11 @@ void RampLinkTest::panelCommands()
 {
     ScriptedPrompt prompt;
     Rig rig;
-    rig.state.RaceRunning = true;
+    rig.state.RaceFlag = true;
     rig.link->synchronizeClocks();
     QCOMPARE(prompt.captions(), QStringList { "Beží závod!" });
     QCOMPARE(rig.state.TimeSyncPending, (std::array<bool, 4> {}));
-    rig.state.RaceRunning = false;
+    rig.state.RaceFlag = false;
     rig.link->synchronizeClocks();
     QCOMPARE(rig.state.TimeSyncPending, (std::array<bool, 4> { true, false, false, false }));
 

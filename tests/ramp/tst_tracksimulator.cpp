@@ -338,7 +338,7 @@ void TrackSimulatorTest::linkDropsAndRecovers()
     // The relay board follows the semaphore request.
     track.hw.Rele.ProSemafor = true;
     track.state.SemaforOn = true;
-    track.state.RaceRunning = true;
+    track.state.RaceFlag = true;
     track.run(2000);
     QCOMPARE(int(track.adapter->simulator().relay().outputs), 0x01);
     QCOMPARE(int(track.adapter->simulator().relay().raceByte), 0x11);

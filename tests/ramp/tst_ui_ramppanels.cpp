@@ -62,7 +62,7 @@ void RampPanelsTest::hardwarePageRefusesClicksDuringARace()
     HardwareConfig hw;
     ProgramSettings settings;
     LinkState state;
-    state.RaceRunning = true;
+    state.RaceFlag = true;
     HardwarePage page(hw, settings, state, nullptr);
     page.clickRampCell(2, HardwarePage::RampAktivni);
     QVERIFY(!hw.Rampa[2].Aktivni);

@@ -1,5 +1,6 @@
 #include "storefixture.h"
 
+#include "race/pitlog.h"
 #include "settings/tracksettings.h"
 #include "store/ensuretables.h"
 #include "store/saveraceobserver.h"
@@ -27,7 +28,6 @@ public:
     void progressText(const QString &text) override { calls.append(QStringLiteral("text ") + text); }
     void progressStep() override { ++steps; }
     void progressHide() override { calls.append(QStringLiteral("hide")); }
-    void setLinkWatchdogs(int ms) override { calls.append(QStringLiteral("watchdogs %1").arg(ms)); }
 
     bool visible = true;
     QStringList calls;
@@ -72,7 +72,7 @@ private Q_SLOTS:
     void headerFieldsOfEveryRow();
     void storingAgainReplacesTheRace();
     void failedSaveLeavesThePreviousRows();
-    void progressAndWatchdogs();
+    void progressSteps();
     void driverNamesText();
     void namesRoundTrip_data();
     void namesRoundTrip();
@@ -214,8 +214,7 @@ void RaceArchiveTest::failedSaveLeavesThePreviousRows()
     QVERIFY(!f.archive->SaveRace(
         QStringLiteral("data0703"), race, second, pits(3), extras(f.clock.now()), &observer, &error));
     QVERIFY2(error.contains(QStringLiteral("disk full")), qPrintable(error));
-    QCOMPARE(observer.calls.last(), QStringLiteral("watchdogs 2200"));
-    QVERIFY(observer.calls.contains(QStringLiteral("hide")));
+    QCOMPARE(observer.calls.last(), QStringLiteral("hide"));
 
     RaceArchive::StoredRace stored;
     QVERIFY(f.archive->LoadRace(race.RaceId, QStringLiteral("data0703"), &stored));
@@ -229,7 +228,7 @@ void RaceArchiveTest::failedSaveLeavesThePreviousRows()
     QCOMPARE(f.count(f.archive->database(), QStringLiteral("SELECT COUNT(*) FROM data0703")), 21);
 }
 
-void RaceArchiveTest::progressAndWatchdogs()
+void RaceArchiveTest::progressSteps()
 {
     StoreFixture f;
     const RaceState race = StoreFixture::race(f.clock.now());
@@ -239,15 +238,15 @@ void RaceArchiveTest::progressAndWatchdogs()
     QVERIFY(f.archive->SaveRace(QStringLiteral("data0703"), race, data, pits(3), extras(f.clock.now()), &observer));
     QCOMPARE(observer.calls,
         QStringList({ "show Připravuji sestavu/Ukládám data do databáze", "range 2", "text Probíhá kontrola databáze",
-            "watchdogs 10000", "range 5", "text Probíhá příprava dat pro uložení", "text Ukládám časy kol",
-            "text Ukládám časy PIT STOP", "range 3", "hide", "watchdogs 2200" }));
+            "range 5", "text Probíhá příprava dat pro uložení", "text Ukládám časy kol",
+            "text Ukládám časy PIT STOP", "range 3", "hide" }));
     QCOMPARE(observer.steps, 1 + 6 + 3);
 
-    // While the driver definitions window is open only the watchdogs change.
+    // While the driver definitions window is open no progress is shown.
     RecordingObserver hidden;
     hidden.visible = false;
     QVERIFY(f.archive->SaveRace(QStringLiteral("data0703"), race, data, {}, extras(f.clock.now()), &hidden));
-    QCOMPARE(hidden.calls, QStringList({ "watchdogs 10000", "watchdogs 2200" }));
+    QCOMPARE(hidden.calls, QStringList());
     QCOMPARE(hidden.steps, 0);
 }
 
@@ -319,7 +318,7 @@ void RaceArchiveTest::nextRaceNumber()
     QVERIFY(ok);
 
     const TrackSettings track;
-    StoreServices services(*f.archive, *f.backup, track);
+    StoreServices services(*f.archive, track);
     QCOMPARE(services.nextRaceNumber(f.clock.now()), 1);
     QVERIFY(services.saveRace(StoreFixture::race(StoreFixture::at(2007, 3, 15, 9, 0), 1), data));
     QVERIFY(services.saveRace(StoreFixture::race(StoreFixture::at(2007, 3, 15, 9, 20), 2), data));
@@ -336,8 +335,9 @@ void RaceArchiveTest::raceEndingInTheNextMonth()
     ScriptedPrompt prompt;
     QVERIFY(EnsureTables(*f.archive, *f.backup, f.clock.now(), 90));
     TrackSettings track;
-    StoreServices services(*f.archive, *f.backup, track);
-    services.setPitLogSource([] { return pits(2); });
+    StoreServices services(*f.archive, track);
+    const PitLog pitLog(pits(2));
+    services.setPitLog(&pitLog);
     services.setVersion(QStringLiteral("3.59.1"));
 
     RaceState race = StoreFixture::race(f.clock.now());

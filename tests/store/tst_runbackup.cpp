@@ -3,7 +3,7 @@
 #include "settings/tracksettings.h"
 #include "store/racerecovery.h"
 #include "store/sqlvalues.h"
-#include "store/storeservices.h"
+#include "store/backupservices.h"
 #include "store/tablenames.h"
 
 #include <QSqlQuery>
@@ -438,8 +438,7 @@ void RunBackupTest::killedWriterLosesNoHandledPass()
 void RunBackupTest::servicesAtStartAndEnd()
 {
     StoreFixture f;
-    const TrackSettings track;
-    StoreServices services(*f.archive, *f.backup, track);
+    BackupServices services(*f.backup);
     RaceState race = StoreFixture::race(f.clock.now(), 2);
     QVERIFY(services.initBackup(race));
     RaceData data;

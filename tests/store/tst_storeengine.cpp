@@ -1,11 +1,16 @@
 #include "storefixture.h"
 
+#include "race/passprocessor.h"
+#include "race/passsoundqueue.h"
 #include "race/raceengine.h"
+#include "ramp/hardwareconfig.h"
 #include "ramp/linkstate.h"
 #include "settings/programsettings.h"
 #include "settings/tracksettings.h"
+#include "store/backupservices.h"
 #include "store/ensuretables.h"
 #include "store/racerecovery.h"
+#include "store/saveraceobserver.h"
 #include "store/storeservices.h"
 #include "support/racefixture.h"
 #include "support/scriptedprompt.h"
@@ -22,13 +27,16 @@ class StoreEngineTest : public QObject
 private Q_SLOTS:
     void raceIsBackedUpStoredAndClosed();
     void interruptedRaceIsRestored();
+    void eventsWhileStoringWait_data();
+    void eventsWhileStoringWait();
 };
 
 namespace {
 
 struct Engine {
     explicit Engine(StoreFixture &f)
-        : services(*f.archive, *f.backup, track)
+        : services(*f.archive, track)
+        , backup(*f.backup)
     {
         settings.ch_tisk_vysl = false;
         settings.ch_top10_auto = false;
@@ -36,35 +44,50 @@ struct Engine {
         track.ch_run_backup = true;
         track.ED_cena = 200;
         services.setVersion(QStringLiteral("3.59.0"));
-        engine = std::make_unique<RaceEngine>(settings, track, link, services, outputs);
+        trackSignals.link = &link;
+        trackSignals.settings = &settings;
+        engine = std::make_unique<RaceEngine>(settings, track, trackSignals, services, backup, outputs);
         engine->initialise();
     }
 
-    // A counted pass as pass processing records it, written to the backup.
+    // A pass of the kart as pass processing records it (lap 0 is its zero pass), written to the
+    // backup by the engine.
     void lap(StoreFixture &f, int kart, int lap, Ms time)
     {
-        RaceState &r = engine->state();
-        RaceData &d = engine->data();
-        d.setLap(lap, kart, time);
-        d.PassCount[kart] += 1;
-        d.LastPassTime[kart] = f.clock.now();
-        PassBackupRow row;
-        row.raceId = r.RaceId;
-        row.kart = kart;
-        row.lapIndex = d.validLapCount(kart);
-        row.lapTime = time;
-        row.passTime = d.LastPassTime[kart];
-        row.accu = QStringLiteral("77");
-        row.autostartKart = r.AutostartKart;
-        QVERIFY(services.backupPass(row));
+        QCOMPARE(engine->data().PassCount[kart], lap);
+        const bool written = lap == 0 ? engine->recordZeroPass(kart, f.clock.now(), time, QStringLiteral("77"), false)
+                                      : engine->recordLap(kart, f.clock.now(), time, QStringLiteral("77"));
+        QVERIFY(written);
     }
 
     ProgramSettings settings;
     TrackSettings track;
     LinkState link;
+    RecordingServices trackSignals; // the track signals only
     RecordingOutputs outputs;
     StoreServices services;
+    BackupServices backup;
     std::unique_ptr<RaceEngine> engine;
+};
+
+// Stands for a turn of the event loop in the middle of storing a race: at the first progress text
+// the link hands an event to the pass processing (as its receive timer would).
+class EventDuringStore : public SaveRaceObserver
+{
+public:
+    void progressText(const QString &) override
+    {
+        if (delivered || !passes)
+            return;
+        delivered = true;
+        passes->ProcessPass(event);
+        queuedMeanwhile = passes->queuedCount();
+    }
+
+    PassProcessor *passes = nullptr;
+    TPrujezd event;
+    bool delivered = false;
+    int queuedMeanwhile = -1;
 };
 
 } // namespace
@@ -150,6 +173,101 @@ void StoreEngineTest::interruptedRaceIsRestored()
     BackupIndexRow row;
     QVERIFY(f.backup->indexRow(raceId, &row));
     QVERIFY(!row.closed);
+}
+
+void StoreEngineTest::eventsWhileStoringWait_data()
+{
+    QTest::addColumn<bool>("relayStart"); // the event: a relay START, else kart 9 on the start ramp
+    QTest::addColumn<int>("pauseSeconds"); // the protective pause before an automatic start
+    QTest::addColumn<bool>("nextRaceRuns");
+
+    QTest::newRow("pass, no pause: the next race starts") << false << 0 << true;
+    QTest::newRow("pass during the pause: no race") << false << 10 << false;
+    QTest::newRow("relay START: the next race starts") << true << 10 << true;
+}
+
+// A race is being stored when a pass on the start ramp (or a relay START) arrives: the finished
+// race is stored whole, and the event is handled after the store, as the autostart rules say.
+void StoreEngineTest::eventsWhileStoringWait()
+{
+    QFETCH(bool, relayStart);
+    QFETCH(int, pauseSeconds);
+    QFETCH(bool, nextRaceRuns);
+
+    StoreFixture f(StoreFixture::at(2007, 3, 15, 12, 30));
+    ScriptedPrompt prompt;
+    QVERIFY(EnsureTables(*f.archive, *f.backup, f.clock.now(), 90));
+    Engine e(f);
+    e.track.ch_run_backup = false;
+    e.settings.Ch_autostart = true;
+    e.settings.ed_autostart_minuty = 0;
+    e.settings.ed_autostart_sekundy = pauseSeconds;
+    HardwareConfig hardware;
+    hardware.Rampa[0].Aktivni = true;
+    hardware.Rampa[0].ProData = true;
+    hardware.Rampa[0].ProStart = true;
+    hardware.Rele.Aktivni = true;
+    hardware.Rele.DalkovePokyny = true;
+    PassSoundQueue sounds;
+    PassProcessor passes(*e.engine, hardware, e.settings, e.track, e.outputs, sounds);
+    EventDuringStore observer;
+    observer.passes = &passes;
+    e.services.setSaveObserver(&observer);
+
+    auto pass = [&](int kart) {
+        TPrujezd p;
+        p.Rampa = 1;
+        p.Kara = quint8(kart);
+        p.Accu = QStringLiteral("70");
+        p.Cas = f.clock.now();
+        return p;
+    };
+    passes.ProcessPass(pass(4)); // starts the race
+    const QString raceId = e.engine->state().RaceId;
+    for (int lap = 0; lap <= 3; ++lap) {
+        f.clock.advance(30000 + lap);
+        passes.ProcessPass(pass(5));
+        f.clock.advance(500);
+        passes.ProcessPass(pass(4));
+    }
+    const RaceData finished = e.engine->data();
+    QCOMPARE(finished.leaderLapCount(), 4);
+
+    if (relayStart) {
+        observer.event.Rampa = 5;
+        observer.event.Start = true;
+    } else {
+        f.clock.advance(1000);
+        observer.event = pass(9);
+    }
+    e.engine->stopWithoutPrint(); // "STOP bez tisku": stored at once, karts still on the track
+
+    // The event came while the race was being stored: it waited.
+    QVERIFY(observer.delivered);
+    QCOMPARE(observer.queuedMeanwhile, 1);
+    QCOMPARE(passes.queuedCount(), 0);
+
+    // The finished race is stored whole.
+    QCOMPARE(f.archive->CountRaces(QStringLiteral("data0703")), 1);
+    RaceArchive::StoredRace stored;
+    QVERIFY(f.archive->LoadRace(raceId, QStringLiteral("data0703"), &stored));
+    QCOMPARE(stored.laps.size(), 5);
+    for (int lap = 0; lap <= 4; ++lap)
+        for (int kart : { 4, 5 })
+            QCOMPARE(stored.laps[lap][kart - 1], finished.lap(lap, kart));
+
+    // Then the event was handled as the autostart rules allow.
+    QCOMPARE(e.engine->state().RaceRunning, nextRaceRuns);
+    if (nextRaceRuns) {
+        QVERIFY(e.engine->state().RaceId != raceId);
+        QCOMPARE(e.engine->data().PassCount[9], relayStart ? 0 : 1);
+        QCOMPARE(e.engine->data().PassCount[4], 0);
+    } else {
+        QCOMPARE(e.engine->phase(), RacePhase::AutostartPause);
+        QCOMPARE(e.engine->state().RaceId, raceId);
+        QCOMPARE(e.engine->data().lap(4, 4), finished.lap(4, 4));
+    }
+    QVERIFY(prompt.asked.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(StoreEngineTest)

@@ -1,5 +1,6 @@
 #include "support/racefixture.h"
 
+#include "race/pitlog.h"
 #include "ramp/ramplink.h"
 
 #include <QDate>
@@ -19,8 +20,33 @@ bool RecordingServices::writeLastRun(const QString &raceId)
 
 bool RecordingServices::backupPass(const PassBackupRow &row)
 {
+    if (failBackupPass)
+        return false;
     backupRows.append(row);
     return true;
+}
+
+bool RecordingServices::backupPitEvent(const QString &, const PitEventRow &event, int)
+{
+    backupCorrections.append(QStringLiteral("pit %1 %2 %3").arg(event.kart).arg(event.visitNumber).arg(event.status));
+    return !failBackupCorrection;
+}
+
+bool RecordingServices::backupLastPassTime(const QString &, int kart, int lap, DateTimeMs time)
+{
+    backupCorrections.append(QStringLiteral("lastPass %1 %2 %3").arg(kart).arg(lap).arg(time - timeOrigin));
+    return !failBackupCorrection;
+}
+
+bool RecordingServices::backupLapTime(const QString &, int kart, int lap, Ms lapTime)
+{
+    backupCorrections.append(QStringLiteral("lapTime %1 %2 %3").arg(kart).arg(lap).arg(lapTime));
+    return !failBackupCorrection;
+}
+
+void RecordingServices::setStoring(bool storing)
+{
+    calls.append(storing ? QStringLiteral("storing on") : QStringLiteral("storing off"));
 }
 
 bool RecordingServices::initBackup(const RaceState &)
@@ -91,14 +117,15 @@ void RecordingServices::timeSyncAfterRace()
     calls.append(QStringLiteral("timeSyncAfterRace"));
 }
 
-void RecordingServices::startBeaconAfterRace(int coolDownSeconds)
+bool RecordingServices::startBeaconAfterRace(int coolDownSeconds)
 {
     if (!beacon || beaconOn)
-        return;
+        return false;
     beaconOn = true;
     beaconSeconds = RampLink::beaconDurationSeconds(settings->ED_MajakTime, coolDownSeconds);
     link->MajakOn = true;
     calls.append(QStringLiteral("startBeacon %1").arg(beaconSeconds));
+    return true;
 }
 
 void RecordingServices::stopBeacon()
@@ -170,7 +197,7 @@ QStringList RecordingOutputs::refreshes() const
     return out;
 }
 
-RaceFixture::RaceFixture()
+RaceFixture::RaceFixture(RaceBackup *backup)
     : clock(fromQDate(QDate(2026, 5, 14)) + hms(14, 30, 0))
 {
     Clock::install(&clock);
@@ -178,10 +205,11 @@ RaceFixture::RaceFixture()
     services.settings = &settings;
     track.nazev = QStringLiteral("Okruh");
     origin = clock.now();
-    engine = std::make_unique<RaceEngine>(settings, track, link, services, outputs);
+    services.timeOrigin = origin;
+    engine = std::make_unique<RaceEngine>(settings, track, services, services, backup ? *backup : services, outputs);
     engine->initialise();
-    passes = std::make_unique<PassProcessor>(*engine, hardware, settings, track, services, outputs, sounds);
-    passes->setErrorLog([this](const QString &line) { errors.append(line); });
+    passes = std::make_unique<PassProcessor>(*engine, hardware, settings, track, outputs, sounds);
+    passes->setErrorLog(&errorLog);
     sounds.setPlayer([this] { ++soundsPlayed; });
 }
 
@@ -223,9 +251,12 @@ RaceFixture::~RaceFixture()
 
 void RaceFixture::addLap(int kart, int lap, Ms value)
 {
-    RaceData &d = engine->data();
-    d.setLap(lap, kart, value);
-    d.PassCount[kart] = qMax(d.PassCount[kart], lap + 1);
+    if (engine->data().PassCount[kart] != lap)
+        qFatal("addLap: lap %d of kart %d out of order", lap, kart);
+    if (lap == 0)
+        engine->recordZeroPass(kart, clock.now(), value, QString(), false);
+    else
+        engine->recordLap(kart, clock.now(), value, engine->data().AccuText[kart]);
 }
 
 void RaceFixture::tickCoolDown(int ticks)

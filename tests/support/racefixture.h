@@ -7,8 +7,11 @@
 #include "race/raceengine.h"
 #include "ramp/hardwareconfig.h"
 #include "ramp/tprujezd.h"
+#include "common/errorlog.h"
+#include "race/racebackup.h"
 #include "race/raceoutputs.h"
 #include "race/raceservices.h"
+#include "race/tracksignals.h"
 #include "ramp/linkstate.h"
 #include "settings/programsettings.h"
 #include "settings/tracksettings.h"
@@ -19,8 +22,9 @@
 
 #include <memory>
 
-// Records what the race engine asks of the other subsystems, in order.
-class RecordingServices : public RaceServices
+// Records what the race engine asks of the other subsystems, in order: its services, the
+// running-race backup and the track signals (kept in `link` as the ramp link keeps them).
+class RecordingServices : public RaceServices, public RaceBackup, public TrackSignals
 {
 public:
     int nextRaceNumber(lapora::DateTimeMs day) override;
@@ -29,6 +33,9 @@ public:
     bool backupDriverNames(const RaceState &race, const RaceData &data) override;
     void closeBackup(const QString &raceId) override;
     bool backupPass(const PassBackupRow &row) override;
+    bool backupPitEvent(const QString &raceId, const PitEventRow &event, int autostartKart) override;
+    bool backupLastPassTime(const QString &raceId, int kart, int lap, lapora::DateTimeMs time) override;
+    bool backupLapTime(const QString &raceId, int kart, int lap, lapora::Ms lapTime) override;
     void loadTop10(const QString &trackName) override;
     void mergeTop10(const RaceState &race, const RaceData &data, lapora::Ms limit, int days) override;
     bool saveRace(const RaceState &race, const RaceData &data) override;
@@ -39,12 +46,21 @@ public:
     bool printRace(const QString &raceId) override;
     void timeSyncAfterRace() override;
     // Behaves like the link's beacon timer: one run at a time, only with a beacon configured.
-    void startBeaconAfterRace(int coolDownSeconds) override;
+    bool startBeaconAfterRace(int coolDownSeconds) override;
     void stopBeacon() override;
     void setRaceRts(bool raceStarting) override { link->rtsRequested = raceStarting && settings->RTSuse; }
+    void setSemaphore(bool on) override { link->SemaforOn = on; }
+    void setRaceFlag(bool running) override { link->RaceFlag = running; }
+    void setStoring(bool storing) override;
 
     QStringList calls;
     QList<PassBackupRow> backupRows;
+    // PIT events and lap corrections as "pit kart visit status", "lastPass kart lap time" (the pass
+    // time after timeOrigin), "lapTime kart lap time".
+    QStringList backupCorrections;
+    lapora::DateTimeMs timeOrigin = 0;
+    bool failBackupPass = false;
+    bool failBackupCorrection = false;
     QHash<qint64, int> storedPerDay;
     bool failLastRun = false;
     bool failBackupInit = false;
@@ -81,9 +97,16 @@ public:
     QStringList calls;
 };
 
+// Collects the error log's lines.
+struct RecordingErrorLog : ErrorLog {
+    void logError(const QString &line) override { lines.append(line); }
+    QStringList lines;
+};
+
 // One race engine with its settings, a manual clock and recording collaborators.
 struct RaceFixture {
-    RaceFixture();
+    // backup: where the engine writes the race's backup; the recording services without it.
+    explicit RaceFixture(RaceBackup *backup = nullptr);
     ~RaceFixture();
 
     // A kart pass on a ramp, the ramp clock at `at` (milliseconds after the fixture's start).
@@ -92,7 +115,8 @@ struct RaceFixture {
     // Ramp 1 is the lap line and may start races; relay board commands on.
     void standardHardware();
 
-    // A lap pass for tests that do not go through pass processing: records lap `lap` of the kart.
+    // A lap pass for tests that do not go through pass processing: records lap `lap` of the kart
+    // through the engine's commands (lap 0 is the zero pass; laps come in order).
     void addLap(int kart, int lap, lapora::Ms value);
     // Runs the cool-down to its end by ticking the cool-down handler.
     void tickCoolDown(int ticks);
@@ -107,7 +131,8 @@ struct RaceFixture {
     HardwareConfig hardware;
     PassSoundQueue sounds;
     int soundsPlayed = 0;
-    QStringList errors;
+    RecordingErrorLog errorLog;
+    QStringList &errors = errorLog.lines;
     lapora::DateTimeMs origin = 0;
     std::unique_ptr<RaceEngine> engine;
     std::unique_ptr<PassProcessor> passes;

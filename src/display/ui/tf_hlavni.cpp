@@ -260,9 +260,8 @@ void TF_Hlavni::editDriverNames(int kart)
     dialog.selectKart(kart);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const QStringList edited = dialog.names();
-    for (int k = 1; k <= RaceData::kMaxKart; ++k)
-        m_engine.data().DriverName[k] = edited.value(k - 1);
+    if (!m_engine.setDriverNames(dialog.names()))
+        setStatusPanel(kStatusPanels - 1, QStringLiteral("POZOR selhalo vložení jezdců do zálohy."), Qt::black, 0);
     Q_EMIT driverNamesChanged();
     rebuildLapChart();
 }

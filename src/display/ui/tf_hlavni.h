@@ -94,7 +94,7 @@ Q_SIGNALS:
     void settingsOpening();
     // The window closes for good (no race runs): the polling stops.
     void closing();
-    // The operator changed the running race's driver names (the backup keeps them).
+    // The operator changed the running race's driver names (the engine has them backed up).
     void driverNamesChanged();
     // The track record button (or F12): the record window opens.
     void recordEditRequested();

@@ -224,7 +224,7 @@ bool HardwarePage::beaconTimeShown() const
 
 void HardwarePage::clickRampCell(int row, int column)
 {
-    if (m_state.RaceRunning) {
+    if (m_state.RaceFlag) {
         Prompt::message(QString::fromUtf8(HardwareRoles::raceRunningRefusal()),
             QString::fromUtf8(HardwareRoles::raceRunningRefusalCaption()), Prompt::Icon::Warning);
         return;

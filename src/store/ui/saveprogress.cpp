@@ -1,15 +1,11 @@
 #include "store/ui/saveprogress.h"
 
-#include "ramp/ramplink.h"
-
-#include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-SaveProgress::SaveProgress(RampLink &link, QWidget *parent)
+SaveProgress::SaveProgress(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
-    , m_link(link)
 {
     setObjectName(QStringLiteral("SaveProgress"));
     auto *layout = new QVBoxLayout(this);
@@ -24,8 +20,9 @@ SaveProgress::SaveProgress(RampLink &link, QWidget *parent)
 
 void SaveProgress::paintNow()
 {
-    // Storing runs inside one handler: the window is painted by hand between the steps.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // A synchronous paint of this window only; no event is delivered, so no pass or timer
+    // reaches the race while it is being stored.
+    repaint();
 }
 
 void SaveProgress::progressShow(const QString &caption, const QString &text)
@@ -53,14 +50,12 @@ void SaveProgress::progressText(const QString &secondText)
 void SaveProgress::progressStep()
 {
     m_bar->setValue(m_bar->value() + 1);
+    // Every tenth step is enough for the gauge to move.
+    if (m_bar->value() % 10 == 0)
+        paintNow();
 }
 
 void SaveProgress::progressHide()
 {
     hide();
-}
-
-void SaveProgress::setLinkWatchdogs(int ms)
-{
-    m_link.setLinkTimeoutInterval(ms);
 }

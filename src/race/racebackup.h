@@ -1,0 +1,29 @@
+#pragma once
+
+#include "common/timevalue.h"
+
+#include <QString>
+
+struct PassBackupRow;
+struct PitEventRow;
+struct RaceState;
+class RaceData;
+
+// The running-race backup as the race sees it: the race header at START, its driver names, every
+// pass, PIT event and lap correction as it happens, and the close at the end. Each write returns
+// false when the row could not be written; the caller reports it and the race goes on.
+class RaceBackup
+{
+public:
+    virtual ~RaceBackup() = default;
+
+    virtual bool initBackup(const RaceState &race) = 0;
+    virtual bool backupDriverNames(const RaceState &race, const RaceData &data) = 0;
+    virtual void closeBackup(const QString &raceId) = 0;
+    // One zero pass, counted lap or ignored pass.
+    virtual bool backupPass(const PassBackupRow &row) = 0;
+    virtual bool backupPitEvent(const QString &raceId, const PitEventRow &event, int autostartKart) = 0;
+    // A corrected lap: the pass time of the kart's rows of that lap number, and the lap's time.
+    virtual bool backupLastPassTime(const QString &raceId, int kart, int lap, lapora::DateTimeMs time) = 0;
+    virtual bool backupLapTime(const QString &raceId, int kart, int lap, lapora::Ms lapTime) = 0;
+};
