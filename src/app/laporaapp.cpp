@@ -14,7 +14,7 @@
 #include "race/raceengine.h"
 #include "ramp/ramplink.h"
 #include "ramp/serialportadapter.h"
-#include "ramp/simulatedadapter.h"
+#include "sim/simulatedadapter.h"
 #include "ramp/ui/hardwarepage.h"
 #include "ramp/ui/tfservisstatus.h"
 #include "settings/trackmanager.h"

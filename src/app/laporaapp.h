@@ -5,8 +5,8 @@
 #include "ramp/hardwareconfig.h"
 #include "ramp/linkstate.h"
 #include "ramp/linktimer.h"
-#include "ramp/simulatorconfig.h"
 #include "settings/programsettings.h"
+#include "sim/simulatorconfig.h"
 
 #include <QObject>
 

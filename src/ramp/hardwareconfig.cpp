@@ -1,6 +1,10 @@
 #include "ramp/hardwareconfig.h"
 
 #include "common/inifile.h"
+#include "common/inikeyreader.h"
+#include "common/inikeywriter.h"
+
+#include <climits>
 
 namespace {
 
@@ -13,9 +17,49 @@ const QString kRele = QStringLiteral("Rele1");
 const QString kInfo = QStringLiteral("InfoPanel1");
 const QString kGlobal = QStringLiteral("Global");
 
-QString limitedPopis(const QString &text)
+// Every key of hw.ini, listed once for both load and save, in the order a save writes them: the
+// four ramps, the Global key, the relay board, the information panel. Config is HardwareConfig
+// when loading and const HardwareConfig when saving; the values a default-constructed
+// HardwareConfig holds are the defaults of missing keys.
+template <typename Config, typename Visitor> void visitKeys(Config &c, Visitor &&v)
 {
-    return text.left(HardwareConfig::kMaxPopis);
+    for (int i = 0; i < HardwareConfig::kRamps; ++i) {
+        const QString s = rampSection(i + 1);
+        auto &r = c.Rampa[i];
+        v.integer(s, "PoradoveCislo", r.PoradoveCislo, INT_MIN, INT_MAX);
+        v.boolean(s, "Definovano", r.Definovano);
+        v.boolean(s, "Aktivni", r.Aktivni);
+        v.integer(s, "Adresa", r.Adresa, 0, 255);
+        v.text(s, "Popis", r.Popis, HardwareConfig::kMaxPopis);
+        v.boolean(s, "ProData", r.ProData);
+        v.boolean(s, "ProStart", r.ProStart);
+        v.boolean(s, "ProPITin", r.ProPITin);
+        v.boolean(s, "ProPITout", r.ProPITout);
+    }
+    v.boolean(kGlobal, "Ch_RAutoSync", c.Ch_RAutoSync);
+
+    auto &rele = c.Rele;
+    v.integer(kRele, "PoradoveCislo", rele.PoradoveCislo, INT_MIN, INT_MAX);
+    v.boolean(kRele, "Definovano", rele.Definovano);
+    v.boolean(kRele, "Aktivni", rele.Aktivni);
+    v.integer(kRele, "Adresa", rele.Adresa, 0, 255);
+    v.text(kRele, "Popis", rele.Popis, HardwareConfig::kMaxPopis);
+    v.boolean(kRele, "ProSemafor", rele.ProSemafor);
+    v.boolean(kRele, "ProMajak", rele.ProMajak);
+    v.boolean(kRele, "ProFunkce3", rele.ProFunkce3);
+    v.boolean(kRele, "ProFunkce4", rele.ProFunkce4);
+    v.boolean(kRele, "DalkovePokyny", rele.DalkovePokyny);
+
+    auto &info = c.InfoPanel;
+    v.integer(kInfo, "PoradoveCislo", info.PoradoveCislo, INT_MIN, INT_MAX);
+    v.boolean(kInfo, "Definovano", info.Definovano);
+    v.written(kInfo, "Aktivni", info.Aktivni); // never read: the panel drives nothing
+    v.integer(kInfo, "Adresa", info.Adresa, 0, 255);
+    v.text(kInfo, "Popis", info.Popis, HardwareConfig::kMaxPopis);
+    v.boolean(kInfo, "DoKonceM", info.DoKonceM);
+    v.boolean(kInfo, "DoKonceH", info.DoKonceH);
+    v.boolean(kInfo, "PosledniKolo", info.PosledniKolo);
+    v.boolean(kInfo, "Hodiny", info.Hodiny);
 }
 
 } // namespace
@@ -64,93 +108,23 @@ HardwareConfig LoadHardwareConfig(const QString &iniPath)
     IniFile ini(iniPath);
     ini.load();
     HardwareConfig c;
-    for (int i = 0; i < HardwareConfig::kRamps; ++i) {
-        const int n = i + 1;
-        const QString s = rampSection(n);
-        TRampaHW &r = c.Rampa[i];
-        r.PoradoveCislo = ini.readInt(s, QStringLiteral("PoradoveCislo"), n);
-        r.Definovano = ini.readBool(s, QStringLiteral("Definovano"), false);
-        r.Aktivni = ini.readBool(s, QStringLiteral("Aktivni"), false);
-        r.Adresa = ini.readInt(s, QStringLiteral("Adresa"), n, 0, 255);
-        r.Popis = limitedPopis(ini.readString(s, QStringLiteral("Popis"), QStringLiteral("Rampa %1").arg(n)));
-        r.ProData = ini.readBool(s, QStringLiteral("ProData"), false);
-        r.ProStart = ini.readBool(s, QStringLiteral("ProStart"), false);
-        r.ProPITin = ini.readBool(s, QStringLiteral("ProPITin"), false);
-        r.ProPITout = ini.readBool(s, QStringLiteral("ProPITout"), false);
+    visitKeys(c, IniKeyReader { ini });
+    // As the program uses them: every device is defined, and the relay's functions 3 and 4 are
+    // kept in the file but never used.
+    for (TRampaHW &r : c.Rampa)
         r.Definovano = true;
-    }
-    TReleHW &rele = c.Rele;
-    rele.PoradoveCislo = ini.readInt(kRele, QStringLiteral("PoradoveCislo"), 1);
-    rele.Definovano = ini.readBool(kRele, QStringLiteral("Definovano"), false);
-    rele.Aktivni = ini.readBool(kRele, QStringLiteral("Aktivni"), false);
-    rele.Adresa = ini.readInt(kRele, QStringLiteral("Adresa"), 5, 0, 255);
-    rele.Popis = limitedPopis(ini.readString(kRele, QStringLiteral("Popis"), QStringLiteral("Rele 1")));
-    rele.ProSemafor = ini.readBool(kRele, QStringLiteral("ProSemafor"), false);
-    rele.ProMajak = ini.readBool(kRele, QStringLiteral("ProMajak"), false);
-    rele.ProFunkce3 = ini.readBool(kRele, QStringLiteral("ProFunkce3"), false);
-    rele.ProFunkce4 = ini.readBool(kRele, QStringLiteral("ProFunkce4"), false);
-    rele.DalkovePokyny = ini.readBool(kRele, QStringLiteral("DalkovePokyny"), false);
-    rele.Definovano = true;
-    rele.ProFunkce3 = false;
-    rele.ProFunkce4 = false;
-
-    TInfoPanelHW &info = c.InfoPanel;
-    info.PoradoveCislo = ini.readInt(kInfo, QStringLiteral("PoradoveCislo"), 1);
-    info.Definovano = ini.readBool(kInfo, QStringLiteral("Definovano"), false);
-    info.Adresa = ini.readInt(kInfo, QStringLiteral("Adresa"), 8, 0, 255);
-    info.Popis = limitedPopis(ini.readString(kInfo, QStringLiteral("Popis"), QStringLiteral("Info panel 1")));
-    info.DoKonceM = ini.readBool(kInfo, QStringLiteral("DoKonceM"), false);
-    info.DoKonceH = ini.readBool(kInfo, QStringLiteral("DoKonceH"), false);
-    info.PosledniKolo = ini.readBool(kInfo, QStringLiteral("PosledniKolo"), false);
-    info.Hodiny = ini.readBool(kInfo, QStringLiteral("Hodiny"), false);
-    info.Definovano = true;
-    info.Aktivni = false;
-
-    c.Ch_RAutoSync = ini.readBool(kGlobal, QStringLiteral("Ch_RAutoSync"), false);
+    c.Rele.Definovano = true;
+    c.Rele.ProFunkce3 = false;
+    c.Rele.ProFunkce4 = false;
+    c.InfoPanel.Definovano = true;
     return c;
 }
 
-bool SaveHardwareConfig(const HardwareConfig &c, const QString &iniPath, QString *error)
+bool SaveHardwareConfig(const HardwareConfig &config, const QString &iniPath, QString *error)
 {
     IniFile ini(iniPath);
     if (!ini.load(error))
         return false;
-    for (int i = 0; i < HardwareConfig::kRamps; ++i) {
-        const QString s = rampSection(i + 1);
-        const TRampaHW &r = c.Rampa[i];
-        ini.writeInt(s, QStringLiteral("PoradoveCislo"), r.PoradoveCislo);
-        ini.writeBool(s, QStringLiteral("Definovano"), r.Definovano);
-        ini.writeBool(s, QStringLiteral("Aktivni"), r.Aktivni);
-        ini.writeInt(s, QStringLiteral("Adresa"), r.Adresa);
-        ini.writeString(s, QStringLiteral("Popis"), limitedPopis(r.Popis));
-        ini.writeBool(s, QStringLiteral("ProData"), r.ProData);
-        ini.writeBool(s, QStringLiteral("ProStart"), r.ProStart);
-        ini.writeBool(s, QStringLiteral("ProPITin"), r.ProPITin);
-        ini.writeBool(s, QStringLiteral("ProPITout"), r.ProPITout);
-    }
-    ini.writeBool(kGlobal, QStringLiteral("Ch_RAutoSync"), c.Ch_RAutoSync);
-
-    const TReleHW &rele = c.Rele;
-    ini.writeInt(kRele, QStringLiteral("PoradoveCislo"), rele.PoradoveCislo);
-    ini.writeBool(kRele, QStringLiteral("Definovano"), rele.Definovano);
-    ini.writeBool(kRele, QStringLiteral("Aktivni"), rele.Aktivni);
-    ini.writeInt(kRele, QStringLiteral("Adresa"), rele.Adresa);
-    ini.writeString(kRele, QStringLiteral("Popis"), limitedPopis(rele.Popis));
-    ini.writeBool(kRele, QStringLiteral("ProSemafor"), rele.ProSemafor);
-    ini.writeBool(kRele, QStringLiteral("ProMajak"), rele.ProMajak);
-    ini.writeBool(kRele, QStringLiteral("ProFunkce3"), rele.ProFunkce3);
-    ini.writeBool(kRele, QStringLiteral("ProFunkce4"), rele.ProFunkce4);
-    ini.writeBool(kRele, QStringLiteral("DalkovePokyny"), rele.DalkovePokyny);
-
-    const TInfoPanelHW &info = c.InfoPanel;
-    ini.writeInt(kInfo, QStringLiteral("PoradoveCislo"), info.PoradoveCislo);
-    ini.writeBool(kInfo, QStringLiteral("Definovano"), info.Definovano);
-    ini.writeBool(kInfo, QStringLiteral("Aktivni"), info.Aktivni);
-    ini.writeInt(kInfo, QStringLiteral("Adresa"), info.Adresa);
-    ini.writeString(kInfo, QStringLiteral("Popis"), limitedPopis(info.Popis));
-    ini.writeBool(kInfo, QStringLiteral("DoKonceM"), info.DoKonceM);
-    ini.writeBool(kInfo, QStringLiteral("DoKonceH"), info.DoKonceH);
-    ini.writeBool(kInfo, QStringLiteral("PosledniKolo"), info.PosledniKolo);
-    ini.writeBool(kInfo, QStringLiteral("Hodiny"), info.Hodiny);
+    visitKeys(config, IniKeyWriter { ini });
     return ini.save(error);
 }

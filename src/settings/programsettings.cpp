@@ -1,6 +1,8 @@
 #include "settings/programsettings.h"
 
 #include "common/inifile.h"
+#include "common/inikeyreader.h"
+#include "common/inikeywriter.h"
 #include "common/prompt.h"
 
 namespace {
@@ -10,8 +12,9 @@ const QString kSound = QStringLiteral("Sound");
 const QString kTcp = QStringLiteral("TCP");
 
 // One table drives both load and save, so a key can never be read under one name and written
-// under another by accident. Order = the order a save writes.
-template <typename Visitor> void visitKeys(ProgramSettings &s, Visitor &&v)
+// under another by accident. Order = the order a save writes. Settings is ProgramSettings when
+// loading and const ProgramSettings when saving.
+template <typename Settings, typename Visitor> void visitKeys(Settings &s, Visitor &&v)
 {
     // Global, from the adapter description through the PIT keys
     v.text(kGlobal, "ed_FTDI_popis", s.ed_FTDI_popis);
@@ -65,32 +68,6 @@ template <typename Visitor> void visitKeys(ProgramSettings &s, Visitor &&v)
     v.text(kGlobal, "ed_ext_prg_params", s.ed_ext_prg_params);
 }
 
-struct Reader {
-    const IniFile &ini;
-    void text(const QString &sec, const char *key, QString &value)
-    {
-        value = ini.readString(sec, QLatin1String(key), value);
-    }
-    void boolean(const QString &sec, const char *key, bool &value)
-    {
-        value = ini.readBool(sec, QLatin1String(key), value);
-    }
-    void integer(const QString &sec, const char *key, int &value, int min, int max)
-    {
-        value = ini.readInt(sec, QLatin1String(key), value, min, max);
-    }
-};
-
-struct Writer {
-    IniFile &ini;
-    void text(const QString &sec, const char *key, QString &value) { ini.writeString(sec, QLatin1String(key), value); }
-    void boolean(const QString &sec, const char *key, bool &value) { ini.writeBool(sec, QLatin1String(key), value); }
-    void integer(const QString &sec, const char *key, int &value, int, int)
-    {
-        ini.writeInt(sec, QLatin1String(key), value);
-    }
-};
-
 } // namespace
 
 ProgramSettings LoadProgramSettings(const QString &iniPath)
@@ -98,7 +75,7 @@ ProgramSettings LoadProgramSettings(const QString &iniPath)
     IniFile ini(iniPath);
     ini.load();
     ProgramSettings s;
-    visitKeys(s, Reader { ini });
+    visitKeys(s, IniKeyReader { ini });
     return s;
 }
 
@@ -107,8 +84,7 @@ bool SaveProgramSettings(const ProgramSettings &settings, const QString &iniPath
     IniFile ini(iniPath);
     if (!ini.load(error))
         return false;
-    ProgramSettings copy = settings;
-    visitKeys(copy, Writer { ini });
+    visitKeys(settings, IniKeyWriter { ini });
     return ini.save(error);
 }
 

@@ -1,6 +1,8 @@
 #include "settings/tracksettings.h"
 
 #include "common/inifile.h"
+#include "common/inikeyreader.h"
+#include "common/inikeywriter.h"
 #include "common/timetext.h"
 
 #include <QRegularExpression>
@@ -126,15 +128,68 @@ TrackFile::TrackFile(const QString &path)
 
 namespace {
 
-// Assigns a duration so that the all-zero state never appears on the way; an all-zero
-// duration leaves the previous values.
-void assignDuration(int h, int m, int s, int &hh, int &mm, int &ss)
+const QString kRecordKey = QStringLiteral("rekord");
+const QString kRecordRaceKey = QStringLiteral("cislo");
+const QString kRecordHolderKey = QStringLiteral("jmeno");
+const QString kNoRecord = QStringLiteral("není");
+constexpr qsizetype kMaxNote = 30;
+constexpr qsizetype kMaxDriverName = 20;
+
+QString driverNameKey(int kart)
 {
-    if (h == 0 && m == 0 && s == 0)
-        return;
-    hh = h;
-    mm = m;
-    ss = s;
+    return QStringLiteral("value") + QString::number(kart);
+}
+
+// The price: read with a decimal comma or point, written in its plain form ("1234,5").
+struct TrackKeyReader : IniKeyReader {
+    void price(const QString &section, QAnyStringView key, double &value) const
+    {
+        value = ini.readDouble(section, key.toString(), value);
+    }
+};
+
+struct TrackKeyWriter : IniKeyWriter {
+    void price(const QString &section, QAnyStringView key, double value) const
+    {
+        ini.writeString(section, key.toString(), TrackTexts::plainPrice(value));
+    }
+};
+
+// Every key a save writes to the section of a track, listed once for both load and save, in the
+// order a save writes them. Track is TrackSettings when loading and const TrackSettings when
+// saving; the values of a default TrackSettings are the defaults of missing keys. The record
+// keys are not here: only the record rules write them.
+template <typename Track, typename Visitor> void visitKeys(Track &t, const QString &s, Visitor &&v)
+{
+    v.written(s, "nazev", s); // the section's own name; a load takes the name it was asked for
+    v.integer(s, "kola", t.kola, 1, TrackSettings::kMaxLaps);
+    v.integer(s, "metry", t.metry, 0, 1000000);
+    v.integer(s, "hodiny", t.hodiny, 0, 23);
+    v.integer(s, "minuty", t.minuty, 0, 59);
+    v.integer(s, "sekundy", t.sekundy, 0, 59);
+    v.integer(s, "hodiny_kamoflage", t.hodiny_kamoflage, 0, 23);
+    v.integer(s, "minuty_kamoflage", t.minuty_kamoflage, 0, 59);
+    v.integer(s, "sekundy_kamoflage", t.sekundy_kamoflage, 0, 59);
+    v.integer(s, "rekordLim_minuty", t.rekordLim_minuty, 0, 99);
+    v.integer(s, "rekordLim_sekundy", t.rekordLim_sekundy, 0, 59);
+    v.boolean(s, "Ch_report_kamoflage", t.Ch_report_kamoflage);
+    v.boolean(s, "ch_defince_priorita", t.ch_defince_priorita);
+    v.boolean(s, "ch_run_backup", t.ch_run_backup);
+    v.integer(s, "ra_OnScreen_show_values", t.ra_OnScreen_show_values, 0, 1);
+    v.text(s, "poznamka", t.poznamka, kMaxNote);
+    v.text(s, "mena", t.mena);
+    v.price(s, "ED_cena", t.ED_cena);
+    v.integer(s, "Ed_Prodleva", t.Ed_Prodleva, 0, 59);
+    v.integer(s, "Ed_Prodleva_min", t.Ed_Prodleva_min, 0, 59);
+    v.boolean(s, "ch_kola_limit_ignore", t.ch_kola_limit_ignore);
+    v.integer(s, "ed_spodni_limit_kola", t.ed_spodni_limit_kola, 1, 59);
+    for (int k = 0; k < TrackSettings::kKarts; ++k)
+        v.text(s, driverNameKey(k + 1), t.names[k], kMaxDriverName);
+}
+
+bool isZero(int h, int m, int s)
+{
+    return h == 0 && m == 0 && s == 0;
 }
 
 } // namespace
@@ -144,41 +199,32 @@ void TrackFile::load(const QString &rawName, TrackSettings &t) const
     IniFile ini(m_path);
     ini.load();
     const QString name = rawName.trimmed();
-    const TrackSettings d; // defaults
-    t.nazev = name;
-    t.kola = ini.readInt(name, QStringLiteral("kola"), d.kola, 1, TrackSettings::kMaxLaps);
-    t.metry = ini.readInt(name, QStringLiteral("metry"), d.metry, 0, 1000000);
-    assignDuration(ini.readInt(name, QStringLiteral("hodiny"), d.hodiny, 0, 23),
-        ini.readInt(name, QStringLiteral("minuty"), d.minuty, 0, 59),
-        ini.readInt(name, QStringLiteral("sekundy"), d.sekundy, 0, 59), t.hodiny, t.minuty, t.sekundy);
-    assignDuration(ini.readInt(name, QStringLiteral("hodiny_kamoflage"), d.hodiny_kamoflage, 0, 23),
-        ini.readInt(name, QStringLiteral("minuty_kamoflage"), d.minuty_kamoflage, 0, 59),
-        ini.readInt(name, QStringLiteral("sekundy_kamoflage"), d.sekundy_kamoflage, 0, 59), t.hodiny_kamoflage,
-        t.minuty_kamoflage, t.sekundy_kamoflage);
-    t.rekordLim_minuty = ini.readInt(name, QStringLiteral("rekordLim_minuty"), d.rekordLim_minuty, 0, 99);
-    t.rekordLim_sekundy = ini.readInt(name, QStringLiteral("rekordLim_sekundy"), d.rekordLim_sekundy, 0, 59);
-    t.Ch_report_kamoflage = ini.readBool(name, QStringLiteral("Ch_report_kamoflage"), d.Ch_report_kamoflage);
-    t.ch_defince_priorita = ini.readBool(name, QStringLiteral("ch_defince_priorita"), d.ch_defince_priorita);
-    t.ch_run_backup = ini.readBool(name, QStringLiteral("ch_run_backup"), d.ch_run_backup);
-    t.ra_OnScreen_show_values = ini.readInt(name, QStringLiteral("ra_OnScreen_show_values"), 0, 0, 1);
-    t.poznamka = ini.readString(name, QStringLiteral("poznamka")).left(30);
-    t.mena = ini.readString(name, QStringLiteral("mena"), d.mena) == QStringLiteral("EUR") ? QStringLiteral("EUR")
-                                                                                           : QStringLiteral("Kč");
-    t.ED_cena = ini.readDouble(name, QStringLiteral("ED_cena"), d.ED_cena);
-    t.Ed_Prodleva = ini.readInt(name, QStringLiteral("Ed_Prodleva"), d.Ed_Prodleva, 0, 59);
-    t.Ed_Prodleva_min = ini.readInt(name, QStringLiteral("Ed_Prodleva_min"), d.Ed_Prodleva_min, 0, 59);
-    t.ch_kola_limit_ignore = ini.readBool(name, QStringLiteral("ch_kola_limit_ignore"), d.ch_kola_limit_ignore);
-    t.ed_spodni_limit_kola = ini.readInt(name, QStringLiteral("ed_spodni_limit_kola"), d.ed_spodni_limit_kola, 1, 59);
-    for (int k = 0; k < TrackSettings::kKarts; ++k)
-        t.names[k] = ini.readString(name, QStringLiteral("value") + QString::number(k + 1)).left(20);
+    TrackSettings loaded;
+    visitKeys(loaded, name, TrackKeyReader { { ini } });
+    loaded.nazev = name;
+    // Any currency but exactly "EUR" is the crown.
+    if (loaded.mena != QStringLiteral("EUR"))
+        loaded.mena = QStringLiteral("Kč");
+    // A stored duration of 00:00:00 is not applied: the previous values stay.
+    if (isZero(loaded.hodiny, loaded.minuty, loaded.sekundy)) {
+        loaded.hodiny = t.hodiny;
+        loaded.minuty = t.minuty;
+        loaded.sekundy = t.sekundy;
+    }
+    if (isZero(loaded.hodiny_kamoflage, loaded.minuty_kamoflage, loaded.sekundy_kamoflage)) {
+        loaded.hodiny_kamoflage = t.hodiny_kamoflage;
+        loaded.minuty_kamoflage = t.minuty_kamoflage;
+        loaded.sekundy_kamoflage = t.sekundy_kamoflage;
+    }
 
-    const TrackRecord record = ParseRecordText(ini.readString(name, QStringLiteral("rekord"), QStringLiteral("není")));
-    t.recordTime = record.time;
-    t.recordPresent = record.present;
-    t.recordText = record.displayText;
-    const QString number = ini.readString(name, QStringLiteral("cislo"));
-    t.recordRaceNumber = ini.contains(name, QStringLiteral("cislo")) ? number : QStringLiteral("-");
-    t.recordHolder = ini.readString(name, QStringLiteral("jmeno"));
+    const TrackRecord record = ParseRecordText(ini.readString(name, kRecordKey, kNoRecord));
+    loaded.recordTime = record.time;
+    loaded.recordPresent = record.present;
+    loaded.recordText = record.displayText;
+    loaded.recordRaceNumber
+        = ini.contains(name, kRecordRaceKey) ? ini.readString(name, kRecordRaceKey) : QStringLiteral("-");
+    loaded.recordHolder = ini.readString(name, kRecordHolderKey);
+    t = loaded;
 }
 
 bool TrackFile::save(const TrackSettings &t, QString *error) const
@@ -193,30 +239,7 @@ bool TrackFile::save(const TrackSettings &t, QString *error) const
     IniFile ini(m_path);
     if (!ini.load(error))
         return false;
-    ini.writeString(name, QStringLiteral("nazev"), name);
-    ini.writeInt(name, QStringLiteral("kola"), t.kola);
-    ini.writeInt(name, QStringLiteral("metry"), t.metry);
-    ini.writeInt(name, QStringLiteral("hodiny"), t.hodiny);
-    ini.writeInt(name, QStringLiteral("minuty"), t.minuty);
-    ini.writeInt(name, QStringLiteral("sekundy"), t.sekundy);
-    ini.writeInt(name, QStringLiteral("hodiny_kamoflage"), t.hodiny_kamoflage);
-    ini.writeInt(name, QStringLiteral("minuty_kamoflage"), t.minuty_kamoflage);
-    ini.writeInt(name, QStringLiteral("sekundy_kamoflage"), t.sekundy_kamoflage);
-    ini.writeInt(name, QStringLiteral("rekordLim_minuty"), t.rekordLim_minuty);
-    ini.writeInt(name, QStringLiteral("rekordLim_sekundy"), t.rekordLim_sekundy);
-    ini.writeBool(name, QStringLiteral("Ch_report_kamoflage"), t.Ch_report_kamoflage);
-    ini.writeBool(name, QStringLiteral("ch_defince_priorita"), t.ch_defince_priorita);
-    ini.writeBool(name, QStringLiteral("ch_run_backup"), t.ch_run_backup);
-    ini.writeInt(name, QStringLiteral("ra_OnScreen_show_values"), t.ra_OnScreen_show_values);
-    ini.writeString(name, QStringLiteral("poznamka"), t.poznamka.left(30));
-    ini.writeString(name, QStringLiteral("mena"), t.mena);
-    ini.writeString(name, QStringLiteral("ED_cena"), TrackTexts::plainPrice(t.ED_cena));
-    ini.writeInt(name, QStringLiteral("Ed_Prodleva"), t.Ed_Prodleva);
-    ini.writeInt(name, QStringLiteral("Ed_Prodleva_min"), t.Ed_Prodleva_min);
-    ini.writeBool(name, QStringLiteral("ch_kola_limit_ignore"), t.ch_kola_limit_ignore);
-    ini.writeInt(name, QStringLiteral("ed_spodni_limit_kola"), t.ed_spodni_limit_kola);
-    for (int k = 0; k < TrackSettings::kKarts; ++k)
-        ini.writeString(name, QStringLiteral("value") + QString::number(k + 1), t.names[k].left(20));
+    visitKeys(t, name, TrackKeyWriter { { ini } });
     return ini.save(error);
 }
 
@@ -235,10 +258,10 @@ TrackRecord TrackFile::readRecord(const QString &name, QString *raceNumber, QStr
     ini.load();
     const QString n = name.trimmed();
     if (raceNumber)
-        *raceNumber = ini.readString(n, QStringLiteral("cislo"));
+        *raceNumber = ini.readString(n, kRecordRaceKey);
     if (holder)
-        *holder = ini.readString(n, QStringLiteral("jmeno"));
-    return ParseRecordText(ini.readString(n, QStringLiteral("rekord"), QStringLiteral("není")));
+        *holder = ini.readString(n, kRecordHolderKey);
+    return ParseRecordText(ini.readString(n, kRecordKey, kNoRecord));
 }
 
 bool TrackFile::writeRecord(const QString &name, const QString &raceNumber, Ms time) const
@@ -247,8 +270,8 @@ bool TrackFile::writeRecord(const QString &name, const QString &raceNumber, Ms t
     if (!ini.load())
         return false;
     const QString n = name.trimmed();
-    ini.writeString(n, QStringLiteral("cislo"), raceNumber);
-    ini.writeString(n, QStringLiteral("rekord"), TimeText::lap(time));
+    ini.writeString(n, kRecordRaceKey, raceNumber);
+    ini.writeString(n, kRecordKey, TimeText::lap(time));
     return ini.save();
 }
 
@@ -258,25 +281,25 @@ QStringList TrackFile::driverNames(const QString &name) const
     ini.load();
     QStringList names;
     for (int k = 1; k <= TrackSettings::kKarts; ++k)
-        names.append(ini.readString(name.trimmed(), QStringLiteral("value") + QString::number(k)).left(20));
+        names.append(ini.readString(name.trimmed(), driverNameKey(k)).left(kMaxDriverName));
     return names;
 }
 
 namespace TrackList {
 
-const QString kSection = QStringLiteral("TF_Seting");
+// In the window-state file, as the settings window's stored list property.
+const QString kListSection = QStringLiteral("TF_Seting");
+const QString kListProperty = QStringLiteral("CB_trate.Items");
+// In lapora.ini.
+const QString kCurrentSection = QStringLiteral("TF_Seting");
+const QString kCurrentKey = QStringLiteral("CB_trate_text");
 
 QStringList load(const QString &windowsIniPath)
 {
     IniFile ini(windowsIniPath);
     ini.load();
-    const int count = ini.readInt(kSection, QStringLiteral("CB_trate.Items.Count"), 0, 0, 100000);
     QStringList names;
-    for (int i = 0; i < count; ++i) {
-        const QString key = QStringLiteral("CB_trate.Items.Item") + QString::number(i);
-        if (ini.contains(kSection, key))
-            names.append(ini.readString(kSection, key));
-    }
+    IniKeyReader { ini }.stringList(kListSection, kListProperty, names);
     return names;
 }
 
@@ -285,12 +308,7 @@ bool save(const QString &windowsIniPath, const QStringList &names)
     IniFile ini(windowsIniPath);
     if (!ini.load())
         return false;
-    for (const QString &key : ini.keys(kSection))
-        if (key.startsWith(QStringLiteral("CB_trate.Items."), Qt::CaseInsensitive))
-            ini.removeKey(kSection, key);
-    ini.writeInt(kSection, QStringLiteral("CB_trate.Items.Count"), int(names.size()));
-    for (int i = 0; i < names.size(); ++i)
-        ini.writeString(kSection, QStringLiteral("CB_trate.Items.Item") + QString::number(i), names.at(i));
+    IniKeyWriter { ini }.stringList(kListSection, kListProperty, names);
     return ini.save();
 }
 
@@ -298,8 +316,7 @@ QString currentName(const QString &programIniPath)
 {
     IniFile ini(programIniPath);
     ini.load();
-    return ini.readString(
-        QStringLiteral("TF_Seting"), QStringLiteral("CB_trate_text"), TrackSettings::defaultTrackName());
+    return ini.readString(kCurrentSection, kCurrentKey, TrackSettings::defaultTrackName());
 }
 
 bool setCurrentName(const QString &programIniPath, const QString &name)
@@ -307,7 +324,7 @@ bool setCurrentName(const QString &programIniPath, const QString &name)
     IniFile ini(programIniPath);
     if (!ini.load())
         return false;
-    ini.writeString(QStringLiteral("TF_Seting"), QStringLiteral("CB_trate_text"), name.trimmed());
+    ini.writeString(kCurrentSection, kCurrentKey, name.trimmed());
     return ini.save();
 }
 

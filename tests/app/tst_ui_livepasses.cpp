@@ -8,7 +8,7 @@
 #include "display/ui/tf_hlavni.h"
 #include "race/raceengine.h"
 #include "ramp/ramplink.h"
-#include "ramp/simulatedadapter.h"
+#include "sim/simulatedadapter.h"
 #include "settings/trackmanager.h"
 #include "support/scriptedprompt.h"
 

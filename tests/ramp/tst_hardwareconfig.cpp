@@ -54,6 +54,8 @@ private Q_SLOTS:
     void defaults();
     void roundTripAndKeyOrder();
     void loadNormalises();
+    void eachKeyLoadsAndSavesUnderItsName_data();
+    void eachKeyLoadsAndSavesUnderItsName();
     void rampRoles_data();
     void rampRoles();
     void relayRoles_data();
@@ -135,6 +137,68 @@ void HardwareConfigTest::loadNormalises()
     QVERIFY(!c.Rele.ProFunkce3 && !c.Rele.ProFunkce4);
     QVERIFY(!c.InfoPanel.Aktivni);
     QVERIFY(c.Rele.Definovano && c.InfoPanel.Definovano);
+}
+
+void HardwareConfigTest::eachKeyLoadsAndSavesUnderItsName_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("stored"); // never the default, so a key read under another name shows
+    QTest::addColumn<QString>("saved"); // what a save of the loaded settings writes under the same key
+
+    const auto row = [](const QString &section, const char *key, const QString &stored, const QString &saved) {
+        QTest::addRow("%s/%s", qPrintable(section), key) << section << QString::fromLatin1(key) << stored << saved;
+    };
+    for (int n = 1; n <= 4; ++n) {
+        const QString s = QStringLiteral("Rampa%1").arg(n);
+        row(s, "PoradoveCislo", "9", "9");
+        row(s, "Definovano", "0", "1"); // every device is defined after loading
+        row(s, "Aktivni", "1", "1");
+        row(s, "Adresa", QString::number(10 + n), QString::number(10 + n));
+        row(s, "Popis", "Cílová rampa", "Cílová rampa");
+        row(s, "ProData", "1", "1");
+        row(s, "ProStart", "1", "1");
+        row(s, "ProPITin", "1", "1");
+        row(s, "ProPITout", "1", "1");
+    }
+    row("Global", "Ch_RAutoSync", "1", "1");
+    row("Rele1", "PoradoveCislo", "3", "3");
+    row("Rele1", "Definovano", "0", "1");
+    row("Rele1", "Aktivni", "1", "1");
+    row("Rele1", "Adresa", "9", "9");
+    row("Rele1", "Popis", "Relé u boxů", "Relé u boxů");
+    row("Rele1", "ProSemafor", "1", "1");
+    row("Rele1", "ProMajak", "1", "1");
+    row("Rele1", "ProFunkce3", "1", "0"); // kept in the file, never used
+    row("Rele1", "ProFunkce4", "1", "0");
+    row("Rele1", "DalkovePokyny", "1", "1");
+    row("InfoPanel1", "PoradoveCislo", "2", "2");
+    row("InfoPanel1", "Definovano", "0", "1");
+    row("InfoPanel1", "Aktivni", "1", "0"); // written only
+    row("InfoPanel1", "Adresa", "12", "12");
+    row("InfoPanel1", "Popis", "Tabule", "Tabule");
+    row("InfoPanel1", "DoKonceM", "1", "1");
+    row("InfoPanel1", "DoKonceH", "1", "1");
+    row("InfoPanel1", "PosledniKolo", "1", "1");
+    row("InfoPanel1", "Hodiny", "1", "1");
+}
+
+void HardwareConfigTest::eachKeyLoadsAndSavesUnderItsName()
+{
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, stored);
+    QFETCH(QString, saved);
+    QTemporaryDir dir;
+    IniFile in(dir.filePath("hw.ini"));
+    in.writeString(section, key, stored);
+    QVERIFY(in.save());
+
+    const QString out = dir.filePath("saved.ini");
+    QVERIFY(SaveHardwareConfig(LoadHardwareConfig(in.path()), out));
+    IniFile written(out);
+    QVERIFY(written.load());
+    QCOMPARE(written.readString(section, key, QStringLiteral("(missing)")), saved);
 }
 
 void HardwareConfigTest::rampRoles_data()

@@ -1,10 +1,10 @@
 #include "common/clock.h"
 #include "ramp/hardwareconfig.h"
 #include "ramp/linkstate.h"
-#include "ramp/ptytrack.h"
 #include "ramp/ramplink.h"
 #include "ramp/serialportadapter.h"
 #include "settings/programsettings.h"
+#include "sim/ptytrack.h"
 
 #include <QFile>
 #include <QTemporaryDir>

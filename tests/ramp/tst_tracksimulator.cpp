@@ -6,8 +6,8 @@
 #include "ramp/ramplink.h"
 #include "ramp/replydecoder.h"
 #include "ramp/replyframes.h"
-#include "ramp/simulatedadapter.h"
 #include "settings/programsettings.h"
+#include "sim/simulatedadapter.h"
 
 #include <QMap>
 #include <QTest>

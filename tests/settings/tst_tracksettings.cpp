@@ -23,6 +23,8 @@ private Q_SLOTS:
     void recordText();
     void recordOfTheSection();
     void saveAndLoadRoundTrip();
+    void eachKeyLoadsAndSavesUnderItsName_data();
+    void eachKeyLoadsAndSavesUnderItsName();
     void saveLeavesRecordAndOtherSections();
     void saveRefusesEmptyName();
     void removeAndWriteRecord();
@@ -284,6 +286,65 @@ void TrackSettingsTest::saveAndLoadRoundTrip()
     QCOMPARE(keys.last(), QStringLiteral("value99"));
     QCOMPARE(ini.readString(QStringLiteral("Hala Brno"), QStringLiteral("ED_cena")), QStringLiteral("1234,5"));
     QCOMPARE(ini.readString(QStringLiteral("Hala Brno"), QStringLiteral("value2"), QStringLiteral("x")), QString());
+}
+
+void TrackSettingsTest::eachKeyLoadsAndSavesUnderItsName_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("stored"); // never the default, so a key read under another name shows
+    QTest::addColumn<QString>("saved"); // what a save of the loaded track writes under the same key
+
+    const QString missing = QStringLiteral("(missing)");
+    const auto row = [](const QString &key, const QString &stored, const QString &saved) {
+        QTest::newRow(qPrintable(key)) << key << stored << saved;
+    };
+    row("nazev", "Jiná trať", "Okruh"); // never read: the section's name is the track's name
+    row("kola", "25", "25");
+    row("metry", "380", "380");
+    row("hodiny", "2", "2");
+    row("minuty", "5", "5");
+    row("sekundy", "30", "30");
+    row("hodiny_kamoflage", "1", "1");
+    row("minuty_kamoflage", "3", "3");
+    row("sekundy_kamoflage", "7", "7");
+    row("rekordLim_minuty", "1", "1");
+    row("rekordLim_sekundy", "20", "20");
+    row("Ch_report_kamoflage", "1", "1");
+    row("ch_defince_priorita", "1", "1");
+    row("ch_run_backup", "1", "1");
+    row("ra_OnScreen_show_values", "1", "1");
+    row("poznamka", "Mokrá trať", "Mokrá trať");
+    row("mena", "EUR", "EUR");
+    row("ED_cena", "250.75", "250,75");
+    row("Ed_Prodleva", "30", "30");
+    row("Ed_Prodleva_min", "2", "2");
+    row("ch_kola_limit_ignore", "1", "1");
+    row("ed_spodni_limit_kola", "20", "20");
+    for (int k = 1; k <= TrackSettings::kKarts; ++k)
+        row(QStringLiteral("value%1").arg(k), QStringLiteral("Jezdec %1").arg(k), QStringLiteral("Jezdec %1").arg(k));
+    // Only the record rules write the record keys.
+    row("rekord", "00:41.123", missing);
+    row("cislo", "17", missing);
+    row("jmeno", "Eva", missing);
+}
+
+void TrackSettingsTest::eachKeyLoadsAndSavesUnderItsName()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, stored);
+    QFETCH(QString, saved);
+    IniFile in(m_path);
+    in.writeString(QStringLiteral("Okruh"), key, stored);
+    QVERIFY(in.save());
+    TrackSettings t;
+    TrackFile(m_path).load(QStringLiteral("Okruh"), t);
+
+    const QString out = m_dir.filePath(QStringLiteral("saved.ini"));
+    QFile::remove(out);
+    QVERIFY(TrackFile(out).save(t));
+    IniFile written(out);
+    QVERIFY(written.load());
+    QCOMPARE(written.readString(QStringLiteral("Okruh"), key, QStringLiteral("(missing)")), saved);
 }
 
 void TrackSettingsTest::saveLeavesRecordAndOtherSections()

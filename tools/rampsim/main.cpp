@@ -1,11 +1,11 @@
 // lapora-rampsim: ramps 1-4 and the relay board of a go-kart track on a pseudo-terminal.
 // Prints the device path to put into "FTDI popis:" and then serves the requests of the program.
 
-#include "ramp/ptytrack.h"
+#include "sim/ptytrack.h"
 
 #include "common/clock.h"
 #include "common/timetext.h"
-#include "ramp/simulatorconfig.h"
+#include "sim/simulatorconfig.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

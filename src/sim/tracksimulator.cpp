@@ -1,4 +1,4 @@
-#include "ramp/tracksimulator.h"
+#include "sim/tracksimulator.h"
 
 #include "ramp/modbuscrc.h"
 #include "ramp/rampframes.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ramp/serialadapter.h"
-#include "ramp/simulatorconfig.h"
-#include "ramp/tracksimulator.h"
+#include "sim/simulatorconfig.h"
+#include "sim/tracksimulator.h"
 
 #include <QList>
 

@@ -1,4 +1,4 @@
-#include "ramp/kartmodel.h"
+#include "sim/kartmodel.h"
 
 #include <algorithm>
 

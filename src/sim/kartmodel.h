@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/timevalue.h"
-#include "ramp/simulatorconfig.h"
+#include "sim/simulatorconfig.h"
 
 #include <QList>
 #include <QRandomGenerator>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "common/timevalue.h"
-#include "ramp/kartmodel.h"
 #include "ramp/replydecoder.h"
-#include "ramp/simulatorconfig.h"
+#include "sim/kartmodel.h"
+#include "sim/simulatorconfig.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "ramp/simulatedadapter.h"
+#include "sim/simulatedadapter.h"
 
 #include "common/clock.h"
 

@@ -1,4 +1,4 @@
-#include "ramp/ptytrack.h"
+#include "sim/ptytrack.h"
 
 #ifdef Q_OS_UNIX
 

@@ -4,7 +4,7 @@
 
 #ifdef Q_OS_UNIX
 
-#include "ramp/tracksimulator.h"
+#include "sim/tracksimulator.h"
 
 #include <QObject>
 #include <QString>
