@@ -1,8 +1,6 @@
 #include "display/ui/tf_hlavni.h"
 
 #include "common/prompt.h"
-#include "display/lapchartmodel.h"
-#include "display/pitpanelmodel.h"
 #include "display/ui/clockstrip.h"
 #include "display/ui/drivernamesdialog.h"
 #include "display/ui/lapchartpane.h"
@@ -211,11 +209,11 @@ void TF_Hlavni::applyProgramSettings()
 
 void TF_Hlavni::editDriverNames(int kart)
 {
-    if (!m_engine.state().RaceRunning)
+    if (!std::as_const(m_engine).state().RaceRunning)
         return;
     QStringList names;
     for (int k = 1; k <= RaceData::kMaxKart; ++k)
-        names.append(m_engine.data().DriverName[k]);
+        names.append(std::as_const(m_engine).data().DriverName[k]);
     DriverNamesDialog dialog(m_tracks.current().nazev, names, this);
     dialog.selectKart(kart);
     if (dialog.exec() != QDialog::Accepted)
