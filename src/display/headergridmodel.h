@@ -1,6 +1,6 @@
 #pragma once
 
-#include "display/gridsettings.h"
+#include "display/gridlook.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -19,7 +19,7 @@ public:
 
     HeaderGridModel(const RaceData &data, const RaceState &race, QObject *parent = nullptr);
 
-    void setGridSettings(const GridSettings &settings) { m_grid = settings; }
+    void setGridLook(const GridLook &settings) { m_grid = settings; }
     void setNameLength(int length) { m_nameLength = length; }
     void rebuild();
     // The same from standings already computed for this refresh.
@@ -38,7 +38,7 @@ public:
 private:
     const RaceData &m_data;
     const RaceState &m_race;
-    GridSettings m_grid;
+    GridLook m_grid;
     int m_nameLength = 8;
     QList<int> m_karts;
     QList<int> m_validLaps;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "display/gridsettings.h"
+#include "display/gridlook.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -25,8 +25,8 @@ public:
 
     void setMode(Mode mode) { m_mode = mode; }
     Mode mode() const { return m_mode; }
-    void setGridSettings(const GridSettings &settings) { m_grid = settings; }
-    const GridSettings &gridSettings() const { return m_grid; }
+    void setGridLook(const GridLook &settings) { m_grid = settings; }
+    const GridLook &gridLook() const { return m_grid; }
 
     // Recomputes the columns and rows from the race tables.
     void rebuild();
@@ -49,7 +49,7 @@ private:
     const RaceData &m_data;
     const RaceState &m_race;
     Mode m_mode = Mode::AllLaps;
-    GridSettings m_grid;
+    GridLook m_grid;
     QList<int> m_karts;
     std::vector<int> m_validLaps; // per shown kart
     int m_leader = 0;

@@ -29,14 +29,14 @@ PitPanelModel::PitPanelModel(const PitLog &log, const HardwareConfig &hardware, 
 {
 }
 
-void PitPanelModel::setGridSettings(const PitGridSettings &settings)
+void PitPanelModel::setGridLook(const GridLook &settings)
 {
     m_grid = settings;
 }
 
 QString PitPanelModel::title(int column)
 {
-    static const char *const kTitles[PitGridSettings::kColumns] = {
+    static const char *const kTitles[GridLook::kPitColumns] = {
         "Číslo káry",
         "PIT",
         "Vjezd",
@@ -46,7 +46,7 @@ QString PitPanelModel::title(int column)
         "Dosud Kol",
         "Rampa",
     };
-    if (column < 0 || column >= PitGridSettings::kColumns)
+    if (column < 0 || column >= GridLook::kPitColumns)
         return QString();
     return QString::fromUtf8(kTitles[column]);
 }
@@ -134,7 +134,7 @@ void PitPanelModel::buildCurrent(bool simplex)
 
 QString PitPanelModel::cellText(int row, int column) const
 {
-    if (row < 0 || row >= m_rows.size() || column < 0 || column >= PitGridSettings::kColumns)
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= GridLook::kPitColumns)
         return QString();
     return m_rows.at(row)[size_t(column)];
 }
@@ -146,7 +146,7 @@ int PitPanelModel::rowCount(const QModelIndex &parent) const
 
 int PitPanelModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : PitGridSettings::kColumns;
+    return parent.isValid() ? 0 : GridLook::kPitColumns;
 }
 
 QVariant PitPanelModel::data(const QModelIndex &index, int role) const
@@ -160,7 +160,7 @@ QVariant PitPanelModel::data(const QModelIndex &index, int role) const
         return text;
     case Qt::TextAlignmentRole:
         if (index.column() == PITIn || index.column() == PITOut)
-            return int(m_grid.timeAlignment());
+            return int(m_grid.alignment());
         return int(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::BackgroundRole:
         if (inPit)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "display/pitgridsettings.h"
+#include "display/gridlook.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -26,12 +26,12 @@ public:
 
     void setMode(Mode mode) { m_mode = mode; }
     Mode mode() const { return m_mode; }
-    void setGridSettings(const PitGridSettings &settings);
-    const PitGridSettings &gridSettings() const { return m_grid; }
+    void setGridLook(const GridLook &settings);
+    const GridLook &gridLook() const { return m_grid; }
 
     bool panelVisible() const { return m_mode != Mode::Off; }
     int panelWidth() const { return m_grid.sp_panelsize; }
-    int columnWidth(int column) const { return m_grid.columnWidth(column); }
+    int columnWidth(int column) const { return m_grid.pitColumnWidth(column); }
 
     // Recomputes the rows from the PIT log (only with a choice other than "OFF" and a PIT
     // entry ramp configured).
@@ -46,7 +46,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    using Row = std::array<QString, PitGridSettings::kColumns>;
+    using Row = std::array<QString, GridLook::kPitColumns>;
 
     QString timeText(qint64 value) const;
     QString durationText(int kart, int visit) const;
@@ -56,6 +56,6 @@ private:
     const PitLog &m_log;
     const HardwareConfig &m_hardware;
     Mode m_mode = Mode::Full;
-    PitGridSettings m_grid;
+    GridLook m_grid;
     QList<Row> m_rows;
 };

@@ -90,6 +90,15 @@ bool TrackManager::saveCurrent(QString *error)
     return ok;
 }
 
+bool TrackManager::setLapDisplayMode(int mode)
+{
+    if (m_current.ra_OnScreen_show_values == mode)
+        return false;
+    m_current.ra_OnScreen_show_values = mode;
+    saveCurrent();
+    return true;
+}
+
 void TrackManager::reloadCurrent()
 {
     loadInto(m_current.nazev);

@@ -40,6 +40,9 @@ public:
     void quickSwitch(const QString &name);
     // Writes the section of the current name (every key but the record keys).
     bool saveCurrent(QString *error = nullptr);
+    // The main window's lap display choice (ra_OnScreen_show_values, 0 every lap, 1 the last
+    // ten) for the current track, written to its section at once. False when it did not change.
+    bool setLapDisplayMode(int mode);
     void reloadCurrent();
     // Appends the current name to the list when it is missing (OK and Apply).
     void ensureCurrentInList();

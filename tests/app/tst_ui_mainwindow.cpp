@@ -2,19 +2,26 @@
 #include "common/clock.h"
 #include "common/inifile.h"
 #include "common/paths.h"
+#include "display/lapchartmodel.h"
+#include "display/pitpanelmodel.h"
 #include "display/ui/tf_hlavni.h"
 #include "race/raceengine.h"
 #include "settings/trackmanager.h"
 #include "support/scriptedprompt.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 
 using namespace lapora;
@@ -31,6 +38,8 @@ private Q_SLOTS:
     void raceByHandFromStartToReady();
     void raceWithoutPassesAndClosingRules();
     void quickTrackSwitch();
+    void gridMenuOpensItsLookDialog_data();
+    void gridMenuOpensItsLookDialog();
 
 private:
     template <typename T>
@@ -243,6 +252,68 @@ void MainWindowTest::quickTrackSwitch()
     QTest::mouseClick(child<QPushButton>("StartButton1"), Qt::LeftButton);
     QCOMPARE(m_app->engine().state().RaceLaps, 12);
     QCOMPARE(m_app->engine().state().TrackName, QStringLiteral("Sprint"));
+}
+
+void MainWindowTest::gridMenuOpensItsLookDialog_data()
+{
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<int>("resetColor");
+    QTest::newRow("header grid") << "RxDynGridHla"
+                                 << "MainGrid"
+                                 << "TF_Dgrfont" << 12639424;
+    QTest::newRow("PIT grid") << "PITRxDynGrid"
+                              << "PITMainGrid"
+                              << "TF_PITDgrfont" << 15780518;
+}
+
+void MainWindowTest::gridMenuOpensItsLookDialog()
+{
+    // The last command of a grid's pop-up menu opens that grid's look dialog; a colour chosen
+    // there shows at once, and Storno puts the stored look back.
+    QFETCH(QString, grid);
+    QFETCH(QString, section);
+    QFETCH(QString, dialog);
+    QFETCH(int, resetColor);
+    IniFile ini(Paths::programIni());
+    ini.writeInt(section, "col1_color", 255);
+    QVERIFY(ini.save());
+    m_app = std::make_unique<LaporaApp>(LaporaApp::Options());
+    m_app->start();
+    auto *view = child<QTableView>(qPrintable(grid));
+    auto shownColor = [&] {
+        if (auto *pit = qobject_cast<PitPanelModel *>(view->model()))
+            return pit->gridLook().col1_color;
+        return m_app->mainWindow().lapChart().gridLook().col1_color;
+    };
+    QCOMPARE(shownColor(), 255);
+
+    QStringList texts;
+    for (QAction *a : view->actions())
+        texts << a->text();
+    QCOMPARE(texts,
+        QStringList({ QStringLiteral("Editovat názvy jezdců"), QStringLiteral("Definice jezdců pro další jízdy"),
+            QStringLiteral("Editovat rekord"), QStringLiteral("Nastavení programu a tratí"),
+            QStringLiteral("Nastavení ext. monitorů"), QStringLiteral("Historie závodů"),
+            QStringLiteral("Nastavení šířky sloupce a fontu") }));
+
+    QString opened;
+    int colorWhileOpen = 0;
+    QTimer::singleShot(0, this, [&] {
+        auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        QVERIFY(modal);
+        opened = modal->objectName();
+        for (QPushButton *b : modal->findChildren<QPushButton *>())
+            if (b->text().contains(QStringLiteral("původní hodnoty"), Qt::CaseInsensitive))
+                b->click();
+        colorWhileOpen = shownColor();
+        modal->reject();
+    });
+    view->actions().constLast()->trigger();
+    QCOMPARE(opened, dialog);
+    QCOMPARE(colorWhileOpen, resetColor);
+    QCOMPARE(shownColor(), 255);
 }
 
 QTEST_MAIN(MainWindowTest)

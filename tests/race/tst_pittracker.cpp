@@ -33,9 +33,9 @@ struct PitFixture : RaceFixture {
             hardware.Rampa[2] = ramp(13, false, true);
         passes->setPitHandler(&tracker);
         tracker.setErrorLog(&errorLog);
-        PitGridSettings grid;
+        GridLook grid;
         grid.Ra_panelPITtimerounding = 0; // hundredths, as the track shows them
-        panel.setGridSettings(grid);
+        panel.setGridLook(grid);
     }
 
     static TRampaHW ramp(int address, bool in, bool out)
@@ -146,9 +146,9 @@ void PitTrackerTest::duplexVisit()
     QCOMPARE(f.panelRow(0), QStringList({ "7", "1", "10:00:00.00", "10:01:30.50", "00:01:30.50", "ok", "0", "2,3" }));
 
     // Thousandths when the grid asks for them.
-    PitGridSettings grid = f.panel.gridSettings();
+    GridLook grid = f.panel.gridLook();
     grid.Ra_panelPITtimerounding = 1;
-    f.panel.setGridSettings(grid);
+    f.panel.setGridLook(grid);
     f.panel.rebuild();
     QCOMPARE(f.panel.cellText(0, PitPanelModel::PITOut), QStringLiteral("10:01:30.500"));
     QCOMPARE(f.panel.cellText(0, PitPanelModel::DobaVPIT), QStringLiteral("00:01:30.500"));
@@ -493,12 +493,12 @@ void PitTrackerTest::panelOffAndColumns()
     f.showPanel(Mode::Full);
     QCOMPARE(f.panel.rowCount(), 2);
 
-    PitGridSettings grid;
+    GridLook grid;
     grid.sp_panelsize = 640;
     grid.ch_dobavPIToff = true;
     grid.ch_rampaoff = true;
     grid.R_Grid_Alignment = 2;
-    f.panel.setGridSettings(grid);
+    f.panel.setGridLook(grid);
     QCOMPARE(f.panel.panelWidth(), 640);
     const QList<int> widths = { 60, 25, 75, 75, 0, 50, 60, 0 };
     for (int c = 0; c < widths.size(); ++c)
@@ -515,13 +515,13 @@ void PitTrackerTest::gridSettingsFile()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("lapora.ini"));
     // Absent keys: the defaults of the file (the fixed colour differs from the reset colour).
-    PitGridSettings absent = LoadPitGridSettings(path);
+    GridLook absent = LoadGridLook(GridLookKeys::pitPanel(), path);
     QCOMPARE(absent.col1_color, 12639424);
     QCOMPARE(absent.sp_panelsize, 500);
     QCOMPARE(absent.Ra_panelPITtimerounding, 1);
-    QCOMPARE(PitGridSettings::resetValues().col1_color, 15780518);
+    QCOMPARE(GridLookKeys::pitPanel().resetValues().col1_color, 15780518);
 
-    PitGridSettings s;
+    GridLook s;
     s.col1_color = 255;
     s.sp_panelsize = 800;
     s.sp_Statussize = 120;
@@ -529,8 +529,8 @@ void PitTrackerTest::gridSettingsFile()
     s.Ra_panelPITtimerounding = 0;
     s.R_Grid_Alignment = 1;
     s.head.font.setBold(true);
-    QVERIFY(SavePitGridSettings(s, path));
-    QVERIFY(LoadPitGridSettings(path) == s);
+    QVERIFY(SaveGridLook(s, GridLookKeys::pitPanel(), path));
+    QVERIFY(LoadGridLook(GridLookKeys::pitPanel(), path) == s);
 
     // Values out of range come back at the nearest bound.
     IniFile ini(path);
@@ -538,7 +538,7 @@ void PitTrackerTest::gridSettingsFile()
     ini.writeInt(QStringLiteral("PITMainGrid"), QStringLiteral("sp_panelsize"), 2000);
     ini.writeInt(QStringLiteral("PITMainGrid"), QStringLiteral("sp_KaraSize"), 3);
     QVERIFY(ini.save());
-    const PitGridSettings clamped = LoadPitGridSettings(path);
+    const GridLook clamped = LoadGridLook(GridLookKeys::pitPanel(), path);
     QCOMPARE(clamped.sp_panelsize, 1000);
     QCOMPARE(clamped.sp_KaraSize, 10);
 }

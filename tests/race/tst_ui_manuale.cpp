@@ -1,14 +1,10 @@
-#include "display/ui/tf_pitdgrfont.h"
 #include "race/lapeditor.h"
 #include "race/lapentrytext.h"
 #include "race/ui/tf_manuale.h"
 #include "support/racefixture.h"
 
-#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalSpy>
-#include <QSpinBox>
 #include <QTest>
 
 using namespace lapora;
@@ -59,7 +55,6 @@ private Q_SLOTS:
     void confirm();
     void enterNormalisesAndTyping();
     void stornoChangesNothing();
-    void pitGridDialog();
 };
 
 void ManualEntryDialogTest::editModeOpens()
@@ -222,36 +217,6 @@ void ManualEntryDialogTest::stornoChangesNothing()
     QVERIFY(!dialog.isVisible());
     QVERIFY(!dialog.autoCloseRunning());
     QCOMPARE(f.engine->data().lap(3, 5), Ms(42000));
-}
-
-void ManualEntryDialogTest::pitGridDialog()
-{
-    PitGridSettings s;
-    s.sp_panelsize = 700;
-    s.sp_Statussize = 90;
-    s.ch_statusoff = true;
-    s.Ra_panelPITtimerounding = 0;
-    s.R_Grid_Alignment = 2;
-    s.col1_color = 255;
-    TF_PITDgrfont dialog(s);
-    QCOMPARE(dialog.windowTitle(), QStringLiteral("Nastavení šířky sloupců  a fontu písma "));
-    QVERIFY(dialog.settings() == s);
-    // A column switched off keeps its width for when it is switched on again.
-    QCOMPARE(dialog.findChild<QSpinBox *>(QStringLiteral("sp_Statussize"))->value(), 90);
-    QCOMPARE(dialog.settings().columnWidth(5), 0);
-    dialog.findChild<QCheckBox *>(QStringLiteral("ch_statusoff"))->setChecked(false);
-    dialog.findChild<QCheckBox *>(QStringLiteral("ch_rampaoff"))->setChecked(true);
-    QCOMPARE(dialog.settings().columnWidth(5), 90);
-    QCOMPARE(dialog.settings().columnWidth(7), 0);
-
-    QSignalSpy colour(&dialog, &TF_PITDgrfont::colorChanged);
-    QPushButton *reset = button(dialog, QStringLiteral("Obnov původní hodnoty"));
-    QVERIFY(reset);
-    QTest::mouseClick(reset, Qt::LeftButton);
-    QVERIFY(dialog.settings() == PitGridSettings::resetValues());
-    QCOMPARE(colour.size(), 1);
-    QCOMPARE(colour.first().first().toInt(), 15780518);
-    QCOMPARE(dialog.settings().Ra_panelPITtimerounding, 1);
 }
 
 QTEST_MAIN(ManualEntryDialogTest)

@@ -21,6 +21,7 @@ private Q_SLOTS:
     void startupRestoresCurrentTrack();
     void chooseTrack();
     void quickSwitchEmptyTakesFirst();
+    void lapDisplayModeIsSavedAtOnce();
     void newTrackCopiesCurrent();
     void newTrackRefused_data();
     void newTrackRefused();
@@ -140,6 +141,21 @@ void TrackManagerTest::quickSwitchEmptyTakesFirst()
     m->quickSwitch(QString());
     QCOMPARE(m->currentName(), QStringLiteral("B"));
     QCOMPARE(m->current().kola, 2);
+}
+
+void TrackManagerTest::lapDisplayModeIsSavedAtOnce()
+{
+    writeTracks("[Hala]\nkola=30\n");
+    TrackList::save(windowsIni(), { "Hala" });
+    TrackList::setCurrentName(programIni(), QStringLiteral("Hala"));
+    auto m = makeManager();
+    QVERIFY(!m->setLapDisplayMode(0));
+    QVERIFY(m->setLapDisplayMode(1));
+    IniFile ini(trackIni());
+    QVERIFY(ini.load());
+    QCOMPARE(ini.readInt(QStringLiteral("Hala"), QStringLiteral("ra_OnScreen_show_values"), -1), 1);
+    QCOMPARE(makeManager()->current().ra_OnScreen_show_values, 1);
+    QVERIFY(!m->setLapDisplayMode(1));
 }
 
 void TrackManagerTest::newTrackCopiesCurrent()

@@ -1,43 +1,40 @@
 #pragma once
 
-#include "display/gridsettings.h"
+#include "display/ui/statuspanels.h"
 #include "race/raceoutputs.h"
 
+#include <QHash>
 #include <QMainWindow>
-
 #include <QSet>
 
-#include <array>
 #include <functional>
 
-class QAction;
-class QButtonGroup;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QPushButton;
-class QTableView;
+class ClockStrip;
 class HeaderGridModel;
-class LapEditor;
-class PitPanelModel;
 class LapChartModel;
+class LapChartPane;
+class LapEditor;
 class PassListModel;
-class QWidget;
+class PassListsPane;
+class PitPane;
+class PitPanelModel;
+class QAction;
 class RaceEngine;
-class TrackManager;
 class SettingsWindow;
+class TrackManager;
+class TrackPanel;
 struct ProgramSettings;
 
-// The operator's console: status line, clocks, race buttons, the track quick switch and
-// panel, the pass lists, the lap chart area and the status bar. It paints what the race engine
-// and the track settings hold and hands the operator's commands to them; it keeps no race
-// state of its own.
+// The operator's console: a frame of panes — the clock strip with the track panel on top, the
+// pass lists, the lap chart and the PIT panel side by side, the status bar below — and the menu.
+// It hands the race engine's outputs to the pane that shows them and the operator's commands
+// to the engine and the track manager; it keeps no race state of its own.
 class TF_Hlavni : public QMainWindow, public RaceOutputs
 {
     Q_OBJECT
 
 public:
-    static constexpr int kStatusPanels = 7;
+    static constexpr int kStatusPanels = StatusPanels::kCount;
 
     TF_Hlavni(RaceEngine &engine, TrackManager &tracks, ProgramSettings &settings, QWidget *parent = nullptr);
 
@@ -68,24 +65,18 @@ public:
     void rebuildPitPanel() override;
     void signalRaceEndOnMonitor4() override;
 
-    LapChartModel &lapChart() { return *m_lapChartModel; }
-    HeaderGridModel &headerGrid() { return *m_headerModel; }
-    PassListModel &receivedPasses() { return *m_receivedModel; }
-    PassListModel &ignoredPasses() { return *m_ignoredModel; }
-    // Applies the grid look (colours, font, widths) and rebuilds the chart.
-    void setGridSettings(const GridSettings &settings);
+    LapChartModel &lapChart();
+    HeaderGridModel &headerGrid();
+    PassListModel &receivedPasses();
+    PassListModel &ignoredPasses();
     // The driver names of the running race, as the "Názvy jezdců" dialog edits them.
     void editDriverNames(int kart = 0);
-    void editGridSettings();
     // The receiver panel (Ch_panel) and the PIT panel mode as the program settings give them.
     void applyProgramSettings();
     // The PIT panel's model (the PIT tracking owns the log behind it).
     void setPitPanel(PitPanelModel *model);
     // Manual lap corrections from the lap chart's pop-up menu.
-    void setLapEditor(LapEditor *editor) { m_lapEditor = editor; }
-    void editPitGridSettings();
-    // The pop-up of a lap chart cell (row, column of the model) with its commands.
-    void showLapChartMenu(int row, int column, const QPoint &globalPos);
+    void setLapEditor(LapEditor *editor);
 
 Q_SIGNALS:
     // The settings window closed (OK, Apply, Storno or Esc): adapter text, monitors and the
@@ -102,70 +93,37 @@ Q_SIGNALS:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void createWidgets();
+    void createPanes();
     void createMenu();
-    QWidget *createStatusLine();
-    QWidget *createInfoStrip();
-    QWidget *createBody();
-    void createStatusBar();
-    void connectWidgets();
+    void createGridActions();
+    void connectPanes();
 
+    QAction *addCommand(QMenu *menu, const QString &text, const char *name = nullptr);
     void onQuickSwitch(const QString &name);
-    void onLapModeChanged(int mode);
-    void updateClock();
-    void createGridMenus();
-    void applyColumnWidths();
+    void onLapModeChosen(int mode);
+    void onPitModeChosen(int mode);
 
     RaceEngine &m_engine;
     TrackManager &m_tracks;
     ProgramSettings &m_settings;
     SettingsWindow *m_settingsWindow = nullptr;
-    bool m_updatingTrackBox = false;
 
-    QLabel *m_panel1 = nullptr;
-    QLabel *m_rxClock2 = nullptr;
-    std::array<QLabel *, 4> m_clocks{}; // DisplEdit1..4
-    QComboBox *m_trackBox = nullptr;
-    QLabel *m_lapsLabel = nullptr;
-    QLabel *m_durationLabel = nullptr;
-    QLabel *m_coolDownLabel = nullptr;
-    QLabel *m_recordLabel = nullptr;
-    QLabel *m_priceLabel = nullptr;
-    QLabel *m_minLapLabel = nullptr;
-    QLabel *m_ignoredCountLabel = nullptr;
-    QPushButton *m_startButton = nullptr;
-    QPushButton *m_stopButton = nullptr;
-    QPushButton *m_stopNoPrintButton = nullptr;
-    QGroupBox *m_autostartGroup = nullptr;
-    QLabel *m_autostartLabel = nullptr;
-    QLabel *m_autostartDisplay = nullptr;
-    QButtonGroup *m_lapMode = nullptr;
-    QButtonGroup *m_pitMode = nullptr;
-    QWidget *m_leftColumn = nullptr;
-    QTableView *m_receivedList = nullptr;
-    QTableView *m_ignoredList = nullptr;
-    LapChartModel *m_lapChartModel = nullptr;
-    HeaderGridModel *m_headerModel = nullptr;
-    PassListModel *m_receivedModel = nullptr;
-    PassListModel *m_ignoredModel = nullptr;
-    GridSettings m_grid;
-    QTableView *m_headerGrid = nullptr;
-    QTableView *m_lapChart = nullptr;
-    QWidget *m_pitPanel = nullptr;
-    QLabel *m_pitProtection = nullptr;
-    QTableView *m_pitGrid = nullptr;
-    PitPanelModel *m_pitModel = nullptr;
-    LapEditor *m_lapEditor = nullptr;
-    std::array<QLabel *, kStatusPanels> m_statusPanels{};
+    TrackPanel *m_trackPanel = nullptr;
+    ClockStrip *m_clockStrip = nullptr;
+    PassListsPane *m_passLists = nullptr;
+    LapChartPane *m_lapChartPane = nullptr;
+    PitPane *m_pitPane = nullptr;
+    StatusPanels *m_statusPanels = nullptr;
 
     QAction *m_settingsAction = nullptr;
     QAction *m_servicePanelAction = nullptr;
     QWidget *m_servicePanel = nullptr;
     QAction *m_quitAction = nullptr;
     QAction *m_editNamesAction = nullptr;
+    QList<QAction *> m_gridActions; // the grids' pop-up menus
+    QHash<QString, QAction *> m_commands; // menu commands the app may provide, by action name
     QList<QAction *> m_raceLockedActions; // available only between races
     QList<QAction *> m_printActions;
     QSet<QAction *> m_provided;

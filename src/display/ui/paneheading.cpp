@@ -1,0 +1,11 @@
+#include "display/ui/paneheading.h"
+
+#include <QLabel>
+
+QLabel *paneHeading(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setStyleSheet(
+        QStringLiteral("background: #000080; color: white; font-weight: bold; font-size: 11px; padding: 2px;"));
+    return label;
+}
