@@ -1,10 +1,21 @@
 #include "common/inifile.h"
 
+#include "common/atomicfile.h"
+#include "common/prompt.h"
+
+#include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QLoggingCategory>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
+#include <optional>
+
+namespace {
+Q_LOGGING_CATEGORY(lcIni, "lapora.ini")
+} // namespace
 
 IniFile::IniFile(const QString &path)
     : m_path(path)
@@ -13,23 +24,34 @@ IniFile::IniFile(const QString &path)
 
 QString IniFile::decode(const QByteArray &bytes)
 {
-    QByteArray data = bytes;
+    QByteArrayView data(bytes);
     if (data.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(data.mid(3));
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(data);
-    if (!utf8.hasError())
-        return text;
+        data = data.sliced(3);
     QStringDecoder cp1250("windows-1250");
-    if (cp1250.isValid())
-        return cp1250.decode(data);
-    return QString::fromLatin1(data);
+    QString text;
+    text.reserve(data.size());
+    // Line by line: one line typed on an older Windows installation must not turn the rest of a
+    // UTF-8 file into Windows-1250.
+    qsizetype start = 0;
+    while (start < data.size()) {
+        qsizetype end = data.indexOf('\n', start);
+        end = end < 0 ? data.size() : end + 1;
+        const QByteArrayView line = data.sliced(start, end - start);
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString decoded = utf8.decode(line);
+        if (utf8.hasError())
+            decoded = cp1250.isValid() ? cp1250.decode(line) : QString::fromLatin1(line);
+        text += decoded;
+        start = end;
+    }
+    return text;
 }
 
 bool IniFile::load(QString *error)
 {
     m_preamble.clear();
     m_sections.clear();
+    m_sectionIndex.clear();
     QFile file(m_path);
     if (!file.exists())
         return true;
@@ -38,7 +60,13 @@ bool IniFile::load(QString *error)
             *error = file.errorString();
         return false;
     }
-    parse(file.readAll());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    parse(bytes);
     return true;
 }
 
@@ -46,6 +74,7 @@ void IniFile::parse(const QByteArray &bytes)
 {
     m_preamble.clear();
     m_sections.clear();
+    m_sectionIndex.clear();
     const QString text = decode(bytes);
     const QStringList lines = text.split(QLatin1Char('\n'));
     Section *current = nullptr;
@@ -58,7 +87,8 @@ void IniFile::parse(const QByteArray &bytes)
         const QString trimmed = line.trimmed();
         if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) {
             const QString name = trimmed.mid(1, trimmed.size() - 2).trimmed();
-            m_sections.append(Section{name, {}});
+            m_sections.append(Section { name, {}, {} });
+            m_sectionIndex.insert(fold(name), m_sections.size() - 1); // replaced below when repeated
             current = &m_sections.last();
             continue;
         }
@@ -70,18 +100,34 @@ void IniFile::parse(const QByteArray &bytes)
         }
         if (eq <= 0 || comment || line.left(eq).trimmed().isEmpty()) {
             if (!trimmed.isEmpty())
-                current->entries.append(Entry{QString(), line});
+                current->entries.append(Entry { QString(), line });
             continue;
         }
         const QString key = line.left(eq).trimmed();
         const QString value = line.mid(eq + 1).trimmed();
         // A repeated key: the first one wins on read, as on the original platform.
-        bool duplicate = false;
-        for (const Entry &e : std::as_const(current->entries))
-            if (!e.key.isEmpty() && e.key.compare(key, Qt::CaseInsensitive) == 0)
-                duplicate = true;
-        if (!duplicate)
-            current->entries.append(Entry{key, value});
+        const QString folded = fold(key);
+        if (current->index.contains(folded))
+            continue;
+        current->entries.append(Entry { key, value });
+        current->index.insert(folded, current->entries.size() - 1);
+    }
+    // A repeated section name: the first section of that name is the one read and written.
+    m_sectionIndex.clear();
+    for (qsizetype i = m_sections.size() - 1; i >= 0; --i)
+        m_sectionIndex.insert(fold(m_sections.at(i).name), i);
+}
+
+void IniFile::reindex()
+{
+    m_sectionIndex.clear();
+    for (qsizetype i = m_sections.size() - 1; i >= 0; --i) {
+        Section &s = m_sections[i];
+        m_sectionIndex.insert(fold(s.name), i);
+        s.index.clear();
+        for (qsizetype e = s.entries.size() - 1; e >= 0; --e)
+            if (!s.entries.at(e).key.isEmpty())
+                s.index.insert(fold(s.entries.at(e).key), e);
     }
 }
 
@@ -105,41 +151,32 @@ QByteArray IniFile::serialize() const
 
 bool IniFile::save(QString *error) const
 {
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    const QByteArray data = serialize();
-    if (file.write(data) != data.size()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    QString why;
+    if (AtomicFile::write(m_path, serialize(), &why))
+        return true;
+    qCWarning(lcIni) << "cannot save" << m_path << why;
+    Prompt::message(QStringLiteral("Soubor nastavení ") + QDir::toNativeSeparators(m_path)
+            + QStringLiteral(" se nepodařilo uložit: ") + why + QStringLiteral("\rPůvodní soubor zůstal beze změny."),
+        QStringLiteral("Chyba"), Prompt::Icon::Error);
+    if (error)
+        *error = why;
+    return false;
 }
 
 const IniFile::Section *IniFile::findSection(const QString &section) const
 {
-    for (const Section &s : m_sections)
-        if (s.name.compare(section, Qt::CaseInsensitive) == 0)
-            return &s;
-    return nullptr;
+    const auto it = m_sectionIndex.constFind(fold(section));
+    return it == m_sectionIndex.cend() ? nullptr : &m_sections.at(*it);
 }
 
 IniFile::Section &IniFile::sectionForWrite(const QString &section)
 {
-    for (Section &s : m_sections)
-        if (s.name.compare(section, Qt::CaseInsensitive) == 0)
-            return s;
-    m_sections.append(Section{section, {}});
+    const QString folded = fold(section);
+    const auto it = m_sectionIndex.constFind(folded);
+    if (it != m_sectionIndex.cend())
+        return m_sections[*it];
+    m_sections.append(Section { section, {}, {} });
+    m_sectionIndex.insert(folded, m_sections.size() - 1);
     return m_sections.last();
 }
 
@@ -148,10 +185,8 @@ const IniFile::Entry *IniFile::findEntry(const QString &section, const QString &
     const Section *s = findSection(section);
     if (!s)
         return nullptr;
-    for (const Entry &e : s->entries)
-        if (!e.key.isEmpty() && e.key.compare(key, Qt::CaseInsensitive) == 0)
-            return &e;
-    return nullptr;
+    const auto it = s->index.constFind(fold(key));
+    return it == s->index.cend() ? nullptr : &s->entries.at(*it);
 }
 
 bool IniFile::hasSection(const QString &section) const
@@ -188,15 +223,40 @@ QString IniFile::readString(const QString &section, const QString &key, const QS
     return e ? e->value : def;
 }
 
+namespace {
+
+// An integer as the file gives it; digits beyond what a 64-bit number holds, and "inf", are
+// the bound on their side; anything else that is not a whole number is nothing.
+std::optional<qlonglong> wholeNumber(const QString &raw, int min, int max)
+{
+    const QString text = raw.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const qlonglong v = text.toLongLong(&ok);
+    if (ok)
+        return v;
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    const QString digits = text.mid(negative || text.startsWith(QLatin1Char('+')) ? 1 : 0);
+    const bool allDigits = !digits.isEmpty() && std::all_of(digits.cbegin(), digits.cend(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
+    const QString word = digits.toLower();
+    if (allDigits || word == QLatin1String("inf") || word == QLatin1String("infinity"))
+        return negative ? qlonglong(min) : qlonglong(max);
+    return std::nullopt;
+}
+
+} // namespace
+
 int IniFile::readInt(const QString &section, const QString &key, int def, int min, int max) const
 {
     const Entry *e = findEntry(section, key);
     int value = def;
-    if (e) {
-        bool ok = false;
-        const qlonglong v = e->value.trimmed().toLongLong(&ok);
-        if (ok)
-            value = int(qBound(qlonglong(INT_MIN), v, qlonglong(INT_MAX)));
+    if (e && !e->value.trimmed().isEmpty()) {
+        // A value that is not a whole number counts as the lower bound.
+        const std::optional<qlonglong> v = wholeNumber(e->value, min, max);
+        value = v ? int(qBound(qlonglong(INT_MIN), *v, qlonglong(INT_MAX))) : min;
     }
     return qBound(min, value, max);
 }
@@ -211,18 +271,24 @@ bool IniFile::readBool(const QString &section, const QString &key, bool def) con
     return ok ? v != 0 : def;
 }
 
-double IniFile::readDouble(const QString &section, const QString &key, double def) const
+double IniFile::readDouble(const QString &section, const QString &key, double def, double min, double max) const
 {
     const Entry *e = findEntry(section, key);
     if (!e)
-        return def;
+        return qBound(min, def, max);
     QString text = e->value.trimmed();
     text.remove(QChar(0x00A0));
     text.remove(QLatin1Char(' '));
     text.replace(QLatin1Char(','), QLatin1Char('.'));
+    if (text.isEmpty())
+        return qBound(min, def, max);
     bool ok = false;
     const double v = text.toDouble(&ok);
-    return ok ? v : def;
+    if (std::isinf(v))
+        return v < 0 ? min : max;
+    if (!ok || std::isnan(v))
+        return min;
+    return qBound(min, v, max);
 }
 
 void IniFile::writeString(const QString &section, const QString &key, const QString &value)
@@ -230,13 +296,14 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     Section &s = sectionForWrite(section);
     QString clean = value;
     clean.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    for (Entry &e : s.entries) {
-        if (!e.key.isEmpty() && e.key.compare(key, Qt::CaseInsensitive) == 0) {
-            e.value = clean;
-            return;
-        }
+    const QString folded = fold(key);
+    const auto it = s.index.constFind(folded);
+    if (it != s.index.cend()) {
+        s.entries[*it].value = clean;
+        return;
     }
-    s.entries.append(Entry{key, clean});
+    s.entries.append(Entry { key, clean });
+    s.index.insert(folded, s.entries.size() - 1);
 }
 
 void IniFile::writeInt(const QString &section, const QString &key, int value)
@@ -254,11 +321,14 @@ void IniFile::removeKey(const QString &section, const QString &key)
     for (Section &s : m_sections) {
         if (s.name.compare(section, Qt::CaseInsensitive) != 0)
             continue;
-        s.entries.removeIf([&](const Entry &e) { return !e.key.isEmpty() && e.key.compare(key, Qt::CaseInsensitive) == 0; });
+        s.entries.removeIf(
+            [&](const Entry &e) { return !e.key.isEmpty() && e.key.compare(key, Qt::CaseInsensitive) == 0; });
     }
+    reindex();
 }
 
 void IniFile::removeSection(const QString &section)
 {
     m_sections.removeIf([&](const Section &s) { return s.name.compare(section, Qt::CaseInsensitive) == 0; });
+    reindex();
 }

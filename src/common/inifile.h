@@ -1,15 +1,18 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 // An INI file as the settings files of the program are written: sections and keys keep the
 // order in which they were read or first written; section and key names match without regard
-// to letter case; files are read as UTF-8, or as Windows-1250 when they are not valid UTF-8
-// (files of an older Windows installation); they are always written as UTF-8, atomically.
-// Readers never fail: a missing file, section or key, or a value that is not a number, gives
-// the default; a number outside its range is brought to the nearest bound.
+// to letter case. Each line is read as UTF-8 when it is valid UTF-8, else as Windows-1250 (files
+// of an older Windows installation, or a file that an editor mixed); files are always written
+// as UTF-8, atomically. Reading and looking up keys takes time in proportion to the file.
+// Readers never fail: a missing file, section or key gives the default; a number outside its
+// range (also one too large to read, or infinity) is brought to the nearest bound; a value that
+// is not a number (also "nan") counts as the lower bound.
 class IniFile
 {
 public:
@@ -17,7 +20,9 @@ public:
 
     // Reads the file. A missing file is not an error (the file is then empty).
     bool load(QString *error = nullptr);
-    // Writes the whole file to a temporary file and renames it over the old one.
+    // Writes the whole file to a temporary file, synced to the disk, and renames it over the
+    // old one. On a failure the old file stays as it was and the operator is told ("Chyba",
+    // naming the file and the reason).
     bool save(QString *error = nullptr) const;
     // Parses text already in memory (bytes in either code page).
     void parse(const QByteArray &bytes);
@@ -33,8 +38,10 @@ public:
     QString readString(const QString &section, const QString &key, const QString &def = QString()) const;
     int readInt(const QString &section, const QString &key, int def, int min = INT_MIN, int max = INT_MAX) const;
     bool readBool(const QString &section, const QString &key, bool def) const;
-    // A decimal number written with a decimal comma or point.
-    double readDouble(const QString &section, const QString &key, double def) const;
+    // A decimal number written with a decimal comma or point, brought into min..max (a value
+    // that is not a finite number counts as min).
+    double readDouble(
+        const QString &section, const QString &key, double def, double min = -1e15, double max = 1e15) const;
 
     void writeString(const QString &section, const QString &key, const QString &value);
     void writeInt(const QString &section, const QString &key, int value);
@@ -43,7 +50,7 @@ public:
     void removeKey(const QString &section, const QString &key);
     void removeSection(const QString &section);
 
-    // Bytes from an older installation are Windows-1250; anything valid as UTF-8 is UTF-8.
+    // Line by line: a line valid as UTF-8 is UTF-8, any other line is Windows-1250.
     static QString decode(const QByteArray &bytes);
 
 private:
@@ -54,13 +61,17 @@ private:
     struct Section {
         QString name;
         QList<Entry> entries;
+        QHash<QString, qsizetype> index; // folded key -> entry
     };
 
+    static QString fold(const QString &name) { return name.toCaseFolded(); }
     const Section *findSection(const QString &section) const;
     Section &sectionForWrite(const QString &section);
     const Entry *findEntry(const QString &section, const QString &key) const;
+    void reindex();
 
     QString m_path;
     QList<QString> m_preamble; // lines before the first section
     QList<Section> m_sections;
+    QHash<QString, qsizetype> m_sectionIndex; // folded name -> section (the first of that name)
 };

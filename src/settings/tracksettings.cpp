@@ -1,5 +1,7 @@
 #include "settings/tracksettings.h"
 
+#include <cmath>
+
 #include "common/inifile.h"
 #include "common/inikeyreader.h"
 #include "common/inikeywriter.h"
@@ -140,11 +142,15 @@ QString driverNameKey(int kart)
     return QStringLiteral("value") + QString::number(kart);
 }
 
-// The price: read with a decimal comma or point, written in its plain form ("1234,5").
+// The price: read with a decimal comma or point, written in its plain form ("1234,5"), rounded
+// to the hundredths a price has. A text that is not a finite number is 0; a price is never
+// negative and stays far below what the stored amount (ten-thousandths in 64 bits) can hold.
+constexpr double kMaxPrice = 1e9;
+
 struct TrackKeyReader : IniKeyReader {
     void price(const QString &section, QAnyStringView key, double &value) const
     {
-        value = ini.readDouble(section, key.toString(), value);
+        value = std::round(ini.readDouble(section, key.toString(), value, 0, kMaxPrice) * 100.0) / 100.0;
     }
 };
 

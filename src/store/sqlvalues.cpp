@@ -1,5 +1,7 @@
 #include "store/sqlvalues.h"
 
+#include <cmath>
+
 #include <QDate>
 
 namespace lapora::SqlValues {
@@ -130,7 +132,12 @@ bool isYes(const QString &text)
 
 qint64 moneyUnits(double amount)
 {
-    return qRound64(amount * 10000.0);
+    // Not a number stores as 0 and an amount beyond what the column can hold as its bound: a
+    // plain conversion of either is undefined.
+    constexpr double kLimit = 9.0e14; // ten-thousandths: 9e18 fits into 64 bits
+    if (!std::isfinite(amount))
+        return std::isnan(amount) ? 0 : (amount < 0 ? qint64(-kLimit * 10000.0) : qint64(kLimit * 10000.0));
+    return qRound64(qBound(-kLimit, amount, kLimit) * 10000.0);
 }
 
 double moneyAmount(qint64 units)

@@ -161,8 +161,8 @@ void ProgramSettingsTest::valuesAsLoaded_data()
         "kart substitution as stored", "[Global]\nNahodneKaryPoCislo=150\n",
         [](const ProgramSettings &s) { return QVariant(s.NahodneKaryPoCislo); }, 150);
     row(
-        "garbage number keeps default", "[Global]\nED_MajakTime=20s\n",
-        [](const ProgramSettings &s) { return QVariant(s.ED_MajakTime); }, 20);
+        "garbage number is the lower bound", "[Global]\nED_MajakTime=20s\n",
+        [](const ProgramSettings &s) { return QVariant(s.ED_MajakTime); }, 1);
     row(
         "number with blanks", "[Global]\nED_MajakTime=  45  \n",
         [](const ProgramSettings &s) { return QVariant(s.ED_MajakTime); }, 45);

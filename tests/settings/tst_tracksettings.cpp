@@ -81,7 +81,8 @@ void TrackSettingsTest::valuesAsLoaded_data()
 
     QTest::newRow("laps above") << QByteArray("kola=5000") << "kola" << QVariant(2000);
     QTest::newRow("laps zero") << QByteArray("kola=0") << "kola" << QVariant(1);
-    QTest::newRow("laps garbage") << QByteArray("kola=dvacet") << "kola" << QVariant(2000);
+    QTest::newRow("laps garbage: the lower bound") << QByteArray("kola=dvacet") << "kola" << QVariant(1);
+    QTest::newRow("laps overflow: the upper bound") << QByteArray("kola=99999999999999999999") << "kola" << QVariant(2000);
     QTest::newRow("hours above") << QByteArray("hodiny=30") << "hodiny" << QVariant(23);
     QTest::newRow("minutes above") << QByteArray("minuty=75") << "minuty" << QVariant(59);
     QTest::newRow("record limit minutes above")
@@ -104,7 +105,10 @@ void TrackSettingsTest::valuesAsLoaded_data()
                                     << QVariant(QStringLiteral("012345678901234567890123456789"));
     QTest::newRow("name cut to 20") << QByteArray("value7=Jaroslav Novák z Hradce Králové") << "value7"
                                     << QVariant(QStringLiteral("Jaroslav Novák z Hra"));
-    QTest::newRow("metres garbage") << QByteArray("metry=dvěstě") << "metry" << QVariant(200);
+    QTest::newRow("metres garbage: the lower bound") << QByteArray("metry=dvěstě") << "metry" << QVariant(0);
+    QTest::newRow("price nan") << QByteArray("ED_cena=nan") << "ED_cena" << QVariant(0.0);
+    QTest::newRow("price 1e300") << QByteArray("ED_cena=1e300") << "ED_cena" << QVariant(1e9);
+    QTest::newRow("price rounded to hundredths") << QByteArray("ED_cena=10,005") << "ED_cena" << QVariant(10.01);
 }
 
 namespace {

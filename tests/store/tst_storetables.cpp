@@ -10,6 +10,9 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <cmath>
+#include <limits>
+
 using namespace lapora;
 
 class StoreTablesTest : public QObject
@@ -155,6 +158,10 @@ void StoreTablesTest::sqlValuesRoundTrip()
     QVERIFY(!SqlValues::parseDateTime(QString(), &back));
     QCOMPARE(SqlValues::moneyUnits(123.45), qint64(1234500));
     QCOMPARE(SqlValues::moneyUnits(0.1 + 0.2), qint64(3000));
+    // Not a number, or beyond what the column holds: never an undefined conversion.
+    QCOMPARE(SqlValues::moneyUnits(std::nan("")), qint64(0));
+    QCOMPARE(SqlValues::moneyUnits(1e300), qint64(9'000'000'000'000'000'000));
+    QCOMPARE(SqlValues::moneyUnits(-std::numeric_limits<double>::infinity()), qint64(-9'000'000'000'000'000'000));
 }
 
 void StoreTablesTest::layoutsCreateTheirFieldsInOrder()
