@@ -24,6 +24,7 @@
 #include "store/storemodule.h"
 #include "store/top10services.h"
 #include "store/top10store.h"
+#include "store/unsavedrace.h"
 #include "store/ui/databasepage.h"
 #include "store/ui/saveprogress.h"
 #include "store/ui/tf_zalohyp.h"
@@ -123,6 +124,9 @@ void LaporaApp::createDataModule()
     m_top10Store = std::make_unique<Top10Store>(m_store->archive().database());
     m_top10 = std::make_unique<Top10Services>(*m_top10Store);
     m_services->setTop10(m_top10.get());
+    // A race that could not be stored waits in a recovery file in the data root.
+    m_services->setRecoveryFolder(Paths::root());
+    m_engine->setUnsavedRaces(UnsavedRace::offerStoring(m_store->archive(), Paths::root()));
 }
 
 void LaporaApp::createSettingsWindow()

@@ -8,7 +8,7 @@
 // displays, the autostart group and which commands are available. The engine keeps it
 // current; the window only paints it.
 struct RaceDisplay {
-    enum class Color { Navy, Green, Maroon, Olive, Silver, Lime };
+    enum class Color { Navy, Green, Maroon, Olive, Silver, Lime, Red };
     // DisplEdit1..4: remaining, start, planned end, elapsed.
     enum Clock { Remaining = 0, Start = 1, PlannedEnd = 2, Elapsed = 3 };
 

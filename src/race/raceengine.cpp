@@ -85,7 +85,20 @@ void RaceEngine::initialise()
 
 void RaceEngine::showIdle(int nextNumber)
 {
-    setStatus(kIdle + QString::number(nextNumber), kIdle + QString::number(nextNumber), Color::Navy);
+    const QString text = kIdle + QString::number(nextNumber);
+    if (m_unsavedRaces.isEmpty()) {
+        setStatus(text, text, Color::Navy);
+        return;
+    }
+    const QString warning = QStringLiteral("   POZOR: neuložený závod číslo ") + m_unsavedRaces.join(QStringLiteral(", "));
+    setStatus(text + warning, text + warning, Color::Red);
+}
+
+void RaceEngine::setUnsavedRaces(const QStringList &raceNumbers)
+{
+    m_unsavedRaces = raceNumbers;
+    if (!m_race.RaceRunning && !m_storing)
+        showNextRaceIdle();
 }
 
 void RaceEngine::changed()
@@ -469,6 +482,18 @@ void RaceEngine::finishRace()
         const QString text = QStringLiteral("Ukládání dat do databáze");
         setStatusText(text, text);
         stored = m_services.saveRace(r, m_data);
+        if (!stored) {
+            // Never silent: the operator learns why, the race stays in memory (and in its
+            // recovery file), and the status line stays red until it is stored.
+            const QString number = QString::number(r.RaceNumber);
+            if (!m_unsavedRaces.contains(number))
+                m_unsavedRaces.append(number);
+            const QString text = QStringLiteral("Závod číslo ") + number + QStringLiteral(" NEBYL ULOŽEN do databáze");
+            setStatus(text, text + QStringLiteral("    (") + r.RaceId + u')', Color::Red);
+            Prompt::message(QStringLiteral("Závod číslo ") + number + QStringLiteral(" (") + r.RaceId
+                                + QStringLiteral(") se nepodařilo uložit do databáze.\r") + m_services.saveFailure(),
+                            QStringLiteral("Chyba"), Prompt::Icon::Error);
+        }
     } else {
         r.RaceInterrupted = true;
     }

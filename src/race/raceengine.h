@@ -70,6 +70,10 @@ public:
     void reloadTrackRecord();
     // The number the idle texts announce, before the first race of the run.
     void setNextRaceNumber(int number);
+    // Finished races that could not be stored (kept in recovery files until then): while any
+    // remains, the idle status line is red and says so.
+    void setUnsavedRaces(const QStringList &raceNumbers);
+    const QStringList &unsavedRaces() const { return m_unsavedRaces; }
     // The tables a restart rebuilt from the backup of an interrupted race.
     void restoreTables(const RaceData &tables, int ignoredPassCount, int autostartKart);
 
@@ -144,6 +148,7 @@ private:
 
     bool m_alarmArmed = false;
     bool m_storing = false;
+    QStringList m_unsavedRaces;
     bool m_restored = false;
     qint64 m_lastWallCheck = 0;
     qint64 m_lastMonotonicCheck = 0;

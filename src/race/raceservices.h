@@ -27,6 +27,8 @@ public:
 
     // Stores the race in its month tables; false when it failed (the race stays in memory).
     virtual bool saveRace(const RaceState &race, const RaceData &data);
+    // Why the last saveRace failed and where the race was kept instead, for the operator.
+    virtual QString saveFailure() const { return QString(); }
 
     virtual lapora::Ms readTrackRecord(const QString &trackName);
     // The record and the race (its RaceId) that set it.

@@ -28,8 +28,12 @@ public:
     // The day's next number from the month table of that day; 1 when the table is missing or
     // cannot be read (no race of that month could be stored there).
     int nextRaceNumber(lapora::DateTimeMs day) override;
-    // Stores the race in the month table current now (the month in which the race ends).
+    // Stores the race in the month table current now (the month in which the race ends). When
+    // that fails, the race goes to a recovery file in the recovery folder (see UnsavedRace),
+    // whatever the running-race backup setting, to be stored at the next start.
     bool saveRace(const RaceState &race, const RaceData &data) override;
+    QString saveFailure() const override { return m_saveFailure; }
+    void setRecoveryFolder(const QString &folder) { m_recoveryFolder = folder; }
 
     // The message of the last failed operation, for the application's error display.
     QString lastError() const { return m_lastError; }
@@ -41,4 +45,6 @@ private:
     QString m_version;
     SaveRaceObserver *m_observer = nullptr;
     QString m_lastError;
+    QString m_saveFailure;
+    QString m_recoveryFolder;
 };

@@ -267,16 +267,17 @@ void CrashTest::killsDuringTheRaceLoseNothing()
         startLapora();
     }
 
-    // The last program runs the race to its planned end, through the cool-down, and stores it.
+    // The last program runs the race to its planned end, through the cool-down, and stores it;
+    // the backup is closed a moment after the stored rows are committed.
     QString start, end;
     QMap<int, QMap<int, QString>> stored;
     QVERIFY2(waitFor(
                  [&] {
                      stored = readStoredRace(first.raceId, &start, &end);
-                     return !stored.isEmpty();
+                     return !stored.isEmpty() && readBackup().closed == QStringLiteral("Ano");
                  },
                  (raceSeconds + 60) * 1000),
-             "the race was not stored");
+             "the race was not stored and its backup closed");
     const BackupState last = readBackup();
     QVERIFY2(last.error.isEmpty(), qPrintable(last.error));
     QCOMPARE(last.raceId, first.raceId);

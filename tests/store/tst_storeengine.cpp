@@ -12,6 +12,8 @@
 #include "store/racerecovery.h"
 #include "store/saveraceobserver.h"
 #include "store/storeservices.h"
+#include "store/unsavedrace.h"
+#include "support/smallfilesystem.h"
 #include "support/racefixture.h"
 #include "support/scriptedprompt.h"
 
@@ -29,6 +31,8 @@ private Q_SLOTS:
     void interruptedRaceIsRestored();
     void eventsWhileStoringWait_data();
     void eventsWhileStoringWait();
+    void failedStoreIsKeptAndOffered_data();
+    void failedStoreIsKeptAndOffered();
 };
 
 namespace {
@@ -268,6 +272,106 @@ void StoreEngineTest::eventsWhileStoringWait()
         QCOMPARE(e.engine->data().lap(4, 4), finished.lap(4, 4));
     }
     QVERIFY(prompt.asked.isEmpty());
+}
+
+void StoreEngineTest::failedStoreIsKeptAndOffered_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("write error") << "write error";
+    QTest::newRow("corrupt archive") << "corrupt";
+    QTest::newRow("full disk") << "full disk";
+    QTest::newRow("read-only archive") << "read-only";
+}
+
+// The archive cannot take the finished race (the backup is off, as by default): the operator is
+// told why, the status line turns red, the race goes to a recovery file, and the next start
+// stores it from there, whole.
+void StoreEngineTest::failedStoreIsKeptAndOffered()
+{
+    QFETCH(QString, fault);
+    const bool onSmallDisk = fault == QLatin1String("full disk");
+    SmallFileSystem disk(1024);
+    if (onSmallDisk && !disk.available())
+        QSKIP(qPrintable(disk.why()));
+
+    StoreFixture f(StoreFixture::at(2007, 3, 15, 12, 30));
+    ScriptedPrompt prompt;
+    QVERIFY(EnsureTables(*f.archive, *f.backup, f.clock.now(), 90));
+    // The archive of the race: the fixture's, or one on the small disk.
+    std::unique_ptr<RaceArchive> own;
+    RaceArchive *archive = f.archive.get();
+    if (onSmallDisk) {
+        own = std::make_unique<RaceArchive>(disk.filePath(QStringLiteral("data2")));
+        QVERIFY(own->open());
+        QVERIFY(EnsureTables(*own, *f.backup, f.clock.now(), 90));
+        archive = own.get();
+    }
+    QTemporaryDir recovery;
+    Engine e(f);
+    e.track.ch_run_backup = false;
+    StoreServices services(*archive, e.track);
+    services.setRecoveryFolder(recovery.path());
+    RaceEngine engine(e.settings, e.track, e.trackSignals, services, e.backup, e.outputs);
+    engine.initialise();
+
+    engine.StartRace();
+    const QString raceId = engine.state().RaceId;
+    for (int kart : { 3, 4 }) {
+        f.clock.advance(2000);
+        QVERIFY(engine.recordZeroPass(kart, f.clock.now(), 2000 * kart, QStringLiteral("80"), false));
+    }
+    for (int lap = 1; lap <= 30; ++lap)
+        for (int kart : { 3, 4 }) {
+            f.clock.advance(15000);
+            QVERIFY(engine.recordLap(kart, f.clock.now(), 30000 + lap * 10 + kart, QStringLiteral("80")));
+        }
+    const RaceData finished = engine.data();
+
+    if (fault == QLatin1String("write error")) {
+        QVERIFY(archive->database().exec(QStringLiteral(
+            "CREATE TRIGGER broken BEFORE INSERT ON data0703 BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END")));
+    } else if (fault == QLatin1String("corrupt")) {
+        QFile file(archive->filePath());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.write(QByteArray(8192, '\x5a')) == 8192);
+        file.close();
+    } else if (fault == QLatin1String("full disk")) {
+        QVERIFY(disk.fill(0));
+    } else {
+        // The database refuses every write, as a read-only file does.
+        QVERIFY(archive->database().exec(QStringLiteral("PRAGMA query_only = ON")));
+    }
+
+    engine.StopRace(0);
+    QVERIFY(!engine.state().RaceRunning);
+    QCOMPARE(prompt.captions(), QStringList({ "Chyba" }));
+    const QString text = prompt.texts().first();
+    QVERIFY2(text.startsWith(QStringLiteral("Závod číslo 1 (") + raceId + QStringLiteral(") se nepodařilo uložit")),
+        qPrintable(text));
+    QVERIFY2(text.contains(QDir::toNativeSeparators(archive->filePath())), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("záchranném souboru")), qPrintable(text));
+    QCOMPARE(engine.unsavedRaces(), QStringList({ "1" }));
+    QCOMPARE(engine.display().statusColor, RaceDisplay::Color::Red);
+    engine.onPrintTimer(); // the idle texts that follow stay red
+    QCOMPARE(engine.display().statusColor, RaceDisplay::Color::Red);
+    QVERIFY(engine.display().statusText.contains(QStringLiteral("neuložený závod číslo 1")));
+    const QStringList files = UnsavedRace::filesIn(recovery.path());
+    QCOMPARE(files.size(), 1);
+
+    // The next start, with a working archive: the race is offered and stored from the file.
+    RaceArchive healthy(f.dir.path() + QStringLiteral("/next"));
+    QVERIFY(healthy.open());
+    QVERIFY(EnsureTables(healthy, *f.backup, f.clock.now(), 90));
+    prompt.clear();
+    QCOMPARE(UnsavedRace::offerStoring(healthy, recovery.path()), QStringList());
+    QCOMPARE(prompt.captions(), QStringList({ "Neuložený závod" }));
+    QVERIFY(UnsavedRace::filesIn(recovery.path()).isEmpty());
+    RaceArchive::StoredRace stored;
+    QVERIFY(healthy.LoadRace(raceId, QStringLiteral("data0703"), &stored));
+    QCOMPARE(stored.laps.size(), 31);
+    for (int lap = 0; lap <= 30; ++lap)
+        for (int kart : { 3, 4 })
+            QCOMPARE(stored.laps[lap][kart - 1], finished.lap(lap, kart));
 }
 
 QTEST_GUILESS_MAIN(StoreEngineTest)

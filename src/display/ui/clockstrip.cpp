@@ -36,6 +36,8 @@ QColor colorOf(Color c)
         return QColor(0xC0, 0xC0, 0xC0);
     case Color::Lime:
         return QColor(0x00, 0xFF, 0x00);
+    case Color::Red:
+        return QColor(0xFF, 0x00, 0x00);
     }
     return Qt::black;
 }
