@@ -139,13 +139,12 @@ void LaporaApp::createSettingsWindow()
     writeMissingSettingsFiles();
     createRampLink();
     m_settingsWindow = std::make_unique<SettingsWindow>(m_settings, *m_tracks, m_mainWindow.get());
-    m_hardwarePage = new HardwarePage(m_hardware, m_settings, m_link, m_rampLink.get());
+    m_hardwarePage = new HardwarePage(*m_rampLink, m_settings, Paths::hwIni());
     m_settingsWindow->setHardwarePage(m_hardwarePage);
-    connect(m_settingsWindow.get(), &SettingsWindow::applied, this, [this] {
-        m_hardwarePage->save(Paths::hwIni());
-        refreshLinkPanels();
-    });
-    connect(m_hardwarePage, &HardwarePage::hardwareChanged, this, &LaporaApp::refreshLinkPanels);
+    // The page commits its copy through the link, whose statusBarChanged redraws the panels.
+    connect(m_settingsWindow.get(), &SettingsWindow::applied, m_hardwarePage, &HardwarePage::apply);
+    connect(m_hardwarePage, &HardwarePage::programSettingsEdited, m_settingsWindow.get(),
+        &SettingsWindow::applyProgramSettings);
     connect(m_mainWindow.get(), &TF_Hlavni::settingsOpening, m_hardwarePage, &HardwarePage::reload);
     connect(m_mainWindow.get(), &TF_Hlavni::closing, m_rampLink.get(), &RampLink::stopTransmit);
     m_settingsWindow->setTop10Page(new Top10Page(m_settings, *m_tracks, *m_top10Store, *m_top10));
@@ -333,7 +332,9 @@ void LaporaApp::firstDisplay()
             Prompt::Buttons(Prompt::Button::Yes) | Prompt::Button::No, Prompt::Button::No);
         QString description;
         if (answer == Prompt::Button::Yes && m_rampLink->detectAdapter(&description)) {
-            m_settings.ed_FTDI_popis = description;
+            ProgramSettings detected = m_settings;
+            detected.ed_FTDI_popis = description;
+            m_settingsWindow->applyProgramSettings(detected);
             m_hardwarePage->reload();
             SaveProgramSettings(m_settings, Paths::programIni());
         }

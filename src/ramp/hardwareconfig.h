@@ -17,6 +17,7 @@ struct TRampaHW {
     bool ProPITout = false; // "PIT výjezd"
 
     bool hasAnyRole() const { return ProData || ProStart || ProPITin || ProPITout; }
+    bool operator==(const TRampaHW &) const = default;
 };
 
 // The relay board (semaphore, beacon, remote race commands).
@@ -33,6 +34,7 @@ struct TReleHW {
     bool DalkovePokyny = false; // inputs are remote Start / Stop / Stop without printing
 
     bool hasAnyRole() const { return ProSemafor || ProMajak || DalkovePokyny; }
+    bool operator==(const TReleHW &) const = default;
 };
 
 // The information panel: stored and edited, nothing is sent to it.
@@ -46,6 +48,8 @@ struct TInfoPanelHW {
     bool DoKonceH = false;
     bool PosledniKolo = false;
     bool Hodiny = false;
+
+    bool operator==(const TInfoPanelHW &) const = default;
 };
 
 // The hardware inventory of hw.ini.
@@ -66,6 +70,8 @@ struct HardwareConfig {
     int address(int device) const;
     // Index 0..3 of the last ramp with ProData, or -1.
     int dataRampIndex() const;
+
+    bool operator==(const HardwareConfig &) const = default;
 };
 
 // Reads hw.ini; missing file or keys give the defaults. Definovano becomes true for every

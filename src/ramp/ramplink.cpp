@@ -495,6 +495,38 @@ bool RampLink::detectAdapter(QString *description)
     return true;
 }
 
+bool RampLink::applyHardware(const HardwareConfig &edited)
+{
+    HardwareConfig next = edited;
+    for (int i = 0; i < HardwareConfig::kRamps; ++i) {
+        TRampaHW &r = next.Rampa[i];
+        const TRampaHW &was = m_hardware.Rampa[i];
+        r.PoradoveCislo = was.PoradoveCislo;
+        r.Definovano = was.Definovano;
+        r.Adresa = was.Adresa;
+        r.Popis = r.Popis.left(HardwareConfig::kMaxPopis);
+    }
+    next.Rele.PoradoveCislo = m_hardware.Rele.PoradoveCislo;
+    next.Rele.Definovano = m_hardware.Rele.Definovano;
+    next.Rele.Adresa = m_hardware.Rele.Adresa;
+    next.Rele.ProFunkce3 = m_hardware.Rele.ProFunkce3;
+    next.Rele.ProFunkce4 = m_hardware.Rele.ProFunkce4;
+    next.Rele.Popis = next.Rele.Popis.left(HardwareConfig::kMaxPopis);
+    // Nothing is sent to the information panel: it stays inactive.
+    next.InfoPanel.PoradoveCislo = m_hardware.InfoPanel.PoradoveCislo;
+    next.InfoPanel.Definovano = m_hardware.InfoPanel.Definovano;
+    next.InfoPanel.Adresa = m_hardware.InfoPanel.Adresa;
+    next.InfoPanel.Aktivni = m_hardware.InfoPanel.Aktivni;
+    next.InfoPanel.Popis = next.InfoPanel.Popis.left(HardwareConfig::kMaxPopis);
+
+    if (next == m_hardware)
+        return false;
+    m_hardware = next;
+    // Panel widths follow Aktivni.
+    refreshStatusBar();
+    return true;
+}
+
 std::array<LinkStatusPanels::Panel, LinkStatusPanels::kCount> RampLink::statusPanels() const
 {
     return LinkStatusPanels::compute(m_portOpen, m_hardware, m_ramps, m_relay);

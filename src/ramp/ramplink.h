@@ -41,7 +41,8 @@ public:
     static constexpr int kRxIntervalMs = 10;
     static constexpr int kReadChunk = 256;
 
-    // The configuration, link state and settings are owned by their windows and read at the moment of use.
+    // The configuration, link state and settings are owned by the application and read at the
+    // moment of use. After loading, only applyHardware() changes the configuration.
     RampLink(HardwareConfig &hardware, LinkState &state, const ProgramSettings &settings,
         LinkTimer::Mode mode = LinkTimer::Mode::Live, QObject *parent = nullptr);
     ~RampLink() override;
@@ -123,7 +124,13 @@ public:
     LinkTimer &timerMajak() { return *m_tMajak; }
 
     const HardwareConfig &hardware() const { return m_hardware; }
+    // OK/Použít of the hardware page: the edited inventory takes effect, from the next slot of the
+    // polling cycle. Numbers, addresses and the loaded flags are kept as hw.ini gave them (they
+    // are changed in the file only), descriptions are cut to their length. Returns whether the
+    // inventory changed; the status bar is redrawn when it did.
+    bool applyHardware(const HardwareConfig &edited);
     LinkState &linkState() { return m_state; }
+    const LinkState &linkState() const { return m_state; }
 
 Q_SIGNALS:
     // One kart pass or one relay report with an active input; delivered synchronously, once per event.

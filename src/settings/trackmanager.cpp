@@ -28,6 +28,7 @@ TrackManager::TrackManager(
     , m_windowsIni(windowsIni)
     , m_programIni(programIni)
 {
+    connect(this, &TrackManager::currentTrackChanged, this, &TrackManager::followCurrentRecord);
 }
 
 void TrackManager::loadAtStartup()
@@ -38,12 +39,19 @@ void TrackManager::loadAtStartup()
     if (name.isEmpty())
         name = TrackSettings::defaultTrackName();
     loadInto(name);
+    m_edit = m_current;
     Q_EMIT currentTrackChanged();
+    Q_EMIT editedTrackChanged();
 }
 
 void TrackManager::loadInto(const QString &name)
 {
     TrackFile(m_trackIni).load(name, m_current);
+}
+
+void TrackManager::loadEdited(const QString &name)
+{
+    TrackFile(m_trackIni).load(name, m_edit);
 }
 
 void TrackManager::storeList()
@@ -58,15 +66,39 @@ void TrackManager::rememberCurrent()
         qCWarning(lcTracks) << "cannot remember the current track in" << m_programIni;
 }
 
+void TrackManager::listEdited()
+{
+    // The main window's track box shows the list as well.
+    Q_EMIT currentTrackChanged();
+    Q_EMIT editedTrackChanged();
+}
+
+void TrackManager::followCurrentRecord()
+{
+    // The record is written to the file at once by the record rules and the record window, and
+    // the current track follows it; a buffer showing the same track shows the same record.
+    if (m_edit.nazev.trimmed() != m_current.nazev.trimmed())
+        return;
+    if (m_edit.recordTime == m_current.recordTime && m_edit.recordPresent == m_current.recordPresent
+        && m_edit.recordText == m_current.recordText && m_edit.recordRaceNumber == m_current.recordRaceNumber
+        && m_edit.recordHolder == m_current.recordHolder)
+        return;
+    m_edit.recordTime = m_current.recordTime;
+    m_edit.recordPresent = m_current.recordPresent;
+    m_edit.recordText = m_current.recordText;
+    m_edit.recordRaceNumber = m_current.recordRaceNumber;
+    m_edit.recordHolder = m_current.recordHolder;
+    Q_EMIT editedTrackChanged();
+}
+
 void TrackManager::chooseTrack(const QString &name)
 {
     m_trackChanged = true;
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
         return;
-    loadInto(trimmed);
-    rememberCurrent();
-    Q_EMIT currentTrackChanged();
+    loadEdited(trimmed);
+    Q_EMIT editedTrackChanged();
 }
 
 void TrackManager::quickSwitch(const QString &name)
@@ -74,7 +106,14 @@ void TrackManager::quickSwitch(const QString &name)
     QString chosen = name.trimmed();
     if (chosen.isEmpty() && !m_list.isEmpty())
         chosen = m_list.first();
-    chooseTrack(chosen);
+    m_trackChanged = true;
+    if (chosen.isEmpty())
+        return;
+    loadInto(chosen);
+    m_edit = m_current;
+    rememberCurrent();
+    Q_EMIT currentTrackChanged();
+    Q_EMIT editedTrackChanged();
 }
 
 bool TrackManager::saveCurrent(QString *error)
@@ -117,19 +156,45 @@ void TrackManager::ensureCurrentInList()
 
 void TrackManager::beginEdit()
 {
-    m_nameAtBeginEdit = m_current.nazev;
+    m_edit = m_current;
     if (m_list.isEmpty())
-        addTrack(m_current.nazev);
+        addTrack(m_edit.nazev);
     m_trackChanged = false;
+    Q_EMIT editedTrackChanged();
+}
+
+TrackManager::Commit TrackManager::commitEdit(QString *error)
+{
+    if (m_raceRunning)
+        return Commit::RaceRunning;
+    m_edit.nazev = m_edit.nazev.trimmed();
+    if (!TrackList::contains(m_list, m_edit.nazev)) {
+        m_list.append(m_edit.nazev);
+        storeList();
+    }
+    QString why;
+    if (!TrackFile(m_trackIni).save(m_edit, &why)) {
+        qCWarning(lcTracks) << "cannot save track" << m_edit.nazev << why;
+        if (error)
+            *error = why;
+        // The current track stays what the file holds; the page keeps the edits for another try.
+        listEdited();
+        return Commit::SaveFailed;
+    }
+    // Loaded again, so the current track is what the file now holds, its record included.
+    loadInto(m_edit.nazev);
+    m_edit = m_current;
+    rememberCurrent();
+    listEdited();
+    return Commit::Done;
 }
 
 void TrackManager::cancelEdit()
 {
-    if (m_nameAtBeginEdit.trimmed().isEmpty())
-        m_nameAtBeginEdit = m_current.nazev;
-    loadInto(m_nameAtBeginEdit);
+    m_edit = m_current;
+    // The name is remembered again: a command of the page may have written the file meanwhile.
     rememberCurrent();
-    Q_EMIT currentTrackChanged();
+    listEdited();
 }
 
 void TrackManager::newTrack()
@@ -137,7 +202,7 @@ void TrackManager::newTrack()
     QString name;
     if (!Prompt::input(QStringLiteral("Vložte název nové tratě"),
             QStringLiteral("Do nové budou zkopírovány údaje ") + QLatin1Char('\r') + QStringLiteral("z tratě: ")
-                + m_current.nazev,
+                + m_edit.nazev,
             name))
         return;
     name = name.trimmed();
@@ -148,19 +213,21 @@ void TrackManager::newTrack()
         return;
     }
     // Every other value of the track shown is copied into the new one.
-    for (QString &driver : m_current.names)
+    for (QString &driver : m_edit.names)
         driver.clear();
     m_list.append(name);
     storeList();
-    m_current.nazev = name;
-    m_current.ch_defince_priorita = false;
-    m_current.Ch_report_kamoflage = false;
-    m_current.ch_run_backup = false;
-    m_current.poznamka.clear();
+    m_edit.nazev = name;
+    m_edit.ch_defince_priorita = false;
+    m_edit.Ch_report_kamoflage = false;
+    m_edit.ch_run_backup = false;
+    m_edit.poznamka.clear();
     m_trackChanged = true;
-    saveCurrent();
-    rememberCurrent();
-    reloadCurrent();
+    QString why;
+    if (!TrackFile(m_trackIni).save(m_edit, &why))
+        qCWarning(lcTracks) << "cannot save track" << name << why;
+    loadEdited(name);
+    listEdited();
 }
 
 void TrackManager::addTrack(const QString &typedName)
@@ -170,15 +237,16 @@ void TrackManager::addTrack(const QString &typedName)
         return;
     m_list.append(name);
     storeList();
-    m_current.nazev = name;
-    saveCurrent();
-    rememberCurrent();
-    Q_EMIT currentTrackChanged();
+    m_edit.nazev = name;
+    QString why;
+    if (!TrackFile(m_trackIni).save(m_edit, &why))
+        qCWarning(lcTracks) << "cannot save track" << name << why;
+    listEdited();
 }
 
 void TrackManager::deleteTrack()
 {
-    const QString name = m_current.nazev.trimmed();
+    const QString name = m_edit.nazev.trimmed();
     if (name == TrackSettings::defaultTrackName()) {
         Prompt::message(QStringLiteral("Výchozí trať nelze smazat"), QStringLiteral("chyba"), Prompt::Icon::Warning);
         return;
@@ -199,21 +267,20 @@ void TrackManager::deleteTrack()
     }
     storeList();
     m_trackChanged = true;
-    loadInto(m_list.isEmpty() ? TrackSettings::defaultTrackName() : m_list.first());
-    rememberCurrent();
-    Q_EMIT currentTrackChanged();
+    loadEdited(m_list.isEmpty() ? TrackSettings::defaultTrackName() : m_list.first());
+    listEdited();
 }
 
 void TrackManager::clearDriverNames()
 {
-    if (Prompt::question(QStringLiteral("Opravdu chcete smazat všechny nastavené jezdce pro trať: ") + m_current.nazev
+    if (Prompt::question(QStringLiteral("Opravdu chcete smazat všechny nastavené jezdce pro trať: ") + m_edit.nazev
                 + QStringLiteral("? Jedná se o nevratnou operaci!"),
             QStringLiteral("Smazat všechny jezdce ?"), Prompt::Icon::Warning)
         != Prompt::Button::Yes)
         return;
-    for (QString &driver : m_current.names)
+    for (QString &driver : m_edit.names)
         driver.clear();
-    Q_EMIT currentTrackChanged();
+    Q_EMIT editedTrackChanged();
 }
 
 void TrackManager::showPriorityHelp()
@@ -299,11 +366,11 @@ bool TrackManager::checkDriverName(int kart)
 {
     if (kart < 1 || kart > TrackSettings::kKarts)
         return false;
-    QString &name = m_current.names[kart - 1];
+    QString &name = m_edit.names[kart - 1];
     if (name.trimmed().isEmpty())
         return false;
     for (int k = 0; k < TrackSettings::kKarts; ++k) {
-        if (k != kart - 1 && m_current.names[k] == name) {
+        if (k != kart - 1 && m_edit.names[k] == name) {
             name.clear();
             Prompt::message(QStringLiteral("Nelze zadat dvě stejné jména!"), QStringLiteral("Duplicitní záznam"),
                 Prompt::Icon::Warning);
@@ -315,7 +382,7 @@ bool TrackManager::checkDriverName(int kart)
 
 void TrackManager::copyDurationToVirtual()
 {
-    m_current.hodiny_kamoflage = m_current.hodiny;
-    m_current.minuty_kamoflage = m_current.minuty;
-    m_current.sekundy_kamoflage = m_current.sekundy;
+    m_edit.hodiny_kamoflage = m_edit.hodiny;
+    m_edit.minuty_kamoflage = m_edit.minuty;
+    m_edit.sekundy_kamoflage = m_edit.sekundy;
 }

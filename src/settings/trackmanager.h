@@ -10,9 +10,14 @@
 // the track page (new, add, delete, clear names) and the rules that the page checks while the
 // operator edits, and says everything through Prompt, so it runs without a window.
 //
-// The current name is what the track boxes show; it names the section that a save writes. The
-// track list is kept apart from the track file: a name may be current without being listed (the
-// operator typed it), and OK/Apply list it.
+// Two records: the current track, which a race takes at START and pass processing reads at every
+// pass, and the edit buffer of the settings window's track page. The page and its commands work
+// on the buffer only; commitEdit() (OK/Použít) makes it the current track, refused while a race
+// runs, and cancelEdit() (Storno) drops it. The main window's quick switch changes the current
+// track directly, as it is allowed only while no race runs.
+//
+// The track list is kept apart from the track file: a name may be edited without being listed
+// (the operator typed it), and the commit lists it.
 class TrackManager : public QObject
 {
     Q_OBJECT
@@ -28,36 +33,57 @@ public:
     // Restores the list, reads the current name (CB_trate_text) and loads the current track.
     void loadAtStartup();
 
+    // The current track. Only this class assigns to it, except the record fields, which the
+    // record rules and the record window keep equal to the file.
     TrackSettings &current() { return m_current; }
     const TrackSettings &current() const { return m_current; }
     QStringList trackList() const { return m_list; }
     QString currentName() const { return m_current.nazev; }
 
-    // The text of a track box changed: loads the track (a name without a section loads the
-    // defaults) and remembers it as current. An empty text only marks the track as changed.
+    // The track page's edit buffer and the name it shows.
+    TrackSettings &edited() { return m_edit; }
+    const TrackSettings &edited() const { return m_edit; }
+    QString editedName() const { return m_edit.nazev; }
+
+    // Told by the settings window whenever the race state changes; no commit while it is set.
+    void setRaceRunning(bool running) { m_raceRunning = running; }
+    bool raceRunning() const { return m_raceRunning; }
+
+    // The text of the settings window's track box changed: loads that track into the buffer (a
+    // name without a section loads the defaults). An empty text only marks the track as changed.
     void chooseTrack(const QString &name);
-    // The main window's quick switch: an empty text means the first track of the list.
+    // The main window's quick switch: loads the track as current and remembers it; an empty
+    // text means the first track of the list.
     void quickSwitch(const QString &name);
-    // Writes the section of the current name (every key but the record keys).
+    // Writes the section of the current track (every key but the record keys).
     bool saveCurrent(QString *error = nullptr);
     // The main window's lap display choice (ra_OnScreen_show_values, 0 every lap, 1 the last
     // ten) for the current track, written to its section at once. False when it did not change.
     bool setLapDisplayMode(int mode);
+    // Reads the current track again from its section.
     void reloadCurrent();
-    // Appends the current name to the list when it is missing (OK and Apply).
+    // Appends the current name to the list when it is missing.
     void ensureCurrentInList();
 
-    // The settings window was opened: remembers the current name for a cancel, clears the
-    // changed flag, and adds the current track when the list is empty.
+    // The settings window was opened: the buffer becomes a copy of the current track, the
+    // changed flag is cleared, and the current track is added when the list is empty.
     void beginEdit();
-    // Storno/Esc: the track that was current at beginEdit() is current again, reloaded from
-    // its file, so every unsaved edit is dropped.
+    enum class Commit {
+        Done, // the buffer is listed, saved and loaded again as the current track
+        SaveFailed, // the section could not be written; the current track and the buffer stay
+        RaceRunning, // refused: a race keeps the track it started with
+    };
+    // OK/Použít: lists the buffer's name when missing, writes its section and loads it as the
+    // current track, which is remembered for the next start.
+    Commit commitEdit(QString *error = nullptr);
+    // Storno/Esc/close box: the buffer is dropped; the current track was never touched.
     void cancelEdit();
     // Another track was chosen or the lap count edited since beginEdit().
     bool trackChanged() const { return m_trackChanged; }
     void markTrackChanged() { m_trackChanged = true; }
 
-    // Commands of the track page.
+    // Commands of the track page, on the buffer. New, add and delete write the track file and
+    // the list at once, as the operator expects of them; the current track follows at the commit.
     void newTrack();
     void addTrack(const QString &typedName);
     void deleteTrack();
@@ -78,27 +104,33 @@ public:
     static bool checkLaps(int &laps);
     // A duration of 00:00:00 puts the changed field back: hours to 1, minutes to 1, seconds to 10.
     static bool checkDuration(int &hours, int &minutes, int &seconds, DurationField changed);
-    // A name equal to the name of another kart is emptied (kart 1..99).
+    // A name of the buffer equal to the name of another kart is emptied (kart 1..99).
     bool checkDriverName(int kart);
-    // Copies the race duration into the virtual duration.
+    // Copies the buffer's race duration into its virtual duration.
     void copyDurationToVirtual();
 
     QString trackIniPath() const { return m_trackIni; }
 
 Q_SIGNALS:
-    // The list, the current name or the loaded values changed.
+    // The list, the current name or the current track's values changed.
     void currentTrackChanged();
+    // The list or the buffer changed by a command, a commit or a cancel: the page shows it again.
+    void editedTrackChanged();
 
 private:
     void loadInto(const QString &name);
+    void loadEdited(const QString &name);
     void storeList();
     void rememberCurrent();
+    void listEdited();
+    void followCurrentRecord();
 
     QString m_trackIni;
     QString m_windowsIni;
     QString m_programIni;
     QStringList m_list;
     TrackSettings m_current;
-    QString m_nameAtBeginEdit;
+    TrackSettings m_edit;
     bool m_trackChanged = false;
+    bool m_raceRunning = false;
 };

@@ -8,8 +8,10 @@
 #include "display/ui/tf_hlavni.h"
 #include "race/raceengine.h"
 #include "ramp/ramplink.h"
+#include "ramp/ui/hardwarepage.h"
 #include "sim/simulatedadapter.h"
 #include "settings/trackmanager.h"
+#include "settings/ui/settingswindow.h"
 #include "support/scriptedprompt.h"
 
 #include "display/ui/drivernamesdialog.h"
@@ -21,6 +23,7 @@
 #include <QTimer>
 #include <QLabel>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,6 +42,7 @@ private Q_SLOTS:
     void passesFillTheLapChartAndLists();
     void restartRestoresTheRunningRace();
     void driverNamesOfTheRunningRace();
+    void settingsDuringARace();
 
 private:
     void startApp();
@@ -299,6 +303,52 @@ void LivePassesTest::driverNamesOfTheRunningRace()
     m_clock->advance(5000);
     startApp();
     QCOMPARE(m_app->engine().data().DriverName[8], QStringLiteral("O'Neill \"Rychlík\""));
+}
+
+void LivePassesTest::settingsDuringARace()
+{
+    TF_Hlavni &w = m_app->mainWindow();
+    run(2000);
+    const DateTimeMs firstPass = Clock::now();
+    pass(5);
+    run(500);
+    QVERIFY(m_app->engine().state().RaceRunning);
+    const auto panelShown = [&w](const QString &text) {
+        for (QLabel *label : w.findChildren<QLabel *>())
+            if (label->text() == text)
+                return label->isVisibleTo(&w);
+        return false;
+    };
+    QVERIFY(!panelShown(QStringLiteral("Rampa2 Err")));
+
+    // The operator opens the settings (on "Hardware", as a race runs), switches ramp 2 on and
+    // leaves a raised minimum lap on the hidden track page; OK.
+    bool done = false;
+    QTimer::singleShot(0, this, [&done] {
+        auto *window = qobject_cast<SettingsWindow *>(QApplication::activeModalWidget());
+        QVERIFY(window);
+        QCOMPARE(window->currentPage(), SettingsWindow::Page::Hardware);
+        window->findChild<QSpinBox *>("ed_spodni_limit_kola")->setValue(45);
+        window->findChild<HardwarePage *>()->spaceOnRampCell(1, HardwarePage::RampAktivni);
+        for (QPushButton *b : window->findChildren<QPushButton *>())
+            if (b->text() == QStringLiteral("&OK"))
+                b->click();
+        done = true;
+    });
+    w.openSettings(int(SettingsWindow::Page::Tracks));
+    QVERIFY(done);
+
+    // The hardware went to the link, its file and the status bar.
+    QVERIFY(m_app->rampLink().hardware().Rampa[1].Aktivni);
+    QVERIFY(LoadHardwareConfig(Paths::hwIni()).Rampa[1].Aktivni);
+    QVERIFY(panelShown(QStringLiteral("Rampa2 Err")));
+    // The race keeps its track: a 30 s lap is above its 15 s minimum and counts.
+    QCOMPARE(m_app->tracks().current().ed_spodni_limit_kola, 15);
+    m_clock->set(firstPass + 30000);
+    pass(5);
+    run(300);
+    QCOMPARE(w.lapChart().cellText(1, column(5)), QStringLiteral("00:30.000"));
+    QCOMPARE(w.ignoredPasses().rowCount(), 0);
 }
 
 QTEST_MAIN(LivePassesTest)

@@ -9,6 +9,7 @@
 #include "settings/programsettings.h"
 #include "support/scriptedprompt.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -119,6 +120,7 @@ private Q_SLOTS:
     void replyShortensTheWait();
     void registerAlternatesWithReplies();
     void timeSync();
+    void appliedInventory();
     void readsInChunks();
     void openFailures_data();
     void openFailures();
@@ -402,6 +404,48 @@ void RampLinkTest::timeSync()
     QCOMPARE(rig.adapter->writes[2].bytes, RampFrames::rampRead(1, 0));
     QCOMPARE(rig.adapter->writes[3].bytes, RampFrames::rampRead(3, 0));
     QCOMPARE(rig.state.TimeSyncPending, (std::array<bool, 4> {}));
+}
+
+void RampLinkTest::appliedInventory()
+{
+    Rig rig;
+    QSignalSpy statusBar(rig.link.get(), &RampLink::statusBarChanged);
+    const HardwareConfig before = rig.hw;
+    HardwareConfig edited = rig.hw;
+    edited.Rampa[0] = TRampaHW {};
+    edited.Rampa[2].Aktivni = true;
+    edited.Rampa[2].ProData = true;
+    edited.Rampa[2].Popis = QStringLiteral("Cílová rampa u boxů a depa");
+    // What only hw.ini changes, and what nothing drives, stays.
+    edited.Rampa[2].Adresa = 9;
+    edited.Rampa[2].PoradoveCislo = 7;
+    edited.Rele.Adresa = 1;
+    edited.Rele.ProFunkce3 = true;
+    edited.InfoPanel.Aktivni = true;
+
+    QVERIFY(rig.link->applyHardware(edited));
+    QCOMPARE(statusBar.size(), 1);
+    const TRampaHW &r = rig.link->hardware().Rampa[2];
+    QVERIFY(r.Aktivni && r.ProData);
+    QCOMPARE(r.Popis, QStringLiteral("Cílová rampa u boxů "));
+    QCOMPARE(r.Adresa, before.Rampa[2].Adresa);
+    QCOMPARE(r.PoradoveCislo, before.Rampa[2].PoradoveCislo);
+    QCOMPARE(rig.link->hardware().Rampa[0].Adresa, before.Rampa[0].Adresa);
+    QVERIFY(!rig.link->hardware().Rampa[0].Aktivni);
+    QCOMPARE(rig.hw.Rele.Adresa, before.Rele.Adresa);
+    QVERIFY(!rig.hw.Rele.ProFunkce3);
+    QVERIFY(!rig.hw.InfoPanel.Aktivni);
+    QCOMPARE(rig.hw.dataRampIndex(), 2);
+
+    // The polling cycle reads ramp 3 at its address, ramp 1 no more.
+    for (int i = 0; i < 5; ++i)
+        rig.link->TimerTxTimer();
+    QCOMPARE(rig.adapter->writes.size(), 1);
+    QCOMPARE(rig.adapter->writes[0].bytes, RampFrames::rampRead(quint8(before.Rampa[2].Adresa), 0));
+
+    // The same inventory again changes nothing.
+    QVERIFY(!rig.link->applyHardware(edited));
+    QCOMPARE(statusBar.size(), 1);
 }
 
 void RampLinkTest::readsInChunks()

@@ -10,9 +10,14 @@
 #include "support/scriptedprompt.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,6 +28,8 @@ class RampPanelsTest : public QObject
 
 private Q_SLOTS:
     void hardwarePageRoles();
+    void hardwarePageProgramSettings();
+    void hardwarePageReportsAFailedWrite();
     void hardwarePageRefusesClicksDuringARace();
     void servicePanelShowsTheLink();
     void simulationUnlock();
@@ -31,41 +38,117 @@ private Q_SLOTS:
 void RampPanelsTest::hardwarePageRoles()
 {
     ScriptedPrompt prompt;
+    QTemporaryDir dir;
     HardwareConfig hw;
     hw.Rampa[0].Aktivni = true;
     hw.Rampa[0].ProData = true;
     ProgramSettings settings;
     LinkState state;
-    HardwarePage page(hw, settings, state, nullptr);
+    RampLink link(hw, state, settings, LinkTimer::Mode::Manual);
+    HardwarePage page(link, settings, dir.filePath("hw.ini"));
+    QSignalSpy statusBar(&link, &RampLink::statusBarChanged);
     page.clickRampCell(1, HardwarePage::RampData);
-    QVERIFY(!hw.Rampa[0].ProData && hw.Rampa[1].ProData && hw.Rampa[1].Aktivni);
+    const HardwareConfig &edited = page.edited();
+    QVERIFY(!edited.Rampa[0].ProData && edited.Rampa[1].ProData && edited.Rampa[1].Aktivni);
     QCOMPARE(page.rampGrid()->item(1, HardwarePage::RampData)->checkState(), Qt::Checked);
     QCOMPARE(page.rampGrid()->item(0, HardwarePage::RampData)->checkState(), Qt::Unchecked);
 
     QVERIFY(!page.beaconTimeShown());
     page.clickRelayCell(HardwarePage::RelayMajak);
-    QVERIFY(hw.Rele.ProMajak && hw.Rele.Aktivni);
+    QVERIFY(edited.Rele.ProMajak && edited.Rele.Aktivni);
     QVERIFY(page.beaconTimeShown());
     page.clickRelayCell(HardwarePage::RelayAktivni);
-    QVERIFY(!hw.Rele.ProMajak);
+    QVERIFY(!edited.Rele.ProMajak);
     QVERIFY(!page.beaconTimeShown());
+    page.clickRelayCell(HardwarePage::RelaySemafor);
 
-    QTemporaryDir dir;
-    QVERIFY(page.save(dir.filePath("hw.ini")));
-    QVERIFY(LoadHardwareConfig(dir.filePath("hw.ini")).Rampa[1].ProData);
+    // The link polls with its own inventory until the page is applied.
+    QVERIFY(hw.Rampa[0].ProData && !hw.Rampa[1].Aktivni && !hw.Rele.Aktivni);
+    QVERIFY(statusBar.isEmpty());
+    QVERIFY(!QFileInfo::exists(dir.filePath("hw.ini")));
+
+    QVERIFY(page.apply());
+    QVERIFY(!hw.Rampa[0].ProData && hw.Rampa[1].ProData && hw.Rampa[1].Aktivni);
+    QVERIFY(hw.Rele.ProSemafor && hw.Rele.Aktivni);
+    QCOMPARE(statusBar.size(), 1);
+    const HardwareConfig stored = LoadHardwareConfig(dir.filePath("hw.ini"));
+    QVERIFY(stored.Rampa[1].ProData && !stored.Rampa[0].ProData && stored.Rele.ProSemafor);
+
+    // Edits that were not applied are dropped by the next opening.
+    page.clickRampCell(3, HardwarePage::RampStart);
+    QVERIFY(page.edited().Rampa[3].ProStart);
+    page.reload();
+    QVERIFY(!page.edited().Rampa[3].ProStart);
+    QCOMPARE(page.rampGrid()->item(3, HardwarePage::RampStart)->checkState(), Qt::Unchecked);
+    QVERIFY(!hw.Rampa[3].ProStart);
     QVERIFY(prompt.asked.isEmpty());
+}
+
+void RampPanelsTest::hardwarePageProgramSettings()
+{
+    QTemporaryDir dir;
+    HardwareConfig hw;
+    ProgramSettings settings;
+    settings.ch_tisk_vysl = false;
+    LinkState state;
+    RampLink link(hw, state, settings, LinkTimer::Mode::Manual);
+    HardwarePage page(link, settings, dir.filePath("hw.ini"));
+    QList<ProgramSettings> edits;
+    connect(&page, &HardwarePage::programSettingsEdited, [&edits, &settings](const ProgramSettings &changed) {
+        edits.append(changed);
+        settings = changed;
+    });
+
+    page.findChild<QSpinBox *>("TX_interval")->setValue(80);
+    page.findChild<QSpinBox *>("ED_MajakTime")->setValue(90);
+    page.findChild<QLineEdit *>("ed_FTDI_popis")->setText(QStringLiteral("/dev/ttyUSB1"));
+    QCOMPARE(edits.size(), 3);
+    // Each edit hands on the settings in effect with that one change.
+    ProgramSettings expected;
+    expected.ch_tisk_vysl = false;
+    expected.TX_interval = 80;
+    expected.ED_MajakTime = 90;
+    expected.ed_FTDI_popis = QStringLiteral("/dev/ttyUSB1");
+    QVERIFY(edits.last() == expected);
+    QCOMPARE(edits.first().ED_MajakTime, 20);
+
+    // Showing the settings again is not an edit.
+    settings.Max_RX_interval = 700;
+    page.reload();
+    QCOMPARE(edits.size(), 3);
+    QCOMPARE(page.findChild<QSpinBox *>("Max_RX_interval")->value(), 700);
+}
+
+void RampPanelsTest::hardwarePageReportsAFailedWrite()
+{
+    ScriptedPrompt prompt;
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("hw.ini")); // a folder where the file should be
+    HardwareConfig hw;
+    ProgramSettings settings;
+    LinkState state;
+    RampLink link(hw, state, settings, LinkTimer::Mode::Manual);
+    HardwarePage page(link, settings, dir.filePath("hw.ini"));
+    page.clickRampCell(0, HardwarePage::RampStart);
+    QVERIFY(!page.apply());
+    // The link runs with the new inventory; the operator is told the file was not written.
+    QVERIFY(hw.Rampa[0].ProStart);
+    QCOMPARE(prompt.captions(), QStringList { "Chyba" });
+    QVERIFY(prompt.texts().first().startsWith("Nastavení hardwaru se nepodařilo uložit do souboru "));
 }
 
 void RampPanelsTest::hardwarePageRefusesClicksDuringARace()
 {
     ScriptedPrompt prompt;
+    QTemporaryDir dir;
     HardwareConfig hw;
     ProgramSettings settings;
     LinkState state;
     state.RaceFlag = true;
-    HardwarePage page(hw, settings, state, nullptr);
+    RampLink link(hw, state, settings, LinkTimer::Mode::Manual);
+    HardwarePage page(link, settings, dir.filePath("hw.ini"));
     page.clickRampCell(2, HardwarePage::RampAktivni);
-    QVERIFY(!hw.Rampa[2].Aktivni);
+    QVERIFY(!page.edited().Rampa[2].Aktivni);
     QCOMPARE(prompt.texts(),
         QStringList { "Během aktivního závodu nelze měnit nastavení snímacích ramp! Nejprve "
                       "ukončete běžící závod." });
@@ -73,7 +156,7 @@ void RampPanelsTest::hardwarePageRefusesClicksDuringARace()
     // The space key is not refused.
     page.rampGrid()->setCurrentCell(2, HardwarePage::RampAktivni);
     QTest::keyClick(page.rampGrid(), Qt::Key_Space);
-    QVERIFY(hw.Rampa[2].Aktivni);
+    QVERIFY(page.edited().Rampa[2].Aktivni);
     QCOMPARE(prompt.asked.size(), 1);
 }
 

@@ -2,6 +2,7 @@
 #include "settings/trackmanager.h"
 #include "support/scriptedprompt.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -32,6 +33,8 @@ private Q_SLOTS:
     void deleteKeepsSectionSharedByCase();
     void clearDriverNames();
     void editSession();
+    void commitRefusedWhileARaceRuns();
+    void commitThatCannotSaveKeepsTheCurrentTrack();
     void openingWithEmptyListAddsCurrent();
     void records();
     void lapsCheck_data();
@@ -108,28 +111,38 @@ void TrackManagerTest::chooseTrack()
 {
     writeTracks("[Zadní]\nkola=12\nhodiny=1\nminuty=0\nsekundy=0\n");
     auto m = makeManager();
-    QSignalSpy changed(m.get(), &TrackManager::currentTrackChanged);
-    m->current().kola = 99; // unsaved edit of the track shown
+    const TrackSettings before = m->current();
+    QSignalSpy currentChanged(m.get(), &TrackManager::currentTrackChanged);
+    QSignalSpy edited(m.get(), &TrackManager::editedTrackChanged);
+    m->beginEdit();
+    m->edited().kola = 99; // unsaved edit of the track shown
 
     m->chooseTrack(QStringLiteral("Zadní"));
-    QCOMPARE(m->current().kola, 12);
-    QCOMPARE(m->current().duration(), hms(1, 0, 0));
-    QCOMPARE(TrackList::currentName(programIni()), QStringLiteral("Zadní"));
+    QCOMPARE(m->edited().kola, 12);
+    QCOMPARE(m->edited().duration(), hms(1, 0, 0));
+    QCOMPARE(m->editedName(), QStringLiteral("Zadní"));
     QVERIFY(m->trackChanged());
-    QCOMPARE(changed.size(), 1);
+    // Only the buffer changed: the current track and the remembered name wait for the commit.
+    QVERIFY(m->current() == before);
+    QCOMPARE(TrackList::currentName(programIni()), QStringLiteral("Výchozí"));
 
-    // A typed name without a section shows the defaults and becomes current, unlisted.
+    // A typed name without a section shows the defaults, unlisted.
     m->chooseTrack(QStringLiteral("Zad"));
     TrackSettings defaults;
     defaults.nazev = QStringLiteral("Zad");
-    QVERIFY(m->current() == defaults);
-    QCOMPARE(TrackList::currentName(programIni()), QStringLiteral("Zad"));
-    QCOMPARE(m->trackList(), QStringList());
+    QVERIFY(m->edited() == defaults);
+    const int editedSignals = int(edited.size());
 
     // An empty text changes nothing but the flag.
     m->chooseTrack(QString());
-    QCOMPARE(m->currentName(), QStringLiteral("Zad"));
-    QCOMPARE(changed.size(), 2);
+    QCOMPARE(m->editedName(), QStringLiteral("Zad"));
+    QCOMPARE(edited.size(), editedSignals);
+
+    QCOMPARE(m->commitEdit(), TrackManager::Commit::Done);
+    QVERIFY(m->current() == defaults);
+    QCOMPARE(TrackList::currentName(programIni()), QStringLiteral("Zad"));
+    QCOMPARE(m->trackList(), QStringList({ "Výchozí", "Zad" }));
+    QVERIFY(!currentChanged.isEmpty());
 }
 
 void TrackManagerTest::quickSwitchEmptyTakesFirst()
@@ -141,6 +154,8 @@ void TrackManagerTest::quickSwitchEmptyTakesFirst()
     m->quickSwitch(QString());
     QCOMPARE(m->currentName(), QStringLiteral("B"));
     QCOMPARE(m->current().kola, 2);
+    QCOMPARE(TrackList::currentName(programIni()), QStringLiteral("B"));
+    QVERIFY(m->edited() == m->current());
 }
 
 void TrackManagerTest::lapDisplayModeIsSavedAtOnce()
@@ -166,7 +181,8 @@ void TrackManagerTest::newTrackCopiesCurrent()
     TrackList::save(windowsIni(), { "Výchozí", "Hala" });
     TrackList::setCurrentName(programIni(), QStringLiteral("Hala"));
     auto m = makeManager();
-    m->current().kola = 31; // an edit not yet saved is copied as well
+    m->beginEdit();
+    m->edited().kola = 31; // an edit not yet saved is copied as well
 
     m_prompt->answer(Prompt::Button::Ok, QStringLiteral("  Hala 2  "));
     m->newTrack();
@@ -180,6 +196,12 @@ void TrackManagerTest::newTrackCopiesCurrent()
 
     QCOMPARE(m->trackList(), QStringList({ "Výchozí", "Hala", "Hala 2" }));
     QCOMPARE(TrackList::load(windowsIni()), m->trackList());
+    QCOMPARE(m->editedName(), QStringLiteral("Hala 2"));
+    // The new track becomes current at the commit.
+    QCOMPARE(m->currentName(), QStringLiteral("Hala"));
+    QCOMPARE(m->current().kola, 30);
+    QCOMPARE(TrackList::currentName(programIni()), QStringLiteral("Hala"));
+    QCOMPARE(m->commitEdit(), TrackManager::Commit::Done);
     QCOMPARE(m->currentName(), QStringLiteral("Hala 2"));
     QCOMPARE(TrackList::currentName(programIni()), QStringLiteral("Hala 2"));
     const TrackSettings &t = m->current();
@@ -239,8 +261,8 @@ void TrackManagerTest::newTrackRefused()
     if (!messages.isEmpty())
         QCOMPARE(m_prompt->asked.last().caption, QStringLiteral("Pozor"));
     QCOMPARE(m->trackList(), QStringList { QStringLiteral("Hala") });
-    QCOMPARE(m->currentName(), QStringLiteral("Hala"));
-    QCOMPARE(m->current().names[0], QStringLiteral("Eva"));
+    QCOMPARE(m->editedName(), QStringLiteral("Hala"));
+    QCOMPARE(m->edited().names[0], QStringLiteral("Eva"));
     QFile f(trackIni());
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), before);
@@ -271,14 +293,15 @@ void TrackManagerTest::addTrack()
     QFETCH(QString, caption);
     TrackList::save(windowsIni(), { "Hala" });
     auto m = makeManager();
-    m->current().kola = 44;
+    m->edited().kola = 44;
     m->addTrack(typed);
+    QCOMPARE(m->current().kola, 2000);
     if (message.isEmpty()) {
         QVERIFY(m_prompt->asked.isEmpty());
         TrackSettings saved;
         TrackFile(trackIni()).load(typed, saved);
         QCOMPARE(saved.kola, 44);
-        QCOMPARE(m->currentName(), typed.trimmed());
+        QCOMPARE(m->editedName(), typed.trimmed());
     } else {
         QCOMPARE(m_prompt->texts(), QStringList { message });
         QCOMPARE(m_prompt->captions(), QStringList { caption });
@@ -305,14 +328,20 @@ void TrackManagerTest::deleteTrack()
     QCOMPARE(r.buttons, Prompt::Buttons(Prompt::Button::Yes) | Prompt::Button::No);
     QCOMPARE(r.defaultButton, Prompt::Button::No);
 
-    // The first track of the list becomes current, not necessarily the default one.
-    QCOMPARE(m->currentName(), QStringLiteral("Hala"));
-    QCOMPARE(m->current().kola, 6);
-    QCOMPARE(TrackList::currentName(programIni()), QStringLiteral("Hala"));
+    // The first track of the list is shown, not necessarily the default one; the file and the
+    // list change at once.
+    QCOMPARE(m->editedName(), QStringLiteral("Hala"));
+    QCOMPARE(m->edited().kola, 6);
     QCOMPARE(TrackList::load(windowsIni()), QStringList({ "Hala", "Výchozí" }));
     IniFile ini(trackIni());
     QVERIFY(ini.load());
     QCOMPARE(ini.sections(), QStringList({ "Výchozí", "Hala" }));
+    // The current track follows at the commit.
+    QCOMPARE(m->currentName(), QStringLiteral("Venku"));
+    QCOMPARE(m->commitEdit(), TrackManager::Commit::Done);
+    QCOMPARE(m->currentName(), QStringLiteral("Hala"));
+    QCOMPARE(m->current().kola, 6);
+    QCOMPARE(TrackList::currentName(programIni()), QStringLiteral("Hala"));
 }
 
 void TrackManagerTest::deleteRefusedOrDeclined()
@@ -329,7 +358,7 @@ void TrackManagerTest::deleteRefusedOrDeclined()
     m->deleteTrack(); // the default answer is No
     QCOMPARE(m_prompt->asked.size(), 1);
     QCOMPARE(m->trackList(), QStringList({ "Výchozí", "Hala" }));
-    QCOMPARE(m->currentName(), QStringLiteral("Hala"));
+    QCOMPARE(m->editedName(), QStringLiteral("Hala"));
     IniFile ini(trackIni());
     QVERIFY(ini.load());
     QCOMPARE(ini.sections(), QStringList({ "Výchozí", "Hala" }));
@@ -344,7 +373,7 @@ void TrackManagerTest::deleteKeepsSectionSharedByCase()
     m_prompt->answer(Prompt::Button::Yes);
     m->deleteTrack();
     QCOMPARE(m->trackList(), QStringList { QStringLiteral("Hala") });
-    QCOMPARE(m->current().kola, 6);
+    QCOMPARE(m->edited().kola, 6);
 }
 
 void TrackManagerTest::clearDriverNames()
@@ -355,17 +384,19 @@ void TrackManagerTest::clearDriverNames()
     auto m = makeManager();
     m_prompt->answer(Prompt::Button::No);
     m->clearDriverNames();
-    QCOMPARE(m->current().names[98], QStringLiteral("Petr"));
+    QCOMPARE(m->edited().names[98], QStringLiteral("Petr"));
     QCOMPARE(m_prompt->texts(),
         QStringList { "Opravdu chcete smazat všechny nastavené jezdce pro trať: Hala? Jedná se o nevratnou operaci!" });
     QCOMPARE(m_prompt->captions(), QStringList { "Smazat všechny jezdce ?" });
 
     m_prompt->answer(Prompt::Button::Yes);
     m->clearDriverNames();
-    QCOMPARE(m->driverNamesForRace(), QStringList(99, QString()));
-    // Stored only by the next save.
+    QCOMPARE(m->edited().names, TrackSettings().names);
+    // A race still gets the names, and the file keeps them, until the commit.
+    QCOMPARE(m->driverNamesForRace().first(), QStringLiteral("Eva"));
     QCOMPARE(TrackFile(trackIni()).driverNames(QStringLiteral("Hala")).first(), QStringLiteral("Eva"));
-    QVERIFY(m->saveCurrent());
+    QCOMPARE(m->commitEdit(), TrackManager::Commit::Done);
+    QCOMPARE(m->driverNamesForRace(), QStringList(99, QString()));
     QCOMPARE(TrackFile(trackIni()).driverNames(QStringLiteral("Hala")).first(), QString());
 }
 
@@ -375,31 +406,93 @@ void TrackManagerTest::editSession()
     TrackList::save(windowsIni(), { "Hala", "Venku" });
     TrackList::setCurrentName(programIni(), QStringLiteral("Hala"));
     auto m = makeManager();
+    // What a race holds: the current track itself.
+    const TrackSettings &raceView = m->current();
+    const TrackSettings atStart = raceView;
+    const QByteArray fileAtStart = [&] {
+        QFile f(trackIni());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
 
+    // Storno: edits of the values and another track chosen never reach the current track.
     m->beginEdit();
     QVERIFY(!m->trackChanged());
-    m->current().kola = 7;
+    m->edited().kola = 7;
+    QVERIFY(raceView == atStart);
     m->chooseTrack(QStringLiteral("Venku"));
-    m->current().kola = 10;
+    m->edited().kola = 10;
     QVERIFY(m->trackChanged());
+    QVERIFY(raceView == atStart);
     m->cancelEdit();
-    QCOMPARE(m->currentName(), QStringLiteral("Hala"));
-    QCOMPARE(m->current().kola, 6);
+    QVERIFY(raceView == atStart);
+    QVERIFY(m->edited() == atStart);
     QCOMPARE(TrackList::currentName(programIni()), QStringLiteral("Hala"));
+    QFile f(trackIni());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), fileAtStart);
 
-    // OK/Apply: a typed, unlisted name is listed and its values saved.
+    // A new session starts from the current track, not from the dropped buffer.
     m->beginEdit();
+    QCOMPARE(m->edited().kola, 6);
+
+    // OK/Apply: a typed, unlisted name is listed, its values saved and made current.
     QVERIFY(!m->trackChanged());
-    m->chooseTrack(QStringLiteral("Nová"));
-    m->current().kola = 3;
-    m->ensureCurrentInList();
-    QVERIFY(m->saveCurrent());
-    m->reloadCurrent();
+    m->chooseTrack(QStringLiteral(" Nová"));
+    m->edited().kola = 3;
+    QCOMPARE(m->commitEdit(), TrackManager::Commit::Done);
     QCOMPARE(m->trackList(), QStringList({ "Hala", "Venku", "Nová" }));
     QCOMPARE(TrackList::load(windowsIni()), m->trackList());
-    QCOMPARE(m->current().kola, 3);
-    m->ensureCurrentInList();
+    QCOMPARE(raceView.nazev, QStringLiteral("Nová"));
+    QCOMPARE(raceView.kola, 3);
+    TrackSettings saved;
+    TrackFile(trackIni()).load(QStringLiteral("Nová"), saved);
+    QCOMPARE(saved.kola, 3);
+    QCOMPARE(TrackList::currentName(programIni()), QStringLiteral("Nová"));
+    QCOMPARE(m->commitEdit(), TrackManager::Commit::Done);
     QCOMPARE(m->trackList().size(), 3);
+}
+
+void TrackManagerTest::commitRefusedWhileARaceRuns()
+{
+    writeTracks("[Hala]\nkola=6\n[Venku]\nkola=9\n");
+    TrackList::save(windowsIni(), { "Hala", "Venku" });
+    TrackList::setCurrentName(programIni(), QStringLiteral("Hala"));
+    auto m = makeManager();
+    const TrackSettings &raceView = m->current();
+    m->beginEdit();
+    m->chooseTrack(QStringLiteral("Venku"));
+    m->edited().kola = 11;
+
+    m->setRaceRunning(true);
+    QCOMPARE(m->commitEdit(), TrackManager::Commit::RaceRunning);
+    QCOMPARE(raceView.nazev, QStringLiteral("Hala"));
+    QCOMPARE(raceView.kola, 6);
+    QCOMPARE(TrackList::currentName(programIni()), QStringLiteral("Hala"));
+    TrackSettings stored;
+    TrackFile(trackIni()).load(QStringLiteral("Venku"), stored);
+    QCOMPARE(stored.kola, 9);
+
+    // After the race the same buffer can be committed.
+    m->setRaceRunning(false);
+    QCOMPARE(m->commitEdit(), TrackManager::Commit::Done);
+    QCOMPARE(raceView.nazev, QStringLiteral("Venku"));
+    QCOMPARE(raceView.kola, 11);
+}
+
+void TrackManagerTest::commitThatCannotSaveKeepsTheCurrentTrack()
+{
+    // The track file's path is a folder: no save can succeed.
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("lapora_trate.ini")));
+    auto m = makeManager();
+    const TrackSettings atStart = m->current();
+    m->beginEdit();
+    m->edited().kola = 12;
+    QString error;
+    QCOMPARE(m->commitEdit(&error), TrackManager::Commit::SaveFailed);
+    QVERIFY(!error.isEmpty());
+    QVERIFY(m->current() == atStart);
+    // The page keeps the edit for another try.
+    QCOMPARE(m->edited().kola, 12);
 }
 
 void TrackManagerTest::openingWithEmptyListAddsCurrent()
@@ -433,13 +526,23 @@ void TrackManagerTest::records()
     QCOMPARE(m->current().recordText, QStringLiteral("00:39.007"));
     QCOMPARE(m->current().recordRaceNumber, QStringLiteral("12"));
     QCOMPARE(changed.size(), 1);
+    // The buffer showing the same track shows the new record; its other edits stay.
+    m->beginEdit();
+    m->edited().kola = 44;
+    QVERIFY(m->writeRecord(QStringLiteral("Hala"), QStringLiteral("14"), hms(0, 0, 38, 0)));
+    QCOMPARE(m->edited().recordText, QStringLiteral("00:38.000"));
+    QCOMPARE(m->edited().recordRaceNumber, QStringLiteral("14"));
+    QCOMPARE(m->edited().kola, 44);
+    QCOMPARE(m->current().kola, 2000);
+    m->cancelEdit();
 
     QVERIFY(m->writeRecord(QStringLiteral("Venku"), QStringLiteral("13"), hms(0, 1, 0, 0)));
-    QCOMPARE(m->current().recordTime, hms(0, 0, 39, 7));
+    QCOMPARE(m->current().recordTime, hms(0, 0, 38, 0));
     QCOMPARE(m->readRecord(QStringLiteral("Venku")), hms(0, 1, 0, 0));
-    // A save of the track page does not touch the record.
-    QVERIFY(m->saveCurrent());
-    QCOMPARE(m->readRecord(QStringLiteral("Hala")), hms(0, 0, 39, 7));
+    // A commit of the track page does not touch the record.
+    m->beginEdit();
+    QCOMPARE(m->commitEdit(), TrackManager::Commit::Done);
+    QCOMPARE(m->readRecord(QStringLiteral("Hala")), hms(0, 0, 38, 0));
 }
 
 void TrackManagerTest::lapsCheck_data()
@@ -504,7 +607,7 @@ void TrackManagerTest::durationCheck()
 void TrackManagerTest::duplicateDriverNames()
 {
     auto m = makeManager();
-    TrackSettings &t = m->current();
+    TrackSettings &t = m->edited();
     t.names[0] = QStringLiteral("Eva");
     QVERIFY(!m->checkDriverName(1));
     t.names[4] = QStringLiteral("Eva ");

@@ -1,5 +1,9 @@
 #include "common/inifile.h"
 #include "common/paths.h"
+#include "ramp/hardwareconfig.h"
+#include "ramp/linkstate.h"
+#include "ramp/ramplink.h"
+#include "ramp/ui/hardwarepage.h"
 #include "settings/programsettings.h"
 #include "settings/trackmanager.h"
 #include "settings/ui/settingswindow.h"
@@ -7,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,7 +23,8 @@
 
 #include <memory>
 
-// The settings window on a data root of its own, with scripted prompts.
+// The settings window on a data root of its own, with scripted prompts, and its hardware page
+// wired to a ramp link as the application wires it.
 class SettingsWindowTest : public QObject
 {
     Q_OBJECT
@@ -31,6 +37,7 @@ private Q_SLOTS:
     void closing();
     void trackChosenThenCancelled();
     void trackTypedThenOk();
+    void okDuringARaceKeepsTheTrack();
     void raceHidesPages();
     void receiverPanelOnlyWhenChanged();
     void zeroDurationFromField();
@@ -54,7 +61,11 @@ private:
     std::unique_ptr<ScriptedPrompt> m_prompt;
     std::unique_ptr<ProgramSettings> m_settings;
     std::unique_ptr<TrackManager> m_tracks;
+    HardwareConfig m_hardware;
+    LinkState m_linkState;
+    std::unique_ptr<RampLink> m_link;
     std::unique_ptr<SettingsWindow> m_window;
+    HardwarePage *m_hardwarePage = nullptr;
 };
 
 void SettingsWindowTest::init()
@@ -67,12 +78,23 @@ void SettingsWindowTest::init()
     m_settings = std::make_unique<ProgramSettings>(LoadProgramSettings(Paths::programIni()));
     m_tracks = std::make_unique<TrackManager>();
     m_tracks->loadAtStartup();
+    m_hardware = HardwareConfig();
+    m_hardware.Rampa[0].Aktivni = true;
+    m_hardware.Rampa[0].ProData = true;
+    m_linkState = LinkState();
+    m_link = std::make_unique<RampLink>(m_hardware, m_linkState, *m_settings, LinkTimer::Mode::Manual);
     m_window = std::make_unique<SettingsWindow>(*m_settings, *m_tracks);
+    m_hardwarePage = new HardwarePage(*m_link, *m_settings, Paths::hwIni());
+    m_window->setHardwarePage(m_hardwarePage);
+    connect(m_window.get(), &SettingsWindow::applied, m_hardwarePage, &HardwarePage::apply);
+    connect(
+        m_hardwarePage, &HardwarePage::programSettingsEdited, m_window.get(), &SettingsWindow::applyProgramSettings);
 }
 
 void SettingsWindowTest::cleanup()
 {
     m_window.reset();
+    m_link.reset();
     m_tracks.reset();
     m_prompt.reset();
 }
@@ -115,26 +137,25 @@ void SettingsWindowTest::pagesInOrder()
     QCOMPARE(button("Použít")->toolTip(), QStringLiteral("Aktualizuje změny"));
     QCOMPARE(button("&Storno")->toolTip(), QStringLiteral("Storno "));
 
-    auto *hardware = new QLabel(QStringLiteral("rampy"));
-    m_window->setHardwarePage(hardware);
-    QCOMPARE(tabs->widget(int(SettingsWindow::Page::Hardware))->findChild<QLabel *>(), hardware);
+    QCOMPARE(tabs->widget(int(SettingsWindow::Page::Hardware))->findChild<HardwarePage *>(), m_hardwarePage);
 }
 
 void SettingsWindowTest::closing_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<bool>("open"); // still open afterwards
-    QTest::addColumn<int>("storedLaps"); // in the track file (-1: not written)
+    QTest::addColumn<int>("storedLaps"); // in the track file
     QTest::addColumn<int>("laps"); // of the current track in memory
     QTest::addColumn<int>("appliedCount");
 
-    // Opening with an empty list saves the current track (2000 laps) first.
+    // Opening with an empty list saves the current track (2000 laps) first. Whatever is not
+    // committed is dropped, also when a starting race closes the window.
     QTest::newRow("OK") << "ok" << false << 33 << 33 << 1;
     QTest::newRow("Použít") << "apply" << true << 33 << 33 << 1;
     QTest::newRow("Storno") << "storno" << false << 2000 << 2000 << 0;
     QTest::newRow("Esc") << "esc" << false << 2000 << 2000 << 0;
     QTest::newRow("close box") << "close" << false << 2000 << 2000 << 0;
-    QTest::newRow("automatic start") << "autostart" << false << 2000 << 33 << 0;
+    QTest::newRow("automatic start") << "autostart" << false << 2000 << 2000 << 0;
 }
 
 void SettingsWindowTest::closing()
@@ -145,8 +166,13 @@ void SettingsWindowTest::closing()
     QFETCH(int, laps);
     QFETCH(int, appliedCount);
 
+    // What a race and the link read: the current track and the inventory themselves.
+    const TrackSettings &raceTrack = m_tracks->current();
+    const HardwareConfig &linkHardware = m_link->hardware();
     QSignalSpy applied(m_window.get(), &SettingsWindow::applied);
     QSignalSpy switched(m_window.get(), &SettingsWindow::trackSwitched);
+    QSignalSpy statusBar(m_link.get(), &RampLink::statusBarChanged);
+    m_hardwarePage->reload();
     m_window->prepareToShow(SettingsWindow::Page::Tracks);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -154,7 +180,15 @@ void SettingsWindowTest::closing()
 
     child<QSpinBox>("kola")->setValue(33);
     child<QCheckBox>("ch_tisk_vysl")->setChecked(false);
-    QCOMPARE(m_settings->ch_tisk_vysl, false); // in effect at once
+    m_hardwarePage->clickRampCell(1, HardwarePage::RampData); // the lap ramp moves to ramp 2
+    child<QSpinBox>("ED_MajakTime")->setValue(45);
+    // Program settings are in effect at once; track and hardware edits wait for OK/Použít.
+    QCOMPARE(m_settings->ch_tisk_vysl, false);
+    QCOMPARE(m_settings->ED_MajakTime, 45);
+    QCOMPARE(raceTrack.kola, 2000);
+    QVERIFY(linkHardware.Rampa[0].ProData);
+    QVERIFY(!linkHardware.Rampa[1].Aktivni);
+    QVERIFY(statusBar.isEmpty());
 
     if (how == "ok")
         button("&OK")->click();
@@ -169,15 +203,31 @@ void SettingsWindowTest::closing()
     else
         m_window->closeForAutostart();
 
+    const bool committed = appliedCount > 0;
     QCOMPARE(m_window->isVisible(), open);
     QCOMPARE(this->storedLaps(QStringLiteral("Výchozí")), storedLaps);
-    QCOMPARE(m_tracks->current().kola, laps);
+    QCOMPARE(raceTrack.kola, laps);
     QCOMPARE(applied.size(), appliedCount);
     // The lap count is a change of track for the main window, but only OK and Apply say so.
     QCOMPARE(switched.size(), appliedCount);
+    // The link takes the inventory only from OK and Apply, redraws the status bar for it and
+    // the file follows.
+    QCOMPARE(linkHardware.Rampa[1].ProData, committed);
+    QCOMPARE(linkHardware.Rampa[1].Aktivni, committed);
+    QCOMPARE(linkHardware.Rampa[0].ProData, !committed);
+    QCOMPARE(statusBar.isEmpty(), !committed);
+    QCOMPARE(QFileInfo::exists(Paths::hwIni()), committed);
+    if (committed) {
+        const HardwareConfig stored = LoadHardwareConfig(Paths::hwIni());
+        QVERIFY(stored.Rampa[1].ProData && !stored.Rampa[0].ProData);
+    }
+    // The next opening shows the inventory in effect.
+    m_hardwarePage->reload();
+    QVERIFY(m_hardwarePage->edited() == linkHardware);
     // Program settings reach the file at every close, and by Apply.
     QCOMPARE(storedPrintFlag(), false);
     QCOMPARE(m_settings->ch_tisk_vysl, false);
+    QCOMPARE(LoadProgramSettings(Paths::programIni()).ED_MajakTime, 45);
     QVERIFY(m_prompt->asked.isEmpty());
 }
 
@@ -198,10 +248,13 @@ void SettingsWindowTest::trackChosenThenCancelled()
     auto *box = child<QComboBox>("CB_trate");
     QCOMPARE(box->count(), 2);
     box->setCurrentIndex(1);
-    QCOMPARE(m_tracks->currentName(), QStringLiteral("Hala"));
+    QCOMPARE(m_tracks->editedName(), QStringLiteral("Hala"));
     QCOMPARE(child<QSpinBox>("kola")->value(), 12);
-    QCOMPARE(TrackList::currentName(Paths::programIni()), QStringLiteral("Hala"));
     child<QSpinBox>("kola")->setValue(13);
+    // The page shows the chosen track; the current one stays until OK/Použít.
+    QCOMPARE(m_tracks->currentName(), QStringLiteral("Výchozí"));
+    QCOMPARE(m_tracks->current().kola, 20);
+    QCOMPARE(TrackList::currentName(Paths::programIni()), QStringLiteral("Výchozí"));
 
     button("&Storno")->click();
     QCOMPARE(m_tracks->currentName(), QStringLiteral("Výchozí"));
@@ -221,8 +274,9 @@ void SettingsWindowTest::trackTypedThenOk()
     box->lineEdit()->selectAll();
     QTest::keyClicks(box->lineEdit(), QStringLiteral("Nova hala"));
     QCOMPARE(box->currentText(), QStringLiteral("Nova hala")); // the blank survives typing
-    QCOMPARE(m_tracks->currentName(), QStringLiteral("Nova hala"));
+    QCOMPARE(m_tracks->editedName(), QStringLiteral("Nova hala"));
     child<QSpinBox>("minuty")->setValue(7);
+    QCOMPARE(m_tracks->currentName(), QStringLiteral("Výchozí"));
 
     button("&OK")->click();
     QCOMPARE(m_tracks->trackList(), QStringList({ "Výchozí", "Nova hala" }));
@@ -230,6 +284,46 @@ void SettingsWindowTest::trackTypedThenOk()
     TrackSettings saved;
     TrackFile(Paths::trackIni()).load(QStringLiteral("Nova hala"), saved);
     QCOMPARE(saved.minuty, 7);
+    QCOMPARE(m_tracks->currentName(), QStringLiteral("Nova hala"));
+    QCOMPARE(m_tracks->current().minuty, 7);
+    QCOMPARE(TrackList::currentName(Paths::programIni()), QStringLiteral("Nova hala"));
+}
+
+void SettingsWindowTest::okDuringARaceKeepsTheTrack()
+{
+    TrackList::save(Paths::windowsIni(), { "Výchozí" });
+    m_tracks->loadAtStartup();
+    const TrackSettings &raceTrack = m_tracks->current();
+    QSignalSpy applied(m_window.get(), &SettingsWindow::applied);
+    QSignalSpy switched(m_window.get(), &SettingsWindow::trackSwitched);
+    m_hardwarePage->reload();
+    m_window->prepareToShow(SettingsWindow::Page::Tracks);
+    m_window->show();
+    child<QSpinBox>("kola")->setValue(33);
+    child<QCheckBox>("ch_kola_limit_ignore")->setChecked(true);
+    // A race starts while the window shows (it is not closed for a start by the button).
+    m_window->setRaceRunning(true);
+    m_hardwarePage->spaceOnRampCell(2, HardwarePage::RampAktivni); // hardware may still change
+
+    button("Použít")->click();
+    button("&OK")->click();
+    QCOMPARE(raceTrack.kola, 2000);
+    QVERIFY(!raceTrack.ch_kola_limit_ignore);
+    QCOMPARE(storedLaps(QStringLiteral("Výchozí")), -1);
+    QCOMPARE(switched.size(), 0);
+    QCOMPARE(applied.size(), 2);
+    QVERIFY(m_link->hardware().Rampa[2].Aktivni);
+    QVERIFY(m_prompt->asked.isEmpty());
+
+    // After the race the page commits again.
+    m_window->setRaceRunning(false);
+    m_window->prepareToShow(SettingsWindow::Page::Tracks);
+    m_window->show();
+    QCOMPARE(child<QSpinBox>("kola")->value(), 2000);
+    child<QSpinBox>("kola")->setValue(34);
+    button("&OK")->click();
+    QCOMPARE(raceTrack.kola, 34);
+    QCOMPARE(storedLaps(QStringLiteral("Výchozí")), 34);
 }
 
 void SettingsWindowTest::raceHidesPages()
@@ -283,7 +377,7 @@ void SettingsWindowTest::zeroDurationFromField()
     QCOMPARE(m_prompt->texts(), QStringList { "Nelze zadat 00:00:00 interval!!" });
     QCOMPARE(child<QSpinBox>("sekundy")->value(), 10);
     QCOMPARE(child<QLabel>("duration")->text(), QStringLiteral("00:00:10"));
-    QCOMPARE(m_tracks->current().duration(), lapora::hms(0, 0, 10));
+    QCOMPARE(m_tracks->edited().duration(), lapora::hms(0, 0, 10));
 
     button("1 hodina")->click();
     QCOMPARE(child<QLabel>("duration")->text(), QStringLiteral("01:00:00"));
@@ -311,7 +405,7 @@ void SettingsWindowTest::optionalFieldsFollowTheirFlags()
     child<QCheckBox>("ch_kola_limit_ignore")->setChecked(true);
     QVERIFY(!virtualFields->isHidden());
     QVERIFY(!minimumLap->isHidden());
-    QCOMPARE(m_tracks->current().Ch_report_kamoflage, true);
+    QCOMPARE(m_tracks->edited().Ch_report_kamoflage, true);
 
     child<QSpinBox>("kola")->setValue(20);
     child<QSpinBox>("metry")->setValue(385);
@@ -352,7 +446,9 @@ void SettingsWindowTest::duplicateDriverName()
     table->item(5, 0)->setText(QStringLiteral("Eva"));
     QCOMPARE(m_prompt->texts(), QStringList { "Nelze zadat dvě stejné jména!" });
     QCOMPARE(table->item(5, 0)->text(), QString());
-    QCOMPARE(m_tracks->driverNamesForRace().mid(0, 6), QStringList({ "Eva", "", "", "", "", "" }));
+    QCOMPARE(m_tracks->edited().names[0], QStringLiteral("Eva"));
+    QCOMPARE(m_tracks->edited().names[5], QString());
+    QCOMPARE(m_tracks->driverNamesForRace().first(), QString()); // a race gets the names after OK
 }
 
 QTEST_MAIN(SettingsWindowTest)

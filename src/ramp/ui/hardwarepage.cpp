@@ -84,13 +84,11 @@ HardwareRoles::RampColumn rampColumn(int column, bool *ok)
 
 } // namespace
 
-HardwarePage::HardwarePage(
-    HardwareConfig &hardware, ProgramSettings &settings, const LinkState &state, RampLink *link, QWidget *parent)
+HardwarePage::HardwarePage(RampLink &link, const ProgramSettings &settings, const QString &hwIniPath, QWidget *parent)
     : QWidget(parent)
-    , m_hardware(hardware)
-    , m_settings(settings)
-    , m_state(state)
     , m_link(link)
+    , m_settings(settings)
+    , m_hwIniPath(hwIniPath)
 {
     createWidgets();
     connectWidgets();
@@ -124,6 +122,7 @@ void HardwarePage::createWidgets()
     auto *beaconLayout = new QHBoxLayout(m_beaconRow);
     beaconLayout->setContentsMargins(0, 0, 0, 0);
     m_beaconTime = new QSpinBox(m_beaconRow);
+    m_beaconTime->setObjectName(QStringLiteral("ED_MajakTime"));
     m_beaconTime->setRange(1, 600);
     m_beaconHelp = new QPushButton(QStringLiteral("?"), m_beaconRow);
     m_beaconHelp->setFixedWidth(28);
@@ -138,6 +137,7 @@ void HardwarePage::createWidgets()
     auto *comm = new QGroupBox(QStringLiteral("KOMUNIKACE"), this);
     auto *commLayout = new QHBoxLayout(comm);
     m_ftdiDescription = new QLineEdit(comm);
+    m_ftdiDescription->setObjectName(QStringLiteral("ed_FTDI_popis"));
     m_detect = new QPushButton(QStringLiteral("Detekovat"), comm);
     commLayout->addWidget(new QLabel(QStringLiteral("FTDI popis:"), comm));
     commLayout->addWidget(m_ftdiDescription, 1);
@@ -147,8 +147,10 @@ void HardwarePage::createWidgets()
     auto *timing = new QGroupBox(QStringLiteral("Časování vysílání dat do ramp"), this);
     auto *timingLayout = new QGridLayout(timing);
     m_txInterval = new QSpinBox(timing);
+    m_txInterval->setObjectName(QStringLiteral("TX_interval"));
     m_txInterval->setRange(20, 1000);
     m_maxRxInterval = new QSpinBox(timing);
+    m_maxRxInterval->setObjectName(QStringLiteral("Max_RX_interval"));
     m_maxRxInterval->setRange(500, 1000);
     timingLayout->addWidget(new QLabel(QStringLiteral("Interval TX: "), timing), 0, 0);
     timingLayout->addWidget(m_txInterval, 0, 1);
@@ -165,7 +167,8 @@ void HardwarePage::connectWidgets()
 {
     connect(m_rampGrid, &QTableWidget::cellClicked, this, &HardwarePage::clickRampCell);
     connect(m_relayGrid, &QTableWidget::cellClicked, this, [this](int, int column) { clickRelayCell(column); });
-    connect(m_beaconTime, &QSpinBox::valueChanged, this, [this](int value) { m_settings.ED_MajakTime = value; });
+    connect(m_beaconTime, &QSpinBox::valueChanged, this,
+        [this](int value) { editSetting(&ProgramSettings::ED_MajakTime, value); });
     connect(m_beaconHelp, &QPushButton::clicked, this, [] {
         Prompt::message(
             QStringLiteral("Skutečná doba, po kterou poběží maják bude záležet na nastavené dojezdové době. V případě, "
@@ -173,30 +176,63 @@ void HardwarePage::connectWidgets()
                            "se automaticky délka majáku až do úplného ukončení závodu."),
             QStringLiteral("Informace"), Prompt::Icon::Information);
     });
-    connect(m_ftdiDescription, &QLineEdit::textChanged, this,
-        [this](const QString &text) { m_settings.ed_FTDI_popis = text; });
+    connect(m_ftdiDescription, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (m_updating)
+            return;
+        ProgramSettings changed = m_settings;
+        changed.ed_FTDI_popis = text;
+        Q_EMIT programSettingsEdited(changed);
+    });
     connect(m_detect, &QPushButton::clicked, this, [this] {
         QString description;
-        if (m_link && m_link->detectAdapter(&description))
+        if (m_link.detectAdapter(&description))
             m_ftdiDescription->setText(description);
     });
-    connect(m_txInterval, &QSpinBox::valueChanged, this, [this](int value) { m_settings.TX_interval = value; });
-    connect(m_maxRxInterval, &QSpinBox::valueChanged, this, [this](int value) { m_settings.Max_RX_interval = value; });
+    connect(m_txInterval, &QSpinBox::valueChanged, this,
+        [this](int value) { editSetting(&ProgramSettings::TX_interval, value); });
+    connect(m_maxRxInterval, &QSpinBox::valueChanged, this,
+        [this](int value) { editSetting(&ProgramSettings::Max_RX_interval, value); });
+}
+
+void HardwarePage::editSetting(int ProgramSettings::*member, int value)
+{
+    if (m_updating)
+        return;
+    ProgramSettings changed = m_settings;
+    changed.*member = value;
+    Q_EMIT programSettingsEdited(changed);
 }
 
 void HardwarePage::reload()
 {
+    m_edit = m_link.hardware();
     fillGrids();
+    m_updating = true;
     m_beaconTime->setValue(m_settings.ED_MajakTime);
     m_ftdiDescription->setText(m_settings.ed_FTDI_popis);
     m_txInterval->setValue(m_settings.TX_interval);
     m_maxRxInterval->setValue(m_settings.Max_RX_interval);
+    m_updating = false;
+}
+
+bool HardwarePage::apply()
+{
+    m_link.applyHardware(m_edit);
+    QString error;
+    const bool saved = SaveHardwareConfig(m_link.hardware(), m_hwIniPath, &error);
+    if (!saved)
+        Prompt::message(QStringLiteral("Nastavení hardwaru se nepodařilo uložit do souboru ") + m_hwIniPath
+                + QLatin1Char('\r') + error,
+            QStringLiteral("Chyba"), Prompt::Icon::Error);
+    m_edit = m_link.hardware();
+    fillGrids();
+    return saved;
 }
 
 void HardwarePage::fillGrids()
 {
     for (int row = 0; row < HardwareConfig::kRamps; ++row) {
-        const TRampaHW &r = m_hardware.Rampa[row];
+        const TRampaHW &r = m_edit.Rampa[row];
         m_rampGrid->setItem(row, RampAktivni, boolItem(r.Aktivni));
         m_rampGrid->setItem(row, RampAdresa, textItem(QString::number(r.Adresa)));
         m_rampGrid->setItem(row, RampPopis, textItem(r.Popis));
@@ -206,7 +242,7 @@ void HardwarePage::fillGrids()
         m_rampGrid->setItem(row, RampPitOut, boolItem(r.ProPITout));
         m_rampGrid->setItem(row, RampEdit, linkItem());
     }
-    const TReleHW &rele = m_hardware.Rele;
+    const TReleHW &rele = m_edit.Rele;
     m_relayGrid->setItem(0, RelayAktivni, boolItem(rele.Aktivni));
     m_relayGrid->setItem(0, RelayAdresa, textItem(QString::number(rele.Adresa)));
     m_relayGrid->setItem(0, RelayPopis, textItem(rele.Popis));
@@ -224,7 +260,7 @@ bool HardwarePage::beaconTimeShown() const
 
 void HardwarePage::clickRampCell(int row, int column)
 {
-    if (m_state.RaceFlag) {
+    if (m_link.linkState().RaceFlag) {
         Prompt::message(QString::fromUtf8(HardwareRoles::raceRunningRefusal()),
             QString::fromUtf8(HardwareRoles::raceRunningRefusalCaption()), Prompt::Icon::Warning);
         return;
@@ -247,10 +283,9 @@ void HardwarePage::toggleRampCell(int row, int column)
     const HardwareRoles::RampColumn col = rampColumn(column, &ok);
     if (!ok || row < 0 || row >= HardwareConfig::kRamps)
         return;
-    HardwareRoles::toggleRamp(m_hardware, row, col);
+    HardwareRoles::toggleRamp(m_edit, row, col);
     fillGrids();
     m_rampGrid->setCurrentCell(row, column);
-    Q_EMIT hardwareChanged();
 }
 
 void HardwarePage::clickRelayCell(int column)
@@ -258,16 +293,16 @@ void HardwarePage::clickRelayCell(int column)
     using C = HardwareRoles::RelayColumn;
     switch (column) {
     case RelayAktivni:
-        HardwareRoles::toggleRelay(m_hardware, C::Aktivni);
+        HardwareRoles::toggleRelay(m_edit, C::Aktivni);
         break;
     case RelaySemafor:
-        HardwareRoles::toggleRelay(m_hardware, C::ProSemafor);
+        HardwareRoles::toggleRelay(m_edit, C::ProSemafor);
         break;
     case RelayMajak:
-        HardwareRoles::toggleRelay(m_hardware, C::ProMajak);
+        HardwareRoles::toggleRelay(m_edit, C::ProMajak);
         break;
     case RelayDalkove:
-        HardwareRoles::toggleRelay(m_hardware, C::DalkovePokyny);
+        HardwareRoles::toggleRelay(m_edit, C::DalkovePokyny);
         break;
     case RelayEdit:
         editRelay();
@@ -276,12 +311,11 @@ void HardwarePage::clickRelayCell(int column)
         return;
     }
     fillGrids();
-    Q_EMIT hardwareChanged();
 }
 
 void HardwarePage::editRamp(int row)
 {
-    TRampaHW &r = m_hardware.Rampa[row];
+    TRampaHW &r = m_edit.Rampa[row];
     HardwareEditDialog dialog(QStringLiteral("Rampa"), r.PoradoveCislo, r.Adresa, r.Popis, this);
     if (dialog.exec() == QDialog::Accepted) {
         r.Popis = dialog.description();
@@ -291,17 +325,12 @@ void HardwarePage::editRamp(int row)
 
 void HardwarePage::editRelay()
 {
-    TReleHW &rele = m_hardware.Rele;
+    TReleHW &rele = m_edit.Rele;
     HardwareEditDialog dialog(QStringLiteral("Relé"), rele.PoradoveCislo, rele.Adresa, rele.Popis, this);
     if (dialog.exec() == QDialog::Accepted) {
         rele.Popis = dialog.description();
         fillGrids();
     }
-}
-
-bool HardwarePage::save(const QString &hwIniPath, QString *error)
-{
-    return SaveHardwareConfig(m_hardware, hwIniPath, error);
 }
 
 bool HardwarePage::eventFilter(QObject *watched, QEvent *event)

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "ramp/hardwareconfig.h"
+
 #include <QWidget>
 
-struct HardwareConfig;
-struct LinkState;
 struct ProgramSettings;
 class RampLink;
 class QLabel;
@@ -14,20 +14,26 @@ class QTableWidget;
 
 // The "Hardware" page of the settings window: the ramp grid and the relay grid with their
 // role rules, the beacon time, the adapter description with "Detekovat" and the transmit
-// timing. It edits the hardware inventory and the program settings in place; the settings
-// window saves them (save() writes hw.ini).
+// timing.
+//
+// The grids edit a copy of the link's inventory; apply() (the window's OK/Použít) hands it to the
+// link and writes hw.ini, and reload() (each opening of the window) drops what was not applied.
+// The beacon time, the adapter description and the timing are program settings, in effect at
+// once: each edit hands the settings with that change to programSettingsEdited().
 class HardwarePage : public QWidget
 {
     Q_OBJECT
 
 public:
-    HardwarePage(HardwareConfig &hardware, ProgramSettings &settings, const LinkState &state, RampLink *link,
-        QWidget *parent = nullptr);
+    HardwarePage(RampLink &link, const ProgramSettings &settings, const QString &hwIniPath, QWidget *parent = nullptr);
 
-    // Shows the inventory and settings as they are in memory.
+    // Shows the link's inventory and the settings in effect; edits not applied are dropped.
     void reload();
-    // Writes hw.ini.
-    bool save(const QString &hwIniPath, QString *error = nullptr);
+    // OK/Použít: the link takes the edited inventory and hw.ini is written; a failed write is
+    // reported through the prompt interface. The page then shows what the link took.
+    bool apply();
+    // The inventory as edited on the page.
+    const HardwareConfig &edited() const { return m_edit; }
 
     // Grid columns, for tests and the key handling.
     enum RampGridColumn { RampAktivni, RampAdresa, RampPopis, RampStart, RampData, RampPitIn, RampPitOut, RampEdit };
@@ -41,8 +47,8 @@ public:
     bool beaconTimeShown() const;
 
 Q_SIGNALS:
-    // Something on the page changed the inventory (the status bar may need redrawing).
-    void hardwareChanged();
+    // A program setting of the page was changed: the settings in effect with that change.
+    void programSettingsEdited(const ProgramSettings &changed);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -54,11 +60,13 @@ private:
     void editRamp(int row);
     void editRelay();
     void fillGrids();
+    void editSetting(int ProgramSettings::*member, int value);
 
-    HardwareConfig &m_hardware;
-    ProgramSettings &m_settings;
-    const LinkState &m_state;
-    RampLink *m_link;
+    RampLink &m_link;
+    const ProgramSettings &m_settings;
+    const QString m_hwIniPath;
+    HardwareConfig m_edit;
+    bool m_updating = false;
 
     QTableWidget *m_rampGrid = nullptr;
     QTableWidget *m_relayGrid = nullptr;

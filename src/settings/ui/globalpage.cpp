@@ -14,7 +14,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-GlobalPage::GlobalPage(ProgramSettings &settings, QWidget *parent)
+GlobalPage::GlobalPage(const ProgramSettings &settings, QWidget *parent)
     : QWidget(parent)
     , m_settings(settings)
 {
@@ -40,8 +40,9 @@ QCheckBox *GlobalPage::addCheck(const char *key, const QString &caption, bool Pr
     connect(check, &QCheckBox::toggled, this, [this, member](bool on) {
         if (m_updating)
             return;
-        m_settings.*member = on;
-        Q_EMIT edited();
+        ProgramSettings changed = m_settings;
+        changed.*member = on;
+        Q_EMIT edited(changed);
     });
     m_refreshers.append([this, check, member] { check->setChecked(m_settings.*member); });
     return check;
@@ -57,8 +58,9 @@ QSpinBox *GlobalPage::addSpin(const char *key, int min, int max, int ProgramSett
     connect(spin, &QSpinBox::valueChanged, this, [this, member](int value) {
         if (m_updating)
             return;
-        m_settings.*member = value;
-        Q_EMIT edited();
+        ProgramSettings changed = m_settings;
+        changed.*member = value;
+        Q_EMIT edited(changed);
     });
     m_refreshers.append([this, spin, member] { spin->setValue(m_settings.*member); });
     return spin;
@@ -108,8 +110,9 @@ QGroupBox *GlobalPage::createApplicationGroup()
     connect(choice, &QButtonGroup::idToggled, this, [this](int id, bool on) {
         if (m_updating || !on)
             return;
-        m_settings.Ra_dm = id;
-        Q_EMIT edited();
+        ProgramSettings changed = m_settings;
+        changed.Ra_dm = id;
+        Q_EMIT edited(changed);
     });
     m_refreshers.append([this] { (m_settings.Ra_dm == 1 ? m_wholeDesktop : m_primaryScreen)->setChecked(true); });
     layout->addWidget(placement);
@@ -204,10 +207,11 @@ void GlobalPage::autostartPauseEdited()
 {
     if (m_updating)
         return;
-    if (FixZeroAutostartPause(m_settings)) {
+    ProgramSettings changed = m_settings;
+    if (FixZeroAutostartPause(changed)) {
         const QSignalBlocker block(m_autostartSeconds);
-        m_autostartSeconds->setValue(m_settings.ed_autostart_sekundy);
-        Q_EMIT edited();
+        m_autostartSeconds->setValue(changed.ed_autostart_sekundy);
+        Q_EMIT edited(changed);
     }
     refreshAutostart();
 }

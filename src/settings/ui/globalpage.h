@@ -12,21 +12,22 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 
-// The page "Globální " of the settings window. Every control edits its key of ProgramSettings in
-// place, so a change is in effect at once; the file follows when the window saves.
+// The page "Globální " of the settings window. It reads the program settings in effect; every
+// edit of a control hands a copy with that key changed to edited(), which the window applies at
+// once. The file follows when the window saves.
 class GlobalPage : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit GlobalPage(ProgramSettings &settings, QWidget *parent = nullptr);
+    explicit GlobalPage(const ProgramSettings &settings, QWidget *parent = nullptr);
 
     // Shows the values of the settings.
     void refresh();
 
 Q_SIGNALS:
-    // A program setting was changed by the operator.
-    void edited();
+    // A program setting was changed by the operator: the settings in effect with that change.
+    void edited(const ProgramSettings &changed);
 
 private:
     QGroupBox *createApplicationGroup();
@@ -39,7 +40,7 @@ private:
     void autostartPauseEdited();
     void refreshAutostart();
 
-    ProgramSettings &m_settings;
+    const ProgramSettings &m_settings;
     bool m_updating = false;
     QList<std::function<void()>> m_refreshers;
 

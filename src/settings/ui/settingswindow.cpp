@@ -139,7 +139,7 @@ void SettingsWindow::connectWidgets()
     connect(m_okButton, &QPushButton::clicked, this, &SettingsWindow::ok);
     connect(m_applyButton, &QPushButton::clicked, this, &SettingsWindow::apply);
     connect(m_cancelButton, &QPushButton::clicked, this, &SettingsWindow::reject);
-    connect(m_globalPage, &GlobalPage::edited, this, &SettingsWindow::programSettingsChanged);
+    connect(m_globalPage, &GlobalPage::edited, this, &SettingsWindow::applyProgramSettings);
     connect(m_trackPage, &TrackPage::recordReset, this, &SettingsWindow::recordReset);
 }
 
@@ -228,6 +228,7 @@ void SettingsWindow::setRaceRunning(bool running, bool restored)
     for (Page page : kIdleOnlyPages)
         m_pages->setTabVisible(int(page), !running);
     m_heading->setText(!running ? kIdleHeading : restored ? kRestoredRaceHeading : kRaceHeading);
+    m_tracks.setRaceRunning(running);
     if (!isPageVisible(currentPage()))
         m_pages->setCurrentIndex(int(Page::Hardware));
 }
@@ -258,46 +259,56 @@ bool SettingsWindow::saveProgramSettings()
     return false;
 }
 
-bool SettingsWindow::saveTrack()
+bool SettingsWindow::commitTrack()
 {
     QString error;
-    if (m_tracks.saveCurrent(&error))
+    switch (m_tracks.commitEdit(&error)) {
+    case TrackManager::Commit::Done:
         return true;
-    Prompt::message(QStringLiteral("Trať ") + m_tracks.currentName() + QStringLiteral(" se nepodařilo uložit.")
+    case TrackManager::Commit::RaceRunning:
+        // The page is hidden while a race runs; the race keeps the track it started with.
+        return false;
+    case TrackManager::Commit::SaveFailed:
+        break;
+    }
+    Prompt::message(QStringLiteral("Trať ") + m_tracks.editedName() + QStringLiteral(" se nepodařilo uložit.")
             + QLatin1Char('\r') + error,
         QStringLiteral("Chyba"), Prompt::Icon::Error);
     return false;
 }
 
+void SettingsWindow::applyProgramSettings(const ProgramSettings &changed)
+{
+    if (changed == m_settings)
+        return;
+    m_settings = changed;
+    Q_EMIT programSettingsChanged();
+}
+
 void SettingsWindow::ok()
 {
-    m_tracks.ensureCurrentInList();
     saveProgramSettings();
-    saveTrack();
-    m_tracks.reloadCurrent();
+    const bool trackCommitted = commitTrack();
     Q_EMIT applied();
     if (m_settings.Ch_panel != m_panelAtOpen)
         Q_EMIT receiverPanelChanged(m_settings.Ch_panel);
-    if (m_tracks.trackChanged())
+    if (trackCommitted && m_tracks.trackChanged())
         Q_EMIT trackSwitched();
     accept();
 }
 
 void SettingsWindow::apply()
 {
-    m_tracks.ensureCurrentInList();
-    saveTrack();
+    const bool trackCommitted = commitTrack();
     saveProgramSettings();
-    m_tracks.reloadCurrent();
     Q_EMIT applied();
-    if (m_tracks.trackChanged())
+    if (trackCommitted && m_tracks.trackChanged())
         Q_EMIT trackSwitched();
 }
 
 void SettingsWindow::reject()
 {
-    if (!m_closingForAutostart)
-        m_tracks.cancelEdit();
+    m_tracks.cancelEdit();
     QDialog::reject();
 }
 
@@ -305,9 +316,7 @@ void SettingsWindow::closeForAutostart()
 {
     if (!isVisible())
         return;
-    m_closingForAutostart = true;
     reject();
-    m_closingForAutostart = false;
 }
 
 void SettingsWindow::done(int result)

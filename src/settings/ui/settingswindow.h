@@ -12,9 +12,14 @@ class QTabWidget;
 class QVBoxLayout;
 
 // The settings window TF_Seting: nine pages, the heading, "&OK", "Použít" and "&Storno". It is
-// created once at start-up and shown modally. Program settings are edited in place and in effect
-// at once; they are written at every close, however the window closes. Track edits are written
-// only by "&OK" and "Použít"; "&Storno", Esc and the close box drop them.
+// created once at start-up and shown modally.
+//
+// No page holds a writable reference to a live settings set. Program settings: a page hands a
+// changed copy to applyProgramSettings(), the one place that assigns them, at every edit, so a
+// change is in effect at once; they are written at every close, however the window closes. The
+// track page edits TrackManager's buffer and the hardware page a copy of the inventory; "&OK" and
+// "Použít" commit them through their owners (applied() reaches the hardware page), and "&Storno",
+// Esc, the close box and the close for a starting race drop them.
 class SettingsWindow : public QDialog
 {
     Q_OBJECT
@@ -22,6 +27,8 @@ class SettingsWindow : public QDialog
 public:
     enum class Page { Global, Hardware, Tracks, Database, Sound, Passwords, Top10, Tcp, External };
 
+    // The window is the owner of the program settings while the program runs: it alone assigns
+    // to them (applyProgramSettings) and writes them.
     SettingsWindow(ProgramSettings &settings, TrackManager &tracks, QWidget *parent = nullptr);
 
     // Shows the window modally on a page (on "Hardware" when the page is hidden by a running race).
@@ -29,11 +36,13 @@ public:
     // Prepares the window for showing, as openModal does before it runs the dialog.
     void prepareToShow(Page page);
     // While a race runs only "Hardware", "TOP 10 Tabulka", "TCP Servery" and "Externí program"
-    // can be reached; a restored race has its own heading.
+    // can be reached and the track cannot be committed; a restored race has its own heading.
     void setRaceRunning(bool running, bool restored = false);
-    // A race starts by itself or by the remote start input: the window closes, leaving the track
-    // as it is in memory.
+    // A race starts by itself or by the remote start input: the window closes; the edits of the
+    // track and hardware pages are dropped, the race runs on the committed track.
     void closeForAutostart();
+    // A page changed program settings: the whole set with the change, in effect at once.
+    void applyProgramSettings(const ProgramSettings &changed);
     // The page "Hardware" of the ramp link; the window takes ownership.
     void setHardwarePage(QWidget *page);
     // The page "TOP 10 Tabulka"; the window takes ownership.
@@ -55,7 +64,7 @@ public:
     void done(int result) override;
 
 Q_SIGNALS:
-    // OK or Apply saved the settings: the main window rebuilds its grid and follows the track.
+    // OK or Apply: the hardware page commits its copy, the main window rebuilds its grid.
     void applied();
     // OK or Apply after another track was chosen or the lap count edited since the window was
     // opened: the main window clears its pass lists and its print commands.
@@ -77,7 +86,7 @@ private:
     QWidget *placeholderPage();
     void fitToPages();
     bool saveProgramSettings();
-    bool saveTrack();
+    bool commitTrack();
 
     ProgramSettings &m_settings;
     TrackManager &m_tracks;
@@ -98,6 +107,5 @@ private:
     QPushButton *m_applyButton = nullptr;
     QPushButton *m_cancelButton = nullptr;
     bool m_panelAtOpen = true;
-    bool m_closingForAutostart = false;
     bool m_fitted = false;
 };

@@ -69,7 +69,7 @@ TrackPage::TrackPage(TrackManager &tracks, QWidget *parent)
     columns->addLayout(middle);
     columns->addWidget(createDriversGroup());
 
-    connect(&m_tracks, &TrackManager::currentTrackChanged, this, &TrackPage::refresh);
+    connect(&m_tracks, &TrackManager::editedTrackChanged, this, &TrackPage::refresh);
     refresh();
 }
 
@@ -83,10 +83,10 @@ QSpinBox *TrackPage::intField(const char *key, int min, int max, int TrackSettin
     connect(spin, &QSpinBox::valueChanged, this, [this, member](int value) {
         if (m_updating)
             return;
-        m_tracks.current().*member = value;
+        m_tracks.edited().*member = value;
         refreshLabels();
     });
-    m_refreshers.append([this, spin, member] { spin->setValue(m_tracks.current().*member); });
+    m_refreshers.append([this, spin, member] { spin->setValue(m_tracks.edited().*member); });
     return spin;
 }
 
@@ -97,10 +97,10 @@ QCheckBox *TrackPage::boolField(const char *key, const QString &caption, bool Tr
     connect(check, &QCheckBox::toggled, this, [this, member](bool on) {
         if (m_updating)
             return;
-        m_tracks.current().*member = on;
+        m_tracks.edited().*member = on;
         refreshLabels();
     });
-    m_refreshers.append([this, check, member] { check->setChecked(m_tracks.current().*member); });
+    m_refreshers.append([this, check, member] { check->setChecked(m_tracks.edited().*member); });
     return check;
 }
 
@@ -308,15 +308,15 @@ QGroupBox *TrackPage::createPriceGroup()
 
     connect(m_price, &QDoubleSpinBox::valueChanged, this, [this](double value) {
         if (!m_updating)
-            m_tracks.current().ED_cena = value;
+            m_tracks.edited().ED_cena = value;
     });
     connect(m_currency, &QComboBox::currentTextChanged, this, [this](const QString &text) {
         if (!m_updating)
-            m_tracks.current().mena = text;
+            m_tracks.edited().mena = text;
     });
     m_refreshers.append([this] {
-        m_price->setValue(m_tracks.current().ED_cena);
-        m_currency->setCurrentIndex(m_tracks.current().mena == QStringLiteral("EUR") ? 1 : 0);
+        m_price->setValue(m_tracks.edited().ED_cena);
+        m_currency->setCurrentIndex(m_tracks.edited().mena == QStringLiteral("EUR") ? 1 : 0);
     });
     return group;
 }
@@ -331,10 +331,10 @@ QGroupBox *TrackPage::createOptionsGroup()
     m_note->setObjectName(QStringLiteral("poznamka"));
     m_note->setMaxLength(30);
     layout->addWidget(m_note);
-    connect(m_note, &QLineEdit::textEdited, this, [this](const QString &text) { m_tracks.current().poznamka = text; });
+    connect(m_note, &QLineEdit::textEdited, this, [this](const QString &text) { m_tracks.edited().poznamka = text; });
     m_refreshers.append([this] {
-        if (m_note->text() != m_tracks.current().poznamka)
-            m_note->setText(m_tracks.current().poznamka);
+        if (m_note->text() != m_tracks.edited().poznamka)
+            m_note->setText(m_tracks.edited().poznamka);
     });
 
     auto *shown = new QGroupBox(QStringLiteral("Zobrazení kol na hlavní obrazovce"));
@@ -350,10 +350,10 @@ QGroupBox *TrackPage::createOptionsGroup()
     choice->addButton(m_showLastTen, 1);
     connect(choice, &QButtonGroup::idToggled, this, [this](int id, bool on) {
         if (on && !m_updating)
-            m_tracks.current().ra_OnScreen_show_values = id;
+            m_tracks.edited().ra_OnScreen_show_values = id;
     });
     m_refreshers.append(
-        [this] { (m_tracks.current().ra_OnScreen_show_values == 1 ? m_showLastTen : m_showAll)->setChecked(true); });
+        [this] { (m_tracks.edited().ra_OnScreen_show_values == 1 ? m_showLastTen : m_showAll)->setChecked(true); });
     layout->addWidget(shown);
 
     auto *priority = new QHBoxLayout;
@@ -401,7 +401,7 @@ QGroupBox *TrackPage::createDriversGroup()
     connect(clear, &QPushButton::clicked, &m_tracks, &TrackManager::clearDriverNames);
     m_refreshers.append([this] {
         for (int row = 0; row < TrackSettings::kKarts; ++row)
-            m_drivers->item(row, 0)->setText(m_tracks.current().names[row]);
+            m_drivers->item(row, 0)->setText(m_tracks.edited().names[row]);
     });
     return group;
 }
@@ -415,9 +415,9 @@ void TrackPage::trackBoxEdited(const QString &text)
 
 void TrackPage::lapsEdited()
 {
-    int laps = m_tracks.current().kola;
+    int laps = m_tracks.edited().kola;
     if (TrackManager::checkLaps(laps)) {
-        m_tracks.current().kola = laps;
+        m_tracks.edited().kola = laps;
         const QSignalBlocker block(m_laps);
         m_laps->setValue(laps);
     }
@@ -427,7 +427,7 @@ void TrackPage::lapsEdited()
 
 void TrackPage::durationEdited(int TrackSettings::*member, bool virtualDuration)
 {
-    TrackSettings &t = m_tracks.current();
+    TrackSettings &t = m_tracks.edited();
     int &hours = virtualDuration ? t.hodiny_kamoflage : t.hodiny;
     int &minutes = virtualDuration ? t.minuty_kamoflage : t.minuty;
     int &seconds = virtualDuration ? t.sekundy_kamoflage : t.sekundy;
@@ -442,7 +442,7 @@ void TrackPage::durationEdited(int TrackSettings::*member, bool virtualDuration)
 
 void TrackPage::setDuration(int hours, int minutes, int seconds)
 {
-    TrackSettings &t = m_tracks.current();
+    TrackSettings &t = m_tracks.edited();
     t.hodiny = hours;
     t.minuty = minutes;
     t.sekundy = seconds;
@@ -454,10 +454,10 @@ void TrackPage::driverNameEdited(QTableWidgetItem *item)
     if (m_updating)
         return;
     const int row = item->row();
-    m_tracks.current().names[row] = item->text().left(DriverNameDelegate::kMaxLength);
+    m_tracks.edited().names[row] = item->text().left(DriverNameDelegate::kMaxLength);
     if (m_tracks.checkDriverName(row + 1)) {
         m_updating = true;
-        item->setText(m_tracks.current().names[row]);
+        item->setText(m_tracks.edited().names[row]);
         m_updating = false;
     }
 }
@@ -498,14 +498,14 @@ void TrackPage::refreshTrackBox()
         m_trackBox->lineEdit()->setCursorPosition(cursor);
     }
     // The name is stored trimmed; what the operator is typing (a blank between words) stays.
-    if (m_trackBox->currentText().trimmed() != m_tracks.currentName())
-        m_trackBox->setEditText(m_tracks.currentName());
-    m_trackBox->setToolTip(TrackTexts::trackBoxHint(m_tracks.current()));
+    if (m_trackBox->currentText().trimmed() != m_tracks.editedName())
+        m_trackBox->setEditText(m_tracks.editedName());
+    m_trackBox->setToolTip(TrackTexts::trackBoxHint(m_tracks.edited()));
 }
 
 void TrackPage::refreshLabels()
 {
-    const TrackSettings &t = m_tracks.current();
+    const TrackSettings &t = m_tracks.edited();
     m_distance->setText(TrackTexts::distance(t));
     m_duration->setText(TrackTexts::duration(t));
     m_virtualDuration->setText(TrackTexts::virtualDuration(t));

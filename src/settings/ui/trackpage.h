@@ -19,9 +19,10 @@ class QSpinBox;
 class QTableWidget;
 class QTableWidgetItem;
 
-// The page "Tratě" of the settings window: the current track's values edited in place, the track
-// box and the commands of the page. The rules and messages live in TrackManager; this page only
-// shows the current track and hands the operator's edits to it.
+// The page "Tratě" of the settings window: the track box, the values of the track being edited
+// and the commands of the page. It edits TrackManager's edit buffer, never the current track that
+// a race reads; OK/Použít of the window commit the buffer. The rules and messages live in
+// TrackManager; this page only shows the buffer and hands the operator's edits to it.
 class TrackPage : public QWidget
 {
     Q_OBJECT
@@ -29,9 +30,10 @@ class TrackPage : public QWidget
 public:
     explicit TrackPage(TrackManager &tracks, QWidget *parent = nullptr);
 
-    // Shows the current track (list, name, values, labels, visibility of the optional fields).
+    // Shows the buffer (list, name, values, labels, visibility of the optional fields).
     void refresh();
-    // "Úprava rekordu": the record window of the current track, modal.
+    // "Úprava rekordu": the record window of the current track, modal. The record is written to
+    // the file at once; the page shows it when the buffer holds the same track.
     void openRecordEdit();
 
 Q_SIGNALS:
