@@ -52,18 +52,18 @@ bool IniFile::load(QString *error)
     m_preamble.clear();
     m_sections.clear();
     m_sectionIndex.clear();
+    m_loadError.clear();
     QFile file(m_path);
     if (!file.exists())
         return true;
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+        m_loadError = file.errorString();
+        qCWarning(lcIni) << "cannot read" << m_path << m_loadError;
         if (error)
-            *error = file.errorString();
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = file.errorString();
+            *error = m_loadError;
         return false;
     }
     parse(bytes);
@@ -152,7 +152,9 @@ QByteArray IniFile::serialize() const
 bool IniFile::save(QString *error) const
 {
     QString why;
-    if (AtomicFile::write(m_path, serialize(), &why))
+    if (!m_loadError.isEmpty())
+        why = QStringLiteral("soubor nelze přečíst (") + m_loadError + QStringLiteral("), proto nebyl přepsán");
+    else if (AtomicFile::write(m_path, serialize(), &why))
         return true;
     qCWarning(lcIni) << "cannot save" << m_path << why;
     Prompt::message(QStringLiteral("Soubor nastavení ") + QDir::toNativeSeparators(m_path)

@@ -18,7 +18,8 @@ class IniFile
 public:
     explicit IniFile(const QString &path = QString());
 
-    // Reads the file. A missing file is not an error (the file is then empty).
+    // Reads the file. A missing file is not an error (the file is then empty). A file that
+    // exists but cannot be read is never overwritten: save() then refuses and says so.
     bool load(QString *error = nullptr);
     // Writes the whole file to a temporary file, synced to the disk, and renames it over the
     // old one. On a failure the old file stays as it was and the operator is told ("Chyba",
@@ -71,6 +72,7 @@ private:
     void reindex();
 
     QString m_path;
+    QString m_loadError; // why the existing file could not be read
     QList<QString> m_preamble; // lines before the first section
     QList<Section> m_sections;
     QHash<QString, qsizetype> m_sectionIndex; // folded name -> section (the first of that name)

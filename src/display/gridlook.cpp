@@ -173,8 +173,7 @@ GridLook LoadGridLook(const GridLookKeys &keys, const QString &iniPath)
 bool SaveGridLook(const GridLook &look, const GridLookKeys &keys, const QString &iniPath)
 {
     IniFile ini(iniPath);
-    if (!ini.load())
-        return false;
+    ini.load(); // unreadable: save() refuses to overwrite it, and says so
     GridLook copy = look;
     visitKeys(copy, keys, Writer { ini });
     return ini.save();

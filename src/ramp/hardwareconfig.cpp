@@ -123,8 +123,7 @@ HardwareConfig LoadHardwareConfig(const QString &iniPath)
 bool SaveHardwareConfig(const HardwareConfig &config, const QString &iniPath, QString *error)
 {
     IniFile ini(iniPath);
-    if (!ini.load(error))
-        return false;
+    ini.load(); // unreadable: save() refuses to overwrite it, and says so
     visitKeys(config, IniKeyWriter { ini });
     return ini.save(error);
 }

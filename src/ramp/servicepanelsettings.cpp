@@ -24,8 +24,7 @@ ServicePanelSettings LoadServicePanelSettings(const QString &iniPath)
 bool SaveServicePanelSettings(const ServicePanelSettings &s, const QString &iniPath, QString *error)
 {
     IniFile ini(iniPath);
-    if (!ini.load(error))
-        return false;
+    ini.load(); // unreadable: save() refuses to overwrite it, and says so
     ini.writeBool(kGlobal, QStringLiteral("ch_servis_status_prujezd"), s.ch_servis_status_prujezd);
     ini.writeBool(kGlobal, QStringLiteral("ch_servis_status_errors"), s.ch_servis_status_errors);
     ini.writeBool(kGlobal, QStringLiteral("ch_servis_status_stay_on_top"), s.ch_servis_status_stay_on_top);

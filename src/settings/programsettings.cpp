@@ -82,8 +82,7 @@ ProgramSettings LoadProgramSettings(const QString &iniPath)
 bool SaveProgramSettings(const ProgramSettings &settings, const QString &iniPath, QString *error)
 {
     IniFile ini(iniPath);
-    if (!ini.load(error))
-        return false;
+    ini.load(); // unreadable: save() refuses to overwrite it, and says so
     visitKeys(settings, IniKeyWriter { ini });
     return ini.save(error);
 }
@@ -103,8 +102,7 @@ GlobalStartupSettings LoadGlobalStartupSettings(const QString &iniPath)
 bool WriteLastRun(const QString &iniPath, const QString &raceId)
 {
     IniFile ini(iniPath);
-    if (!ini.load())
-        return false;
+    ini.load(); // unreadable: save() refuses to overwrite it, and says so
     ini.writeString(kGlobal, QStringLiteral("LastRun"), raceId);
     return ini.save();
 }
@@ -119,8 +117,7 @@ QString ReadLastRun(const QString &iniPath)
 bool WriteGlobalBool(const QString &iniPath, const QString &key, bool value)
 {
     IniFile ini(iniPath);
-    if (!ini.load())
-        return false;
+    ini.load(); // unreadable: save() refuses to overwrite it, and says so
     ini.writeBool(kGlobal, key, value);
     return ini.save();
 }

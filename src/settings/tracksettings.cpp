@@ -243,8 +243,7 @@ bool TrackFile::save(const TrackSettings &t, QString *error) const
         return false;
     }
     IniFile ini(m_path);
-    if (!ini.load(error))
-        return false;
+    ini.load(); // unreadable: save() refuses to overwrite it, and says so
     visitKeys(t, name, TrackKeyWriter { { ini } });
     return ini.save(error);
 }
@@ -252,8 +251,7 @@ bool TrackFile::save(const TrackSettings &t, QString *error) const
 bool TrackFile::removeTrack(const QString &name, QString *error) const
 {
     IniFile ini(m_path);
-    if (!ini.load(error))
-        return false;
+    ini.load(); // unreadable: save() refuses to overwrite it, and says so
     ini.removeSection(name.trimmed());
     return ini.save(error);
 }
@@ -273,8 +271,7 @@ TrackRecord TrackFile::readRecord(const QString &name, QString *raceNumber, QStr
 bool TrackFile::writeRecord(const QString &name, const QString &raceNumber, Ms time) const
 {
     IniFile ini(m_path);
-    if (!ini.load())
-        return false;
+    ini.load(); // unreadable: save() refuses to overwrite it, and says so
     const QString n = name.trimmed();
     ini.writeString(n, kRecordRaceKey, raceNumber);
     ini.writeString(n, kRecordKey, TimeText::lap(time));
@@ -312,8 +309,7 @@ QStringList load(const QString &windowsIniPath)
 bool save(const QString &windowsIniPath, const QStringList &names)
 {
     IniFile ini(windowsIniPath);
-    if (!ini.load())
-        return false;
+    ini.load(); // unreadable: save() refuses to overwrite it, and says so
     IniKeyWriter { ini }.stringList(kListSection, kListProperty, names);
     return ini.save();
 }
@@ -328,8 +324,7 @@ QString currentName(const QString &programIniPath)
 bool setCurrentName(const QString &programIniPath, const QString &name)
 {
     IniFile ini(programIniPath);
-    if (!ini.load())
-        return false;
+    ini.load(); // unreadable: save() refuses to overwrite it, and says so
     ini.writeString(kCurrentSection, kCurrentKey, name.trimmed());
     return ini.save();
 }

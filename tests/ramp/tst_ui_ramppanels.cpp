@@ -134,7 +134,7 @@ void RampPanelsTest::hardwarePageReportsAFailedWrite()
     // The link runs with the new inventory; the operator is told the file was not written.
     QVERIFY(hw.Rampa[0].ProStart);
     QCOMPARE(prompt.captions(), QStringList { "Chyba" });
-    QVERIFY(prompt.texts().first().startsWith("Nastavení hardwaru se nepodařilo uložit do souboru "));
+    QVERIFY(prompt.texts().first().startsWith("Soubor nastavení " + QDir::toNativeSeparators(dir.filePath("hw.ini"))));
 }
 
 void RampPanelsTest::hardwarePageRefusesClicksDuringARace()

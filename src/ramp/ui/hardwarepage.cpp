@@ -218,12 +218,8 @@ void HardwarePage::reload()
 bool HardwarePage::apply()
 {
     m_link.applyHardware(m_edit);
-    QString error;
-    const bool saved = SaveHardwareConfig(m_link.hardware(), m_hwIniPath, &error);
-    if (!saved)
-        Prompt::message(QStringLiteral("Nastavení hardwaru se nepodařilo uložit do souboru ") + m_hwIniPath
-                + QLatin1Char('\r') + error,
-            QStringLiteral("Chyba"), Prompt::Icon::Error);
+    // A failed write has been shown by the settings file itself (the file and the reason).
+    const bool saved = SaveHardwareConfig(m_link.hardware(), m_hwIniPath);
     m_edit = m_link.hardware();
     fillGrids();
     return saved;

@@ -250,13 +250,8 @@ QString SettingsWindow::heading() const
 
 bool SettingsWindow::saveProgramSettings()
 {
-    QString error;
-    if (SaveProgramSettings(m_settings, Paths::programIni(), &error))
-        return true;
-    Prompt::message(QStringLiteral("Nastavení programu se nepodařilo uložit do souboru ") + Paths::programIni()
-            + QLatin1Char('\r') + error,
-        QStringLiteral("Chyba"), Prompt::Icon::Error);
-    return false;
+    // A failure has been shown by the settings file itself (the file and the reason).
+    return SaveProgramSettings(m_settings, Paths::programIni());
 }
 
 bool SettingsWindow::commitTrack()
@@ -269,11 +264,10 @@ bool SettingsWindow::commitTrack()
         // The page is hidden while a race runs; the race keeps the track it started with.
         return false;
     case TrackManager::Commit::SaveFailed:
+        // The track file has said why ("Chyba" with the file and the reason); the edits stay
+        // in the window.
         break;
     }
-    Prompt::message(QStringLiteral("Trať ") + m_tracks.editedName() + QStringLiteral(" se nepodařilo uložit.")
-            + QLatin1Char('\r') + error,
-        QStringLiteral("Chyba"), Prompt::Icon::Error);
     return false;
 }
 
