@@ -1,5 +1,7 @@
 #include "settings/tracksettings.h"
 
+#include "common/drivername.h"
+#include "common/fieldtext.h"
 #include "common/inifile.h"
 #include "common/inikeyreader.h"
 #include "common/inikeywriter.h"
@@ -202,6 +204,9 @@ void TrackFile::load(const QString &rawName, TrackSettings &t) const
     TrackSettings loaded;
     visitKeys(loaded, name, TrackKeyReader { { ini } });
     loaded.nazev = name;
+    // A name written with a comma by an older version would shift the names of the race texts.
+    for (QString &driver : loaded.names)
+        driver = DriverName::forStoring(driver);
     // Any currency but exactly "EUR" is the crown.
     if (loaded.mena != QStringLiteral("EUR"))
         loaded.mena = QStringLiteral("Kč");
@@ -281,7 +286,8 @@ QStringList TrackFile::driverNames(const QString &name) const
     ini.load();
     QStringList names;
     for (int k = 1; k <= TrackSettings::kKarts; ++k)
-        names.append(ini.readString(name.trimmed(), driverNameKey(k)).left(kMaxDriverName));
+        names.append(
+            DriverName::forStoring(cutToLength(ini.readString(name.trimmed(), driverNameKey(k)), kMaxDriverName)));
     return names;
 }
 
