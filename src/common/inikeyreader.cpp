@@ -1,5 +1,6 @@
 #include "common/inikeyreader.h"
 
+#include "common/fieldtext.h"
 #include "common/inifile.h"
 
 void IniKeyReader::text(const QString &section, QAnyStringView key, QString &value) const
@@ -9,7 +10,7 @@ void IniKeyReader::text(const QString &section, QAnyStringView key, QString &val
 
 void IniKeyReader::text(const QString &section, QAnyStringView key, QString &value, qsizetype maxLength) const
 {
-    value = ini.readString(section, key.toString(), value).left(maxLength);
+    value = lapora::cutToLength(ini.readString(section, key.toString(), value), maxLength);
 }
 
 void IniKeyReader::boolean(const QString &section, QAnyStringView key, bool &value) const

@@ -14,7 +14,7 @@ struct IniKeyReader {
     const IniFile &ini;
 
     void text(const QString &section, QAnyStringView key, QString &value) const;
-    // Text cut to at most maxLength characters.
+    // Text cut to at most maxLength UTF-16 units by whole characters (lapora::cutToLength).
     void text(const QString &section, QAnyStringView key, QString &value, qsizetype maxLength) const;
     void boolean(const QString &section, QAnyStringView key, bool &value) const;
     // A number outside min..max is brought to the nearest bound.

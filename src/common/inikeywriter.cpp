@@ -1,5 +1,6 @@
 #include "common/inikeywriter.h"
 
+#include "common/fieldtext.h"
 #include "common/inifile.h"
 
 void IniKeyWriter::text(const QString &section, QAnyStringView key, const QString &value) const
@@ -9,7 +10,7 @@ void IniKeyWriter::text(const QString &section, QAnyStringView key, const QStrin
 
 void IniKeyWriter::text(const QString &section, QAnyStringView key, const QString &value, qsizetype maxLength) const
 {
-    ini.writeString(section, key.toString(), value.left(maxLength));
+    ini.writeString(section, key.toString(), lapora::cutToLength(value, maxLength));
 }
 
 void IniKeyWriter::boolean(const QString &section, QAnyStringView key, bool value) const

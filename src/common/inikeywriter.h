@@ -12,7 +12,7 @@ struct IniKeyWriter {
     IniFile &ini;
 
     void text(const QString &section, QAnyStringView key, const QString &value) const;
-    // Text cut to at most maxLength characters.
+    // Text cut to at most maxLength UTF-16 units by whole characters (lapora::cutToLength).
     void text(const QString &section, QAnyStringView key, const QString &value, qsizetype maxLength) const;
     // Booleans are written as 1 and 0.
     void boolean(const QString &section, QAnyStringView key, bool value) const;

@@ -1,5 +1,6 @@
 #include "display/headergridmodel.h"
 
+#include "common/fieldtext.h"
 #include "race/racedata.h"
 #include "race/racestate.h"
 #include "race/standings.h"
@@ -60,7 +61,7 @@ QString HeaderGridModel::cellText(int row, int column) const
         const QString name = m_data.DriverName[kart];
         if (name.isEmpty() || name == QString::number(kart))
             return QString();
-        return name.left(m_nameLength);
+        return lapora::cutToLength(name, m_nameLength);
     }
     case Accu:
         return m_data.AccuText[kart].isEmpty() ? QString() : m_data.AccuText[kart] + u'%';

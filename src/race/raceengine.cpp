@@ -1,6 +1,7 @@
 #include "race/raceengine.h"
 
 #include "common/clock.h"
+#include "common/drivername.h"
 #include "common/prompt.h"
 #include "common/timetext.h"
 #include "race/passbackuprow.h"
@@ -341,12 +342,12 @@ void RaceEngine::takeDriverNames()
 {
     if (m_track.ch_defince_priorita) {
         for (int k = 1; k <= RaceData::kMaxKart; ++k)
-            m_data.DriverName[k] = m_track.names[k - 1].trimmed();
+            m_data.DriverName[k] = DriverName::forStoring(m_track.names[k - 1]);
         return;
     }
     const QStringList defined = m_services.definedDriverNames(m_race.RaceDate, m_race.RaceNumber);
     for (int k = 1; k <= RaceData::kMaxKart; ++k)
-        m_data.DriverName[k] = k - 1 < defined.size() ? defined.at(k - 1).trimmed() : QString();
+        m_data.DriverName[k] = k - 1 < defined.size() ? DriverName::forStoring(defined.at(k - 1)) : QString();
 }
 
 void RaceEngine::StopRace(int coolDownSeconds)
@@ -774,7 +775,7 @@ bool RaceEngine::correctLap(int kart, int lap, Ms lapTime)
 bool RaceEngine::setDriverNames(const QStringList &names)
 {
     for (int k = 1; k <= RaceData::kMaxKart; ++k)
-        m_data.DriverName[k] = names.value(k - 1);
+        m_data.DriverName[k] = DriverName::forStoring(names.value(k - 1));
     // Names changed during a race are kept in its backup, so a restart brings them back.
     if (m_race.RaceRunning && m_race.BackupActive)
         return m_backup.backupDriverNames(m_race, m_data);

@@ -1,13 +1,15 @@
 #include "settings/tracksettings.h"
 
-#include <cmath>
-
+#include "common/drivername.h"
+#include "common/fieldtext.h"
 #include "common/inifile.h"
 #include "common/inikeyreader.h"
 #include "common/inikeywriter.h"
 #include "common/timetext.h"
 
 #include <QRegularExpression>
+
+#include <cmath>
 
 using namespace lapora;
 
@@ -208,6 +210,9 @@ void TrackFile::load(const QString &rawName, TrackSettings &t) const
     TrackSettings loaded;
     visitKeys(loaded, name, TrackKeyReader { { ini } });
     loaded.nazev = name;
+    // A name written with a comma by an older version would shift the names of the race texts.
+    for (QString &driver : loaded.names)
+        driver = DriverName::forStoring(driver);
     // Any currency but exactly "EUR" is the crown.
     if (loaded.mena != QStringLiteral("EUR"))
         loaded.mena = QStringLiteral("Kč");
@@ -284,7 +289,8 @@ QStringList TrackFile::driverNames(const QString &name) const
     ini.load();
     QStringList names;
     for (int k = 1; k <= TrackSettings::kKarts; ++k)
-        names.append(ini.readString(name.trimmed(), driverNameKey(k)).left(kMaxDriverName));
+        names.append(
+            DriverName::forStoring(cutToLength(ini.readString(name.trimmed(), driverNameKey(k)), kMaxDriverName)));
     return names;
 }
 

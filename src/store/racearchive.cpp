@@ -1,5 +1,7 @@
 #include "store/racearchive.h"
 
+#include "common/drivername.h"
+#include "common/fieldtext.h"
 #include "common/prompt.h"
 #include "race/racedata.h"
 #include "race/racestate.h"
@@ -155,14 +157,12 @@ bool RaceArchive::PurgeDefinitions(int days, DateTimeMs today, QString *error)
 
 QString RaceArchive::ArchiveDriverNames(const RaceData &data)
 {
-    QString text;
+    QStringList names;
     for (int kart = 1; kart <= RaceData::kMaxKart; ++kart) {
         const QString &name = data.DriverName[kart];
-        if (data.lap(1, kart) != 0 && name != QString::number(kart))
-            text += name;
-        text += u',';
+        names.append(data.lap(1, kart) != 0 && name != QString::number(kart) ? name : QString());
     }
-    return text;
+    return DriverName::namesText(names);
 }
 
 SaveRaceExtras RaceArchive::ExtrasFor(const TrackSettings &track, const QString &version, DateTimeMs now)
@@ -170,7 +170,7 @@ SaveRaceExtras RaceArchive::ExtrasFor(const TrackSettings &track, const QString 
     SaveRaceExtras extras;
     extras.priceUnits = SqlValues::moneyUnits(track.ED_cena);
     extras.currency = track.mena;
-    extras.note = track.poznamka.trimmed().left(15);
+    extras.note = cutToLength(track.poznamka.trimmed(), 15);
     extras.version = version;
     extras.savedAt = now;
     return extras;
@@ -337,6 +337,11 @@ bool RaceArchive::RaceExists(const QString &raceId, const QString &monthTable, Q
 
 bool RaceArchive::UpdateStoredDriverNames(const QString &raceId, const QString &names, QString *error)
 {
+    // A text with a comma too many or too few would give every later kart the wrong name.
+    if (!DriverName::isNamesText(names)) {
+        setError(error, QStringLiteral("Text jmen jezdců nemá 99 položek"));
+        return false;
+    }
     const QString table = TableNames::MonthTableOfRace(raceId);
     if (!checkTable(table, error))
         return false;

@@ -1,5 +1,6 @@
 #include "store/runbackup.h"
 
+#include "common/drivername.h"
 #include "race/racedata.h"
 #include "race/racestate.h"
 #include "store/sqlvalues.h"
@@ -135,14 +136,19 @@ bool RunBackup::InitRunBackup(const RaceState &race, QString *error)
 
 QString RunBackup::DriverNamesText(const RaceData &data)
 {
-    QString text;
+    QStringList names;
     for (int kart = 1; kart <= RaceData::kMaxKart; ++kart)
-        text += data.DriverName[kart] + u',';
-    return text;
+        names.append(data.DriverName[kart]);
+    return DriverName::namesText(names);
 }
 
 bool RunBackup::BackupDriverNames(const QString &raceId, const QString &namesText, QString *error)
 {
+    // A text with a comma too many or too few would give a restored race's karts the wrong names.
+    if (!DriverName::isNamesText(namesText)) {
+        setError(error, QStringLiteral("Text jmen jezdců nemá 99 položek"));
+        return false;
+    }
     return m_db.exec(QStringLiteral("UPDATE ") + aktivni() + QStringLiteral(" SET Jezdci = ? WHERE Cislo = ?"),
         { namesText, raceId }, error);
 }
@@ -428,10 +434,8 @@ RestoredRace RunBackup::RestoreRunningRace(const QString &raceId)
             event.entryTime = pitTimeOnRaceDay(event.entryTime, restored.header.startTime);
             event.exitTime = pitTimeOnRaceDay(event.exitTime, restored.header.startTime);
         }
-        const QStringList entries = restored.header.driverNames.split(u',');
         restored.driverNames.append(QString());
-        for (int kart = 1; kart <= RaceData::kMaxKart; ++kart)
-            restored.driverNames.append(kart - 1 < entries.size() ? entries.at(kart - 1) : QString());
+        restored.driverNames += DriverName::namesFromText(restored.header.driverNames);
     }
     return restored;
 }

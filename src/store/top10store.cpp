@@ -1,5 +1,6 @@
 #include "store/top10store.h"
 
+#include "common/drivername.h"
 #include "store/sqlvalues.h"
 #include "store/storedatabase.h"
 
@@ -36,7 +37,7 @@ QList<Top10Slot> readRows(QSqlQuery &q)
 QVariantList insertValues(const Top10Slot &s, int rank)
 {
     return { s.Trat, SqlValues::date(s.Datum), s.Aktivni, rank, s.Posloupnost, s.Adresa, s.Kara, SqlValues::time(s.Cas),
-        s.Jmeno };
+        DriverName::forStoring(s.Jmeno) };
 }
 
 const QString kInsert = QStringLiteral("insert into top10 (Trat, Datum, Aktivni, Poradi, Posloupnost, Adresa, Kara, "
@@ -87,7 +88,8 @@ bool Top10Store::SaveTop10(const QString &track, const Top10 &slots, QString *er
 bool Top10Store::SetTop10Name(const QString &name, int counter, QString *error)
 {
     QSqlQuery q;
-    if (!m_db.exec(QStringLiteral("update top10 set Jmeno = ? where Pocitadlo = ?"), { name, counter }, error, &q))
+    if (!m_db.exec(QStringLiteral("update top10 set Jmeno = ? where Pocitadlo = ?"),
+            { DriverName::forStoring(name), counter }, error, &q))
         return false;
     if (q.numRowsAffected() < 1) {
         if (error)

@@ -84,6 +84,7 @@ void LivePassesTest::init()
     track.writeBool(name, "ch_kola_limit_ignore", true);
     track.writeInt(name, "ed_spodni_limit_kola", 15);
     track.writeBool(name, "ch_defince_priorita", true);
+    track.writeString(name, "value3", QStringLiteral("Dvořák, Petr")); // written by an older version
     track.writeString(name, "value5", QStringLiteral("Žaneta Nováková"));
     track.writeBool(name, "ch_run_backup", true);
     QVERIFY(track.save());
@@ -290,18 +291,25 @@ void LivePassesTest::driverNamesOfTheRunningRace()
         QCOMPARE(table->currentRow(), 6);
         table->item(6, 1)->setText(QStringLiteral("Žaneta Nováková")); // kart 5 has this name
         table->item(7, 1)->setText(QStringLiteral("  O'Neill \"Rychlík\"  "));
+        table->item(9, 1)->setText(QStringLiteral("Novák, Jan")); // refused: kart 10 keeps no name
         dialog->findChild<QPushButton *>("saveButton")->click();
     });
     w.editDriverNames(7);
     QCOMPARE(m_prompt->texts().filter(QStringLiteral("Nelze zadat dvě stejné jména!")).size(), 1);
+    QCOMPARE(m_prompt->captions().filter(QStringLiteral("Neplatné jméno jezdce")).size(), 1);
     QCOMPARE(m_app->engine().data().DriverName[7], QString());
     QCOMPARE(m_app->engine().data().DriverName[8], QStringLiteral("O'Neill \"Rychlík\""));
+    QCOMPARE(m_app->engine().data().DriverName[10], QString());
     QCOMPARE(m_app->engine().data().DriverName[5], QStringLiteral("Žaneta Nováková"));
+    QCOMPARE(m_app->engine().data().DriverName[3], QStringLiteral("Dvořák Petr"));
 
-    // The backup keeps them: a restart brings them back.
+    // The backup keeps them, each on its own kart: a restart brings them back.
     m_app.reset();
     m_clock->advance(5000);
     startApp();
+    QCOMPARE(m_app->engine().data().DriverName[3], QStringLiteral("Dvořák Petr"));
+    QCOMPARE(m_app->engine().data().DriverName[4], QString());
+    QCOMPARE(m_app->engine().data().DriverName[5], QStringLiteral("Žaneta Nováková"));
     QCOMPARE(m_app->engine().data().DriverName[8], QStringLiteral("O'Neill \"Rychlík\""));
 }
 

@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -64,6 +65,7 @@ private Q_SLOTS:
     void commandsNeedExactlyOneRow_data();
     void commandsNeedExactlyOneRow();
     void editNameKeepsTheRaceSlots();
+    void editNameRefusesAComma();
     void printTable();
     void autoOptionLoadsAndShowsDetails();
     void limitChangeUnticksThePreview();
@@ -542,6 +544,49 @@ void Top10WindowsTest::editNameKeepsTheRaceSlots()
     });
     child<QPushButton>(page.get(), "b_edit")->click();
     QCOMPARE(grid->item(0, 1)->text(), QStringLiteral("Jezdec 1"));
+}
+
+void Top10WindowsTest::editNameRefusesAComma()
+{
+    seed(kTrack, 3, hms(0, 0, 30));
+    auto page = makePage();
+    child<QCheckBox>(page.get(), "ch_showtop10")->setChecked(true);
+    auto *grid = child<QTableWidget>(page.get(), "grid");
+    grid->selectRow(1);
+
+    // The dialog stays open on OK with a comma in the name and takes the corrected name.
+    bool stayedOpen = false;
+    page->setNameAsker([&](const Top10Slot &entry, QString &name) {
+        TFEditJmenoTOP10 dialog(entry, page.get());
+        dialog.show();
+        auto *edit = child<QLineEdit>(&dialog, "ed_jmeno");
+        QPushButton *ok = dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+        edit->setText(QStringLiteral("Novák, Jan"));
+        ok->click();
+        stayedOpen = dialog.isVisible() && dialog.result() != QDialog::Accepted;
+        edit->setText(QStringLiteral("Novák Jan"));
+        ok->click();
+        if (dialog.result() != QDialog::Accepted)
+            return false;
+        name = dialog.name();
+        return true;
+    });
+    child<QPushButton>(page.get(), "b_edit")->click();
+    QVERIFY(stayedOpen);
+    QCOMPARE(m_prompt->captions(), QStringList { "Neplatné jméno jezdce" });
+    QCOMPARE(grid->item(1, 1)->text(), QStringLiteral("Novák Jan"));
+
+    // A name with a comma from any other asker is refused by the page: nothing is written.
+    m_prompt->clear();
+    grid->selectRow(2);
+    page->setNameAsker([](const Top10Slot &, QString &name) {
+        name = QStringLiteral("Dvořák, Petr");
+        return true;
+    });
+    child<QPushButton>(page.get(), "b_edit")->click();
+    QCOMPARE(m_prompt->captions(), QStringList { "Neplatné jméno jezdce" });
+    QCOMPARE(grid->item(2, 1)->text(), QStringLiteral("Jezdec 3"));
+    QCOMPARE(m_store->rows(kTrack).at(2).Jmeno, QStringLiteral("Jezdec 3"));
 }
 
 void Top10WindowsTest::printTable()

@@ -1,5 +1,7 @@
 #include "storefixture.h"
 
+#include "common/drivername.h"
+#include "common/fieldtext.h"
 #include "race/pitlog.h"
 #include "settings/tracksettings.h"
 #include "store/ensuretables.h"
@@ -270,32 +272,57 @@ void RaceArchiveTest::driverNamesText()
 void RaceArchiveTest::namesRoundTrip_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::newRow("apostrophe") << "O'Brien";
-    QTest::newRow("quotes") << "\"Rychlý\" Franta";
-    QTest::newRow("sql") << "x'); DROP TABLE data0703; --";
-    QTest::newRow("czech") << "Řehoř Šťastný";
-    QTest::newRow("other letters") << "Łukasz Müller Ærø Ψ 李";
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("apostrophe") << "O'Brien"
+                                << "O'Brien";
+    QTest::newRow("quotes") << "\"Rychlý\" Franta"
+                            << "\"Rychlý\" Franta";
+    QTest::newRow("sql") << "x'); DROP TABLE data0703; --"
+                         << "x'); DROP TABLE data0703; --";
+    QTest::newRow("czech") << "Řehoř Šťastný"
+                           << "Řehoř Šťastný";
+    QTest::newRow("other letters") << "Łukasz Müller Ærø Ψ 李"
+                                   << "Łukasz Müller Ærø Ψ 李";
+    QTest::newRow("comma") << "Novák, Jan"
+                           << "Novák Jan";
+    QTest::newRow("emoji") << QString::fromUtf8("Eva 🏁") << QString::fromUtf8("Eva 🏁");
+    // What a cut inside an emoji leaves: the database would merge the half with the next comma.
+    QTest::newRow("half an emoji") << QString(QStringLiteral("Kateřina Nováková 1") + QChar(0xD83C))
+                                   << QStringLiteral("Kateřina Nováková 1");
 }
 
 void RaceArchiveTest::namesRoundTrip()
 {
     QFETCH(QString, name);
+    QFETCH(QString, expected);
     StoreFixture f;
     RaceState race = StoreFixture::race(f.clock.now());
-    race.TrackName = name.left(20);
+    race.TrackName = cutToLength(expected, 20);
     RaceData data;
     StoreFixture::drive(data, 2, 3);
+    StoreFixture::drive(data, 3, 3);
+    StoreFixture::drive(data, 99, 3);
     data.DriverName[2] = name;
+    data.DriverName[3] = QStringLiteral("Dvořák");
+    data.DriverName[99] = QStringLiteral("Poslední");
     QVERIFY(f.archive->SaveRace(QStringLiteral("data0703"), race, data, {}, extras(f.clock.now())));
     RaceArchive::StoredRace stored;
     QVERIFY(f.archive->LoadRace(race.RaceId, QStringLiteral("data0703"), &stored));
-    QCOMPARE(stored.driverNames.section(u',', 1, 1), name.contains(u',') ? name.section(u',', 0, 0) : name);
-    QCOMPARE(stored.trackName, name.left(20));
+    QCOMPARE(stored.driverNames.count(u','), 99);
+    QCOMPARE(DriverName::namesFromText(stored.driverNames).mid(0, 3), QStringList({ "", expected, "Dvořák" }));
+    QCOMPARE(DriverName::namesFromText(stored.driverNames).last(), QStringLiteral("Poslední"));
+    QCOMPARE(stored.trackName, race.TrackName);
 
-    const QString renamed = QStringLiteral(",") + name + QStringLiteral(",") + QString(97, u',');
+    // The history's rename writes a names text built the same way; one of another shape is refused.
+    const QString renamed = DriverName::namesText({ QString(), name });
     QVERIFY(f.archive->UpdateStoredDriverNames(race.RaceId, renamed));
     QVERIFY(f.archive->LoadRace(race.RaceId, QStringLiteral("data0703"), &stored));
-    QCOMPARE(stored.driverNames, renamed);
+    QCOMPARE(stored.driverNames, QStringLiteral(",") + expected + QString(98, u','));
+    QString error;
+    QVERIFY(!f.archive->UpdateStoredDriverNames(race.RaceId, QStringLiteral(",") + name + QString(99, u','), &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(f.archive->LoadRace(race.RaceId, QStringLiteral("data0703"), &stored));
+    QCOMPARE(stored.driverNames, QStringLiteral(",") + expected + QString(98, u','));
     QVERIFY(f.archive->TableFileExists(QStringLiteral("data0703")));
 }
 

@@ -1,9 +1,10 @@
 #include "storefixture.h"
 
+#include "common/inifile.h"
 #include "settings/tracksettings.h"
+#include "store/backupservices.h"
 #include "store/racerecovery.h"
 #include "store/sqlvalues.h"
-#include "store/backupservices.h"
 #include "store/tablenames.h"
 
 #include <QSqlQuery>
@@ -73,6 +74,8 @@ private Q_SLOTS:
     void findRunningRace();
     void restoreRebuildsTheRace();
     void restoreWithoutPassesOrIndexRow();
+    void namesSurviveARestore_data();
+    void namesSurviveARestore();
     void purge_data();
     void purge();
     void killedWriterLosesNoHandledPass();
@@ -315,6 +318,73 @@ void RunBackupTest::restoreRebuildsTheRace()
     QCOMPARE(data.DriverName[4], QStringLiteral("O'Hara"));
     QCOMPARE(data.DriverName[50], QString());
     QCOMPARE(restored->driverNames.size(), 100);
+}
+
+void RunBackupTest::namesSurviveARestore_data()
+{
+    QTest::addColumn<bool>("fromTrackFile"); // else set in the race (a definitions table, the dialog)
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+
+    const QString nineteen = QStringLiteral("Kateřina Nováková 1");
+    const QString flag = QString::fromUtf8("🏁");
+    QTest::newRow("plain") << true << "Novák Jan"
+                           << "Novák Jan";
+    QTest::newRow("comma in the track file") << true << "Novák, Jan"
+                                             << "Novák Jan";
+    QTest::newRow("comma in the race") << false << "Novák, Jan"
+                                       << "Novák Jan";
+    QTest::newRow("emoji at the cut") << true << QString(nineteen + flag) << nineteen;
+    QTest::newRow("emoji within the limit")
+        << true << QString(nineteen.left(18) + flag) << QString(nineteen.left(18) + flag);
+    QTest::newRow("half an emoji in the race") << false << QString(nineteen + flag.at(0)) << nineteen;
+    QTest::newRow("accent at the cut") << true << QString(QStringLiteral("Zdeněk Chalupa Andre") + QChar(0x0301))
+                                       << QStringLiteral("Zdeněk Chalupa Andr");
+}
+
+void RunBackupTest::namesSurviveARestore()
+{
+    // Kart 3's name must come back as it can be stored, and never move another kart's name.
+    QFETCH(bool, fromTrackFile);
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    StoreFixture f;
+    const QString trackIni = f.dir.filePath(QStringLiteral("trate.ini"));
+    IniFile ini(trackIni);
+    ini.writeString(QStringLiteral("Hala"), QStringLiteral("value3"), fromTrackFile ? name : QString());
+    ini.writeString(QStringLiteral("Hala"), QStringLiteral("value4"), QStringLiteral("Dvořák"));
+    ini.writeString(QStringLiteral("Hala"), QStringLiteral("value6"), QStringLiteral("Svoboda"));
+    ini.writeString(QStringLiteral("Hala"), QStringLiteral("value99"), QStringLiteral("Poslední"));
+    QVERIFY(ini.save());
+    TrackSettings track;
+    TrackFile(trackIni).load(QStringLiteral("Hala"), track);
+    QCOMPARE(TrackFile(trackIni).driverNames(QStringLiteral("Hala")).at(2), fromTrackFile ? expected : QString());
+
+    const DateTimeMs start = f.clock.now();
+    QVERIFY(f.backup->InitRunBackup(header(start)));
+    RaceData data;
+    for (int k = 1; k <= RaceData::kMaxKart; ++k)
+        data.DriverName[k] = track.names[k - 1].trimmed(); // as the race takes them at START
+    if (!fromTrackFile)
+        data.DriverName[3] = name;
+    QVERIFY(f.backup->BackupDriverNames(kRace, data));
+
+    const RestoredRace restored = f.backup->RestoreRunningRace(kRace);
+    QVERIFY(restored.raceFound);
+    QCOMPARE(restored.header.driverNames.count(u','), 99);
+    RaceData rebuilt;
+    RaceRecovery::RebuildRaceTables(restored, rebuilt);
+    QCOMPARE(rebuilt.DriverName[3], expected);
+    QCOMPARE(rebuilt.DriverName[4], QStringLiteral("Dvořák"));
+    QCOMPARE(rebuilt.DriverName[5], QString());
+    QCOMPARE(rebuilt.DriverName[6], QStringLiteral("Svoboda"));
+    QCOMPARE(rebuilt.DriverName[99], QStringLiteral("Poslední"));
+
+    // A ready names text of another shape is refused rather than stored.
+    QString error;
+    QVERIFY(!f.backup->BackupDriverNames(kRace, QStringLiteral("Novák, Jan,") + QString(98, u','), &error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(f.backup->RestoreRunningRace(kRace).header.driverNames, restored.header.driverNames);
 }
 
 void RunBackupTest::restoreWithoutPassesOrIndexRow()

@@ -52,7 +52,8 @@ private Q_SLOTS:
     void saveReplacesOnlyItsTrack();
     void deleteRank4Of7();
     void deleteLastRowOfATrack();
-    void setNameWithApostrophe();
+    void setName_data();
+    void setName();
     void mergeDropsAnOldSlotPastThePeriod();
     void raisedLimitDropsAnEntryAtTheNextMerge();
     void editsOnThePageSurviveTheNextMerge();
@@ -169,14 +170,34 @@ void Top10StoreTest::deleteLastRowOfATrack()
     QCOMPARE(m_store->tracks(), QStringList { "Venku" });
 }
 
-void Top10StoreTest::setNameWithApostrophe()
+void Top10StoreTest::setName_data()
 {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("apostrophe") << "Jan O'Neill"
+                                << "Jan O'Neill";
+    // A TOP 10 row holds the name as the race's stored names text does.
+    QTest::newRow("comma") << "Novák, Jan"
+                           << "Novák Jan";
+    QTest::newRow("half an emoji") << QString(QStringLiteral("Eva ") + QChar(0xD83C)) << "Eva ";
+}
+
+void Top10StoreTest::setName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
     seed(QStringLiteral("Hala"), 2);
     const int counter = m_store->rows(QStringLiteral("Hala")).at(1).Pocitadlo;
-    QVERIFY(m_store->SetTop10Name(QStringLiteral("Jan O'Neill"), counter));
-    QCOMPARE(m_store->rows(QStringLiteral("Hala")).at(1).Jmeno, QStringLiteral("Jan O'Neill"));
+    QVERIFY(m_store->SetTop10Name(name, counter));
+    QCOMPARE(m_store->rows(QStringLiteral("Hala")).at(1).Jmeno, expected);
     QCOMPARE(m_store->rows(QStringLiteral("Hala")).at(0).Jmeno, QStringLiteral("Jezdec 1"));
     QVERIFY(!m_store->SetTop10Name(QStringLiteral("nikdo"), 9999));
+
+    // The merge after a race writes the names it took from the race the same way.
+    Top10 slots;
+    slots.slot(1) = entry(QStringLiteral("Hala"), 1, 7, t(29, 999), today(), name);
+    QVERIFY(m_store->SaveTop10(QStringLiteral("Hala"), slots));
+    QCOMPARE(m_store->rows(QStringLiteral("Hala")).at(0).Jmeno, expected);
 }
 
 void Top10StoreTest::mergeDropsAnOldSlotPastThePeriod()

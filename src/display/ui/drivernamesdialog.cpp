@@ -1,5 +1,7 @@
 #include "display/ui/drivernamesdialog.h"
 
+#include "common/drivername.h"
+#include "common/fieldtext.h"
 #include "common/prompt.h"
 
 #include <QDialogButtonBox>
@@ -49,11 +51,14 @@ DriverNamesDialog::DriverNamesDialog(const QString &trackName, const QStringList
         auto *number = new QTableWidgetItem(QString::number(k));
         number->setFlags(Qt::ItemIsEnabled);
         m_table->setItem(k - 1, 0, number);
-        m_table->setItem(k - 1, 1, new QTableWidgetItem(k - 1 < names.size() ? names.at(k - 1).left(kMaxName) : QString()));
+        // Shown as the race's names text will hold it (a name from an older table may have a comma).
+        const QString name = lapora::DriverName::forStoring(lapora::cutToLength(names.value(k - 1), kMaxName));
+        m_table->setItem(k - 1, 1, new QTableWidgetItem(name));
+        m_accepted.append(name);
     }
     connect(m_table, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
         if (item->column() == 1)
-            checkDuplicate(item->row());
+            checkEntered(item->row());
     });
     layout->addWidget(m_table);
 
@@ -68,6 +73,12 @@ DriverNamesDialog::DriverNamesDialog(const QString &trackName, const QStringList
     resize(360, 520);
 }
 
+DriverNamesDialog::~DriverNamesDialog()
+{
+    // An editor still open commits when the closing dialog hides; this dialog's checks are gone by then.
+    disconnect(m_table, nullptr, this, nullptr);
+}
+
 void DriverNamesDialog::selectKart(int kart)
 {
     m_singleKart = kart > 0;
@@ -76,30 +87,49 @@ void DriverNamesDialog::selectKart(int kart)
     m_table->scrollToItem(m_table->item(row, 1));
 }
 
-void DriverNamesDialog::checkDuplicate(int row)
+void DriverNamesDialog::checkEntered(int row)
 {
     if (m_checking)
         return;
+    QTableWidgetItem *item = m_table->item(row, 1);
+    const QString typed = item->text();
+    if (!lapora::DriverName::isAcceptable(typed)) {
+        // The kart keeps the name it had; the operator is told why.
+        setCellText(row, m_accepted.at(row));
+        lapora::DriverName::acceptTyped(typed);
+        return;
+    }
+    checkDuplicate(row);
+    m_accepted[row] = item->text();
+}
+
+void DriverNamesDialog::checkDuplicate(int row)
+{
     const QString name = m_table->item(row, 1)->text().trimmed();
     if (name.isEmpty())
         return;
     for (int r = 0; r < kKarts; ++r) {
         if (r == row || m_table->item(r, 1)->text().trimmed() != name)
             continue;
-        m_checking = true;
-        m_table->item(row, 1)->setText(QString());
-        m_checking = false;
+        setCellText(row, QString());
         Prompt::message(QStringLiteral("Nelze zadat dvě stejné jména!"), QStringLiteral("Duplicitní záznam"),
                         Prompt::Icon::Warning);
         return;
     }
 }
 
+void DriverNamesDialog::setCellText(int row, const QString &text)
+{
+    m_checking = true;
+    m_table->item(row, 1)->setText(text);
+    m_checking = false;
+}
+
 QStringList DriverNamesDialog::names() const
 {
     QStringList out;
     for (int r = 0; r < kKarts; ++r)
-        out.append(m_table->item(r, 1)->text().trimmed());
+        out.append(lapora::DriverName::forStoring(m_table->item(r, 1)->text().trimmed()));
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "race/ui/tfeditjmenotop10.h"
 
+#include "common/drivername.h"
 #include "common/timetext.h"
 #include "race/top10.h"
 
@@ -38,6 +39,15 @@ TFEditJmenoTOP10::TFEditJmenoTOP10(const Top10Slot &entry, QWidget *parent)
 QString TFEditJmenoTOP10::name() const
 {
     return m_name->text();
+}
+
+void TFEditJmenoTOP10::accept()
+{
+    if (!lapora::DriverName::acceptTyped(m_name->text())) {
+        m_name->setFocus();
+        return;
+    }
+    QDialog::accept();
 }
 
 QString TFEditJmenoTOP10::entryText(const Top10Slot &entry)

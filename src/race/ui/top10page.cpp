@@ -1,6 +1,7 @@
 #include "race/ui/top10page.h"
 
 #include "common/clock.h"
+#include "common/drivername.h"
 #include "common/paths.h"
 #include "common/prompt.h"
 #include "common/timetext.h"
@@ -322,7 +323,7 @@ void Top10Page::editName()
     }
     const Top10Slot entry = m_rows.at(rows.first());
     QString name = entry.Jmeno;
-    if (!m_askName(entry, name))
+    if (!m_askName(entry, name) || !DriverName::acceptTyped(name))
         return;
     m_store.SetTop10Name(name, entry.Pocitadlo);
     m_services.tableEdited(entry.Trat);

@@ -1,5 +1,8 @@
 #include "settings/ui/trackpage.h"
 
+#include "common/drivername.h"
+#include "common/fieldtext.h"
+
 #include "common/paths.h"
 #include "race/ui/tfrekord.h"
 
@@ -454,7 +457,15 @@ void TrackPage::driverNameEdited(QTableWidgetItem *item)
     if (m_updating)
         return;
     const int row = item->row();
-    m_tracks.edited().names[row] = item->text().left(DriverNameDelegate::kMaxLength);
+    const QString typed = lapora::cutToLength(item->text(), DriverNameDelegate::kMaxLength);
+    if (!lapora::DriverName::acceptTyped(typed)) {
+        // A comma would split the race's names text: the kart keeps its previous name.
+        m_updating = true;
+        item->setText(m_tracks.edited().names[row]);
+        m_updating = false;
+        return;
+    }
+    m_tracks.edited().names[row] = typed;
     if (m_tracks.checkDriverName(row + 1)) {
         m_updating = true;
         item->setText(m_tracks.edited().names[row]);
