@@ -269,6 +269,19 @@ void RampLink::processRampReply(int ramp)
         pass.Kara = p.kara;
         pass.Accu = QString::number(unsigned(p.charge) * 10);
         pass.Cas = p.time();
+        if (qAbs(pass.Cas - Clock::now()) > kMaxRampClockOffsetMs) {
+            // A ramp whose clock was never set (after power-up it counts from 2000-01-01) stamps
+            // its passes with times that would start races and make laps of years. The pass
+            // is not used for timing; the ramp gets its clock set in its next slot. The reply
+            // still counts, so the ramp does not send the same stamps again.
+            logError(QStringLiteral("Rampa=%1, kara=%2: hodiny rampy nejsou nastaveny (čas průjezdu %3), průjezd "
+                                    "se nepočítá")
+                         .arg(ramp)
+                         .arg(p.kara)
+                         .arg(lapora::TimeText::dateAndTime(pass.Cas)));
+            m_state.TimeSyncPending[ramp - 1] = true;
+            continue;
+        }
         if (logPasses) {
             m_passesLog.add(QStringLiteral("Rampa=%1, kara=%2, accu=%3%, cas=%4")
                                 .arg(ramp)

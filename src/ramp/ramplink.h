@@ -40,6 +40,8 @@ public:
     static constexpr int kLinkTimeoutStoringMs = 10000; // while a race is being stored
     static constexpr int kRxIntervalMs = 10;
     static constexpr int kReadChunk = 256;
+    // A pass stamped further than this from the PC's clock comes from a ramp whose clock is not set.
+    static constexpr qint64 kMaxRampClockOffsetMs = 24LL * 3600 * 1000;
 
     // The configuration, link state and settings are owned by the application and read at the
     // moment of use. After loading, only applyHardware() changes the configuration.

@@ -109,6 +109,8 @@ private Q_SLOTS:
     void rampStatus_data();
     void rampStatus();
     void zeroTimeEndsTheFrame();
+    void passFromAnUnsetRampClock_data();
+    void passFromAnUnsetRampClock();
     void relayInputs_data();
     void relayInputs();
     void passesLogFilter_data();
@@ -225,6 +227,39 @@ void RampLinkTest::zeroTimeEndsTheFrame()
     // Not counted: the next read asks for the same register, so the ramp sends the batch again.
     QCOMPARE(int(rig.state.ReplyCount[0]), 0);
     QVERIFY(!rig.link->rampStatus(1).connected);
+}
+
+void RampLinkTest::passFromAnUnsetRampClock_data()
+{
+    QTest::addColumn<qint64>("offsetSeconds"); // of the second pass's stamp from the PC's clock
+    QTest::addColumn<bool>("used");
+    QTest::newRow("a minute behind") << qint64(-60) << true;
+    QTest::newRow("23 hours ahead") << qint64(23 * 3600) << true;
+    QTest::newRow("a day and a second ahead") << qint64(24 * 3600 + 1) << false;
+    QTest::newRow("clock never set: 2000-01-01") << qint64(946684801) - qint64(kT0) << false;
+}
+
+// A pass stamped by a ramp whose clock is not set is not used for timing: it is logged, the
+// ramp's clock is set in its next slot, and the reply counts (the same stamps do not come again).
+void RampLinkTest::passFromAnUnsetRampClock()
+{
+    QFETCH(qint64, offsetSeconds);
+    QFETCH(bool, used);
+    Rig rig;
+    ReplyDecoder::RampReply r = rampReply(3);
+    r.passes[1].seconds = quint32(qint64(kT0) + offsetSeconds);
+    rig.receive(ReplyFrames::rampReply(1, r));
+    QCOMPARE(rig.events.size(), used ? 3 : 2);
+    QCOMPARE(int(rig.events.last().Kara), 3);
+    QCOMPARE(rig.state.TimeSyncPending[0], !used);
+    QCOMPARE(int(rig.state.ReplyCount[0]), 1);
+    if (used) {
+        QVERIFY(rig.link->errorLog().lines().isEmpty());
+    } else {
+        QCOMPARE(rig.link->errorLog().lines().size(), 1);
+        QVERIFY(rig.link->errorLog().lines().first().startsWith(
+            QStringLiteral("Rampa=1, kara=2: hodiny rampy nejsou nastaveny")));
+    }
 }
 
 void RampLinkTest::relayInputs_data()

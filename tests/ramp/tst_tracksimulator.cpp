@@ -302,8 +302,10 @@ void TrackSimulatorTest::noPassLostOrDoubledOnALossyLine()
         ++counted;
         byKart[p.Kara * 10 + p.Rampa].append(p.Cas);
     }
-    QVERIFY(counted >= produced);
-    QVERIFY2(counted - produced <= 12, "only passes made in the final 5 s may come on top");
+    // Passes a ramp stamped before its clock was set are not used for timing, each logged.
+    const int unsetClock = int(track.link->errorLog().lines().filter(QStringLiteral("hodiny rampy nejsou nastaveny")).size());
+    QVERIFY(counted + unsetClock >= produced);
+    QVERIFY2(counted + unsetClock - produced <= 12, "only passes made in the final 5 s may come on top");
     for (const QList<DateTimeMs> &times : byKart) {
         for (int i = 1; i < times.size(); ++i)
             QVERIFY(times[i] > times[i - 1]);
