@@ -5,13 +5,22 @@
 #include "store/runbackup.h"
 #include "store/tablenames.h"
 
+#include <QDir>
+#include <QLoggingCategory>
+
 namespace {
+
+Q_LOGGING_CATEGORY(lcTables, "lapora.store")
 
 constexpr int kDefinitionsLifeDays = 35;
 
-void fail(const char *text)
+// The message names the database file and the database's own reason, in the box and in the log.
+void fail(const char *text, const QString &file, const QString &reason)
 {
-    Prompt::message(QString::fromUtf8(text), QStringLiteral("Databáze Erorr"), Prompt::Icon::Error);
+    qCWarning(lcTables) << text << file << reason;
+    Prompt::message(QString::fromUtf8(text) + QStringLiteral("\rDatabáze: ") + QDir::toNativeSeparators(file)
+            + QStringLiteral("\rDůvod: ") + (reason.isEmpty() ? QStringLiteral("neznámý") : reason),
+        QStringLiteral("Databáze Erorr"), Prompt::Icon::Error);
 }
 
 } // namespace
@@ -23,37 +32,41 @@ bool EnsureTables(RaceArchive &archive, RunBackup &backup, lapora::DateTimeMs to
 
     // Any month table that could not be created is reported: a race of that month could not be stored.
     bool failed = false;
+    QString error;
     for (const QString &month : months)
-        if (!archive.TableFileExists(month) && !archive.CreateRaceTable(month))
+        if (!archive.TableFileExists(month) && !archive.CreateRaceTable(month, &error))
             failed = true;
     if (failed)
-        fail("Nepodařilo se založit patřičnou databázi, zkontrolujte nastavení a BDE");
+        fail("Nepodařilo se založit patřičnou databázi, zkontrolujte nastavení a BDE", archive.filePath(), error);
     all = all && !failed;
 
     failed = false;
     for (const QString &month : months)
-        if (!archive.TableFileExists(TableNames::PitTableName(month)) && !archive.CreatePitTable(month))
+        if (!archive.TableFileExists(TableNames::PitTableName(month)) && !archive.CreatePitTable(month, &error))
             failed = true;
     if (failed)
-        fail("Nepodařilo se založit databázi PIT Stop, zkontrolujte nastavení a BDE");
+        fail("Nepodařilo se založit databázi PIT Stop, zkontrolujte nastavení a BDE", archive.filePath(), error);
     all = all && !failed;
 
-    if (!archive.TableFileExists(TableNames::top10()) && !archive.CreateTop10Table()) {
-        fail("Nepodařilo se založit databázi nejlepších časů měsíce, zkontrolujte nastavení a BDE");
+    if (!archive.TableFileExists(TableNames::top10()) && !archive.CreateTop10Table(&error)) {
+        fail("Nepodařilo se založit databázi nejlepších časů měsíce, zkontrolujte nastavení a BDE", archive.filePath(),
+            error);
         all = false;
     }
 
     if (archive.TableFileExists(TableNames::definitions())) {
         archive.PurgeDefinitions(kDefinitionsLifeDays, today);
-    } else if (!archive.CreateDefinitionsTable()) {
-        fail("Nepodařilo se založit databázi definic jezdců pro příští závody, zkontrolujte nastavení a BDE");
+    } else if (!archive.CreateDefinitionsTable(&error)) {
+        fail("Nepodařilo se založit databázi definic jezdců pro příští závody, zkontrolujte nastavení a BDE",
+            archive.filePath(), error);
         all = false;
     }
 
-    if (backup.TableFileExists(TableNames::backupIndex()) || backup.CreateBackupIndexTable()) {
+    if (backup.TableFileExists(TableNames::backupIndex()) || backup.CreateBackupIndexTable(&error)) {
         backup.PurgeRunBackups(backupTimeLife, today);
     } else {
-        fail("Nepodařilo se založit databázi Zálohování dat, zkontrolujte prosím nastavení a BDE");
+        fail("Nepodařilo se založit databázi Zálohování dat, zkontrolujte prosím nastavení a BDE", backup.filePath(),
+            error);
         all = false;
     }
     return all;

@@ -140,9 +140,12 @@ bool RaceArchive::EnsureTemplatesTable()
 {
     if (TableFileExists(TableNames::templates()))
         return true;
-    if (CreateTemplatesTable())
+    QString error;
+    if (CreateTemplatesTable(&error))
         return true;
-    Prompt::message(QStringLiteral("Nepodařilo se založit databázi tiskových předloh, zkontrolujte nastavení a BDE"),
+    Prompt::message(QStringLiteral("Nepodařilo se založit databázi tiskových předloh, zkontrolujte nastavení a BDE")
+            + QStringLiteral("\rDatabáze: ") + QDir::toNativeSeparators(filePath()) + QStringLiteral("\rDůvod: ")
+            + (error.isEmpty() ? QStringLiteral("neznámý") : error),
         QStringLiteral("Databáze Erorr"), Prompt::Icon::Error);
     return false;
 }

@@ -43,28 +43,42 @@ QSqlDatabase StoreDatabase::database() const
 bool StoreDatabase::open(const QString &filePath, Durability durability, QString *error)
 {
     close();
+    QString why;
+    // What every later call says while the database is not open: why it could not be opened.
+    auto failed = [&] {
+        m_openError = why;
+        setError(error, why);
+        return false;
+    };
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
         db.setDatabaseName(filePath);
         if (!db.open()) {
-            setError(error, errorText(db.lastError()));
+            why = errorText(db.lastError());
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(m_connection);
-            return false;
+            return failed();
         }
     }
     m_filePath = filePath;
+    m_openError.clear();
     const QString journal = durability == Durability::WalFull ? QStringLiteral("PRAGMA journal_mode=WAL")
                                                               : QStringLiteral("PRAGMA journal_mode=DELETE");
-    if (!exec(journal, {}, error) || !exec(QStringLiteral("PRAGMA synchronous=FULL"), {}, error)
-        || !exec(QStringLiteral("PRAGMA busy_timeout=2000"), {}, error)
+    if (!exec(journal, {}, &why) || !exec(QStringLiteral("PRAGMA synchronous=FULL"), {}, &why)
+        || !exec(QStringLiteral("PRAGMA busy_timeout=2000"), {}, &why)
         // A stored race of 2000 laps is a few megabytes written in one transaction; a page cache
         // that holds it all keeps the transaction from spilling pages to disk half-way.
-        || !exec(QStringLiteral("PRAGMA cache_size=-32768"), {}, error)) {
+        || !exec(QStringLiteral("PRAGMA cache_size=-32768"), {}, &why)) {
         close();
-        return false;
+        return failed();
     }
     return true;
+}
+
+QString StoreDatabase::notOpenText() const
+{
+    return m_openError.isEmpty() ? QStringLiteral("Databáze není otevřena")
+                                 : QStringLiteral("Databázi nelze otevřít: ") + m_openError;
 }
 
 void StoreDatabase::close()
@@ -132,7 +146,7 @@ bool StoreDatabase::dropTable(const QString &name, QString *error)
 bool StoreDatabase::exec(const QString &sql, const QVariantList &values, QString *error, QSqlQuery *query)
 {
     if (!isOpen()) {
-        setError(error, QStringLiteral("Databáze není otevřena"));
+        setError(error, notOpenText());
         return false;
     }
     QSqlQuery local(database());
@@ -167,7 +181,7 @@ QVariant StoreDatabase::scalar(const QString &sql, const QVariantList &values, b
 bool StoreDatabase::transaction(QString *error)
 {
     if (!isOpen() || !database().transaction()) {
-        setError(error, isOpen() ? errorText(database().lastError()) : QStringLiteral("Databáze není otevřena"));
+        setError(error, isOpen() ? errorText(database().lastError()) : notOpenText());
         return false;
     }
     return true;

@@ -56,4 +56,6 @@ public:
 private:
     QString m_connection;
     QString m_filePath;
+    QString m_openError; // why the last open failed, for every call that follows
+    QString notOpenText() const;
 };

@@ -35,6 +35,7 @@ private Q_SLOTS:
     void failuresAreReportedInOrderAndStartupGoesOn();
     void startupPurgesOldDefinitionsAndBackups();
     void templatesTableOnFirstUse();
+    void corruptArchiveIsNamed();
 };
 
 void StoreTablesTest::monthTableNames_data()
@@ -240,13 +241,19 @@ void StoreTablesTest::failuresAreReportedInOrderAndStartupGoesOn()
     RunBackup backup(dir.path() + QStringLiteral("/RunBackup"));
     ScriptedPrompt prompt;
     QVERIFY(!EnsureTables(archive, backup, StoreFixture::at(2007, 3, 15), 90));
-    QCOMPARE(prompt.texts(),
-        QStringList({ "Nepodařilo se založit patřičnou databázi, zkontrolujte nastavení a BDE",
-            "Nepodařilo se založit databázi PIT Stop, zkontrolujte nastavení a BDE",
-            "Nepodařilo se založit databázi nejlepších časů měsíce, zkontrolujte nastavení a BDE",
-            "Nepodařilo se založit databázi definic jezdců pro příští závody, zkontrolujte nastavení a BDE",
-            "Nepodařilo se založit databázi Zálohování dat, zkontrolujte prosím nastavení a BDE" }));
-    for (const Prompt::Request &r : prompt.asked) {
+    const QStringList expected { "Nepodařilo se založit patřičnou databázi, zkontrolujte nastavení a BDE",
+        "Nepodařilo se založit databázi PIT Stop, zkontrolujte nastavení a BDE",
+        "Nepodařilo se založit databázi nejlepších časů měsíce, zkontrolujte nastavení a BDE",
+        "Nepodařilo se založit databázi definic jezdců pro příští závody, zkontrolujte nastavení a BDE",
+        "Nepodařilo se založit databázi Zálohování dat, zkontrolujte prosím nastavení a BDE" };
+    QCOMPARE(prompt.asked.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        const Prompt::Request &r = prompt.asked.at(i);
+        QVERIFY2(r.text.startsWith(expected.at(i) + QStringLiteral("\rDatabáze: ")), qPrintable(r.text));
+        // Each box names its database file and the reason.
+        const QString file = i < 4 ? archive.filePath() : backup.filePath();
+        QVERIFY2(r.text.contains(QDir::toNativeSeparators(file) + QStringLiteral("\rDůvod: ")), qPrintable(r.text));
+        QVERIFY2(!r.text.endsWith(QStringLiteral("Důvod: neznámý")), qPrintable(r.text));
         QCOMPARE(r.caption, QStringLiteral("Databáze Erorr"));
         QCOMPARE(r.icon, Prompt::Icon::Error);
     }
@@ -258,7 +265,8 @@ void StoreTablesTest::failuresAreReportedInOrderAndStartupGoesOn()
     QVERIFY(f.archive->database().exec(QStringLiteral("CREATE VIEW data0704 AS SELECT 1")));
     prompt.clear();
     QVERIFY(!EnsureTables(*f.archive, *f.backup, f.clock.now(), 90));
-    QCOMPARE(prompt.texts(), QStringList({ "Nepodařilo se založit patřičnou databázi, zkontrolujte nastavení a BDE" }));
+    QCOMPARE(prompt.texts().size(), 1);
+    QVERIFY(prompt.texts().first().startsWith("Nepodařilo se založit patřičnou databázi, zkontrolujte nastavení a BDE"));
     QVERIFY(f.archive->TableFileExists(QStringLiteral("PITdata0704")));
     QVERIFY(f.backup->TableFileExists(QStringLiteral("aktivni")));
 }
@@ -311,9 +319,32 @@ void StoreTablesTest::templatesTableOnFirstUse()
     QTemporaryDir dir;
     RaceArchive closed(dir.path());
     QVERIFY(!closed.EnsureTemplatesTable());
-    QCOMPARE(prompt.texts(),
-        QStringList({ "Nepodařilo se založit databázi tiskových předloh, zkontrolujte nastavení a BDE" }));
+    QCOMPARE(prompt.texts().size(), 1);
+    QVERIFY(prompt.texts().first().startsWith(
+        "Nepodařilo se založit databázi tiskových předloh, zkontrolujte nastavení a BDE\rDatabáze: "));
     QCOMPARE(prompt.captions(), QStringList({ "Databáze Erorr" }));
+}
+
+// A damaged archive file: the message says which file and what SQLite found.
+void StoreTablesTest::corruptArchiveIsNamed()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("data2"));
+    RaceArchive archive(dir.path() + QStringLiteral("/data2"));
+    {
+        QFile file(archive.filePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("This is not a database at all. ").repeated(200));
+    }
+    RunBackup backup(dir.path() + QStringLiteral("/RunBackup"));
+    archive.open();
+    QVERIFY(backup.open());
+    ScriptedPrompt prompt;
+    QVERIFY(!EnsureTables(archive, backup, StoreFixture::at(2007, 3, 15), 90));
+    QVERIFY(!prompt.asked.isEmpty());
+    const QString text = prompt.texts().first();
+    QVERIFY2(text.contains(QDir::toNativeSeparators(archive.filePath())), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("not a database")), qPrintable(text));
 }
 
 QTEST_GUILESS_MAIN(StoreTablesTest)
