@@ -547,6 +547,13 @@ std::array<LinkStatusPanels::Panel, LinkStatusPanels::kCount> RampLink::statusPa
 
 void RampLink::refreshStatusBar()
 {
+    // Every valid reply comes here (about fourteen a second); the panels are drawn again only
+    // when what they show changed.
+    const auto panels = statusPanels();
+    if (m_statusShown && panels == m_shownPanels)
+        return;
+    m_shownPanels = panels;
+    m_statusShown = true;
     Q_EMIT statusBarChanged();
 }
 

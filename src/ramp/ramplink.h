@@ -175,4 +175,6 @@ private:
     LinkTimer *m_timerTx;
     std::array<LinkTimer *, kDevices> m_timerOutComm;
     LinkTimer *m_tMajak;
+    std::array<LinkStatusPanels::Panel, LinkStatusPanels::kCount> m_shownPanels {};
+    bool m_statusShown = false;
 };

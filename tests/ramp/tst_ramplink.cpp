@@ -109,6 +109,7 @@ private Q_SLOTS:
     void rampStatus_data();
     void rampStatus();
     void zeroTimeEndsTheFrame();
+    void statusBarOnlyWhenItChanges();
     void passFromAnUnsetRampClock_data();
     void passFromAnUnsetRampClock();
     void relayInputs_data();
@@ -227,6 +228,22 @@ void RampLinkTest::zeroTimeEndsTheFrame()
     // Not counted: the next read asks for the same register, so the ramp sends the batch again.
     QCOMPARE(int(rig.state.ReplyCount[0]), 0);
     QVERIFY(!rig.link->rampStatus(1).connected);
+}
+
+// Replies that change nothing on the status bar do not ask for it to be drawn again.
+void RampLinkTest::statusBarOnlyWhenItChanges()
+{
+    Rig rig;
+    QSignalSpy statusBar(rig.link.get(), &RampLink::statusBarChanged);
+    rig.receive(ReplyFrames::rampReply(1, rampReply(0)));
+    QCOMPARE(statusBar.size(), 1); // ramp 1 connected
+    for (int i = 0; i < 5; ++i)
+        rig.receive(ReplyFrames::rampReply(1, rampReply(1)));
+    QCOMPARE(statusBar.size(), 1);
+    rig.receive(ReplyFrames::rampReply(1, rampReply(0, 0x02))); // an internal error shows
+    QCOMPARE(statusBar.size(), 2);
+    rig.receive(ReplyFrames::rampReply(1, rampReply(0, 0x02)));
+    QCOMPARE(statusBar.size(), 2);
 }
 
 void RampLinkTest::passFromAnUnsetRampClock_data()

@@ -29,12 +29,19 @@ void StatusPanels::setPanel(int index, const QString &text, const QColor &color,
 {
     if (index < 0 || index >= kCount)
         return;
+    // The link reports many times a second; a panel that shows the same is left alone (a style
+    // sheet set again costs a relayout of the status bar).
     QLabel *panel = m_panels[size_t(index)];
-    panel->setText(text);
+    if (panel->text() != text)
+        panel->setText(text);
     if (index < kCount - 1) {
-        panel->setVisible(width > 0);
-        panel->setMinimumWidth(width);
-        panel->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(color.name()));
+        if (panel->isVisibleTo(this) != (width > 0))
+            panel->setVisible(width > 0);
+        if (panel->minimumWidth() != width)
+            panel->setMinimumWidth(width);
+        const QString style = QStringLiteral("color: %1; font-weight: bold;").arg(color.name());
+        if (panel->styleSheet() != style)
+            panel->setStyleSheet(style);
     }
 }
 
