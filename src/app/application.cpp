@@ -2,14 +2,99 @@
 
 #include "app/demo.h"
 #include "app/laporaapp.h"
+#include "common/logfile.h"
 #include "common/paths.h"
 #include "common/prompt.h"
+#include "common/temporarydataroot.h"
 #include "common/ui/messageboxprompt.h"
+#include "settings/programsettings.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
 #include <QLockFile>
-#include <QTemporaryDir>
+#include <QLoggingCategory>
+
+#include <memory>
+
+#ifdef Q_OS_UNIX
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+Q_LOGGING_CATEGORY(lcStart, "lapora.app")
+
+namespace {
+
+// Set when a termination signal came before the event loop ran: exec() would not see the quit.
+bool g_terminationRequested = false;
+
+#ifdef Q_OS_UNIX
+int g_signalSockets[2] = { -1, -1 };
+
+void onTerminationSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_signalSockets[1], &byte, 1);
+}
+
+// SIGTERM and SIGINT (a service manager, a shutdown, Ctrl+C) end the program as closing the window
+// does: the event loop returns and everything is closed in order, the demo's data root removed.
+// A race that runs stays in its backup and is restored at the next start, as after a crash.
+void quitOnTerminationSignals(QObject *context)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalSockets) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(g_signalSockets[0], QSocketNotifier::Read, context);
+    QObject::connect(notifier, &QSocketNotifier::activated, context, [] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t got = ::read(g_signalSockets[0], &byte, 1);
+        qCInfo(lcStart) << "termination signal received, quitting";
+        g_terminationRequested = true;
+        QCoreApplication::quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+}
+#endif
+
+QString settingsFileText(const QString &path)
+{
+    return QFileInfo::exists(path) ? path : path + QStringLiteral(" (missing, defaults)");
+}
+
+// The first line of every run in the log: what ran, on which data, with which line to the track.
+QString startLine(const CommandLineOptions &options)
+{
+    QString device;
+    if (options.demo) {
+        device = QStringLiteral("simulated track");
+    } else {
+        device = LoadProgramSettings(Paths::programIni()).ed_FTDI_popis;
+        device = device.isEmpty() ? QStringLiteral("not set") : QLatin1Char('"') + device + QLatin1Char('"');
+    }
+    QStringList modes;
+    if (options.demo)
+        modes.append(QStringLiteral("demo"));
+    if (options.unattended)
+        modes.append(QStringLiteral("unattended"));
+    return QCoreApplication::applicationName() + QLatin1Char(' ') + QCoreApplication::applicationVersion()
+        + QStringLiteral(" started (pid ") + QString::number(QCoreApplication::applicationPid())
+        + (modes.isEmpty() ? QString() : QStringLiteral(", ") + modes.join(QStringLiteral(", ")))
+        + QStringLiteral("); data root ") + Paths::root() + QStringLiteral("; settings ")
+        + settingsFileText(Paths::programIni()) + QStringLiteral(", ") + settingsFileText(Paths::trackIni())
+        + QStringLiteral(", ") + settingsFileText(Paths::hwIni()) + QStringLiteral("; serial device ") + device;
+}
+
+} // namespace
 
 CommandLineOptions LaporaApplication::parseOptions(const QStringList &arguments)
 {
@@ -34,6 +119,10 @@ int LaporaApplication::run(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lapora"));
+    QApplication::setApplicationVersion(QStringLiteral("3.59.0"));
+#ifdef Q_OS_UNIX
+    quitOnTerminationSignals(&app);
+#endif
     const CommandLineOptions options = parseOptions(QApplication::arguments());
 
     std::unique_ptr<Prompt> prompt;
@@ -43,11 +132,23 @@ int LaporaApplication::run(int argc, char *argv[])
         prompt = std::make_unique<MessageBoxPrompt>();
     Prompt::install(prompt.get());
 
-    // The demo runs on a data root of its own that disappears when it ends.
-    QTemporaryDir demoRoot;
+    // The demo runs on a data root of its own that disappears when it ends; those of demos that
+    // were killed go now.
+    std::unique_ptr<TemporaryDataRoot> demoRoot;
+    QStringList staleDemoRoots;
     QString root = Paths::resolveRoot(options.dataDir);
-    if (options.demo && options.dataDir.isEmpty())
-        root = demoRoot.path();
+    if (options.demo && options.dataDir.isEmpty()) {
+        staleDemoRoots = TemporaryDataRoot::removeStale(QDir::tempPath());
+        demoRoot = std::make_unique<TemporaryDataRoot>(QDir::tempPath());
+        if (!demoRoot->isValid()) {
+            Prompt::message(QStringLiteral("Dočasnou datovou složku pro ukázku nelze vytvořit v ") + QDir::tempPath()
+                    + QStringLiteral(": ") + demoRoot->errorString(),
+                QStringLiteral("Chyba"), Prompt::Icon::Error);
+            Prompt::install(nullptr);
+            return 1;
+        }
+        root = demoRoot->path();
+    }
     Paths::init(root);
 
     // One program per data root: a second one would poll the same line and write the same
@@ -60,8 +161,15 @@ int LaporaApplication::run(int argc, char *argv[])
         Prompt::install(nullptr);
         return 1;
     }
+
+    // From here on every message goes to the data root's log as well as to standard error.
+    LogFile log(Paths::logFile());
+    LogFile::install(&log);
     if (options.demo)
         Demo::prepareDataRoot();
+    qCInfo(lcStart).noquote() << startLine(options);
+    for (const QString &stale : std::as_const(staleDemoRoots))
+        qCInfo(lcStart).noquote() << "removed the data root of a demo that did not end:" << stale;
 
     int rc = 0;
     {
@@ -69,8 +177,11 @@ int LaporaApplication::run(int argc, char *argv[])
         appOptions.demo = options.demo;
         LaporaApp lapora(appOptions);
         lapora.start();
-        rc = QApplication::exec();
+        if (!g_terminationRequested)
+            rc = QApplication::exec();
     }
+    qCInfo(lcStart) << "exit, code" << rc;
+    LogFile::install(nullptr);
     Prompt::install(nullptr);
     return rc;
 }

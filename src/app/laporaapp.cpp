@@ -35,9 +35,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QScreen>
 #include <QSoundEffect>
 #include <QUrl>
+
+Q_LOGGING_CATEGORY(lcApp, "lapora.app")
 
 LaporaApp::LaporaApp(const Options &options, QObject *parent)
     : QObject(parent)
@@ -313,6 +316,7 @@ void LaporaApp::firstDisplay()
             w.setGeometry(area);
     }
     w.show();
+    qCInfo(lcApp) << "ready, main window shown";
     const QString top10 = QStringLiteral("Generuji TOP 10 tabulku");
     w.setStatusPanel(TF_Hlavni::kStatusPanels - 1, top10, Qt::black, 0);
     QCoreApplication::processEvents();

@@ -52,7 +52,7 @@ void Paths::init(const QString &root)
 QStringList Paths::folderNames()
 {
     return {QStringLiteral("data2"), QStringLiteral("ini"),  QStringLiteral("pts"),  QStringLiteral("cfg"),
-            QStringLiteral("html"),  QStringLiteral("temp"), QStringLiteral("RunBackup")};
+            QStringLiteral("html"),  QStringLiteral("temp"), QStringLiteral("RunBackup"), QStringLiteral("log")};
 }
 
 QString Paths::root() { return g_root; }
@@ -63,3 +63,4 @@ QString Paths::cfg() { return folder("cfg"); }
 QString Paths::html() { return folder("html"); }
 QString Paths::temp() { return folder("temp"); }
 QString Paths::runBackup() { return folder("RunBackup"); }
+QString Paths::log() { return folder("log"); }

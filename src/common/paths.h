@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// The data root and the seven folders inside it. Every path ends with '/'. The root is chosen once at
+// The data root and the eight folders inside it. Every path ends with '/'. The root is chosen once at
 // start-up (command line, then $LAPORA_HOME, then the executable's folder when writable, then
 // the user's data folder) and stays the same for the whole run.
 class Paths
@@ -22,12 +22,14 @@ public:
     static QString html();
     static QString temp();
     static QString runBackup();
+    static QString log();
 
-    // The seven folders inside the root (the root itself is the eighth), in creation order.
+    // The eight folders inside the root, in creation order.
     static QStringList folderNames();
 
     static QString programIni() { return ini() + QStringLiteral("lapora.ini"); }
     static QString trackIni() { return ini() + QStringLiteral("lapora_trate.ini"); }
     static QString windowsIni() { return ini() + QStringLiteral("okna.ini"); }
     static QString hwIni() { return ini() + QStringLiteral("hw.ini"); }
+    static QString logFile() { return log() + QStringLiteral("lapora.log"); }
 };

@@ -21,6 +21,23 @@ const char *kindName(Prompt::Kind kind)
     return "?";
 }
 
+const char *buttonName(Prompt::Button button)
+{
+    switch (button) {
+    case Prompt::Button::None:
+        return "none";
+    case Prompt::Button::Ok:
+        return "OK";
+    case Prompt::Button::Cancel:
+        return "Cancel";
+    case Prompt::Button::Yes:
+        return "Yes";
+    case Prompt::Button::No:
+        return "No";
+    }
+    return "?";
+}
+
 } // namespace
 
 Prompt &Prompt::instance()
@@ -34,6 +51,20 @@ void Prompt::install(Prompt *prompt)
     g_prompt = prompt;
 }
 
+Prompt::Answer Prompt::show(const Request &request)
+{
+    // Written before the box appears, so that the log has it even when nobody ever answers.
+    qCInfo(lcPrompt).noquote() << kindName(request.kind) << "[" << request.caption << "]" << request.text;
+    const Answer answer = instance().ask(request);
+    if (request.kind == Kind::Question)
+        qCInfo(lcPrompt).noquote() << "answer [" << request.caption << "]" << buttonName(answer.button);
+    else if (request.kind == Kind::Input && answer.button == Button::Ok)
+        qCInfo(lcPrompt).noquote() << "answer [" << request.caption << "]" << answer.text;
+    else if (request.kind == Kind::Input)
+        qCInfo(lcPrompt).noquote() << "answer [" << request.caption << "]" << buttonName(answer.button);
+    return answer;
+}
+
 void Prompt::message(const QString &text, const QString &caption, Icon icon)
 {
     Request r;
@@ -41,7 +72,7 @@ void Prompt::message(const QString &text, const QString &caption, Icon icon)
     r.text = text;
     r.caption = caption;
     r.icon = icon;
-    instance().ask(r);
+    show(r);
 }
 
 Prompt::Button Prompt::question(const QString &text, const QString &caption, Icon icon, Buttons buttons,
@@ -54,7 +85,7 @@ Prompt::Button Prompt::question(const QString &text, const QString &caption, Ico
     r.icon = icon;
     r.buttons = buttons;
     r.defaultButton = defaultButton;
-    return instance().ask(r).button;
+    return show(r).button;
 }
 
 bool Prompt::input(const QString &caption, const QString &label, QString &value)
@@ -66,7 +97,7 @@ bool Prompt::input(const QString &caption, const QString &label, QString &value)
     r.buttons = Buttons(Button::Ok) | Button::Cancel;
     r.defaultButton = Button::Ok;
     r.inputDefault = value;
-    const Answer a = instance().ask(r);
+    const Answer a = show(r);
     if (a.button != Button::Ok)
         return false;
     value = a.text;
@@ -80,8 +111,7 @@ void Prompt::beep()
 
 Prompt::Answer UnattendedPrompt::ask(const Request &request)
 {
-    qCInfo(lcPrompt).noquote() << kindName(request.kind) << "[" << request.caption << "]" << request.text
-                               << "-> default";
+    // The request is already in the log (Prompt::show).
     Answer a;
     a.button = request.defaultButton;
     a.text = request.inputDefault;

@@ -5,8 +5,9 @@
 
 // Every message box, question and input box of the program goes through this interface, with
 // its exact Czech text, caption, icon and buttons. The windows install a message-box
-// implementation; tests install scripted answers; --unattended logs each prompt and takes its
-// default button, so the program runs with nobody at the screen.
+// implementation; tests install scripted answers; --unattended takes each prompt's default
+// button, so the program runs with nobody at the screen. Every prompt is logged with its caption
+// and text, and its answer.
 class Prompt
 {
 public:
@@ -49,11 +50,17 @@ public:
 
     virtual Answer ask(const Request &request) = 0;
     virtual void ring() {}
+
+private:
+    // Asks the installed implementation; every prompt and its answer go to the log
+    // (category lapora.prompt), whichever implementation answers.
+    static Answer show(const Request &request);
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(Prompt::Buttons)
 
-// Writes each prompt to the log and takes its default button (input boxes: their default text).
+// Takes each prompt's default button (input boxes: their default text); the log shows what was
+// asked and answered.
 class UnattendedPrompt : public Prompt
 {
 public:

@@ -21,6 +21,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 class RampPanelsTest : public QObject
 {
@@ -33,6 +34,7 @@ private Q_SLOTS:
     void hardwarePageRefusesClicksDuringARace();
     void servicePanelShowsTheLink();
     void simulationUnlock();
+    void servicePanelOpensFoldersThroughTheDesktop();
 };
 
 void RampPanelsTest::hardwarePageRoles()
@@ -253,6 +255,56 @@ void RampPanelsTest::simulationUnlock()
     QVERIFY(!other.simulationUnlocked());
     other.unlockTextChanged(QStringLiteral("Tereza"));
     QVERIFY(other.simulationUnlocked());
+}
+
+void RampPanelsTest::servicePanelOpensFoldersThroughTheDesktop()
+{
+    ScriptedPrompt prompt;
+    QTemporaryDir dir;
+    Paths::init(dir.path() + QStringLiteral("/data root"));
+    QVERIFY(QDir(Paths::log()).removeRecursively());
+    HardwareConfig hw;
+    ProgramSettings settings;
+    LinkState state;
+    RampLink link(hw, state, settings, LinkTimer::Mode::Manual);
+    TFServisStatus panel(link, Paths::programIni());
+    QList<QUrl> opened;
+    bool desktopOpens = true;
+    panel.setUrlOpener([&](const QUrl &url) {
+        opened.append(url);
+        return desktopOpens;
+    });
+
+    auto *logFolder = panel.findChild<QPushButton *>(QStringLiteral("openLogFolder"));
+    QVERIFY(logFolder);
+    logFolder->click();
+    QCOMPARE(opened, QList<QUrl>({ QUrl::fromLocalFile(dir.path() + QStringLiteral("/data root/log/")) }));
+    // The folder is there to be shown even before the first line was logged.
+    QVERIFY(QFileInfo(Paths::log()).isDir());
+    QVERIFY(prompt.asked.isEmpty());
+
+    // No file manager: the operator is told where the folder is.
+    desktopOpens = false;
+    logFolder->click();
+    QCOMPARE(opened.size(), 2);
+    QCOMPARE(prompt.captions(), QStringList({ QStringLiteral("Chyba") }));
+    QVERIFY(prompt.texts().constFirst().contains(Paths::log()));
+
+    // "Tisk" of the error log saves the lines and hands the file to the desktop the same way.
+    desktopOpens = true;
+    link.errorLog().add(QStringLiteral("CRC chyba"));
+    QPushButton *printErrors = nullptr;
+    for (QPushButton *b : panel.findChildren<QPushButton *>()) {
+        if (b->text() == QStringLiteral("Tisk"))
+            printErrors = b; // the second one belongs to the error log
+    }
+    QVERIFY(printErrors);
+    printErrors->click();
+    QCOMPARE(opened.size(), 3);
+    QCOMPARE(opened.last(), QUrl::fromLocalFile(Paths::temp() + QStringLiteral("Chyby_na_portu.txt")));
+    QFile saved(opened.last().toLocalFile());
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(saved.readAll()).contains(QStringLiteral("CRC chyba")));
 }
 
 QTEST_MAIN(RampPanelsTest)

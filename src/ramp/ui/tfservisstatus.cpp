@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -34,6 +35,7 @@ TFServisStatus::TFServisStatus(RampLink &link, const QString &iniPath, QWidget *
     , m_link(link)
     , m_iniPath(iniPath)
     , m_settings(LoadServicePanelSettings(iniPath))
+    , m_openUrl([](const QUrl &url) { return QDesktopServices::openUrl(url); })
 {
     setWindowTitle(QStringLiteral("Servisní Status Ramp"));
     setObjectName(QStringLiteral("TFServisStatus"));
@@ -155,9 +157,17 @@ QWidget *TFServisStatus::createLogs()
     ev->addWidget(m_errorsMemo);
     v->addWidget(errors, 1);
 
+    auto *bottom = new QHBoxLayout;
     m_stayOnTop = new QCheckBox(QStringLiteral("Vždy nahoře"), box);
     m_stayOnTop->setChecked(m_settings.ch_servis_status_stay_on_top);
-    v->addWidget(m_stayOnTop);
+    bottom->addWidget(m_stayOnTop);
+    bottom->addStretch();
+    auto *logFolder = new QPushButton(QStringLiteral("Složka s logem"), box);
+    logFolder->setObjectName(QStringLiteral("openLogFolder"));
+    logFolder->setToolTip(QStringLiteral("Otevře složku se souborem lapora.log"));
+    bottom->addWidget(logFolder);
+    v->addLayout(bottom);
+    connect(logFolder, &QPushButton::clicked, this, &TFServisStatus::openLogFolder);
 
     connect(clear1, &QPushButton::clicked, this, [this] {
         m_link.passesLog().clear();
@@ -365,7 +375,21 @@ void TFServisStatus::saveLog(int which)
             QStringLiteral("Chyba"), Prompt::Icon::Error);
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    m_openUrl(QUrl::fromLocalFile(path));
+}
+
+void TFServisStatus::openLogFolder()
+{
+    const QString folder = Paths::log();
+    QDir().mkpath(folder);
+    if (!m_openUrl(QUrl::fromLocalFile(folder)))
+        Prompt::message(QStringLiteral("Složku ") + folder + QStringLiteral(" nelze otevřít."), QStringLiteral("Chyba"),
+            Prompt::Icon::Warning);
+}
+
+void TFServisStatus::setUrlOpener(UrlOpener opener)
+{
+    m_openUrl = std::move(opener);
 }
 
 void TFServisStatus::manualEnable(int which)

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 
 class RampLink;
 class QButtonGroup;
@@ -16,6 +17,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTimer;
+class QUrl;
 
 // The ramp service panel "Servisní Status Ramp": device groups, the passes log and the port
 // error log, timer states, beacon and semaphore tests, clock synchronisation, adapter restart,
@@ -41,6 +43,14 @@ public:
     void simulateKart(int kart);
     // Writes the panel's settings to lapora.ini (also done when the panel closes).
     void saveSettings();
+    // "Složka s logem": shows the data root's log folder in the desktop's file manager, so the
+    // operator can send the log in.
+    void openLogFolder();
+
+    // Hands a file or folder to the desktop (QDesktopServices::openUrl unless replaced; tests
+    // replace it to see what would be opened). Returns false when nothing could open it.
+    using UrlOpener = std::function<bool(const QUrl &)>;
+    void setUrlOpener(UrlOpener opener);
 
     const ServicePanelSettings &settings() const { return m_settings; }
 
@@ -77,6 +87,7 @@ private:
     QString m_iniPath;
     ServicePanelSettings m_settings;
     QTimer *m_refresh = nullptr;
+    UrlOpener m_openUrl;
 
     std::array<RampGroup, 4> m_rampGroups;
     QGroupBox *m_relayBox = nullptr;
