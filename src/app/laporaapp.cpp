@@ -150,7 +150,9 @@ void LaporaApp::createSettingsWindow()
         &SettingsWindow::applyProgramSettings);
     connect(m_mainWindow.get(), &TF_Hlavni::settingsOpening, m_hardwarePage, &HardwarePage::reload);
     connect(m_mainWindow.get(), &TF_Hlavni::closing, m_rampLink.get(), &RampLink::stopTransmit);
-    m_settingsWindow->setTop10Page(new Top10Page(m_settings, *m_tracks, *m_top10Store, *m_top10));
+    auto *top10Page = new Top10Page(m_settings, *m_tracks, *m_top10Store, *m_top10);
+    m_settingsWindow->setTop10Page(top10Page);
+    connect(top10Page, &Top10Page::edited, m_settingsWindow.get(), &SettingsWindow::applyProgramSettings);
     auto *databasePage = new DatabasePage(m_store->archive());
     m_settingsWindow->setDatabasePage(databasePage);
     connect(m_mainWindow.get(), &TF_Hlavni::settingsOpening, databasePage, &DatabasePage::refresh);

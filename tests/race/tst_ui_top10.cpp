@@ -82,6 +82,7 @@ private:
         return c;
     }
     std::unique_ptr<Top10Page> makePage();
+    int m_settingsEdits = 0;
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<ManualClock> m_clock;
@@ -163,6 +164,11 @@ void Top10WindowsTest::seed(const QString &track, int count, Ms firstTime)
 std::unique_ptr<Top10Page> Top10WindowsTest::makePage()
 {
     auto page = std::make_unique<Top10Page>(*m_settings, *m_tracks, *m_store, *m_services);
+    // The settings window's part: it applies the edited copy.
+    QObject::connect(page.get(), &Top10Page::edited, page.get(), [this](const ProgramSettings &changed) {
+        ++m_settingsEdits;
+        *m_settings = changed;
+    });
     page->show();
     return page;
 }
@@ -615,13 +621,21 @@ void Top10WindowsTest::autoOptionLoadsAndShowsDetails()
     auto *details = page->findChild<QWidget *>(QStringLiteral("autoDetails"));
     QVERIFY(!details->isVisible());
     QVERIFY(!m_services->loadedSinceStart());
-    QSignalSpy edited(page.get(), &Top10Page::edited);
+    m_settingsEdits = 0;
     child<QCheckBox>(page.get(), "ch_top10_auto")->setChecked(true);
     QVERIFY(m_settings->ch_top10_auto);
     QVERIFY(details->isVisible());
     QCOMPARE(m_services->loadedTrack(), kTrack);
     QCOMPARE(m_services->entries().slot(2).Jmeno, QStringLiteral("Jezdec 2"));
-    QCOMPARE(edited.count(), 1);
+    QCOMPARE(m_settingsEdits, 1);
+
+    m_settings->ch_top10_auto = false;
+    {
+        // The page itself never writes the live settings: only the window's apply does.
+        Top10Page alone(*m_settings, *m_tracks, *m_store, *m_services);
+        child<QCheckBox>(&alone, "ch_top10_auto")->setChecked(true);
+        QVERIFY(!m_settings->ch_top10_auto);
+    }
 }
 
 void Top10WindowsTest::limitChangeUnticksThePreview()

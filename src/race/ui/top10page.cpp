@@ -43,7 +43,7 @@ QString dateText(DateTimeMs value)
 } // namespace
 
 Top10Page::Top10Page(
-    ProgramSettings &settings, TrackManager &tracks, Top10Store &store, Top10Services &services, QWidget *parent)
+    const ProgramSettings &settings, TrackManager &tracks, Top10Store &store, Top10Services &services, QWidget *parent)
     : QWidget(parent)
     , m_settings(settings)
     , m_tracks(tracks)
@@ -158,8 +158,9 @@ void Top10Page::connectWidgets()
     connect(m_days, &QSpinBox::valueChanged, this, [this](int days) {
         if (m_updating)
             return;
-        m_settings.ed_top10_dny = days;
-        Q_EMIT edited();
+        ProgramSettings changed = m_settings;
+        changed.ed_top10_dny = days;
+        Q_EMIT edited(changed);
     });
     connect(m_show, &QCheckBox::toggled, this, &Top10Page::showToggled);
     connect(m_track, &QComboBox::currentIndexChanged, this, [this] {
@@ -187,10 +188,11 @@ void Top10Page::autoToggled(bool on)
     m_autoDetails->setVisible(on);
     if (m_updating)
         return;
-    m_settings.ch_top10_auto = on;
+    ProgramSettings changed = m_settings;
+    changed.ch_top10_auto = on;
+    Q_EMIT edited(changed);
     if (on)
         m_services.loadTop10(m_tracks.currentName());
-    Q_EMIT edited();
 }
 
 void Top10Page::untickPreview()

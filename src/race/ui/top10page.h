@@ -28,7 +28,7 @@ class Top10Page : public QWidget
     Q_OBJECT
 
 public:
-    Top10Page(ProgramSettings &settings, TrackManager &tracks, Top10Store &store, Top10Services &services,
+    Top10Page(const ProgramSettings &settings, TrackManager &tracks, Top10Store &store, Top10Services &services,
         QWidget *parent = nullptr);
 
     // Shows the program settings as they are now.
@@ -49,7 +49,9 @@ public:
 
 Q_SIGNALS:
     // A program setting was changed (in effect at once).
-    void edited();
+    // The two TOP 10 program settings changed: a copy of the settings with the change, which the
+    // settings window applies at once (the page never writes the live settings).
+    void edited(const ProgramSettings &changed);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -69,7 +71,7 @@ private:
     // The current track's values that decide what the grid shows red.
     QString limitsOfCurrentTrack() const;
 
-    ProgramSettings &m_settings;
+    const ProgramSettings &m_settings;
     TrackManager &m_tracks;
     Top10Store &m_store;
     Top10Services &m_services;
