@@ -228,7 +228,7 @@ void LaporaApp::restoreRunningRace()
         return;
     RaceData tables = m_engine->data();
     const RaceRecovery::Rebuilt rebuilt = RaceRecovery::RebuildRaceTables(*restored, tables);
-    m_engine->restoreTables(tables, rebuilt.ignoredPassCount, rebuilt.autostartKart);
+    m_engine->restoreTables(std::move(tables), rebuilt.ignoredPassCount, rebuilt.autostartKart);
     if (!restored->passes.isEmpty()) {
         m_outputs.clearPassLists();
         for (const PassBackupRow &row : restored->passes)

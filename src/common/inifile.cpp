@@ -88,7 +88,6 @@ void IniFile::parse(const QByteArray &bytes)
         if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) {
             const QString name = trimmed.mid(1, trimmed.size() - 2).trimmed();
             m_sections.append(Section { name, {}, {} });
-            m_sectionIndex.insert(fold(name), m_sections.size() - 1); // replaced below when repeated
             current = &m_sections.last();
             continue;
         }

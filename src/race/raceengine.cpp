@@ -794,11 +794,11 @@ void RaceEngine::setNextRaceNumber(int number)
         m_race.RaceNumber = number;
 }
 
-void RaceEngine::restoreTables(const RaceData &tables, int ignoredPassCount, int autostartKart)
+void RaceEngine::restoreTables(RaceData tables, int ignoredPassCount, int autostartKart)
 {
     if (m_race.RaceRunning || m_storing)
         return;
-    m_data = tables;
+    m_data = std::move(tables);
     m_race.IgnoredPassCount = ignoredPassCount;
     m_race.AutostartKart = autostartKart;
 }

@@ -75,7 +75,7 @@ public:
     void setUnsavedRaces(const QStringList &raceNumbers);
     const QStringList &unsavedRaces() const { return m_unsavedRaces; }
     // The tables a restart rebuilt from the backup of an interrupted race.
-    void restoreTables(const RaceData &tables, int ignoredPassCount, int autostartKart);
+    void restoreTables(RaceData tables, int ignoredPassCount, int autostartKart);
 
     void StartRace();
     // A race interrupted by a crash runs on: its key, number and times come from the backup,

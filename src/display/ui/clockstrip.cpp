@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "common/timetext.h"
+#include "display/ui/choicegroup.h"
 #include "race/racedisplay.h"
 #include "settings/tracksettings.h"
 
@@ -53,16 +54,11 @@ void paintDisplay(QLabel *label, const QString &text, Color color)
         QStringLiteral("background: black; color: %1; font-weight: bold; font-size: 15px;").arg(colorOf(color).name()));
 }
 
-QButtonGroup *addChoices(QObject *owner, QGroupBox *box, const QStringList &choices)
+// The radio rows of the strip sit close to their frame.
+QButtonGroup *addCompactChoices(QObject *owner, QGroupBox *box, const QStringList &choices)
 {
-    auto *layout = new QHBoxLayout(box);
-    layout->setContentsMargins(6, 0, 6, 0);
-    auto *group = new QButtonGroup(owner);
-    for (int i = 0; i < choices.size(); ++i) {
-        auto *r = new QRadioButton(choices[i]);
-        group->addButton(r, i);
-        layout->addWidget(r);
-    }
+    QButtonGroup *group = addChoices(owner, box, choices);
+    box->layout()->setContentsMargins(6, 0, 6, 0);
     return group;
 }
 
@@ -241,13 +237,13 @@ QLayout *ClockStrip::createModes()
     modes->setSpacing(0);
     auto *lapModeBox = new QGroupBox(QStringLiteral("Zobrazení kol"));
     lapModeBox->setObjectName(QStringLiteral("R_zobrazeni_kol"));
-    m_lapMode = addChoices(this, lapModeBox, { QStringLiteral("všechny"), QStringLiteral("10 nových") });
+    m_lapMode = addCompactChoices(this, lapModeBox, { QStringLiteral("všechny"), QStringLiteral("10 nových") });
     modes->addWidget(lapModeBox);
 
     auto *pitBox = new QGroupBox(QStringLiteral("Panel PIT Stop"));
     pitBox->setObjectName(QStringLiteral("Ra_OnScreen_PIT"));
-    m_pitMode
-        = addChoices(this, pitBox, { QStringLiteral("OFF"), QStringLiteral("Plný"), QStringLiteral("Jen aktuální ") });
+    m_pitMode = addCompactChoices(
+        this, pitBox, { QStringLiteral("OFF"), QStringLiteral("Plný"), QStringLiteral("Jen aktuální ") });
     modes->addWidget(pitBox);
     return modes;
 }

@@ -1,6 +1,7 @@
 #include "display/ui/gridlookdialog.h"
 
 #include "display/pitpanelmodel.h"
+#include "display/ui/choicegroup.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -16,22 +17,6 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
-
-namespace {
-
-QButtonGroup *addChoices(QWidget *owner, QGroupBox *box, const QStringList &choices)
-{
-    auto *layout = new QHBoxLayout(box);
-    auto *group = new QButtonGroup(owner);
-    for (int i = 0; i < choices.size(); ++i) {
-        auto *r = new QRadioButton(choices[i]);
-        group->addButton(r, i);
-        layout->addWidget(r);
-    }
-    return group;
-}
-
-} // namespace
 
 const GridLookDialog::Form &GridLookDialog::lapChartForm()
 {
