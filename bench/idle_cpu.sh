@@ -15,7 +15,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-sleep 3600 | "$BUILD/tools/rampsim/lapora-rampsim" --karts 0 --ramps 1,2,3 --link "$LINK" >/dev/null 2>&1 &
+"$BUILD/tools/rampsim/lapora-rampsim" --karts 0 --ramps 1,2,3 --link "$LINK" </dev/null >/dev/null 2>&1 &
 SIM_PID=$!
 for _ in $(seq 50); do [[ -e "$LINK" ]] && break; sleep 0.1; done
 
