@@ -2,6 +2,8 @@
 
 #include "common/clock.h"
 
+#include <QTimer>
+
 namespace {
 // Ten bits per byte at 38400 baud.
 qint64 lineTimeMs(qsizetype bytes)
@@ -85,8 +87,17 @@ FtStatus SimulatedAdapter::write(const QByteArray &bytes)
         return FtStatus::Ok;
     if (m_lossEvery > 0 && ++m_replies % m_lossEvery == 0)
         return FtStatus::Ok;
-    m_pending.append({ now + lineTimeMs(bytes.size()) + m_replyDelayMs + lineTimeMs(reply.size()), reply });
+    const qint64 readyAt = now + lineTimeMs(bytes.size()) + m_replyDelayMs + lineTimeMs(reply.size());
+    m_pending.append({ readyAt, reply });
+    if (m_dataArrived)
+        QTimer::singleShot(readyAt - now + 1, Qt::PreciseTimer, &m_timerContext, [this] { m_dataArrived(); });
     return FtStatus::Ok;
+}
+
+bool SimulatedAdapter::setDataArrivedHandler(std::function<void()> handler)
+{
+    m_dataArrived = std::move(handler);
+    return true;
 }
 
 void SimulatedAdapter::release()

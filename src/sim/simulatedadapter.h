@@ -5,6 +5,7 @@
 #include "sim/tracksimulator.h"
 
 #include <QList>
+#include <QObject>
 
 #include <memory>
 
@@ -30,6 +31,8 @@ public:
     FtStatus write(const QByteArray &bytes) override;
     FtStatus queueStatus(int *waiting) override;
     FtStatus read(QByteArray *bytes, int maxBytes) override;
+    // With an event loop, a timer tells when each reply has come down the line.
+    bool setDataArrivedHandler(std::function<void()> handler) override;
 
     TrackSimulator &simulator() { return m_simulator; }
     bool rts() const { return m_rts; }
@@ -54,6 +57,8 @@ private:
     int m_replies = 0;
     QList<Pending> m_pending;
     QByteArray m_ready;
+    std::function<void()> m_dataArrived;
+    QObject m_timerContext; // the announcing timers end with the adapter
 };
 
 // The simulated track behind the adapter interface, for --demo and tests.
