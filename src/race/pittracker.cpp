@@ -120,6 +120,12 @@ void PitTracker::ProcessPitPass(int ramp, int kart, DateTimeMs time, PitRole rol
     // substitution of demonstrations) has no place in the race.
     if (!RaceData::validKart(kart))
         return;
+    // A ramp hands a batch out again when not all of it was kept; its PIT passes that were
+    // handled already are not later than the kart's last PIT record, as the lap line's
+    // duplicates are not later than the kart's last pass.
+    if (const int visit = m_log.LastPitNumber(kart);
+        visit > 0 && time <= qMax(m_log.PitEntryTime(kart, visit), m_log.PitExitTime(kart, visit)))
+        return;
     const int laps = m_engine.data().validLapCount(kart);
 
     QList<PitEvent> events;

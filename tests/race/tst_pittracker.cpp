@@ -105,6 +105,7 @@ private Q_SLOTS:
     void simplex();
     void droppedPasses_data();
     void droppedPasses();
+    void repeatedPassesCountOnce();
     void protectionAfterStart();
     void soundAndRefreshes();
     void startEmptiesTheLog();
@@ -277,6 +278,24 @@ void PitTrackerTest::droppedPasses()
     QCOMPARE(f.tracker.log().count(), 0);
     QVERIFY(!f.outputs.calls.contains(QStringLiteral("rebuildPitPanel")));
     QCOMPARE(f.sounds.pending(), 0);
+}
+
+void PitTrackerTest::repeatedPassesCountOnce()
+{
+    // A batch handed out again brings the same PIT passes: the visit stays one visit.
+    PitFixture f;
+    startAtTen(f);
+    for (int round = 0; round < 2; ++round) {
+        f.passAt(2, 7, hms(10, 0, 0));
+        f.passAt(3, 7, hms(10, 1, 30, 500));
+    }
+    f.passAt(2, 7, hms(10, 0, 0)); // the entry alone, after the exit
+    QCOMPARE(f.logText(),
+        QStringList({ "7 in 1 ok in=10:00:00.000 out=0 laps=0 ramp=2",
+            "7 out 1 ok in=0 out=10:01:30.500 laps=0 ramp=3" }));
+    // The next visit counts.
+    f.passAt(2, 7, hms(10, 4, 0));
+    QCOMPARE(f.tracker.log().LastEntryNumber(7), 2);
 }
 
 void PitTrackerTest::protectionAfterStart()
