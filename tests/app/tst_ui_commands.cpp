@@ -115,7 +115,7 @@ QAction *CommandsTest::popup(const QString &text)
 QAction *CommandsTest::trackBoxItem()
 {
     for (QAction *a : window().findChildren<QAction *>())
-        if (a->text() == QLatin1String("Nastavit trať"))
+        if (a->text() == QStringLiteral("Nastavit trať"))
             return a;
     return nullptr;
 }

@@ -206,7 +206,7 @@ void TF_Hlavni::applySectionLock()
     auto locked = [lock](int section) { return lock && lock->sectionLocked(section); };
     QAction *setTrack = nullptr;
     for (QAction *a : m_trackPanel->findChildren<QAction *>())
-        if (a->text() == QLatin1String("Nastavit trať"))
+        if (a->text() == QStringLiteral("Nastavit trať"))
             setTrack = a;
     for (QAction *a : { m_settingsAction, setTrack, gridAction(QStringLiteral("Nastavení programu a tratí")) })
         setSectionLocked(a, locked(SectionLock::Settings));
