@@ -25,7 +25,6 @@ BackupPane::BackupPane(const QString &databaseFolder, const QString &backupFolde
     , m_backupFolder(backupFolder)
 {
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     auto *group = new QGroupBox(QStringLiteral("Záloha databáze"));
     auto *row = new QHBoxLayout(group);
     m_button = new QPushButton(QStringLiteral("Zálohovat"));

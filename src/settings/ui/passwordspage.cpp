@@ -57,7 +57,7 @@ void PasswordsPage::createWidgets()
     }
     m_sections->setMinimumWidth(300);
     m_sections->setMaximumHeight(m_sections->sizeHintForRow(0) * (SectionLock::kSections + 1) + 8);
-    groupLayout->addWidget(m_sections, 1);
+    groupLayout->addWidget(m_sections, 1, Qt::AlignTop);
     auto *buttons = new QVBoxLayout;
     m_all = new QPushButton(QStringLiteral("Vybrat vše"));
     m_all->setToolTip(QStringLiteral("Vybere všechny sekce"));
