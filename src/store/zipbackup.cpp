@@ -120,6 +120,12 @@ bool ZipBackup::begin(QString *error)
         m_files.append(s);
     }
     std::sort(m_files.begin(), m_files.end(), [](const Source &a, const Source &b) { return a.entry < b.entry; });
+    if (m_files.isEmpty()) {
+        // An empty folder would replace a good backup with nothing.
+        if (error)
+            *error = QStringLiteral("Ve složce databáze %1 nejsou žádné soubory.").arg(QDir::toNativeSeparators(m_source));
+        return false;
+    }
 
     if (!QDir().mkpath(m_folder)) {
         if (error)

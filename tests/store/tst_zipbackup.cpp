@@ -70,6 +70,7 @@ class ZipBackupTest : public QObject
 private Q_SLOTS:
     void archiveHoldsEveryFile();
     void newArchiveReplacesTheOld();
+    void emptyDatabaseFolder();
     void failureKeepsThePreviousArchive_data();
     void failureKeepsThePreviousArchive();
 };
@@ -133,6 +134,23 @@ void ZipBackupTest::newArchiveReplacesTheOld()
     const Contents got = unzip(root.filePath("ZALOHY/DATA.ZIP"), &ok);
     QVERIFY(ok);
     QCOMPARE(got, (Contents { { "data2/a.db", "druhá verze" }, { "data2/b.db", "nový" } }));
+    QCOMPARE(QDir(root.filePath("ZALOHY")).entryList(QDir::Files), QStringList { "DATA.ZIP" });
+}
+
+// A database folder without files never replaces an archive that holds something.
+void ZipBackupTest::emptyDatabaseFolder()
+{
+    QTemporaryDir root;
+    const QString data = root.filePath("data2");
+    writeFile(data + "/a.db", "data");
+    QVERIFY(ZipBackup(data, root.filePath("ZALOHY")).run());
+    const QByteArray before = readFile(root.filePath("ZALOHY/DATA.ZIP"));
+    QVERIFY(QFile::remove(data + "/a.db"));
+    QVERIFY(QDir().mkpath(data + "/prázdná"));
+    QString error;
+    QVERIFY(!ZipBackup(data, root.filePath("ZALOHY")).run(&error));
+    QVERIFY(error.contains("nejsou žádné soubory"));
+    QCOMPARE(readFile(root.filePath("ZALOHY/DATA.ZIP")), before);
     QCOMPARE(QDir(root.filePath("ZALOHY")).entryList(QDir::Files), QStringList { "DATA.ZIP" });
 }
 

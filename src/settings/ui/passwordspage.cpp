@@ -5,6 +5,7 @@
 #include "security/sectionlock.h"
 #include "settings/ui/passworddialogs.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -20,14 +21,21 @@ PasswordsPage::PasswordsPage(SectionLock &lock, const QString &lockFile, QWidget
     , m_lock(lock)
     , m_lockFile(lockFile)
 {
-    m_askUnlock = [this]() -> std::optional<QString> {
-        UnlockDialog dialog(this);
+    // The dialogs belong to the window the operator sees: the settings window, or the main
+    // window when the lock is pressed from its menu or by F3.
+    auto owner = [this]() -> QWidget * {
+        if (window()->isVisible())
+            return this;
+        return QApplication::activeWindow() ? QApplication::activeWindow() : parentWidget();
+    };
+    m_askUnlock = [owner]() -> std::optional<QString> {
+        UnlockDialog dialog(owner());
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
         return dialog.input();
     };
-    m_askNew = [this]() -> std::optional<QString> {
-        NewPasswordDialog dialog(this);
+    m_askNew = [owner]() -> std::optional<QString> {
+        NewPasswordDialog dialog(owner());
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
         return dialog.password();
