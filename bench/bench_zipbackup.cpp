@@ -59,7 +59,7 @@ int main(int argc, char **argv)
         return 1;
     const qint64 finishMs = finish.elapsed();
     std::printf("zip backup of 71 MiB in %d files: %lld ms in all, %d steps, longest step %lld ms, "
-                "close+verify+rename %lld ms, archive %lld bytes\n",
+                "sync+rename %lld ms, archive %lld bytes\n",
         backup.fileCount(), total.elapsed(), steps, longestStep, finishMs,
         QFileInfo(backup.archivePath()).size());
 

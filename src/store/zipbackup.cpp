@@ -74,7 +74,7 @@ ZipBackup::ZipBackup(const QString &sourceFolder, const QString &backupFolder)
 
 ZipBackup::~ZipBackup()
 {
-    if (m_zip)
+    if (m_active)
         abort();
 }
 
@@ -100,7 +100,8 @@ bool ZipBackup::begin(QString *error)
 {
     m_files.clear();
     m_totalBytes = m_doneBytes = 0;
-    m_next = 0;
+    m_next = m_checkNext = 0;
+    m_verified = false;
     const QFileInfo source(m_source);
     if (!source.isDir()) {
         if (error)
@@ -133,6 +134,7 @@ bool ZipBackup::begin(QString *error)
         return false;
     }
     QFile::remove(temporaryPath()); // left over by a backup that was cut off
+    m_active = true;
     m_zip = std::make_unique<QuaZip>(temporaryPath());
     if (!m_zip->open(QuaZip::mdCreate))
         return fail(error,
@@ -171,13 +173,74 @@ bool ZipBackup::closeCurrentFile(QString *error)
     return true;
 }
 
+bool ZipBackup::closeArchive(QString *error)
+{
+    m_zip->close();
+    const int zipError = m_zip->getZipError();
+    m_zip.reset();
+    if (zipError != ZIP_OK)
+        return fail(error, QStringLiteral("Archiv nelze dokončit (chyba %1).").arg(zipError));
+    // Read back what is on the disk, not what was meant to be written.
+    m_reader = std::make_unique<QuaZip>(temporaryPath());
+    if (!m_reader->open(QuaZip::mdUnzip))
+        return fail(error, QStringLiteral("Nový archiv nelze otevřít (chyba %1).").arg(m_reader->getZipError()));
+    if (m_reader->getEntriesCount() != int(m_files.size()))
+        return fail(error, QStringLiteral("Nový archiv je neúplný."));
+    return true;
+}
+
+bool ZipBackup::checkNextEntry(qint64 &budget, QByteArray &buffer, QString *error)
+{
+    if (!m_check) {
+        if (m_checkNext >= int(m_files.size())) {
+            m_reader->close();
+            m_reader.reset();
+            m_verified = true;
+            return true;
+        }
+        const Source &s = m_files.at(m_checkNext);
+        if (!m_reader->setCurrentFile(s.entry))
+            return fail(error, QStringLiteral("V novém archivu chybí %1.").arg(s.entry));
+        m_check = std::make_unique<QuaZipFile>(m_reader.get());
+        if (!m_check->open(QIODevice::ReadOnly))
+            return fail(error, QStringLiteral("V novém archivu nelze číst %1.").arg(s.entry));
+        m_checkBytes = 0;
+    }
+    const Source &s = m_files.at(m_checkNext);
+    buffer.resize(qMin<qint64>(budget, 256 * 1024));
+    const qint64 n = m_check->read(buffer.data(), buffer.size());
+    if (n > 0) {
+        m_checkBytes += n;
+        m_doneBytes += n;
+        budget -= n;
+        return true;
+    }
+    m_check->close(); // checks the CRC of what was read
+    const bool whole = n == 0 && m_check->getZipError() == UNZ_OK && m_checkBytes == s.size;
+    m_check.reset();
+    if (!whole)
+        return fail(error, QStringLiteral("V novém archivu je poškozený soubor %1.").arg(s.entry));
+    ++m_checkNext;
+    return true;
+}
+
 bool ZipBackup::step(QString *error)
 {
-    if (!m_zip)
+    if (!m_active)
         return false;
     qint64 budget = kStepBytes;
     QByteArray buffer;
     while (budget > 0 && !done()) {
+        if (m_reader) {
+            if (!checkNextEntry(budget, buffer, error))
+                return false;
+            continue;
+        }
+        if (!m_entry && m_next >= int(m_files.size())) {
+            if (!closeArchive(error))
+                return false;
+            continue;
+        }
         if (!m_entry && !openNextFile(error))
             return false;
         buffer.resize(qMin<qint64>(budget, 256 * 1024));
@@ -201,81 +264,35 @@ bool ZipBackup::step(QString *error)
 
 bool ZipBackup::done() const
 {
-    return m_zip && !m_entry && m_next >= int(m_files.size());
+    return m_active && m_verified;
 }
 
 int ZipBackup::percent() const
 {
+    // Packing is the first half, reading back the second.
     if (m_totalBytes <= 0)
         return done() ? 100 : 0;
-    return int(m_doneBytes * 100 / m_totalBytes);
-}
-
-bool ZipBackup::verify(QString *error) const
-{
-    QuaZip zip(temporaryPath());
-    if (!zip.open(QuaZip::mdUnzip)) {
-        if (error)
-            *error = QStringLiteral("Nový archiv nelze otevřít (chyba %1).").arg(zip.getZipError());
-        return false;
-    }
-    if (zip.getEntriesCount() != int(m_files.size())) {
-        if (error)
-            *error = QStringLiteral("Nový archiv je neúplný.");
-        return false;
-    }
-    QByteArray buffer(256 * 1024, Qt::Uninitialized);
-    for (const Source &s : m_files) {
-        if (!zip.setCurrentFile(s.entry)) {
-            if (error)
-                *error = QStringLiteral("V novém archivu chybí %1.").arg(s.entry);
-            return false;
-        }
-        QuaZipFile entry(&zip);
-        if (!entry.open(QIODevice::ReadOnly)) {
-            if (error)
-                *error = QStringLiteral("V novém archivu nelze číst %1.").arg(s.entry);
-            return false;
-        }
-        qint64 size = 0;
-        qint64 n = 0;
-        while ((n = entry.read(buffer.data(), buffer.size())) > 0)
-            size += n;
-        entry.close(); // checks the CRC of what was read
-        if (n < 0 || entry.getZipError() != UNZ_OK || size != s.size) {
-            if (error)
-                *error = QStringLiteral("V novém archivu je poškozený soubor %1.").arg(s.entry);
-            return false;
-        }
-    }
-    zip.close();
-    return true;
+    return int(qMin<qint64>(100, m_doneBytes * 100 / (2 * m_totalBytes)));
 }
 
 bool ZipBackup::finish(QString *error)
 {
     if (!done())
         return fail(error, QStringLiteral("Zálohování nebylo dokončeno."));
-    m_zip->close();
-    const int zipError = m_zip->getZipError();
-    m_zip.reset();
-    if (zipError != ZIP_OK)
-        return fail(error, QStringLiteral("Archiv nelze dokončit (chyba %1).").arg(zipError));
-    if (!verify(error)) {
-        abort();
-        return false;
-    }
     if (!syncFile(temporaryPath()))
         return fail(error, QStringLiteral("Nový archiv nelze uložit na disk."));
     QString reason;
     if (!replaceFile(temporaryPath(), archivePath(), &reason))
         return fail(error, QStringLiteral("Nový archiv nelze přejmenovat na %1: %2")
                                .arg(QDir::toNativeSeparators(archivePath()), reason));
+    m_active = false;
     return true;
 }
 
 void ZipBackup::abort()
 {
+    m_check.reset();
+    m_reader.reset();
     m_entry.reset();
     m_input.reset();
     if (m_zip) {
@@ -283,6 +300,7 @@ void ZipBackup::abort()
             m_zip->close();
         m_zip.reset();
     }
+    m_active = false;
     QFile::remove(temporaryPath());
 }
 

@@ -71,6 +71,7 @@ private Q_SLOTS:
     void archiveHoldsEveryFile();
     void newArchiveReplacesTheOld();
     void emptyDatabaseFolder();
+    void damagedNewArchiveIsNotUsed();
     void failureKeepsThePreviousArchive_data();
     void failureKeepsThePreviousArchive();
 };
@@ -150,6 +151,38 @@ void ZipBackupTest::emptyDatabaseFolder()
     QString error;
     QVERIFY(!ZipBackup(data, root.filePath("ZALOHY")).run(&error));
     QVERIFY(error.contains("nejsou žádné soubory"));
+    QCOMPARE(readFile(root.filePath("ZALOHY/DATA.ZIP")), before);
+    QCOMPARE(QDir(root.filePath("ZALOHY")).entryList(QDir::Files), QStringList { "DATA.ZIP" });
+}
+
+// The new archive is read back before it replaces the old one: bytes that changed on the disk
+// after packing are caught, and the old archive stays.
+void ZipBackupTest::damagedNewArchiveIsNotUsed()
+{
+    QTemporaryDir root;
+    const QString data = root.filePath("data2");
+    writeFile(data + "/a.db", "první");
+    QVERIFY(ZipBackup(data, root.filePath("ZALOHY")).run());
+    const QByteArray before = readFile(root.filePath("ZALOHY/DATA.ZIP"));
+    writeFile(data + "/z.db", noise(3 << 20, 3));
+
+    ZipBackup backup(data, root.filePath("ZALOHY"));
+    QString error;
+    QVERIFY(backup.begin(&error));
+    while (backup.percent() < 55) // packed, and reading back has begun
+        QVERIFY2(backup.step(&error), qPrintable(error));
+    {
+        QFile temp(backup.temporaryPath());
+        QVERIFY(temp.open(QIODevice::ReadWrite));
+        QVERIFY(temp.seek(temp.size() - (1 << 20)));
+        QVERIFY(temp.write(QByteArray(4096, '\0')) == 4096);
+    }
+    bool failed = false;
+    while (!backup.done() && !failed)
+        failed = !backup.step(&error);
+    QVERIFY(failed);
+    QVERIFY2(error.contains("poškozený"), qPrintable(error));
+    QVERIFY(!backup.finish());
     QCOMPARE(readFile(root.filePath("ZALOHY/DATA.ZIP")), before);
     QCOMPARE(QDir(root.filePath("ZALOHY")).entryList(QDir::Files), QStringList { "DATA.ZIP" });
 }
