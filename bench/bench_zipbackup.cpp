@@ -60,8 +60,7 @@ int main(int argc, char **argv)
     const qint64 finishMs = finish.elapsed();
     std::printf("zip backup of 71 MiB in %d files: %lld ms in all, %d steps, longest step %lld ms, "
                 "sync+rename %lld ms, archive %lld bytes\n",
-        backup.fileCount(), total.elapsed(), steps, longestStep, finishMs,
-        QFileInfo(backup.archivePath()).size());
+        backup.fileCount(), total.elapsed(), steps, longestStep, finishMs, QFileInfo(backup.archivePath()).size());
 
     SectionLock lock;
     lock.setProtection(true);
@@ -70,7 +69,7 @@ int main(int argc, char **argv)
     QElapsedTimer check;
     check.start();
     lock.unlock(QStringLiteral("spatne"), 0);
-    std::printf("section lock: one password check (PBKDF2-SHA256, %d iterations) %lld ms\n",
-        SectionLock::kIterations, check.elapsed());
+    std::printf("section lock: one password check (PBKDF2-SHA256, %d iterations) %lld ms\n", SectionLock::kIterations,
+        check.elapsed());
     return 0;
 }

@@ -42,8 +42,8 @@ Result StartExternalProgram(const QString &path, const QString &parameters, bool
     auto failed = [&](const QString &reason) {
         qCWarning(lcExternal) << "external program not started:" << c.program << reason;
         if (!suppressMessages)
-            Prompt::message(QStringLiteral("Nepovedlo se spustit externí program\r") + reason, kCaption,
-                Prompt::Icon::Warning);
+            Prompt::message(
+                QStringLiteral("Nepovedlo se spustit externí program\r") + reason, kCaption, Prompt::Icon::Warning);
         return Result::Failed;
     };
     if (!QDir(c.workingFolder).exists())

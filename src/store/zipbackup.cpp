@@ -124,7 +124,8 @@ bool ZipBackup::begin(QString *error)
     if (m_files.isEmpty()) {
         // An empty folder would replace a good backup with nothing.
         if (error)
-            *error = QStringLiteral("Ve složce databáze %1 nejsou žádné soubory.").arg(QDir::toNativeSeparators(m_source));
+            *error
+                = QStringLiteral("Ve složce databáze %1 nejsou žádné soubory.").arg(QDir::toNativeSeparators(m_source));
         return false;
     }
 
@@ -168,8 +169,8 @@ bool ZipBackup::closeCurrentFile(QString *error)
     if (zipError != ZIP_OK)
         return fail(error, QStringLiteral("Do archivu nelze zapisovat (chyba %1).").arg(zipError));
     if (m_entryBytes != s.size)
-        return fail(error,
-            QStringLiteral("Soubor %1 se během zálohování změnil.").arg(QDir::toNativeSeparators(s.path)));
+        return fail(
+            error, QStringLiteral("Soubor %1 se během zálohování změnil.").arg(QDir::toNativeSeparators(s.path)));
     return true;
 }
 
@@ -246,8 +247,9 @@ bool ZipBackup::step(QString *error)
         buffer.resize(qMin<qint64>(budget, 256 * 1024));
         const qint64 n = m_input->read(buffer.data(), buffer.size());
         if (n < 0)
-            return fail(error, QStringLiteral("Soubor %1 nelze číst: %2")
-                                   .arg(QDir::toNativeSeparators(m_input->fileName()), m_input->errorString()));
+            return fail(error,
+                QStringLiteral("Soubor %1 nelze číst: %2")
+                    .arg(QDir::toNativeSeparators(m_input->fileName()), m_input->errorString()));
         if (n == 0) {
             if (!closeCurrentFile(error))
                 return false;
@@ -283,8 +285,9 @@ bool ZipBackup::finish(QString *error)
         return fail(error, QStringLiteral("Nový archiv nelze uložit na disk."));
     QString reason;
     if (!replaceFile(temporaryPath(), archivePath(), &reason))
-        return fail(error, QStringLiteral("Nový archiv nelze přejmenovat na %1: %2")
-                               .arg(QDir::toNativeSeparators(archivePath()), reason));
+        return fail(error,
+            QStringLiteral("Nový archiv nelze přejmenovat na %1: %2")
+                .arg(QDir::toNativeSeparators(archivePath()), reason));
     m_active = false;
     return true;
 }

@@ -11,8 +11,8 @@
 #include "support/scriptedprompt.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDate>
 #include <QDialog>
 #include <QFile>
@@ -158,8 +158,7 @@ void CommandsTest::lockedSectionsDisableTheirCommands_data()
     QTest::addColumn<QString>("sections");
     QTest::addColumn<QStringList>("disabled");
     QTest::newRow("1 and 4") << "14" << QStringList { "ProvozStat", "Seznam", "popup Historie závodů" };
-    QTest::newRow("0") << "0"
-                       << QStringList { "Nastaveni", "track Nastavit trať", "popup Nastavení programu a tratí" };
+    QTest::newRow("0") << "0" << QStringList { "Nastaveni", "track Nastavit trať", "popup Nastavení programu a tratí" };
     QTest::newRow("2 and 3") << "23" << QStringList { "Tiskdlecisla", "Poslednicislo" };
     QTest::newRow("all") << "01234"
                          << QStringList { "Nastaveni", "track Nastavit trať", "popup Nastavení programu a tratí",
@@ -182,9 +181,9 @@ void CommandsTest::lockedSectionsDisableTheirCommands()
     popup("Historie závodů")->setEnabled(true);
     w.applySectionLock();
 
-    const QStringList watched = { "Nastaveni", "track Nastavit trať", "popup Nastavení programu a tratí",
-        "ProvozStat", "Tiskdlecisla", "Poslednicislo", "Seznam", "popup Historie závodů", "Zalohy", "baze_test",
-        "Konec", "Oprogramu", "popup Editovat rekord" };
+    const QStringList watched = { "Nastaveni", "track Nastavit trať", "popup Nastavení programu a tratí", "ProvozStat",
+        "Tiskdlecisla", "Poslednicislo", "Seznam", "popup Historie závodů", "Zalohy", "baze_test", "Konec", "Oprogramu",
+        "popup Editovat rekord" };
     auto action = [&](const QString &id) -> QAction * {
         if (id.startsWith("popup "))
             return popup(id.mid(6));

@@ -39,14 +39,22 @@ void SectionLockTest::newPasswordChecks_data()
     QTest::addColumn<QString>("second");
     QTest::addColumn<int>("result");
     using R = SectionLock::NewPassword;
-    QTest::newRow("both empty") << "" << "" << int(R::Cancelled);
-    QTest::newRow("different") << "abcd" << "abce" << int(R::Mismatch);
-    QTest::newRow("second empty") << "abcd" << "" << int(R::Mismatch);
-    QTest::newRow("three characters") << "abc" << "abc" << int(R::TooShort);
-    QTest::newRow("three after trimming") << " abc  " << "abc" << int(R::TooShort);
-    QTest::newRow("blanks only") << "    " << "    " << int(R::TooShort);
-    QTest::newRow("four") << "abcd" << "abcd" << int(R::Accepted);
-    QTest::newRow("equal after trimming") << " Kára 1 " << "Kára 1" << int(R::Accepted);
+    QTest::newRow("both empty") << ""
+                                << "" << int(R::Cancelled);
+    QTest::newRow("different") << "abcd"
+                               << "abce" << int(R::Mismatch);
+    QTest::newRow("second empty") << "abcd"
+                                  << "" << int(R::Mismatch);
+    QTest::newRow("three characters") << "abc"
+                                      << "abc" << int(R::TooShort);
+    QTest::newRow("three after trimming") << " abc  "
+                                          << "abc" << int(R::TooShort);
+    QTest::newRow("blanks only") << "    "
+                                 << "    " << int(R::TooShort);
+    QTest::newRow("four") << "abcd"
+                          << "abcd" << int(R::Accepted);
+    QTest::newRow("equal after trimming") << " Kára 1 "
+                                          << "Kára 1" << int(R::Accepted);
 }
 
 void SectionLockTest::newPasswordChecks()

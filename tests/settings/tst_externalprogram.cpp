@@ -28,8 +28,7 @@ void ExternalProgramTest::command_data()
     QTest::newRow("two") << " -a  -b " << QStringList { "-a", "-b" };
     QTest::newRow("quoted with blanks") << R"(--file "C:\Moje data\x.txt" 5)"
                                         << QStringList { "--file", R"(C:\Moje data\x.txt)", "5" };
-    QTest::newRow("shell characters are plain") << "a;b | c $(d) `e`"
-                                                << QStringList { "a;b", "|", "c", "$(d)", "`e`" };
+    QTest::newRow("shell characters are plain") << "a;b | c $(d) `e`" << QStringList { "a;b", "|", "c", "$(d)", "`e`" };
 }
 
 void ExternalProgramTest::command()
@@ -78,7 +77,8 @@ void ExternalProgramTest::startsWithBlanksInPathAndParameters()
         QFile f(script);
         QVERIFY(f.open(QIODevice::WriteOnly));
         // Writes its working folder and each argument on a line of its own.
-        f.write("#!/bin/sh\n{ pwd; for a in \"$@\"; do echo \"[$a]\"; done; } > vystup.tmp\nmv vystup.tmp vystup.txt\n");
+        f.write(
+            "#!/bin/sh\n{ pwd; for a in \"$@\"; do echo \"[$a]\"; done; } > vystup.tmp\nmv vystup.tmp vystup.txt\n");
         f.close();
         QVERIFY(f.setPermissions(f.permissions() | QFile::ExeOwner | QFile::ExeUser));
     }

@@ -14,7 +14,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -29,6 +28,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -98,7 +98,6 @@ void SettingsPagesTest::createWindow()
     m_tracks = std::make_unique<TrackManager>();
     m_tracks->loadAtStartup();
     m_window = std::make_unique<SettingsWindow>(*m_settings, *m_tracks);
-    connect(m_window->soundPage(), &SoundPage::edited, this, [] {}); // the window applies edits itself
 }
 
 void SettingsPagesTest::show(SettingsWindow::Page page)
@@ -163,26 +162,43 @@ void SettingsPagesTest::controlWritesItsKey_data()
         { "ch_ext_error_msg", "0" } };
     for (const auto &[key, stored] : globalChecks)
         QTest::newRow(key) << key << QVariant(QByteArray(stored) == "1") << "Global" << key << stored;
-    QTest::newRow("cb_sound_file1") << "cb_sound_file1" << QVariant(true) << "Sound" << "cb_sound_file1" << "1";
+    QTest::newRow("cb_sound_file1") << "cb_sound_file1" << QVariant(true) << "Sound"
+                                    << "cb_sound_file1"
+                                    << "1";
 
-    QTest::newRow("ed_Jezdci_lng") << "ed_Jezdci_lng" << QVariant(14) << "Global" << "ed_Jezdci_lng" << "14";
-    QTest::newRow("ed_PITStop_IgnoreTimeAfterStart")
-        << "ed_PITStop_IgnoreTimeAfterStart" << QVariant(300) << "Global" << "ed_PITStop_IgnoreTimeAfterStart" << "300";
-    QTest::newRow("ed_PITStop_MimimalniDoba")
-        << "ed_PITStop_MimimalniDoba" << QVariant(45) << "Global" << "ed_PITStop_MimimalniDoba" << "45";
-    QTest::newRow("ed_autostart_minuty") << "ed_autostart_minuty" << QVariant(59) << "Global" << "ed_autostart_minuty"
+    QTest::newRow("ed_Jezdci_lng") << "ed_Jezdci_lng" << QVariant(14) << "Global"
+                                   << "ed_Jezdci_lng"
+                                   << "14";
+    QTest::newRow("ed_PITStop_IgnoreTimeAfterStart") << "ed_PITStop_IgnoreTimeAfterStart" << QVariant(300) << "Global"
+                                                     << "ed_PITStop_IgnoreTimeAfterStart"
+                                                     << "300";
+    QTest::newRow("ed_PITStop_MimimalniDoba") << "ed_PITStop_MimimalniDoba" << QVariant(45) << "Global"
+                                              << "ed_PITStop_MimimalniDoba"
+                                              << "45";
+    QTest::newRow("ed_autostart_minuty") << "ed_autostart_minuty" << QVariant(59) << "Global"
+                                         << "ed_autostart_minuty"
                                          << "59";
     QTest::newRow("ed_autostart_sekundy") << "ed_autostart_sekundy" << QVariant(30) << "Global"
-                                          << "ed_autostart_sekundy" << "30";
-    QTest::newRow("spin_sound_delay") << "spin_sound_delay" << QVariant(1200) << "Sound" << "spin_sound_delay"
+                                          << "ed_autostart_sekundy"
+                                          << "30";
+    QTest::newRow("spin_sound_delay") << "spin_sound_delay" << QVariant(1200) << "Sound"
+                                      << "spin_sound_delay"
                                       << "1200";
     QTest::newRow("fil_sound_file") << "fil_sound_file" << QVariant(QStringLiteral("/zvuky/průjezd káry.wav"))
-                                    << "Sound" << "fil_sound_file" << "/zvuky/průjezd káry.wav";
+                                    << "Sound"
+                                    << "fil_sound_file"
+                                    << "/zvuky/průjezd káry.wav";
     QTest::newRow("ed_ext_prg_params") << "ed_ext_prg_params" << QVariant(QStringLiteral("-p 5 \"Hala č. 2\""))
-                                       << "Global" << "ed_ext_prg_params" << "-p 5 \"Hala č. 2\"";
-    QTest::newRow("ed_ext_prg_name (browse)") << "externalBrowse" << QVariant(QStringLiteral("/opt/tabule/tabule"))
-                                              << "Global" << "ed_ext_prg_name" << "/opt/tabule/tabule";
-    QTest::newRow("Ra_dm") << "dmDesktop" << QVariant(true) << "Global" << "Ra_dm" << "1";
+                                       << "Global"
+                                       << "ed_ext_prg_params"
+                                       << "-p 5 \"Hala č. 2\"";
+    QTest::newRow("ed_ext_prg_name (browse)")
+        << "externalBrowse" << QVariant(QStringLiteral("/opt/tabule/tabule")) << "Global"
+        << "ed_ext_prg_name"
+        << "/opt/tabule/tabule";
+    QTest::newRow("Ra_dm") << "dmDesktop" << QVariant(true) << "Global"
+                           << "Ra_dm"
+                           << "1";
 }
 
 // One control at a time: changed through the control, "&OK" writes its key, and the setting is
@@ -365,12 +381,18 @@ void SettingsPagesTest::newPasswordDialog_data()
     QTest::addColumn<QString>("message"); // empty: none
     QTest::addColumn<int>("result"); // -1: stays open
     QTest::addColumn<QString>("password");
-    QTest::newRow("three characters") << "abc" << "abc"
+    QTest::newRow("three characters") << "abc"
+                                      << "abc"
                                       << "Heslo musí obsahovat nejméně 4 znaky!!\rOpakujete prosím zadání" << -1 << "";
-    QTest::newRow("mismatch") << "abcd" << "abcx" << "Zadané hesla si neodpovídají!!\rOpakujete prosím zadání" << -1
-                              << "";
-    QTest::newRow("both empty") << "" << "" << "" << int(QDialog::Rejected) << "";
-    QTest::newRow("accepted, trimmed") << " brana 7 " << "brana 7" << "" << int(QDialog::Accepted) << "brana 7";
+    QTest::newRow("mismatch") << "abcd"
+                              << "abcx"
+                              << "Zadané hesla si neodpovídají!!\rOpakujete prosím zadání" << -1 << "";
+    QTest::newRow("both empty") << ""
+                                << ""
+                                << "" << int(QDialog::Rejected) << "";
+    QTest::newRow("accepted, trimmed") << " brana 7 "
+                                       << "brana 7"
+                                       << "" << int(QDialog::Accepted) << "brana 7";
 }
 
 // Typed as an operator types: Enter moves to the second field and there confirms.
@@ -471,7 +493,8 @@ void SettingsPagesTest::lockAndUnlock()
 
     // A wrong password, then even the right one before the wait is over, then the right one.
     m_prompt->clear();
-    typed << "spatne" << "brana";
+    typed << "spatne"
+          << "brana";
     lockButton->click();
     QCOMPARE(m_prompt->texts(), QStringList { "Zadané heslo je chybné!!" });
     QCOMPARE(m_prompt->captions(), QStringList { "Neplatné heslo" });
@@ -501,8 +524,8 @@ void SettingsPagesTest::lockAndUnlock()
 void SettingsPagesTest::lockSettingsWrittenByOkOnly()
 {
     createWindow();
-    m_window->passwordsPage()->setAskers([] { return std::optional<QString>(); },
-        [] { return std::optional<QString>(QStringLiteral("heslo1")); });
+    m_window->passwordsPage()->setAskers(
+        [] { return std::optional<QString>(); }, [] { return std::optional<QString>(QStringLiteral("heslo1")); });
     show(SettingsWindow::Page::Passwords);
     child<QCheckBox>("cb_heslo")->setChecked(true);
     QVERIFY(m_window->passwordsPage()->setNewPassword());

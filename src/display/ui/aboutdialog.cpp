@@ -22,9 +22,8 @@ AboutDialog::AboutDialog(QWidget *parent)
     name->setFont(big);
     layout->addWidget(name, 0, Qt::AlignHCenter);
     layout->addWidget(new QLabel(QStringLiteral("Časomíra pro motokárové dráhy")), 0, Qt::AlignHCenter);
-    const QString version = QCoreApplication::applicationVersion().isEmpty()
-        ? QStringLiteral("3.59")
-        : QCoreApplication::applicationVersion();
+    const QString version = QCoreApplication::applicationVersion().isEmpty() ? QStringLiteral("3.59")
+                                                                             : QCoreApplication::applicationVersion();
     layout->addWidget(new QLabel(QStringLiteral("Verze ") + version), 0, Qt::AlignHCenter);
     auto *data = new QLabel(QStringLiteral("Data programu: ") + QDir::toNativeSeparators(Paths::root()));
     data->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -10,8 +10,8 @@
 #include "display/ui/trackpanel.h"
 #include "race/racedata.h"
 #include "race/raceengine.h"
-#include "settings/programsettings.h"
 #include "security/sectionlock.h"
+#include "settings/programsettings.h"
 #include "settings/trackmanager.h"
 #include "settings/ui/settingswindow.h"
 
@@ -156,8 +156,7 @@ void TF_Hlavni::createLockCommands(QMenu *service)
         a->setEnabled(true);
         connect(a, &QAction::triggered, this, &TF_Hlavni::pressLockButton);
         auto *button = new QToolButton;
-        button->setDefaultAction(a);
-        button->setText(a == m_unlockAction ? QStringLiteral("Odemknout") : QStringLiteral("Zamknout"));
+        button->setDefaultAction(a); // shows the command's caption and hint
         button->setObjectName(a == m_unlockAction ? QStringLiteral("unlockButton") : QStringLiteral("lockButton"));
         button->setAutoRaise(true);
         cornerLayout->addWidget(button);

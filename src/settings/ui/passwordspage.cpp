@@ -180,14 +180,14 @@ void PasswordsPage::pressLockButton()
         if (m_lock.hasPassword()) {
             const qint64 wait = m_lock.retryInMs(Clock::monotonicMs());
             if (wait > 0) {
-                Prompt::message(QStringLiteral("Po chybném hesle lze další pokus provést za %1 s.")
-                                    .arg((wait + 999) / 1000),
+                Prompt::message(
+                    QStringLiteral("Po chybném hesle lze další pokus provést za %1 s.").arg((wait + 999) / 1000),
                     QStringLiteral("Neplatné heslo"), Prompt::Icon::Warning);
                 return;
             }
         }
-        const std::optional<QString> input = m_lock.hasPassword() ? (m_askUnlock ? m_askUnlock() : std::nullopt)
-                                                                  : std::optional<QString>(QString());
+        const std::optional<QString> input
+            = m_lock.hasPassword() ? (m_askUnlock ? m_askUnlock() : std::nullopt) : std::optional<QString>(QString());
         if (!input)
             return;
         switch (m_lock.unlock(*input, Clock::monotonicMs())) {
