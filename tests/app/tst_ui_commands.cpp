@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -264,6 +265,10 @@ void CommandsTest::functionKeys_data()
     QTest::newRow("F8 on") << "Ch_klavesy8" << true;
     QTest::newRow("F9 off") << "Ch_klavesy9" << false;
     QTest::newRow("F9 on") << "Ch_klavesy9" << true;
+    QTest::newRow("F7 off") << "ch_klavesy7" << false;
+    QTest::newRow("F7 on") << "ch_klavesy7" << true;
+    QTest::newRow("F12 off") << "Ch_klavesy12" << false;
+    QTest::newRow("F12 on") << "Ch_klavesy12" << true;
 }
 
 void CommandsTest::functionKeys()
@@ -278,6 +283,26 @@ void CommandsTest::functionKeys()
     if (key == "Ch_klavesy5") {
         QTest::keyClick(&w, Qt::Key_F5);
         QCOMPARE(engine.state().RaceRunning, enabled);
+        return;
+    }
+    if (key == "ch_klavesy7") {
+        // F7 runs the driver definitions command once that window is part of the program.
+        int opened = 0;
+        QTest::keyClick(&w, Qt::Key_F7);
+        w.provideCommand(QStringLiteral("ActDefinice"), [&] { ++opened; });
+        QTest::keyClick(&w, Qt::Key_F7);
+        QCOMPARE(opened, enabled ? 1 : 0);
+        return;
+    }
+    if (key == "Ch_klavesy12") {
+        QSignalSpy record(&w, &TF_Hlavni::recordEditRequested);
+        // The record window is modal: answer it as soon as it shows.
+        QTimer::singleShot(0, this, [] {
+            if (QWidget *modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        QTest::keyClick(&w, Qt::Key_F12);
+        QCOMPARE(record.size(), enabled ? 1 : 0);
         return;
     }
     engine.startButton();
