@@ -44,6 +44,7 @@ private Q_SLOTS:
     void externalProgramAtStart_data();
     void externalProgramAtStart();
     void aboutWindow();
+    void shiftEnterMovesTheFocus();
 
 private:
     void writeSettings(const QList<std::pair<QString, QString>> &keys);
@@ -405,6 +406,21 @@ void CommandsTest::aboutWindow()
     });
     window().command("Oprogramu")->trigger();
     QCOMPARE(title, QStringLiteral("Informace o programu"));
+}
+
+void CommandsTest::shiftEnterMovesTheFocus()
+{
+    startApp();
+    TF_Hlavni &w = window();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    auto *box = w.findChild<QWidget *>("ComboBox1");
+    QVERIFY(box);
+    box->setFocus();
+    QVERIFY(box->hasFocus());
+    QTest::keyClick(box, Qt::Key_Return, Qt::ShiftModifier);
+    QVERIFY(QApplication::focusWidget());
+    QVERIFY(QApplication::focusWidget() != box);
 }
 
 QTEST_MAIN(CommandsTest)
