@@ -18,6 +18,7 @@
 #include "sim/simulatedadapter.h"
 #include "ramp/ui/hardwarepage.h"
 #include "ramp/ui/tfservisstatus.h"
+#include "settings/externalprogram.h"
 #include "settings/trackmanager.h"
 #include "store/archivecommands.h"
 #include "store/backupservices.h"
@@ -357,4 +358,8 @@ void LaporaApp::firstDisplay()
     }
     if (m_settings.Ch_test)
         ArchiveCommands::TestDatabaseAtStart(m_store->archive(), Clock::now());
+    // The operator's own program starts with Lapora, last.
+    if (m_settings.ch_ext_prg_active)
+        ExternalProgram::StartExternalProgram(
+            m_settings.ed_ext_prg_name, m_settings.ed_ext_prg_params, m_settings.ch_ext_error_msg);
 }

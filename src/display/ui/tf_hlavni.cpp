@@ -1,6 +1,7 @@
 #include "display/ui/tf_hlavni.h"
 
 #include "common/prompt.h"
+#include "display/ui/aboutdialog.h"
 #include "display/ui/clockstrip.h"
 #include "display/ui/drivernamesdialog.h"
 #include "display/ui/lapchartpane.h"
@@ -9,6 +10,7 @@
 #include "display/ui/trackpanel.h"
 #include "race/racedata.h"
 #include "race/raceengine.h"
+#include "security/sectionlock.h"
 #include "settings/programsettings.h"
 #include "settings/trackmanager.h"
 #include "settings/ui/settingswindow.h"
@@ -19,6 +21,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 TF_Hlavni::TF_Hlavni(RaceEngine &engine, TrackManager &tracks, ProgramSettings &settings, QWidget *parent)
@@ -80,7 +83,7 @@ void TF_Hlavni::createMenu()
 {
     // Commands stay disabled until their window is part of the program (provideCommand).
     QMenu *races = menuBar()->addMenu(QStringLiteral("&Závody"));
-    addCommand(races, QStringLiteral("&Definice jezdců pro další jízdy"));
+    addCommand(races, QStringLiteral("&Definice jezdců pro další jízdy"), "ActDefinice");
     m_raceLockedActions << addCommand(races, QStringLiteral("&Zobrazit časy předchozí jízdy"), "Poslednicislo");
     m_raceLockedActions << addCommand(races, QStringLiteral("&Historie závodů"), "Seznam");
     addCommand(races, QStringLiteral("Zá&lohy závodů"), "Zalohy");
@@ -91,13 +94,13 @@ void TF_Hlavni::createMenu()
 
     QMenu *view = menuBar()->addMenu(QStringLiteral("Z&obrazit"));
     m_servicePanelAction = addCommand(view, QStringLiteral("&Servisní okno Ramp"), "ServisPanelAM");
-    addCommand(view, QStringLiteral("S&ervisní okno TCP"));
+    addCommand(view, QStringLiteral("S&ervisní okno TCP"), "ServisPanelTCP");
 
     QMenu *print = menuBar()->addMenu(QStringLiteral("&Tisk"));
     m_printActions << addCommand(print, QStringLiteral("Vý&sledky a časy"));
     m_raceLockedActions << addCommand(print, QStringLiteral("&Tisk podle čísla"), "Tiskdlecisla");
     print->addSeparator();
-    addCommand(print, QStringLiteral("&Provozní statistiky"));
+    addCommand(print, QStringLiteral("&Provozní statistiky"), "ProvozStat");
     print->addSeparator();
     addCommand(print, QStringLiteral("&Výsledková listina"));
     addCommand(print, QStringLiteral("T&isk PIT"));
@@ -107,20 +110,117 @@ void TF_Hlavni::createMenu()
     m_settingsAction->setEnabled(true);
     m_settingsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     connect(m_settingsAction, &QAction::triggered, this, [this] { openSettings(int(SettingsWindow::Page::Tracks)); });
-    addCommand(service, QStringLiteral("N&astavení ext. monitorů"));
+    addCommand(service, QStringLiteral("N&astavení ext. monitorů"), "monnastav");
     service->addSeparator();
     m_raceLockedActions << addCommand(service, QStringLiteral("&Test databáze"), "baze_test");
+    createLockCommands(service);
 
     QMenu *info = menuBar()->addMenu(QStringLiteral("&Informace"));
-    m_raceLockedActions << addCommand(info, QStringLiteral("&Poslední změny"));
+    m_raceLockedActions << addCommand(info, QStringLiteral("&Poslední změny"), "zmeny");
     info->addSeparator();
-    addCommand(info, QStringLiteral("&O programu"));
+    QAction *about = addCommand(info, QStringLiteral("&O programu"), "Oprogramu");
+    about->setEnabled(true);
+    connect(about, &QAction::triggered, this, [this] {
+        AboutDialog dialog(this);
+        dialog.exec();
+    });
 
     // Ctrl+H shows or hides the panel of received passes.
     auto *togglePanel = new QAction(this);
     togglePanel->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     connect(togglePanel, &QAction::triggered, this, [this] { m_passLists->setVisible(!m_passLists->isVisible()); });
     addAction(togglePanel);
+
+    // Shift+Enter moves the focus to the next control.
+    auto *nextControl = new QAction(this);
+    nextControl->setShortcuts({ QKeySequence(Qt::SHIFT | Qt::Key_Return), QKeySequence(Qt::SHIFT | Qt::Key_Enter) });
+    connect(nextControl, &QAction::triggered, this, [this] { focusNextChild(); });
+    addAction(nextControl);
+}
+
+void TF_Hlavni::createLockCommands(QMenu *service)
+{
+    // Shown only while protection is on: the unlock command while locked, the lock command
+    // while unlocked. Both press the lock button of the settings page "Hesla" (so does F3).
+    service->addSeparator();
+    m_unlockAction = addCommand(service, QStringLiteral("&Odemknout sekce"), "osekce");
+    m_lockAction = addCommand(service, QStringLiteral("&Zamknout sekce"), "zsekce");
+    m_unlockAction->setToolTip(QStringLiteral("Odemkne chráněné sekce programu"));
+    m_lockAction->setToolTip(QStringLiteral("Zamkne chráněné sekce programu"));
+    auto *corner = new QWidget;
+    auto *cornerLayout = new QHBoxLayout(corner);
+    cornerLayout->setContentsMargins(0, 0, 4, 0);
+    for (QAction *a : { m_unlockAction, m_lockAction }) {
+        a->setShortcut(QKeySequence(Qt::Key_F3));
+        a->setVisible(false);
+        a->setEnabled(true);
+        connect(a, &QAction::triggered, this, &TF_Hlavni::pressLockButton);
+        auto *button = new QToolButton;
+        button->setDefaultAction(a); // shows the command's caption and hint
+        button->setObjectName(a == m_unlockAction ? QStringLiteral("unlockButton") : QStringLiteral("lockButton"));
+        button->setAutoRaise(true);
+        cornerLayout->addWidget(button);
+        m_lockButtons << button;
+    }
+    menuBar()->setCornerWidget(corner, Qt::TopRightCorner);
+}
+
+void TF_Hlavni::pressLockButton()
+{
+    if (!m_settingsWindow || std::as_const(m_engine).state().RaceRunning)
+        return;
+    if (!m_settingsWindow->sectionLock().protectionOn())
+        return;
+    m_settingsWindow->pressLockButton();
+}
+
+void TF_Hlavni::setSectionLocked(QAction *a, bool locked)
+{
+    // Remembers whether the command was available, so that unlocking gives it back.
+    if (!a)
+        return;
+    const bool marked = a->property("sectionLocked").toBool();
+    if (locked) {
+        if (!marked || a->isEnabled())
+            a->setProperty("enabledBeforeLock", a->isEnabled());
+        a->setProperty("sectionLocked", true);
+        a->setEnabled(false);
+    } else if (marked) {
+        a->setProperty("sectionLocked", false);
+        a->setEnabled(a->property("enabledBeforeLock").toBool());
+    }
+}
+
+QAction *TF_Hlavni::gridAction(const QString &text) const
+{
+    for (QAction *a : m_gridActions)
+        if (a->text() == text)
+            return a;
+    return nullptr;
+}
+
+void TF_Hlavni::applySectionLock()
+{
+    const SectionLock *lock = m_settingsWindow ? &m_settingsWindow->sectionLock() : nullptr;
+    auto locked = [lock](int section) { return lock && lock->sectionLocked(section); };
+    QAction *setTrack = nullptr;
+    for (QAction *a : m_trackPanel->findChildren<QAction *>())
+        if (a->text() == QStringLiteral("Nastavit trať"))
+            setTrack = a;
+    for (QAction *a : { m_settingsAction, setTrack, gridAction(QStringLiteral("Nastavení programu a tratí")) })
+        setSectionLocked(a, locked(SectionLock::Settings));
+    setSectionLocked(command(QStringLiteral("ProvozStat")), locked(SectionLock::Statistics));
+    setSectionLocked(command(QStringLiteral("Tiskdlecisla")), locked(SectionLock::PrintByNumber));
+    setSectionLocked(command(QStringLiteral("Poslednicislo")), locked(SectionLock::PreviousRace));
+    setSectionLocked(command(QStringLiteral("Seznam")), locked(SectionLock::History));
+    setSectionLocked(gridAction(QStringLiteral("Historie závodů")), locked(SectionLock::History));
+
+    const bool on = lock && lock->protectionOn();
+    const bool isLocked = on && lock->locked();
+    m_unlockAction->setVisible(on && isLocked);
+    m_lockAction->setVisible(on && !isLocked);
+    m_lockButtons[0]->setVisible(on && isLocked);
+    m_lockButtons[1]->setVisible(on && !isLocked);
 }
 
 void TF_Hlavni::createGridActions()
@@ -252,6 +352,7 @@ void TF_Hlavni::applyDisplay()
     m_editNamesAction->setEnabled(d.editDriverNamesEnabled);
     if (m_settingsWindow)
         m_settingsWindow->setRaceRunning(engine.state().RaceRunning, engine.restoredRace());
+    applySectionLock();
 }
 
 void TF_Hlavni::copyTrackList()
@@ -300,6 +401,12 @@ void TF_Hlavni::setSettingsWindow(SettingsWindow *window)
         m_engine.showNextRaceIdle();
     });
     connect(window, &SettingsWindow::receiverPanelChanged, m_passLists, &QWidget::setVisible);
+    connect(window, &SettingsWindow::sectionLockChanged, this, [this] {
+        // Unlocking gives the commands back as the race state allows them.
+        applySectionLock();
+        applyDisplay();
+    });
+    applySectionLock();
 }
 
 void TF_Hlavni::setServicePanel(QWidget *panel)
@@ -326,11 +433,12 @@ void TF_Hlavni::provideCommand(const QString &name, std::function<void()> handle
     m_provided.insert(a);
     connect(a, &QAction::triggered, this, [handler] { handler(); });
     a->setEnabled(!m_raceLockedActions.contains(a) || !m_engine.display().raceLocked);
+    applySectionLock();
 }
 
 void TF_Hlavni::openSettings(int page)
 {
-    if (!m_settingsWindow)
+    if (!m_settingsWindow || m_settingsWindow->sectionLock().sectionLocked(SectionLock::Settings))
         return;
     const auto p
         = std::as_const(m_engine).state().RaceRunning ? SettingsWindow::Page::Hardware : SettingsWindow::Page(page);
@@ -389,6 +497,12 @@ void TF_Hlavni::keyPressEvent(QKeyEvent *event)
     case Qt::Key_F12:
         if (m_settings.Ch_klavesy12)
             Q_EMIT recordEditRequested();
+        return;
+    case Qt::Key_F7:
+        // The driver definitions, when that command is available.
+        if (QAction *definitions = command(QStringLiteral("ActDefinice"));
+            m_settings.ch_klavesy7 && definitions && definitions->isEnabled())
+            definitions->trigger();
         return;
     default:
         QMainWindow::keyPressEvent(event);

@@ -56,6 +56,11 @@ public:
     void applyDisplay();
     // Opens the settings window on a page (the hardware page while a race runs).
     void openSettings(int page);
+    // The lock commands and F3: the lock button of the settings page "Hesla", when protection is
+    // on and no race runs.
+    void pressLockButton();
+    // Disables the commands of the locked sections and shows the lock command that applies.
+    void applySectionLock();
 
     // RaceOutputs
     void clearPassLists() override;
@@ -98,6 +103,9 @@ private:
     void createPanes();
     void createMenu();
     void createGridActions();
+    void createLockCommands(QMenu *service);
+    void setSectionLocked(QAction *action, bool locked);
+    QAction *gridAction(const QString &text) const;
     void connectPanes();
 
     QAction *addCommand(QMenu *menu, const QString &text, const char *name = nullptr);
@@ -122,6 +130,9 @@ private:
     QWidget *m_servicePanel = nullptr;
     QAction *m_quitAction = nullptr;
     QAction *m_editNamesAction = nullptr;
+    QAction *m_unlockAction = nullptr;
+    QAction *m_lockAction = nullptr;
+    QList<QWidget *> m_lockButtons;
     QList<QAction *> m_gridActions; // the grids' pop-up menus
     QHash<QString, QAction *> m_commands; // menu commands the app may provide, by action name
     QList<QAction *> m_raceLockedActions; // available only between races

@@ -4,7 +4,11 @@
 #include "common/prompt.h"
 #include "settings/programsettings.h"
 #include "settings/trackmanager.h"
+#include "settings/ui/backuppane.h"
+#include "settings/ui/externalpage.h"
 #include "settings/ui/globalpage.h"
+#include "settings/ui/passwordspage.h"
+#include "settings/ui/soundpage.h"
 #include "settings/ui/trackpage.h"
 
 #include <QFrame>
@@ -45,6 +49,7 @@ SettingsWindow::SettingsWindow(ProgramSettings &settings, TrackManager &tracks, 
 {
     setObjectName(QStringLiteral("TF_Seting"));
     setWindowTitle(QStringLiteral("Nastavení "));
+    m_lock.load(Paths::ini() + SectionLock::fileName());
     createWidgets();
     createPages();
     connectWidgets();
@@ -120,10 +125,14 @@ void SettingsWindow::createPages()
     m_databaseLayout = new QVBoxLayout(m_databaseHost);
     m_databaseLayout->setContentsMargins(0, 0, 0, 0);
     m_databasePlaceholder = placeholderPage();
-    m_databaseLayout->addWidget(m_databasePlaceholder);
+    m_databaseLayout->addWidget(m_databasePlaceholder, 1);
+    m_backupPane = new BackupPane(Paths::data2(), Paths::root() + QStringLiteral("ZALOHY"));
+    m_databaseLayout->addWidget(m_backupPane);
     m_pages->addTab(m_databaseHost, QStringLiteral("Databáze "));
-    m_pages->addTab(placeholderPage(), QStringLiteral("Zvuky"));
-    m_pages->addTab(placeholderPage(), QStringLiteral("Hesla"));
+    m_soundPage = new SoundPage(m_settings);
+    m_pages->addTab(scrollable(m_soundPage), QStringLiteral("Zvuky"));
+    m_passwordsPage = new PasswordsPage(m_lock, Paths::ini() + SectionLock::fileName());
+    m_pages->addTab(scrollable(m_passwordsPage), QStringLiteral("Hesla"));
     m_top10Host = new QWidget;
     m_top10Layout = new QVBoxLayout(m_top10Host);
     m_top10Layout->setContentsMargins(0, 0, 0, 0);
@@ -131,7 +140,8 @@ void SettingsWindow::createPages()
     m_top10Layout->addWidget(m_top10Placeholder);
     m_pages->addTab(m_top10Host, QStringLiteral("TOP 10 Tabulka"));
     m_pages->addTab(placeholderPage(), QStringLiteral("TCP Servery"));
-    m_pages->addTab(placeholderPage(), QStringLiteral("Externí program"));
+    m_externalPage = new ExternalPage(m_settings);
+    m_pages->addTab(scrollable(m_externalPage), QStringLiteral("Externí program"));
 }
 
 void SettingsWindow::connectWidgets()
@@ -140,6 +150,9 @@ void SettingsWindow::connectWidgets()
     connect(m_applyButton, &QPushButton::clicked, this, &SettingsWindow::apply);
     connect(m_cancelButton, &QPushButton::clicked, this, &SettingsWindow::reject);
     connect(m_globalPage, &GlobalPage::edited, this, &SettingsWindow::applyProgramSettings);
+    connect(m_soundPage, &SoundPage::edited, this, &SettingsWindow::applyProgramSettings);
+    connect(m_externalPage, &ExternalPage::edited, this, &SettingsWindow::applyProgramSettings);
+    connect(m_passwordsPage, &PasswordsPage::lockChanged, this, &SettingsWindow::sectionLockChanged);
     connect(m_trackPage, &TrackPage::recordReset, this, &SettingsWindow::recordReset);
 }
 
@@ -167,7 +180,7 @@ void SettingsWindow::setDatabasePage(QWidget *page)
         delete m_databasePlaceholder;
         m_databasePlaceholder = nullptr;
     }
-    m_databaseLayout->addWidget(page);
+    m_databaseLayout->insertWidget(0, page, 1);
 }
 
 void SettingsWindow::editRecord()
@@ -185,7 +198,9 @@ void SettingsWindow::fitToPages()
     const QSize room = available.size();
     const QSize pageRoom = room - QSize(60, 260);
     ensurePolished(); // size hints count with the fonts and the style in use
-    for (QWidget *page : { static_cast<QWidget *>(m_globalPage), static_cast<QWidget *>(m_trackPage) })
+    for (QWidget *page : { static_cast<QWidget *>(m_globalPage), static_cast<QWidget *>(m_trackPage),
+             static_cast<QWidget *>(m_soundPage), static_cast<QWidget *>(m_passwordsPage),
+             static_cast<QWidget *>(m_externalPage) })
         if (auto *area = qobject_cast<QScrollArea *>(page->parentWidget()->parentWidget()))
             area->setMinimumSize((page->sizeHint() + QSize(4, 64)).boundedTo(pageRoom));
     // Not adjustSize(): it keeps a window within two thirds of the screen.
@@ -204,6 +219,10 @@ void SettingsWindow::prepareToShow(Page page)
     m_tracks.beginEdit();
     m_globalPage->refresh();
     m_trackPage->refresh();
+    m_soundPage->refresh();
+    m_passwordsPage->refresh();
+    m_externalPage->refresh();
+    m_backupPane->refresh();
     m_pages->setCurrentIndex(int(isPageVisible(page) ? page : Page::Hardware));
 }
 
@@ -229,6 +248,7 @@ void SettingsWindow::setRaceRunning(bool running, bool restored)
         m_pages->setTabVisible(int(page), !running);
     m_heading->setText(!running ? kIdleHeading : restored ? kRestoredRaceHeading : kRaceHeading);
     m_tracks.setRaceRunning(running);
+    m_passwordsPage->setRaceRunning(running);
     if (!isPageVisible(currentPage()))
         m_pages->setCurrentIndex(int(Page::Hardware));
 }
@@ -279,10 +299,26 @@ void SettingsWindow::applyProgramSettings(const ProgramSettings &changed)
     Q_EMIT programSettingsChanged();
 }
 
+bool SettingsWindow::saveSectionLock()
+{
+    QString error;
+    if (m_lock.save(Paths::ini() + SectionLock::fileName(), &error))
+        return true;
+    Prompt::message(QStringLiteral("Nastavení zabezpečení sekcí se nepodařilo uložit.\r") + error,
+        QStringLiteral("Chyba"), Prompt::Icon::Error);
+    return false;
+}
+
+void SettingsWindow::pressLockButton()
+{
+    m_passwordsPage->pressLockButton();
+}
+
 void SettingsWindow::ok()
 {
     saveProgramSettings();
     const bool trackCommitted = commitTrack();
+    saveSectionLock();
     Q_EMIT applied();
     if (m_settings.Ch_panel != m_panelAtOpen)
         Q_EMIT receiverPanelChanged(m_settings.Ch_panel);
@@ -295,6 +331,7 @@ void SettingsWindow::apply()
 {
     const bool trackCommitted = commitTrack();
     saveProgramSettings();
+    saveSectionLock();
     Q_EMIT applied();
     if (trackCommitted && m_tracks.trackChanged())
         Q_EMIT trackSwitched();
@@ -315,6 +352,8 @@ void SettingsWindow::closeForAutostart()
 
 void SettingsWindow::done(int result)
 {
+    if (m_soundPage->testRunning())
+        m_soundPage->stop();
     QDialog::done(result);
     // However the window closes, the program settings are written.
     saveProgramSettings();

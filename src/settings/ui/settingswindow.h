@@ -1,9 +1,15 @@
 #pragma once
 
+#include "security/sectionlock.h"
+
 #include <QDialog>
 
 struct ProgramSettings;
+class BackupPane;
+class ExternalPage;
 class GlobalPage;
+class PasswordsPage;
+class SoundPage;
 class TrackManager;
 class TrackPage;
 class QLabel;
@@ -53,6 +59,15 @@ public:
     // the record window of the current track, modal.
     void editRecord();
 
+    // The lock of program sections, loaded from its file when the window is created.
+    const SectionLock &sectionLock() const { return m_lock; }
+    // The lock button of the page "Hesla" (the main window's lock commands and F3).
+    void pressLockButton();
+    SoundPage *soundPage() const { return m_soundPage; }
+    PasswordsPage *passwordsPage() const { return m_passwordsPage; }
+    ExternalPage *externalPage() const { return m_externalPage; }
+    BackupPane *backupPane() const { return m_backupPane; }
+
     Page currentPage() const;
     bool isPageVisible(Page page) const;
     QString heading() const;
@@ -75,6 +90,8 @@ Q_SIGNALS:
     void programSettingsChanged();
     // The record window reset the current track's record: the two print commands are disabled.
     void recordReset();
+    // Protection, sections or the lock changed: the main window enables its commands anew.
+    void sectionLockChanged();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -87,12 +104,18 @@ private:
     void fitToPages();
     bool saveProgramSettings();
     bool commitTrack();
+    bool saveSectionLock();
 
     ProgramSettings &m_settings;
     TrackManager &m_tracks;
     QLabel *m_heading = nullptr;
     QTabWidget *m_pages = nullptr;
+    SectionLock m_lock;
     GlobalPage *m_globalPage = nullptr;
+    SoundPage *m_soundPage = nullptr;
+    PasswordsPage *m_passwordsPage = nullptr;
+    ExternalPage *m_externalPage = nullptr;
+    BackupPane *m_backupPane = nullptr;
     TrackPage *m_trackPage = nullptr;
     QWidget *m_hardwareHost = nullptr;
     QVBoxLayout *m_hardwareLayout = nullptr;
