@@ -117,6 +117,8 @@ CommandLineOptions LaporaApplication::parseOptions(const QStringList &arguments)
 
 int LaporaApplication::run(int argc, char *argv[])
 {
+    // The browser views of the HTML monitor windows need this before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lapora"));
     QApplication::setApplicationVersion(QStringLiteral("3.59.0"));

@@ -88,33 +88,43 @@ HtmlMonitorsUi::HtmlMonitorsUi(HtmlMonitors &monitors, MonitorSettings &settings
         m_buttons.setActive(m, active);
     });
     connect(&m_monitors, &HtmlMonitors::pageWritten, this, &HtmlMonitorsUi::onPageWritten);
-
-    for (int m : kMonitors) {
-        auto window = std::make_unique<HtmlMonitorWindow>(m);
-        connect(window.get(), &HtmlMonitorWindow::closeRequested, this, &HtmlMonitorsUi::turnOff);
-        connect(window.get(), &HtmlMonitorWindow::headFontRequested, this, [this](int mon) { chooseFont(mon, true); });
-        connect(window.get(), &HtmlMonitorWindow::valuesFontRequested, this,
-            [this](int mon) { chooseFont(mon, false); });
-        connect(window.get(), &HtmlMonitorWindow::settingsRequested, this, [this](int mon) {
-            if (m_settingsHandler)
-                m_settingsHandler(mon);
-        });
-        connect(window.get(), &HtmlMonitorWindow::titleBarChanged, this, [this](int mon, bool shown) {
-            (mon == 1 ? m_settings.html1.ch_title1 : mon == 3 ? m_settings.html3.ch_title3 : m_settings.html6.ch_title6) =
-                shown;
-        });
-        if (m == 6) {
-            // Monitor 6's page is redrawn on request as well.
-            HtmlMonitorWindow *w = window.get();
-            QAction *refresh = new QAction(QStringLiteral("Refresh"), w->menu());
-            connect(refresh, &QAction::triggered, w, [w] { w->view()->reload(); });
-            w->menu()->insertAction(w->menu()->actions().value(1), refresh);
-        }
-        m_windows[size_t(index(m))] = std::move(window);
-    }
 }
 
 HtmlMonitorsUi::~HtmlMonitorsUi() = default;
+
+HtmlMonitorWindow *HtmlMonitorsUi::ensureWindow(int monitor)
+{
+    // A window (and its browser engine) is made the first time its monitor is shown in it.
+    const int i = index(monitor);
+    if (i < 0)
+        return nullptr;
+    if (m_windows[size_t(i)])
+        return m_windows[size_t(i)].get();
+    const int m = monitor;
+    auto window = std::make_unique<HtmlMonitorWindow>(m);
+    connect(window.get(), &HtmlMonitorWindow::closeRequested, this, &HtmlMonitorsUi::turnOff);
+    connect(window.get(), &HtmlMonitorWindow::headFontRequested, this, [this](int mon) { chooseFont(mon, true); });
+    connect(window.get(), &HtmlMonitorWindow::valuesFontRequested, this, [this](int mon) { chooseFont(mon, false); });
+    connect(window.get(), &HtmlMonitorWindow::settingsRequested, this, [this](int mon) {
+        if (m_settingsHandler)
+            m_settingsHandler(mon);
+    });
+    connect(window.get(), &HtmlMonitorWindow::titleBarChanged, this, [this](int mon, bool shown) {
+        (mon == 1 ? m_settings.html1.ch_title1 : mon == 3 ? m_settings.html3.ch_title3 : m_settings.html6.ch_title6) =
+            shown;
+    });
+    if (m == 6) {
+        // Monitor 6's page is redrawn on request as well.
+        HtmlMonitorWindow *w = window.get();
+        QAction *refresh = new QAction(QStringLiteral("Refresh"), w->menu());
+        connect(refresh, &QAction::triggered, w, [w] { w->view()->reload(); });
+        w->menu()->insertAction(w->menu()->actions().value(1), refresh);
+    }
+    window->setSettingsAvailable(bool(m_settingsHandler));
+    m_windows[size_t(i)] = std::move(window);
+    return m_windows[size_t(i)].get();
+}
+
 
 int HtmlMonitorsUi::index(int monitor)
 {
@@ -146,7 +156,8 @@ void HtmlMonitorsUi::setSettingsHandler(std::function<void(int)> handler)
 {
     m_settingsHandler = std::move(handler);
     for (const auto &w : m_windows)
-        w->setSettingsAvailable(bool(m_settingsHandler));
+        if (w)
+            w->setSettingsAvailable(bool(m_settingsHandler));
 }
 
 void HtmlMonitorsUi::toggle(int monitor)
@@ -183,7 +194,7 @@ void HtmlMonitorsUi::turnOn(int monitor)
         }
         // Otherwise the page is written once and the monitor stays off.
     } else {
-        HtmlMonitorWindow *w = window(monitor);
+        HtmlMonitorWindow *w = ensureWindow(monitor);
         const bool title = monitor == 1 ? m_settings.html1.ch_title1
             : monitor == 3              ? m_settings.html3.ch_title3
                                         : m_settings.html6.ch_title6;
@@ -203,7 +214,7 @@ void HtmlMonitorsUi::turnOff(int monitor)
     if (!HtmlMonitors::isHtmlMonitor(monitor))
         return;
     HtmlMonitorWindow *w = window(monitor);
-    if (w->isVisible()) {
+    if (w && w->isVisible()) {
         w->m_closingByProgram = true;
         w->close();
         w->m_closingByProgram = false;
@@ -274,7 +285,7 @@ bool HtmlMonitorsUi::startExternalBrowser(int monitor)
 void HtmlMonitorsUi::raiseWindows()
 {
     for (const auto &w : m_windows)
-        if (w->isVisible())
+        if (w && w->isVisible())
             w->raise();
 }
 
@@ -299,7 +310,8 @@ void HtmlMonitorsUi::chooseFont(int monitor, bool head)
     if (!HtmlMonitors::isHtmlMonitor(monitor))
         return;
     MonitorFont chosen = font(monitor, head);
-    QWidget *parent = window(monitor)->isVisible() ? window(monitor) : m_dialogParent;
+    HtmlMonitorWindow *w = window(monitor);
+    QWidget *parent = w && w->isVisible() ? w : m_dialogParent;
     if (!m_fontChooser(chosen, parent))
         return;
     font(monitor, head) = chosen;
@@ -346,5 +358,5 @@ QMenu *HtmlMonitorsUi::propertiesMenu(int monitor)
 {
     if (!HtmlMonitors::isHtmlMonitor(monitor))
         return nullptr;
-    return usesExternalBrowser(monitor) ? externalMenu(monitor) : window(monitor)->menu();
+    return usesExternalBrowser(monitor) ? externalMenu(monitor) : ensureWindow(monitor)->menu();
 }

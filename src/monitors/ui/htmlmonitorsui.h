@@ -51,6 +51,7 @@ public:
     // for a choice that starts nothing.
     static QStringList browserCommand(int monitor, int choice, const QString &pagePath);
 
+    // The monitor's built-in window; nullptr until it was first opened.
     HtmlMonitorWindow *window(int monitor) const;
     // The open built-in windows come to the front (after the main window is first shown).
     void raiseWindows();
@@ -73,7 +74,7 @@ public:
 private:
     static int index(int monitor);
     bool used(int monitor) const;
-    void showInWindow(int monitor);
+    HtmlMonitorWindow *ensureWindow(int monitor);
     void onPageWritten(int monitor);
     QMenu *externalMenu(int monitor);
     MonitorFont &font(int monitor, bool head) const;
