@@ -1,5 +1,7 @@
 // Prints how long the store takes for the work that happens while a race is handled: storing a
-// full race (99 karts × 2000 laps) at its end, and one pass written to the running backup.
+// full race (99 karts × 2000 laps) at its end, one pass written to the running backup on its
+// own, a full reply of 29 passes committed at once with the ramp's read count, and the count
+// of a reply without passes.
 
 #include "common/clock.h"
 #include "race/racedata.h"
@@ -97,6 +99,62 @@ void saveRace(const QString &root, int repeats)
         repeats, percentile(ms, 0.5), percentile(cpu, 0.5), percentile(ms, 1.0));
 }
 
+PassBackupRow passRow(const BackupIndexRow &header, int i)
+{
+    PassBackupRow p;
+    p.kart = 1 + i % 99;
+    p.lapIndex = i / 99;
+    p.lapTime = 30000 + i;
+    p.raceId = header.raceId;
+    p.passTime = header.startTime + i * 300;
+    p.accu = QStringLiteral("90");
+    return p;
+}
+
+void backupReplies(const QString &root, int replies)
+{
+    RunBackup backup(root + QStringLiteral("/RunBackupReplies"));
+    QString error;
+    BackupIndexRow header;
+    header.raceId = QStringLiteral("0703151231");
+    header.startTime = fromQDate(QDate(2007, 3, 15)) + hms(12, 31, 0);
+    header.raceDate = dateOnly(header.startTime);
+    header.plannedEnd = header.startTime + hms(0, 10, 0);
+    if (!backup.open(&error) || !backup.InitRunBackup(header, &error)) {
+        std::printf("cannot open the backup: %s\n", qPrintable(error));
+        return;
+    }
+    constexpr int kPerReply = 29;
+    std::vector<double> full, empty;
+    int n = 0;
+    for (int r = 0; r < replies; ++r) {
+        QElapsedTimer t;
+        t.start();
+        backup.beginBatch();
+        for (int i = 0; i < kPerReply; ++i) {
+            if (!backup.BackupPass(header.raceId, passRow(header, n++), &error)) {
+                std::printf("BackupPass failed: %s\n", qPrintable(error));
+                return;
+            }
+        }
+        if (!backup.commitBatch(1, (r + 1) & 0xFF, &error)) {
+            std::printf("commitBatch failed: %s\n", qPrintable(error));
+            return;
+        }
+        full.push_back(double(t.nsecsElapsed()) / 1e6);
+
+        t.restart();
+        backup.beginBatch();
+        backup.commitBatch(2, r & 0xFF, &error);
+        empty.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::printf("Reply of %d passes committed at once with its read count (%d replies): median %.3f ms, p99 %.3f ms "
+                "per reply; %.3f ms per pass amortised (goal < 0.5 ms)\n",
+        kPerReply, replies, percentile(full, 0.5), percentile(full, 0.99), percentile(full, 0.5) / kPerReply);
+    std::printf("Read count of a reply without passes (no sync): median %.3f ms, p99 %.3f ms\n",
+        percentile(empty, 0.5), percentile(empty, 0.99));
+}
+
 void backupPass(const QString &root, int passes)
 {
     RunBackup backup(root + QStringLiteral("/RunBackup"));
@@ -112,16 +170,9 @@ void backupPass(const QString &root, int passes)
     }
     std::vector<double> us;
     for (int i = 0; i < passes; ++i) {
-        PassBackupRow p;
-        p.kart = 1 + i % 99;
-        p.lapIndex = i / 99;
-        p.lapTime = 30000 + i;
-        p.raceId = header.raceId;
-        p.passTime = header.startTime + i * 300;
-        p.accu = QStringLiteral("90");
         QElapsedTimer t;
         t.start();
-        if (!backup.BackupPass(header.raceId, p, &error)) {
+        if (!backup.BackupPass(header.raceId, passRow(header, i), &error)) {
             std::printf("BackupPass failed: %s\n", qPrintable(error));
             return;
         }
@@ -147,5 +198,6 @@ int main(int argc, char **argv)
     std::printf("databases in %s\n", qPrintable(dir.path()));
     saveRace(dir.path(), 5);
     backupPass(dir.path(), 1000);
+    backupReplies(dir.path(), 200);
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "display/pitpanelmodel.h"
 #include "race/lapeditor.h"
 #include "race/passprocessor.h"
+#include "race/replybatcher.h"
 #include "race/pittracker.h"
 #include "race/ui/top10page.h"
 #include "race/passsoundqueue.h"
@@ -64,6 +65,9 @@ LaporaApp::~LaporaApp()
     m_lapEditor.reset();
     m_pitPanel.reset();
     m_pits.reset();
+    if (m_rampLink)
+        m_rampLink->setReplyBatchSink(nullptr);
+    m_replyBatcher.reset();
     m_passes.reset();
     m_engine.reset();
     m_rampLink.reset();
@@ -202,6 +206,10 @@ void LaporaApp::createRampLink()
     // Rejected passes, PIT faults and failed backup rows go to the service panel's error log.
     m_passes->setErrorLog(m_rampLink.get());
     connect(m_rampLink.get(), &RampLink::passReceived, m_passes.get(), &PassProcessor::ProcessPass);
+    // The passes of one reply are committed to the backup together with the ramp's read count.
+    m_replyBatcher = std::make_unique<ReplyBatcher>(*m_passes, *m_backup, m_outputs);
+    m_replyBatcher->setErrorLog(m_rampLink.get());
+    m_rampLink->setReplyBatchSink(m_replyBatcher.get());
 
     // PIT visits: passes on PIT ramps, backed up one event at a time, stored with the race.
     m_pits = std::make_unique<PitTracker>(*m_engine, m_hardware, m_settings, *m_backup, m_outputs, *m_sounds);
@@ -248,6 +256,8 @@ void LaporaApp::createServicePanel()
     m_mainWindow->setServicePanel(m_servicePanel.get());
     // A race interrupted by a crash is restored here, before the first pass can arrive.
     restoreRunningRace();
+    // The first read of each ramp repeats a batch whose passes the last run did not keep.
+    m_rampLink->restoreReplyCounts(m_store->backup().replyCounts());
     m_rampLink->startAdapterTimers();
     refreshLinkPanels();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/appservices.h"
-#include "app/outputshub.h"
+#include "race/outputshub.h"
 #include "ramp/hardwareconfig.h"
 #include "ramp/linkstate.h"
 #include "ramp/linktimer.h"
@@ -27,6 +27,7 @@ class SaveProgress;
 class StoreModule;
 class TF_ZalohyP;
 class PassProcessor;
+class ReplyBatcher;
 class PassSoundQueue;
 class QSoundEffect;
 class RaceEngine;
@@ -105,6 +106,7 @@ private:
     std::unique_ptr<PassSoundQueue> m_sounds;
     std::unique_ptr<QSoundEffect> m_soundEffect;
     std::unique_ptr<PassProcessor> m_passes;
+    std::unique_ptr<ReplyBatcher> m_replyBatcher;
     std::unique_ptr<PitTracker> m_pits;
     std::unique_ptr<PitPanelModel> m_pitPanel;
     std::unique_ptr<LapEditor> m_lapEditor;

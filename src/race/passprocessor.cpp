@@ -36,6 +36,10 @@ void PassProcessor::logError(const QString &text)
 
 void PassProcessor::ProcessPass(const TPrujezd &event)
 {
+    // A ramp hands a batch out again until every event of it was handled; a pass that already
+    // waits is not queued twice (those already handled are dropped as duplicates).
+    if (event.Rampa >= 1 && event.Rampa <= 4 && m_queue.contains(event))
+        return;
     m_queue.append(event);
     processQueued();
 }

@@ -26,4 +26,13 @@ public:
     // A corrected lap: the pass time of the kart's rows of that lap number, and the lap's time.
     virtual bool backupLastPassTime(const QString &raceId, int kart, int lap, lapora::DateTimeMs time) = 0;
     virtual bool backupLapTime(const QString &raceId, int kart, int lap, lapora::Ms lapTime) = 0;
+
+    // The writes of one received reply go to disk together, at commitBatch(), with the read
+    // count of the ramp that sent it (ramp 0: no count). False when they could not be committed.
+    virtual void beginBatch() {}
+    virtual bool commitBatch(int ramp, int replyCount)
+    {
+        (void)ramp, (void)replyCount;
+        return true;
+    }
 };

@@ -15,6 +15,37 @@
 namespace {
 
 constexpr int kOpenFirstMs = 200;
+
+// The events of one reply between beginReply() and endReply(); a reply left early (the zero
+// time, an exception) ends uncounted.
+class ReplyScope
+{
+public:
+    explicit ReplyScope(ReplyBatchSink *sink)
+        : m_sink(sink)
+    {
+        if (m_sink)
+            m_sink->beginReply();
+    }
+    ~ReplyScope()
+    {
+        if (m_sink && !m_ended)
+            m_sink->endReply(0, 0);
+    }
+    ReplyScope(const ReplyScope &) = delete;
+    ReplyScope &operator=(const ReplyScope &) = delete;
+
+    // Whether the ramp may drop the batch; always without a sink.
+    bool end(int ramp, int nextReplyCount)
+    {
+        m_ended = true;
+        return !m_sink || m_sink->endReply(ramp, nextReplyCount);
+    }
+
+private:
+    ReplyBatchSink *m_sink;
+    bool m_ended = false;
+};
 constexpr int kOpenRetryMs = 1000;
 constexpr int kBaud = 38400;
 
@@ -37,6 +68,7 @@ RampLink::RampLink(
     , m_hardware(hardware)
     , m_state(state)
     , m_settings(settings)
+    , m_mode(mode)
 {
     qRegisterMetaType<TPrujezd>();
     m_errorLog.setEnabled(true);
@@ -61,6 +93,15 @@ RampLink::~RampLink() = default;
 void RampLink::setAdapter(std::unique_ptr<SerialAdapter> adapter)
 {
     m_adapter = std::move(adapter);
+    // Tests in manual mode read by firing TimerRx against their clock.
+    m_readsOnArrival = m_adapter && m_mode == LinkTimer::Mode::Live
+        && m_adapter->setDataArrivedHandler([this] { dataArrived(); });
+}
+
+void RampLink::restoreReplyCounts(const std::array<int, 4> &counts)
+{
+    for (int i = 0; i < 4; ++i)
+        m_state.ReplyCount[i] = quint8(counts[i]);
 }
 
 void RampLink::startAdapterTimers()
@@ -106,7 +147,8 @@ void RampLink::TimerOpenTimer()
             m_adapter->setDataCharacteristics(8, 0, 0);
             m_adapter->purge(SerialAdapter::PurgeRx);
             m_adapter->purge(SerialAdapter::PurgeTx);
-            m_timerRx->start(kRxIntervalMs);
+            if (!m_readsOnArrival)
+                m_timerRx->start(kRxIntervalMs);
             m_timerTx->start(m_settings.TX_interval);
             m_timerOpen->stop();
             m_portOpen = true;
@@ -128,29 +170,55 @@ void RampLink::TimerOpenTimer()
 void RampLink::TimerRxTimer()
 {
     try {
-        if (!m_adapter) {
-            rxFailed(FtStatus::InvalidHandle);
-            return;
-        }
-        int waiting = 0;
-        FtStatus status = m_adapter->queueStatus(&waiting);
-        if (status != FtStatus::Ok) {
-            rxFailed(status);
-            return;
-        }
-        if (waiting <= 0)
-            return;
-        QByteArray bytes;
-        status = m_adapter->read(&bytes, qMin(waiting, kReadChunk));
-        if (status != FtStatus::Ok) {
-            rxFailed(status);
-            return;
-        }
-        for (const char c : std::as_const(bytes))
-            ZpracovaniByte(quint8(c));
+        readChunk();
     } catch (...) {
         logException("TimerRX", exceptionText());
     }
+}
+
+void RampLink::dataArrived()
+{
+    // A message box of the race's end may run the event loop while a reply is handled; the
+    // adapter does not announce bytes again from inside it, so TimerRx reads meanwhile, as
+    // it does for an adapter that never announces them.
+    if (m_draining)
+        return;
+    m_draining = true;
+    m_timerRx->start(kRxIntervalMs);
+    try {
+        // Bounded: a line that never stops talking still lets the event loop run.
+        for (int chunk = 0; chunk < 64 && readChunk(); ++chunk) {
+        }
+    } catch (...) {
+        logException("TimerRX", exceptionText());
+    }
+    m_timerRx->stop();
+    m_draining = false;
+}
+
+bool RampLink::readChunk()
+{
+    if (!m_adapter) {
+        rxFailed(FtStatus::InvalidHandle);
+        return false;
+    }
+    int waiting = 0;
+    FtStatus status = m_adapter->queueStatus(&waiting);
+    if (status != FtStatus::Ok) {
+        rxFailed(status);
+        return false;
+    }
+    if (waiting <= 0)
+        return false;
+    QByteArray bytes;
+    status = m_adapter->read(&bytes, qMin(waiting, kReadChunk));
+    if (status != FtStatus::Ok) {
+        rxFailed(status);
+        return false;
+    }
+    for (const char c : std::as_const(bytes))
+        ZpracovaniByte(quint8(c));
+    return !bytes.isEmpty();
 }
 
 void RampLink::rxFailed(FtStatus status)
@@ -256,6 +324,7 @@ void RampLink::processRampReply(int ramp)
         m_passesLog.add(QStringLiteral("Rampa=%1, prujezdu=%2").arg(ramp).arg(qMax(0, (n - 16) / 8)));
         Q_EMIT logChanged();
     }
+    ReplyScope scope(m_batchSink);
     for (const ReplyDecoder::Pass &p : reply.passes) {
         if (p.isZeroTime()) {
             // The reply is not counted, so the next read asks for the same register again.
@@ -292,7 +361,10 @@ void RampLink::processRampReply(int ramp)
         }
         Q_EMIT passReceived(pass);
     }
-    ++m_state.ReplyCount[ramp - 1];
+    // The other register lets the ramp drop the batch: only once the batch is kept.
+    const quint8 next = quint8(m_state.ReplyCount[ramp - 1] + 1);
+    if (scope.end(ramp, next))
+        m_state.ReplyCount[ramp - 1] = next;
     linkAlive(ramp);
 }
 
@@ -313,7 +385,9 @@ void RampLink::processRelayReply()
         m_passesLog.add(QStringLiteral("Rele=5 ") + name);
         Q_EMIT logChanged();
     }
-    // A relay reply carries no pass records, whatever its length: only its inputs count.
+    // A relay reply carries no pass records, whatever its length: only its inputs count. The
+    // board reports an input for as long as it is held, so nothing waits on being kept.
+    ReplyScope scope(m_batchSink);
     if (inputs[0] || inputs[1] || inputs[2] || inputs[3]) {
         TPrujezd report;
         report.Rampa = 5;

@@ -5,6 +5,7 @@
 #include "ramp/ftstatus.h"
 #include "ramp/linkstatuspanels.h"
 #include "ramp/linktimer.h"
+#include "ramp/replybatchsink.h"
 #include "ramp/servicelog.h"
 #include "ramp/tprujezd.h"
 #include "common/errorlog.h"
@@ -49,8 +50,16 @@ public:
         LinkTimer::Mode mode = LinkTimer::Mode::Live, QObject *parent = nullptr);
     ~RampLink() override;
 
+    // In live mode an adapter that tells when bytes arrive is read then; otherwise TimerRx
+    // looks every 10 ms.
     void setAdapter(std::unique_ptr<SerialAdapter> adapter);
     SerialAdapter *adapter() const { return m_adapter.get(); }
+    bool readsOnArrival() const { return m_readsOnArrival; }
+
+    // Told about every reply's events; without one every valid ramp reply counts.
+    void setReplyBatchSink(ReplyBatchSink *sink) { m_batchSink = sink; }
+    // The read counts kept from the last run, before polling starts.
+    void restoreReplyCounts(const std::array<int, 4> &counts);
 
     // Start of polling when the service panel is created: TimerTx enabled, first open after 200 ms.
     void startAdapterTimers();
@@ -59,7 +68,10 @@ public:
 
     // Timer handlers.
     void TimerOpenTimer();
+    // Reads what has arrived (at most one chunk) and hands it to the parser.
     void TimerRxTimer();
+    // The adapter has bytes: everything waiting is read.
+    void dataArrived();
     void TimerTxTimer();
     void TimerOutCommTimer(int device); // 1..4 ramps, 5 relay board
     void TMajakTimer();
@@ -151,6 +163,8 @@ private:
     void processRelayReply();
     void linkAlive(int device);
     void rxFailed(FtStatus status);
+    // Reads one chunk; false when nothing was waiting or the read failed.
+    bool readChunk();
     void logException(const char *handler, const QString &message);
     QString rolesText(int ramp) const;
     void refreshStatusBar();
@@ -159,6 +173,10 @@ private:
     LinkState &m_state;
     const ProgramSettings &m_settings;
     std::unique_ptr<SerialAdapter> m_adapter;
+    LinkTimer::Mode m_mode;
+    bool m_readsOnArrival = false;
+    bool m_draining = false;
+    ReplyBatchSink *m_batchSink = nullptr;
 
     FrameParser m_parser;
     bool m_portOpen = false;

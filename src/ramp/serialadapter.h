@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // The USB serial adapter as the polling cycle uses it. Every call returns a status; the real
 // port, the in-process simulated track and test doubles implement it.
 class SerialAdapter
@@ -35,4 +37,13 @@ public:
     virtual FtStatus queueStatus(int *waiting) = 0;
     // Reads at most maxBytes of the waiting bytes; never blocks.
     virtual FtStatus read(QByteArray *bytes, int maxBytes) = 0;
+
+    // An adapter that can tell when bytes arrive, or when the device fails, calls the handler
+    // from the event loop as it happens (for every port it opens) and returns true; the link
+    // then reads at once instead of looking every few milliseconds.
+    virtual bool setDataArrivedHandler(std::function<void()> handler)
+    {
+        (void)handler;
+        return false;
+    }
 };

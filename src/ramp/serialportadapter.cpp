@@ -68,7 +68,32 @@ FtStatus SerialPortAdapter::open(const QString &description)
         return port->error() == QSerialPort::DeviceNotFoundError ? FtStatus::DeviceNotFound : FtStatus::DeviceNotOpened;
     }
     m_port = std::move(port);
+    connectPort();
     return FtStatus::Ok;
+}
+
+bool SerialPortAdapter::setDataArrivedHandler(std::function<void()> handler)
+{
+    m_dataArrived = std::move(handler);
+    connectPort();
+    return true;
+}
+
+void SerialPortAdapter::connectPort()
+{
+    if (!m_port || !m_dataArrived)
+        return;
+    QObject::disconnect(m_port.get(), nullptr, nullptr, nullptr);
+    QObject::connect(m_port.get(), &QIODevice::readyRead, m_port.get(), [this] { m_dataArrived(); });
+    // An unplugged adapter says so here; the link's read then finds the failure. Queued: the
+    // signal also comes from inside a write or a setting, which must not start a read.
+    QObject::connect(
+        m_port.get(), &QSerialPort::errorOccurred, m_port.get(),
+        [this](QSerialPort::SerialPortError e) {
+            if (e != QSerialPort::NoError && e != QSerialPort::TimeoutError)
+                m_dataArrived();
+        },
+        Qt::QueuedConnection);
 }
 
 FtStatus SerialPortAdapter::close()

@@ -27,12 +27,15 @@ public:
     FtStatus write(const QByteArray &bytes) override;
     FtStatus queueStatus(int *waiting) override;
     FtStatus read(QByteArray *bytes, int maxBytes) override;
+    bool setDataArrivedHandler(std::function<void()> handler) override;
 
     // The description texts are compared up to this many characters.
     static constexpr int kDescriptionLength = 49;
 
 private:
     FtStatus portStatus() const;
+    void connectPort();
 
     std::unique_ptr<QSerialPort> m_port;
+    std::function<void()> m_dataArrived;
 };

@@ -63,6 +63,8 @@ void TrackSimulator::storePass(int ramp, int kart, int charge, DateTimeMs at)
         p.ms = 1; // a ramp never stamps the zero time
     r.pending.append(p);
     ++m_produced[ramp - 1];
+    if (m_passObserver)
+        m_passObserver(ramp, kart, p.time());
     if (r.pending.size() > qMax(1, m_config.bufferCapacity)) {
         r.pending.removeFirst();
         r.overflowed = true;
@@ -165,8 +167,14 @@ QByteArray TrackSimulator::rampRead(int ramp, quint16 reg, DateTimeMs now)
 {
     RampDevice &r = m_ramps[ramp - 1];
     ++r.reads;
+    ReadEvent event;
+    event.ramp = ramp;
+    event.reg = reg;
     if (!r.lastRegister || *r.lastRegister != reg) {
         // A new register: the PC has the last batch; hand out the next one.
+        event.newBatch = true;
+        event.droppedSize = int(r.batch.size());
+        event.droppedRegister = r.lastRegister.value_or(0);
         r.batch = r.pending.mid(0, kMaxPassesPerReply);
         r.pending.remove(0, r.batch.size());
         r.lastRegister = reg;
@@ -184,5 +192,8 @@ QByteArray TrackSimulator::rampRead(int ramp, quint16 reg, DateTimeMs now)
     reply.voltageTenths = quint16(qMax(0, m_config.voltageTenths + (r.reads % 3) - 1));
     reply.status = rampStatus(r);
     reply.passes = r.batch;
+    event.batchSize = int(r.batch.size());
+    if (m_readObserver)
+        m_readObserver(event);
     return ReplyFrames::rampReply(quint8(ramp), reply);
 }

@@ -9,6 +9,7 @@
 #include <QList>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 // Ramps 1..4 and the relay board on one line, answering the PC's requests as the devices do.
@@ -42,7 +43,26 @@ public:
         int polls = 0;
     };
 
+    // What one read of a ramp did: the batch it handed out (new, or repeated for a read at the
+    // same register) and the batch the ramp dropped because the register changed.
+    struct ReadEvent {
+        int ramp = 0;
+        quint16 reg = 0;
+        int batchSize = 0;
+        bool newBatch = false;
+        int droppedSize = 0;
+        quint16 droppedRegister = 0;
+    };
+
     TrackSimulator(const SimulatorConfig &config, lapora::DateTimeMs start);
+
+    // Called for every ramp read, before its reply goes out.
+    void setReadObserver(std::function<void(const ReadEvent &)> observer) { m_readObserver = std::move(observer); }
+    // Called for every pass a ramp stores, with the time stamp of the ramp's clock.
+    void setPassObserver(std::function<void(int ramp, int kart, lapora::DateTimeMs stamp)> observer)
+    {
+        m_passObserver = std::move(observer);
+    }
 
     // Bytes from the PC, in any pieces; returns the reply bytes of every request completed by them.
     QByteArray feed(const QByteArray &bytes, lapora::DateTimeMs now);
@@ -72,4 +92,6 @@ private:
     std::array<int, 4> m_produced {};
     RelayDevice m_relay;
     QByteArray m_rx;
+    std::function<void(const ReadEvent &)> m_readObserver;
+    std::function<void(int, int, lapora::DateTimeMs)> m_passObserver;
 };

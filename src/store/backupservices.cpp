@@ -42,3 +42,13 @@ bool BackupServices::backupLapTime(const QString &raceId, int kart, int lap, lap
 {
     return m_backup.BackupLapTime(raceId, kart, lap, lapTime, &m_lastError);
 }
+
+void BackupServices::beginBatch()
+{
+    m_backup.beginBatch();
+}
+
+bool BackupServices::commitBatch(int ramp, int replyCount)
+{
+    return m_backup.commitBatch(ramp, replyCount, &m_lastError);
+}

@@ -17,6 +17,8 @@ public:
     bool backupPitEvent(const QString &raceId, const PitEventRow &event, int autostartKart) override;
     bool backupLastPassTime(const QString &raceId, int kart, int lap, lapora::DateTimeMs time) override;
     bool backupLapTime(const QString &raceId, int kart, int lap, lapora::Ms lapTime) override;
+    void beginBatch() override;
+    bool commitBatch(int ramp, int replyCount) override;
 
     // The message of the last failed write, for the application's error display.
     QString lastError() const { return m_lastError; }

@@ -26,6 +26,9 @@ QString aktivni()
     return quoted(TableNames::backupIndex());
 }
 
+// The read count of each ramp, kept with the passes it delivered.
+const char *kCountTable = "\"rampy\"";
+
 // A PIT time is stored as a time of day; it belongs to the race's start day, or to the next
 // day when it is earlier than the start (a race running over midnight).
 DateTimeMs pitTimeOnRaceDay(Ms tod, DateTimeMs startTime)
@@ -53,14 +56,93 @@ QString RunBackup::filePath() const
 bool RunBackup::open(QString *error)
 {
     QDir().mkpath(m_folder);
-    return m_db.open(filePath(), StoreDatabase::Durability::WalFull, error);
+    return m_db.open(filePath(), StoreDatabase::Durability::WalFull, error)
+        && m_db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (Rampa INTEGER PRIMARY KEY, Pocet INTEGER NOT NULL)")
+                         .arg(QLatin1String(kCountTable)),
+            {}, error);
 }
 
 void RunBackup::close()
 {
     m_passInsert = QSqlQuery();
     m_passInsertRace.clear();
+    m_countWrite = QSqlQuery();
+    m_batchDepth = 0;
+    m_batchTransaction = false;
     m_db.close();
+}
+
+void RunBackup::beginBatch()
+{
+    ++m_batchDepth;
+}
+
+void RunBackup::joinBatch()
+{
+    if (m_batchDepth > 0 && !m_batchTransaction && m_db.isOpen())
+        m_batchTransaction = m_db.transaction();
+}
+
+bool RunBackup::endBatchTransaction(QString *error)
+{
+    if (!m_batchTransaction)
+        return true;
+    m_batchTransaction = false;
+    if (m_db.commit(error))
+        return true;
+    m_db.rollback();
+    return false;
+}
+
+bool RunBackup::commitBatch(int ramp, int replyCount, QString *error)
+{
+    if (m_batchDepth == 0)
+        return true;
+    --m_batchDepth;
+    bool ok = true;
+    if (ramp >= 1 && ramp <= 4 && m_db.isOpen()) {
+        if (m_countWrite.lastQuery().isEmpty()) {
+            m_countWrite = QSqlQuery(m_db.database());
+            if (!m_countWrite.prepare(QStringLiteral("INSERT OR REPLACE INTO %1 (Rampa, Pocet) VALUES (?, ?)")
+                                          .arg(QLatin1String(kCountTable)))) {
+                setError(error, m_countWrite.lastError().text());
+                m_countWrite = QSqlQuery();
+                ok = false;
+            }
+        }
+        if (ok) {
+            // Without rows of its own the count needs no disk sync (see beginBatch).
+            const bool alone = !m_batchTransaction;
+            if (alone)
+                m_db.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+            m_countWrite.bindValue(0, ramp);
+            m_countWrite.bindValue(1, replyCount);
+            if (!m_countWrite.exec()) {
+                setError(error, m_countWrite.lastError().text());
+                m_countWrite = QSqlQuery();
+                ok = false;
+            }
+            if (alone)
+                m_db.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+        }
+    }
+    if (m_batchDepth > 0)
+        return ok;
+    return endBatchTransaction(error) && ok;
+}
+
+std::array<int, 4> RunBackup::replyCounts()
+{
+    std::array<int, 4> counts {};
+    QSqlQuery q(m_db.database());
+    if (!m_db.exec(QStringLiteral("SELECT Rampa, Pocet FROM %1").arg(QLatin1String(kCountTable)), {}, nullptr, &q))
+        return counts;
+    while (q.next()) {
+        const int ramp = q.value(0).toInt();
+        if (ramp >= 1 && ramp <= 4)
+            counts[ramp - 1] = q.value(1).toInt() & 0xFF;
+    }
+    return counts;
 }
 
 bool RunBackup::checkRace(const QString &raceId, QString *error) const
@@ -102,7 +184,7 @@ bool RunBackup::InitRunBackup(const BackupIndexRow &race, QString *error)
     // The cached insert may belong to a table emptied or recreated below.
     m_passInsert = QSqlQuery();
     m_passInsertRace.clear();
-    if (!m_db.transaction(error))
+    if (!endBatchTransaction(error) || !m_db.transaction(error))
         return false;
     const bool ok = (m_db.tableExists(TableNames::backupIndex()) || CreateBackupIndexTable(error))
         && m_db.exec(
@@ -149,6 +231,7 @@ bool RunBackup::BackupDriverNames(const QString &raceId, const QString &namesTex
         setError(error, QStringLiteral("Text jmen jezdců nemá 99 položek"));
         return false;
     }
+    joinBatch();
     return m_db.exec(QStringLiteral("UPDATE ") + aktivni() + QStringLiteral(" SET Jezdci = ? WHERE Cislo = ?"),
         { namesText, raceId }, error);
 }
@@ -162,6 +245,7 @@ bool RunBackup::BackupPass(const QString &raceId, const PassBackupRow &pass, QSt
 {
     if (!checkRace(raceId, error))
         return false;
+    joinBatch();
     if (m_passInsertRace != raceId) {
         m_passInsert = QSqlQuery(m_db.database());
         const QString table = TableNames::PassBackupTableName(raceId);
@@ -194,6 +278,7 @@ bool RunBackup::BackupPitEvent(const QString &raceId, const PitEventRow &event, 
 {
     if (!checkRace(raceId, error))
         return false;
+    joinBatch();
     const bool in = event.direction == QLatin1String("in");
     return m_db.exec(QStringLiteral("INSERT INTO ") + quoted(TableNames::PitBackupTableName(raceId))
             + QStringLiteral(" (RCislo, Kara, Smer, Ignorovano, Vjezd, Vyjezd, CisloPIT, Status, DosudKol,"
@@ -206,16 +291,20 @@ bool RunBackup::BackupPitEvent(const QString &raceId, const PitEventRow &event, 
 
 bool RunBackup::BackupLastPassTime(const QString &raceId, int kart, int lap, DateTimeMs time, QString *error)
 {
-    return checkRace(raceId, error)
-        && m_db.exec(QStringLiteral("UPDATE ") + quoted(TableNames::PassBackupTableName(raceId))
+    if (!checkRace(raceId, error))
+        return false;
+    joinBatch();
+    return m_db.exec(QStringLiteral("UPDATE ") + quoted(TableNames::PassBackupTableName(raceId))
                 + QStringLiteral(" SET PosledniCas = ? WHERE Kara = ? AND Kolo = ?"),
             { SqlValues::dateTime(time), kart, lap }, error);
 }
 
 bool RunBackup::BackupLapTime(const QString &raceId, int kart, int lap, Ms lapTime, QString *error)
 {
-    return checkRace(raceId, error)
-        && m_db.exec(QStringLiteral("UPDATE ") + quoted(TableNames::PassBackupTableName(raceId))
+    if (!checkRace(raceId, error))
+        return false;
+    joinBatch();
+    return m_db.exec(QStringLiteral("UPDATE ") + quoted(TableNames::PassBackupTableName(raceId))
                 + QStringLiteral(" SET Cas = ? WHERE Kara = ? AND Kolo = ?"),
             { SqlValues::time(lapTime), kart, lap }, error);
 }
@@ -224,6 +313,8 @@ bool RunBackup::CloseRunBackup(const QString &raceId, QString *error)
 {
     if (!checkRace(raceId, error))
         return false;
+    // The race is stored: its close must not wait for the rest of a reply.
+    endBatchTransaction(nullptr);
     const QString yes = SqlValues::yesNo(true);
     QString firstError;
     bool ok = m_db.exec(QStringLiteral("UPDATE ") + aktivni() + QStringLiteral(" SET Uzavreno = ? WHERE Cislo = ?"),
@@ -258,7 +349,7 @@ bool RunBackup::PurgeRunBackups(int days, DateTimeMs today, QString *error)
         return true;
     m_passInsert = QSqlQuery();
     m_passInsertRace.clear();
-    if (!m_db.transaction(error))
+    if (!endBatchTransaction(error) || !m_db.transaction(error))
         return false;
     bool ok = true;
     for (const QString &id : std::as_const(ids)) {

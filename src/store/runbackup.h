@@ -6,6 +6,8 @@
 #include <QSqlQuery>
 #include <QString>
 
+#include <array>
+
 struct RaceState;
 class RaceData;
 
@@ -55,6 +57,23 @@ public:
     // Deletes the backups dated before today − days (their tables and index rows).
     bool PurgeRunBackups(int days, lapora::DateTimeMs today, QString *error = nullptr);
 
+    // The writes of one received reply. Between beginBatch() and commitBatch() the writes go
+    // into one transaction, begun by the first of them; commitBatch() writes the read count of
+    // the ramp that sent the reply into it and commits with one disk sync. A reply that wrote
+    // nothing stores its count without a sync: it survives a kill of the program, and a count
+    // lost with the power only makes the ramp repeat a batch whose passes are all in the
+    // backup. Batches nest (a message box of the race's end runs the event loop, and the next
+    // reply may come): only the outermost commits. A call that needs a transaction of its own
+    // (a race start, the purge) first commits what the batch wrote; the rest of the batch's
+    // writes are committed one by one.
+    void beginBatch();
+    // ramp: 1..4 and the read count to keep, or 0 to keep none. False with the reason when
+    // the batch's rows could not be committed.
+    bool commitBatch(int ramp, int replyCount, QString *error = nullptr);
+    bool inBatch() const { return m_batchDepth > 0; }
+    // The read counts kept for ramps 1..4 (0 for a ramp never counted).
+    std::array<int, 4> replyCounts();
+
     // True when the race's index row is still open and its planned end is after now: exactly one row.
     bool FindRunningRace(const QString &raceId, lapora::DateTimeMs now);
     // Reads what the backup holds of the race, for the race engine to run it on.
@@ -71,6 +90,10 @@ public:
     static QString DriverNamesText(const RaceData &data);
 
 private:
+    // Every write calls this first: inside a batch it begins the batch's transaction.
+    void joinBatch();
+    // A transaction of its own is about to begin: what the batch wrote is committed first.
+    bool endBatchTransaction(QString *error);
     bool emptyOrCreate(const QString &table, const QList<TableLayouts::Field> &layout, QString *error);
     bool checkRace(const QString &raceId, QString *error) const;
     static BackupIndexRow readIndexRow(const QSqlQuery &q);
@@ -80,4 +103,8 @@ private:
     // The prepared pass insert of the race written last: a pass costs one bind and one commit.
     QSqlQuery m_passInsert;
     QString m_passInsertRace;
+    int m_batchDepth = 0;
+    bool m_batchTransaction = false;
+    // The read count write of the batches, prepared once.
+    QSqlQuery m_countWrite;
 };

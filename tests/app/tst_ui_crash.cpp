@@ -1,6 +1,7 @@
 #include "common/inifile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -10,6 +11,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTime>
 
 #include <csignal>
 
@@ -26,6 +28,8 @@ private Q_SLOTS:
     void cleanup();
     void killsDuringTheRaceLoseNothing();
     void killAfterThePlannedEndRestoresNothing();
+    void killsInsideABatchLoseNoLap_data();
+    void killsInsideABatchLoseNoLap();
 
 private:
     struct BackupState {
@@ -39,8 +43,8 @@ private:
         QString error;
     };
 
-    void writeSettings(int raceSeconds);
-    void startSimulator();
+    void writeSettings(int raceSeconds, int txIntervalMs = 50);
+    void startSimulator(const QStringList &arguments = {});
     void startLapora();
     void killLapora();
     BackupState readBackup();
@@ -77,10 +81,11 @@ void CrashTest::cleanup()
     m_dir.reset();
 }
 
-void CrashTest::writeSettings(int raceSeconds)
+void CrashTest::writeSettings(int raceSeconds, int txIntervalMs)
 {
     IniFile program(m_root + QStringLiteral("/ini/lapora.ini"));
     program.writeString("Global", "ed_FTDI_popis", m_link);
+    program.writeInt("Global", "TX_interval", txIntervalMs);
     program.writeBool("Global", "Ch_autostart", true);
     program.writeInt("Global", "ed_autostart_minuty", 0);
     program.writeInt("Global", "ed_autostart_sekundy", 30);
@@ -115,13 +120,15 @@ void CrashTest::writeSettings(int raceSeconds)
     QVERIFY(hw.save());
 }
 
-void CrashTest::startSimulator()
+void CrashTest::startSimulator(const QStringList &arguments)
 {
     m_sim = std::make_unique<QProcess>();
+    const QStringList standard {QStringLiteral("--karts"), QStringLiteral("6"), QStringLiteral("--lap-ms"),
+                                QStringLiteral("2500"), QStringLiteral("--spread-ms"), QStringLiteral("300")};
     m_sim->start(QStringLiteral(LAPORA_RAMPSIM),
-                 {QStringLiteral("--karts"), QStringLiteral("6"), QStringLiteral("--lap-ms"), QStringLiteral("2500"),
-                  QStringLiteral("--spread-ms"), QStringLiteral("300"), QStringLiteral("--ramps"), QStringLiteral("1"),
-                  QStringLiteral("--no-relay"), QStringLiteral("--link"), m_link});
+                 (arguments.isEmpty() ? standard : arguments)
+                     + QStringList {QStringLiteral("--ramps"), QStringLiteral("1"), QStringLiteral("--no-relay"),
+                                    QStringLiteral("--link"), m_link});
     QVERIFY(m_sim->waitForStarted());
     QVERIFY(waitFor([this] { return QFileInfo::exists(m_link); }, 10000));
 }
@@ -322,6 +329,109 @@ void CrashTest::killAfterThePlannedEndRestoresNothing()
     QCOMPARE(after.rows, before.rows);
     QString start, end;
     QVERIFY(readStoredRace(before.raceId, &start, &end).isEmpty());
+}
+
+void CrashTest::killsInsideABatchLoseNoLap_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<QString>("delay");
+    // The batch has not even left the ramp: none of its passes is in the backup.
+    QTest::newRow("before the first pass is committed") << QStringLiteral("batch") << QStringLiteral("0");
+    // The program is receiving the batch, handling its passes or committing them.
+    QTest::newRow("while the batch is handled") << QStringLiteral("batch") << QStringLiteral("5-14");
+    // The batch is committed and acknowledged; the next batch is on its way.
+    QTest::newRow("after the commit, at the next read") << QStringLiteral("ack") << QStringLiteral("0");
+}
+
+void CrashTest::killsInsideABatchLoseNoLap()
+{
+    // Forty karts in a pack: every read of the ramp brings a batch of ten passes or more, and
+    // the simulator kills the program at the chosen moment of such a batch (read at register
+    // 31000, so that a restart reading at 32000 would let the ramp drop it). Every lap every
+    // kart drove must be stored exactly as the ramp stamped it: a lost pass merges two laps
+    // into one, a pass handled twice adds a lap of nothing.
+    QFETCH(QString, when);
+    QFETCH(QString, delay);
+    const int kills = qMax(2, qEnvironmentVariableIntValue("LAPORA_CRASH_KILLS") / 4);
+    const int raceSeconds = 24 + kills * 6;
+    writeSettings(raceSeconds, 100);
+    const QString passLog = m_dir->path() + QStringLiteral("/passes.txt");
+    const QString pidFile = m_dir->path() + QStringLiteral("/kill.pid");
+    startSimulator({QStringLiteral("--karts"), QStringLiteral("40"), QStringLiteral("--lap-ms"), QStringLiteral("6000"),
+                    QStringLiteral("--spread-ms"), QStringLiteral("100"), QStringLiteral("--slow-laps"),
+                    QStringLiteral("0"), QStringLiteral("--start-gap-ms"), QStringLiteral("0"), QStringLiteral("--pass-log"),
+                    passLog, QStringLiteral("--kill-pid-file"), pidFile, QStringLiteral("--kill-when"), when,
+                    QStringLiteral("--kill-delay-ms"), delay});
+    startLapora();
+    QVERIFY(waitFor([this] { return readBackup().rows > 0; }, 20000));
+    const BackupState first = readBackup();
+    QVERIFY2(first.error.isEmpty(), qPrintable(first.error));
+
+    for (int i = 0; i < kills; ++i) {
+        QTest::qWait(2500); // restored and polling again
+        QVERIFY(m_lapora->state() == QProcess::Running);
+        QFile armed(pidFile);
+        QVERIFY(armed.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        armed.write(QByteArray::number(m_lapora->processId()));
+        armed.close();
+        QVERIFY2(m_lapora->waitForFinished(15000), "the simulator did not kill the program");
+        QCOMPARE(m_lapora->exitStatus(), QProcess::CrashExit);
+        m_lapora.reset();
+        const BackupState between = readBackup();
+        QVERIFY2(between.error.isEmpty(), qPrintable(between.error));
+        QCOMPARE(between.raceId, first.raceId);
+        QCOMPARE(between.closed, QStringLiteral("Ne"));
+        startLapora();
+    }
+
+    QString start, end;
+    QMap<int, QMap<int, QString>> stored;
+    QVERIFY2(waitFor(
+                 [&] {
+                     stored = readStoredRace(first.raceId, &start, &end);
+                     return !stored.isEmpty() && readBackup().closed == QStringLiteral("Ano");
+                 },
+                 (raceSeconds + 60) * 1000),
+             "the race was not stored and its backup closed");
+
+    // What the ramp stamped, kart by kart, and the lap times between consecutive passes.
+    QFile log(passLog);
+    QVERIFY(log.open(QIODevice::ReadOnly | QIODevice::Text));
+    QMap<int, QList<qint64>> stamps;
+    while (!log.atEnd()) {
+        const QList<QByteArray> f = log.readLine().trimmed().split(' ');
+        if (f.size() == 3)
+            stamps[f[1].toInt()].append(f[2].toLongLong());
+    }
+    QCOMPARE(stamps.size(), 40);
+    QCOMPARE(stored.size(), 40);
+    int laps = 0;
+    int fewest = INT_MAX, most = 0;
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+        QList<qint64> storedLaps;
+        for (auto lap = it.value().cbegin(); lap != it.value().cend(); ++lap) {
+            if (lap.key() == 0)
+                continue; // the zero lap runs from the start, not from a pass
+            storedLaps.append(QTime::fromString(lap.value(), QStringLiteral("hh:mm:ss.zzz")).msecsSinceStartOfDay());
+        }
+        QVERIFY2(storedLaps.size() >= 2, qPrintable(QStringLiteral("kart %1: %2 laps").arg(it.key()).arg(storedLaps.size())));
+        QCOMPARE(it.value().lastKey(), storedLaps.size()); // lap numbers without a gap
+        const QList<qint64> &s = stamps.value(it.key());
+        QList<qint64> driven;
+        for (int i = 1; i < s.size(); ++i)
+            driven.append(s[i] - s[i - 1]);
+        // The stored laps are consecutive laps the kart drove, none left out, none added.
+        bool found = false;
+        for (int from = 0; !found && from + storedLaps.size() <= driven.size(); ++from)
+            found = driven.mid(from, storedLaps.size()) == storedLaps;
+        QVERIFY2(found, qPrintable(QStringLiteral("kart %1: stored laps are not the laps it drove").arg(it.key())));
+        laps += int(storedLaps.size());
+        fewest = qMin(fewest, int(storedLaps.size()));
+        most = qMax(most, int(storedLaps.size()));
+    }
+    // Every kart drove about as many laps as the others: none lost a stretch at the end.
+    QVERIFY2(most - fewest <= 1, qPrintable(QStringLiteral("laps per kart from %1 to %2").arg(fewest).arg(most)));
+    qInfo("%d kills %s: %d laps of 40 karts stored exactly", kills, qPrintable(QString::fromLatin1(QTest::currentDataTag())), laps);
 }
 
 QTEST_GUILESS_MAIN(CrashTest)

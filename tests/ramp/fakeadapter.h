@@ -77,12 +77,20 @@ public:
         reads.append(int(bytes->size()));
         return FtStatus::Ok;
     }
+    bool setDataArrivedHandler(std::function<void()> handler) override
+    {
+        dataArrived = std::move(handler);
+        return announcesData;
+    }
 
     QStringList devices;
     FtStatus countStatus = FtStatus::Ok;
     FtStatus openStatus = FtStatus::Ok;
     FtStatus rxStatus = FtStatus::Ok;
     bool throwOnWrite = false;
+    // Whether the adapter tells when bytes arrive; the link's handler for it.
+    bool announcesData = false;
+    std::function<void()> dataArrived;
     QStringList openedWith;
     QList<Write> writes;
     QList<int> purges;

@@ -23,14 +23,15 @@ constexpr quint32 kT0 = 1700000000; // 2023-11-14, a ramp clock value
 
 // A link on a fake adapter with a manual clock; collects the events it hands out.
 struct Rig {
-    Rig()
+    explicit Rig(LinkTimer::Mode mode = LinkTimer::Mode::Manual, bool announcesData = false)
         : clock(fromRampTime(kT0, 0))
     {
         Clock::install(&clock);
         hw.Rampa[0].Aktivni = true;
         hw.Rampa[0].ProData = true;
-        link = std::make_unique<RampLink>(hw, state, settings, LinkTimer::Mode::Manual);
+        link = std::make_unique<RampLink>(hw, state, settings, mode);
         auto owned = std::make_unique<FakeAdapter>();
+        owned->announcesData = announcesData;
         adapter = owned.get();
         link->setAdapter(std::move(owned));
         QObject::connect(link.get(), &RampLink::passReceived, [this](const TPrujezd &p) { events.append(p); });
@@ -88,6 +89,20 @@ QByteArray rampData(int n)
     return data.left(n);
 }
 
+// Writes down what the link tells about each reply, and keeps a batch or not as told.
+class RecordingSink : public ReplyBatchSink
+{
+public:
+    void beginReply() override { calls << QStringLiteral("begin"); }
+    bool endReply(int ramp, int nextReplyCount) override
+    {
+        calls << (ramp ? QStringLiteral("end ramp %1 count %2").arg(ramp).arg(nextReplyCount) : QStringLiteral("end"));
+        return keep;
+    }
+    QStringList calls;
+    bool keep = true;
+};
+
 int deviceOf(const QByteArray &frame, const HardwareConfig &hw)
 {
     for (int d = 1; d <= 5; ++d) {
@@ -122,6 +137,10 @@ private Q_SLOTS:
     void relayPolledOncePerCommand();
     void replyShortensTheWait();
     void registerAlternatesWithReplies();
+    void registerMovesOnlyForAKeptBatch_data();
+    void registerMovesOnlyForAKeptBatch();
+    void restoredCountsChooseTheFirstRegister();
+    void readsWhenTheAdapterAnnouncesBytes();
     void timeSync();
     void appliedInventory();
     void readsInChunks();
@@ -439,6 +458,98 @@ void RampLinkTest::registerAlternatesWithReplies()
     QCOMPARE(rig.adapter->writes[0].bytes, RampFrames::rampRead(1, 0));
     QCOMPARE(rig.adapter->writes[1].bytes, RampFrames::rampRead(1, 1));
     QCOMPARE(rig.adapter->writes[2].bytes, RampFrames::rampRead(1, 1));
+}
+
+void RampLinkTest::registerMovesOnlyForAKeptBatch_data()
+{
+    QTest::addColumn<int>("passes");
+    QTest::addColumn<bool>("zeroTimeAt1");
+    QTest::addColumn<bool>("keep");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<int>("count");
+    QTest::newRow("kept batch") << 3 << false << true
+                                << QStringList { "begin", "pass 1", "pass 2", "pass 3", "end ramp 1 count 1" } << 1;
+    QTest::newRow("batch waits") << 3 << false << false
+                                 << QStringList { "begin", "pass 1", "pass 2", "pass 3", "end ramp 1 count 1" } << 0;
+    QTest::newRow("empty reply kept") << 0 << false << true << QStringList { "begin", "end ramp 1 count 1" } << 1;
+    QTest::newRow("zero time: not counted") << 3 << true << true << QStringList { "begin", "pass 1", "end" } << 0;
+}
+
+void RampLinkTest::registerMovesOnlyForAKeptBatch()
+{
+    QFETCH(int, passes);
+    QFETCH(bool, zeroTimeAt1);
+    QFETCH(bool, keep);
+    QFETCH(QStringList, calls);
+    QFETCH(int, count);
+    Rig rig;
+    RecordingSink sink;
+    sink.keep = keep;
+    rig.link->setReplyBatchSink(&sink);
+    QObject::connect(rig.link.get(), &RampLink::passReceived,
+        [&sink](const TPrujezd &p) { sink.calls << QStringLiteral("pass %1").arg(p.Kara); });
+    ReplyDecoder::RampReply r = rampReply(passes);
+    if (zeroTimeAt1) {
+        r.passes[1].seconds = 0;
+        r.passes[1].ms = 0;
+    }
+    rig.link->TimerTxTimer();
+    rig.receive(ReplyFrames::rampReply(1, r));
+    QCOMPARE(sink.calls, calls);
+    QCOMPARE(int(rig.state.ReplyCount[0]), count);
+    // The next read of ramp 1 asks for the register of that count.
+    for (int i = 0; i < 5; ++i)
+        rig.link->TimerTxTimer();
+    QCOMPARE(rig.adapter->writes.last().bytes, RampFrames::rampRead(1, quint8(count)));
+
+    // A relay reply goes through the sink too, never counted: here its START report.
+    sink.calls.clear();
+    rig.receive(ReplyFrames::relayReply(5, { 1, 1, 3 }));
+    QCOMPARE(sink.calls, (QStringList { "begin", "pass 0", "end" }));
+}
+
+void RampLinkTest::restoredCountsChooseTheFirstRegister()
+{
+    Rig rig;
+    rig.hw.Rampa[1].Aktivni = true;
+    rig.link->restoreReplyCounts({ 7, 256 + 2, 0, 0 });
+    QCOMPARE(int(rig.state.ReplyCount[0]), 7);
+    QCOMPARE(int(rig.state.ReplyCount[1]), 2);
+    rig.link->TimerTxTimer();
+    rig.link->TimerTxTimer();
+    QCOMPARE(rig.adapter->writes[0].bytes, RampFrames::rampRead(1, 7));
+    QCOMPARE(rig.adapter->writes[1].bytes, RampFrames::rampRead(2, 2));
+    QVERIFY(RampFrames::rampReadRegister(7) != RampFrames::rampReadRegister(2));
+}
+
+void RampLinkTest::readsWhenTheAdapterAnnouncesBytes()
+{
+    Rig rig(LinkTimer::Mode::Live, true);
+    QVERIFY(rig.link->readsOnArrival());
+    rig.link->startAdapterTimers();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.link->portOpen(), 2000);
+    // Nothing looks at the line on a timer.
+    QVERIFY(!rig.link->timerRx().isEnabled());
+    QVERIFY(rig.adapter->dataArrived);
+
+    // Everything that waits is read when the adapter says so, in order and in chunks.
+    QByteArray stream;
+    for (int i = 0; i < 4; ++i)
+        stream += ReplyFrames::rampReply(1, rampReply(12));
+    rig.adapter->incoming = stream;
+    rig.adapter->dataArrived();
+    QCOMPARE(rig.adapter->incoming.size(), 0);
+    QCOMPARE(rig.adapter->reads.size(), int((stream.size() + 255) / 256));
+    QCOMPARE(rig.events.size(), 48);
+    QCOMPARE(int(rig.state.ReplyCount[0]), 4);
+    QVERIFY(!rig.link->timerRx().isEnabled());
+
+    // A failed read closes the port and starts the re-open timer.
+    rig.adapter->rxStatus = FtStatus::IoError;
+    rig.adapter->dataArrived();
+    QVERIFY(!rig.link->portOpen());
+    QVERIFY(rig.link->timerOpen().isEnabled());
+    QVERIFY(!rig.link->timerRx().isEnabled());
 }
 
 void RampLinkTest::timeSync()

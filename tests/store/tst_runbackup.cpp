@@ -7,6 +7,7 @@
 #include "store/sqlvalues.h"
 #include "store/tablenames.h"
 
+#include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -79,6 +80,8 @@ private Q_SLOTS:
     void purge_data();
     void purge();
     void killedWriterLosesNoHandledPass();
+    void batchCommitsItsPassesWithTheReadCount();
+    void killedBatchWriterKeepsCountAndPassesTogether();
     void servicesAtStartAndEnd();
 };
 
@@ -94,7 +97,7 @@ void RunBackupTest::initCreatesEmptyTablesAndReusesARepeatedId()
     StoreFixture f;
     const DateTimeMs start = f.clock.now();
     QVERIFY(f.backup->InitRunBackup(header(start)));
-    QCOMPARE(f.backup->database().tableNames(), QStringList({ "R0703151230", "RPIT0703151230", "aktivni" }));
+    QCOMPARE(f.backup->database().tableNames(), QStringList({ "R0703151230", "RPIT0703151230", "aktivni", "rampy" }));
     BackupIndexRow row;
     QVERIFY(f.backup->indexRow(kRace, &row));
     QCOMPARE(row.raceNumber, 3);
@@ -444,7 +447,8 @@ void RunBackupTest::purge()
     QStringList expectedTables;
     for (const QString &id : kept)
         expectedTables << QStringLiteral("R") + id << QStringLiteral("RPIT") + id;
-    expectedTables << QStringLiteral("aktivni");
+    // The read counts of the ramps outlive every race.
+    expectedTables << QStringLiteral("aktivni") << QStringLiteral("rampy");
     std::sort(expectedTables.begin(), expectedTables.end());
     QCOMPARE(f.backup->database().tableNames(), expectedTables);
     QStringList ids;
@@ -453,6 +457,129 @@ void RunBackupTest::purge()
     while (q.next())
         ids.append(q.value(0).toString());
     QCOMPARE(ids, kept);
+}
+
+void RunBackupTest::batchCommitsItsPassesWithTheReadCount()
+{
+    StoreFixture f;
+    const DateTimeMs start = f.clock.now();
+    QVERIFY(f.backup->InitRunBackup(header(start)));
+    // A second connection sees what is committed, as the next run would.
+    RunBackup other(f.backup->folder());
+    QVERIFY(other.open());
+    auto committedPasses = [&other] {
+        QList<PassBackupRow> rows;
+        other.passes(kRace, &rows);
+        return int(rows.size());
+    };
+    QCOMPARE(other.replyCounts(), (std::array<int, 4> {}));
+
+    f.backup->beginBatch();
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(f.backup->BackupPass(kRace, pass(i + 1, 0, 1000 + i, start + 1000 + i)));
+    QCOMPARE(committedPasses(), 0);
+    QVERIFY(f.backup->commitBatch(2, 5));
+    QCOMPARE(committedPasses(), 3);
+    QCOMPARE(other.replyCounts(), (std::array<int, 4> { 0, 5, 0, 0 }));
+
+    // A reply without passes keeps its count without a sync, and the sync comes back.
+    f.backup->beginBatch();
+    QVERIFY(f.backup->commitBatch(1, 255));
+    QCOMPARE(other.replyCounts(), (std::array<int, 4> { 255, 5, 0, 0 }));
+    QCOMPARE(f.backup->database().scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2);
+
+    // Nested batches commit at the outermost end; a count of 0 keeps the stored one.
+    f.backup->beginBatch();
+    QVERIFY(f.backup->BackupPass(kRace, pass(1, 1, 30000, start + 31000)));
+    f.backup->beginBatch();
+    QVERIFY(f.backup->BackupPass(kRace, pass(2, 1, 30000, start + 31001)));
+    QVERIFY(f.backup->commitBatch(0, 0));
+    QCOMPARE(committedPasses(), 3);
+    QVERIFY(f.backup->commitBatch(1, 0));
+    QCOMPARE(committedPasses(), 5);
+    QCOMPARE(other.replyCounts(), (std::array<int, 4> { 0, 5, 0, 0 }));
+    QVERIFY(!f.backup->inBatch());
+
+    // A race that starts and one that is closed in the middle of a batch: their own
+    // transactions are not refused, and the close is on disk at once.
+    const QString next = QStringLiteral("0703151245");
+    f.backup->beginBatch();
+    QVERIFY(f.backup->BackupPass(kRace, pass(3, 1, 30000, start + 31002)));
+    QVERIFY(f.backup->CloseRunBackup(kRace));
+    QVERIFY(!other.FindRunningRace(kRace, start + 1000));
+    QCOMPARE(committedPasses(), 6);
+    QVERIFY(f.backup->InitRunBackup(header(start + hms(0, 15, 0), next)));
+    PassBackupRow first = pass(4, 0, 2000, start + hms(0, 15, 2));
+    first.raceId = next;
+    QVERIFY(f.backup->BackupPass(next, first));
+    QVERIFY(f.backup->commitBatch(1, 1));
+    QList<PassBackupRow> rows;
+    QVERIFY(other.passes(next, &rows));
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(other.replyCounts()[0], 1);
+
+    // The counts outlive the program.
+    f.backup->close();
+    QVERIFY(f.backup->open());
+    QCOMPARE(f.backup->replyCounts(), (std::array<int, 4> { 1, 5, 0, 0 }));
+}
+
+void RunBackupTest::killedBatchWriterKeepsCountAndPassesTogether()
+{
+    // A child process writes batches of 29 passes, each committed with the count of batches
+    // so far, and reports each commit; it is killed at a random moment. The backup holds
+    // whole batches only, and the count of exactly those.
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QStringLiteral("/RunBackup");
+    const DateTimeMs start = storeTime(2007, 3, 15, 12, 30);
+    int pipeFds[2];
+    QVERIFY(::pipe(pipeFds) == 0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        RunBackup backup(folder);
+        if (!backup.open() || !backup.InitRunBackup(header(start)))
+            ::_exit(2);
+        for (int batch = 1;; ++batch) {
+            backup.beginBatch();
+            for (int i = 0; i < 29; ++i) {
+                const int n = (batch - 1) * 29 + i;
+                if (!backup.BackupPass(kRace, pass(1 + n % 99, n / 99, 30000 + n, start + n)))
+                    ::_exit(3);
+            }
+            if (!backup.commitBatch(1, batch & 0xFF))
+                ::_exit(4);
+            const char committed = 1;
+            if (::write(pipeFds[1], &committed, 1) != 1)
+                ::_exit(5);
+        }
+    }
+    ::close(pipeFds[1]);
+    int committed = 0;
+    char byte = 0;
+    const int killAfter = 5 + int(QRandomGenerator::global()->bounded(20));
+    while (committed < killAfter && ::read(pipeFds[0], &byte, 1) == 1)
+        ++committed;
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    while (::read(pipeFds[0], &byte, 1) == 1)
+        ++committed;
+    ::close(pipeFds[0]);
+    QVERIFY(WIFSIGNALED(status));
+
+    RunBackup backup(folder);
+    QVERIFY(backup.open());
+    QList<PassBackupRow> passes;
+    QVERIFY(backup.passes(kRace, &passes));
+    QCOMPARE(passes.size() % 29, 0);
+    const int batches = int(passes.size() / 29);
+    QVERIFY2(batches >= committed && batches <= committed + 1,
+        qPrintable(QStringLiteral("%1 batches, %2 reported").arg(batches).arg(committed)));
+    QCOMPARE(backup.replyCounts()[0], batches & 0xFF);
+    for (int i = 0; i < passes.size(); ++i)
+        QCOMPARE(passes[i].lapTime, Ms(30000 + i));
 }
 
 void RunBackupTest::killedWriterLosesNoHandledPass()

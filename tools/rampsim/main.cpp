@@ -7,15 +7,19 @@
 #include "common/timetext.h"
 #include "sim/simulatorconfig.h"
 
+#include "ramp/rampframes.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSocketNotifier>
 #include <QTextStream>
 #include <QTimer>
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -64,7 +68,24 @@ int main(int argc, char *argv[])
         "setting finds the simulator after a restart.",
         "PATH");
     const QCommandLineOption verbose({ "v", "verbose" }, "Print every request and reply.");
-    parser.addOptions({ karts, lap, spread, pit, ramps, noRelay, seed, link, verbose });
+    const QCommandLineOption slowLaps("slow-laps", "Percent of laps a few seconds slower (spins, traffic).", "PERCENT", "4");
+    const QCommandLineOption startGap("start-gap-ms", "How far apart the karts first cross the lap ramp.", "MS", "1500");
+    const QCommandLineOption passLog("pass-log", "Append every pass a ramp stores to FILE: ramp kart ms-since-epoch.", "FILE");
+    const QCommandLineOption killPidFile("kill-pid-file",
+        "Crash testing: kill (SIGKILL) the process whose number FILE holds at the moment --kill-when names, then "
+        "empty FILE. Write a number into FILE to arm it again.",
+        "FILE");
+    const QCommandLineOption killWhen("kill-when",
+        "batch: when a ramp hands out a new batch of at least --kill-min-batch passes at register 31000 "
+        "(after --kill-delay-ms); ack: when such a batch is dropped because the next read came at the other register.",
+        "batch|ack", "batch");
+    const QCommandLineOption killDelay("kill-delay-ms",
+        "With --kill-when batch: ms after the batch is handed out; MIN-MAX for a random moment. 0 kills before "
+        "the reply leaves.",
+        "MS", "0");
+    const QCommandLineOption killMinBatch("kill-min-batch", "Smallest batch that triggers the kill.", "N", "10");
+    parser.addOptions({ karts, lap, spread, pit, ramps, noRelay, seed, link, verbose, slowLaps, startGap, passLog,
+        killPidFile, killWhen, killDelay, killMinBatch });
     parser.process(app);
 
     SimulatorConfig config;
@@ -76,6 +97,8 @@ int main(int argc, char *argv[])
     config.pitLane = parser.isSet(pit);
     config.relayPresent = !parser.isSet(noRelay);
     config.seed = parser.value(seed).toUInt();
+    config.slowLapPercent = qBound(0, parser.value(slowLaps).toInt(), 100);
+    config.startGapMs = qMax(0, parser.value(startGap).toInt());
     if (!ok) {
         std::fprintf(stderr, "lapora-rampsim: --ramps takes numbers 1 to 4\n");
         return 2;
@@ -100,6 +123,60 @@ int main(int argc, char *argv[])
     if (!linkPath.isEmpty())
         std::printf("link: %s\n", qPrintable(linkPath));
     std::fflush(stdout);
+
+    // Every stored pass, for a test that checks the stored race lap by lap.
+    std::unique_ptr<QFile> passLogFile;
+    if (parser.isSet(passLog)) {
+        passLogFile = std::make_unique<QFile>(parser.value(passLog));
+        if (!passLogFile->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+            std::fprintf(stderr, "lapora-rampsim: cannot write %s\n", qPrintable(passLogFile->fileName()));
+            return 1;
+        }
+        track.simulator().setPassObserver([&passLogFile](int ramp, int kart, lapora::DateTimeMs stamp) {
+            passLogFile->write(QByteArray::number(ramp) + ' ' + QByteArray::number(kart) + ' '
+                + QByteArray::number(stamp - lapora::kUnixEpochDay * lapora::kMsPerDay) + '\n');
+            passLogFile->flush();
+        });
+    }
+
+    // Crash testing: kill the program at a chosen moment of a batch.
+    if (parser.isSet(killPidFile)) {
+        const QString pidFile = parser.value(killPidFile);
+        const bool onAck = parser.value(killWhen) == u"ack";
+        const int minBatch = qMax(1, parser.value(killMinBatch).toInt());
+        const QStringList delays = parser.value(killDelay).split(u'-');
+        const int delayMin = qMax(0, delays.value(0).toInt());
+        const int delayMax = qMax(delayMin, delays.value(1, delays.value(0)).toInt());
+        auto killNow = [pidFile](const QString &what) {
+            QFile file(pidFile);
+            if (!file.open(QIODevice::ReadWrite))
+                return;
+            const qint64 pid = file.readAll().trimmed().toLongLong();
+            file.resize(0);
+            if (pid <= 0)
+                return;
+            ::kill(pid_t(pid), SIGKILL);
+            std::printf("killed %lld %s\n", pid, qPrintable(what));
+            std::fflush(stdout);
+        };
+        track.simulator().setReadObserver([=](const TrackSimulator::ReadEvent &e) {
+            if (!e.newBatch)
+                return;
+            if (onAck) {
+                if (e.droppedSize >= minBatch && e.droppedRegister == RampFrames::kRampRegisterOdd)
+                    killNow(QStringLiteral("at the read after a batch of %1 at 31000").arg(e.droppedSize));
+                return;
+            }
+            if (e.batchSize < minBatch || e.reg != RampFrames::kRampRegisterOdd)
+                return;
+            const int delay = delayMin + int(QRandomGenerator::global()->bounded(delayMax - delayMin + 1));
+            const QString what = QStringLiteral("%1 ms after a batch of %2 at 31000").arg(delay).arg(e.batchSize);
+            if (delay == 0)
+                killNow(what);
+            else
+                QTimer::singleShot(delay, Qt::PreciseTimer, [killNow, what] { killNow(what); });
+        });
+    }
 
     const bool isVerbose = parser.isSet(verbose);
     track.setVerbose(isVerbose);
