@@ -1,8 +1,8 @@
 #include "monitors/htmlmonitors.h"
 
-#include "common/atomicfile.h"
 #include "common/clock.h"
 #include "monitors/monitorsettings.h"
+#include "monitors/pagefile.h"
 #include "race/pitlog.h"
 #include "race/pittracker.h"
 #include "race/raceengine.h"
@@ -95,7 +95,7 @@ bool HtmlMonitors::writeFile(int monitor, const QStringList &lines)
 {
     const QString path = pagePath(monitor);
     QString error;
-    if (AtomicFile::write(path, pageBytes(lines), &error)) {
+    if (PageFile::replace(path, pageBytes(lines), &error)) {
         m_lastError.clear();
         m_lastFailure.clear();
         Q_EMIT pageWritten(monitor);
