@@ -214,11 +214,8 @@ void HtmlMonitorsUi::turnOff(int monitor)
     if (!HtmlMonitors::isHtmlMonitor(monitor))
         return;
     HtmlMonitorWindow *w = window(monitor);
-    if (w && w->isVisible()) {
-        w->m_closingByProgram = true;
-        w->close();
-        w->m_closingByProgram = false;
-    }
+    if (w && w->isVisible())
+        w->closeByProgram();
     const bool wasActive = m_monitors.isActive(monitor);
     m_monitors.setActive(monitor, false);
     m_buttons.setActive(monitor, false);
@@ -248,7 +245,7 @@ void HtmlMonitorsUi::startAtProgramStart()
         m_buttons.setUsed(m, used(m));
 }
 
-QStringList HtmlMonitorsUi::browserCommand(int monitor, int choice, const QString &pagePath)
+QStringList HtmlMonitorsUi::browserCommand(int choice, const QString &pagePath)
 {
     QString program;
     switch (choice) {
@@ -258,7 +255,6 @@ QStringList HtmlMonitorsUi::browserCommand(int monitor, int choice, const QStrin
     case 2: program = findProgram({ "chromium", "chromium-browser", "google-chrome", "google-chrome-stable" }); break;
     default: return {};
     }
-    Q_UNUSED(monitor);
     return { program, pagePath };
 }
 
@@ -267,7 +263,7 @@ bool HtmlMonitorsUi::startExternalBrowser(int monitor)
     const int choice = monitor == 1 ? m_settings.html1.cb_html_prohlizec1
         : monitor == 3              ? m_settings.html3.cb_html_prohlizec3
                                     : m_settings.html6.cb_html_prohlizec6;
-    const QStringList command = browserCommand(monitor, choice, m_monitors.pagePath(monitor));
+    const QStringList command = browserCommand(choice, m_monitors.pagePath(monitor));
     if (command.isEmpty())
         return false;
     // The page path is one argument of its own: no shell sees it.

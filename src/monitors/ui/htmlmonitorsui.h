@@ -47,9 +47,10 @@ public:
     // The external browser chosen for the monitor, started on its page file. Returns false (and
     // says so) when it could not be started; an empty choice starts nothing.
     bool startExternalBrowser(int monitor);
-    // The program and its arguments for a browser choice of a monitor's list; an empty program
-    // for a choice that starts nothing.
-    static QStringList browserCommand(int monitor, int choice, const QString &pagePath);
+    // The program and its arguments for a choice of a monitor's browser list (0 Firefox, 1 the
+    // entry that named the Windows browser: the system's default browser, 2 Chromium or Chrome);
+    // empty for a choice that starts nothing.
+    static QStringList browserCommand(int choice, const QString &pagePath);
 
     // The monitor's built-in window; nullptr until it was first opened.
     HtmlMonitorWindow *window(int monitor) const;

@@ -155,6 +155,13 @@ void HtmlMonitorWindow::askToClose()
         Q_EMIT closeRequested(m_monitor);
 }
 
+void HtmlMonitorWindow::closeByProgram()
+{
+    m_closingByProgram = true;
+    close();
+    m_closingByProgram = false;
+}
+
 void HtmlMonitorWindow::closeEvent(QCloseEvent *event)
 {
     // The window's close box turns the monitor off like "Zavři monitor"; the program's own close

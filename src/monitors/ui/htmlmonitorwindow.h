@@ -36,6 +36,9 @@ public:
     QWebEngineView *view() const { return m_view; }
     QMenu *menu() const { return m_menu; }
     QAction *alwaysOnTopAction() const { return m_alwaysOnTop; }
+    // Closes the window because its monitor is turned off (the close box instead asks to turn
+    // the monitor off).
+    void closeByProgram();
     // Commands that only work when the program provides them (settings window, printing).
     void setSettingsAvailable(bool available);
 
@@ -62,6 +65,4 @@ private:
     QMenu *m_menu = nullptr;
     QAction *m_alwaysOnTop = nullptr;
     QAction *m_settings = nullptr;
-
-    friend class HtmlMonitorsUi;
 };
