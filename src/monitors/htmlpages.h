@@ -35,7 +35,7 @@ namespace HtmlPages {
 
 enum class Mode { File, WebData };
 
-// Monitor 1: running standings. externalBrowser adds the refresh line.
+// Monitor 1: running standings (the refresh line only with an external browser).
 QStringList monitor1(const HtmlMonitor1Settings &settings, const HtmlPageSources &sources);
 // Monitor 3: the results board, for the monitor's file or as the web-data text.
 QStringList monitor3(const HtmlMonitor3Settings &settings, const HtmlPageSources &sources, Mode mode);

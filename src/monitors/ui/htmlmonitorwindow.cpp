@@ -164,12 +164,9 @@ void HtmlMonitorWindow::closeByProgram()
 
 void HtmlMonitorWindow::closeEvent(QCloseEvent *event)
 {
-    // The window's close box turns the monitor off like "Zavři monitor"; the program's own close
-    // (the monitor is being turned off) just hides it.
-    if (m_closingByProgram) {
-        event->accept();
-        return;
-    }
-    event->ignore();
-    Q_EMIT closeRequested(m_monitor);
+    // The window's close box turns the monitor off like "Zavři monitor". Closes by the program
+    // (the monitor is turned off, the application quits) just close.
+    event->accept();
+    if (!m_closingByProgram && event->spontaneous())
+        Q_EMIT closeRequested(m_monitor);
 }
