@@ -52,8 +52,8 @@ Figures figures(std::vector<double> v)
 
 void print(const char *what, const Figures &f)
 {
-    std::printf("%-58s mean %7.3f ms, median %7.3f ms, p99 %7.3f ms, max %7.3f ms\n", what, f.mean, f.median, f.p99,
-        f.max);
+    std::printf(
+        "%-58s mean %7.3f ms, median %7.3f ms, p99 %7.3f ms, max %7.3f ms\n", what, f.mean, f.median, f.p99, f.max);
 }
 
 std::vector<double> timeRuns(int runs, const std::function<void()> &work)
@@ -86,18 +86,18 @@ int main(int argc, char *argv[])
     track.hodiny = 23;
     RaceServices services;
     struct NullSignals : TrackSignals {
-        void setSemaphore(bool) override {}
-        void setRaceFlag(bool) override {}
-        void setRaceRts(bool) override {}
+        void setSemaphore(bool) override { }
+        void setRaceFlag(bool) override { }
+        void setRaceRts(bool) override { }
         bool startBeaconAfterRace(int) override { return false; }
-        void stopBeacon() override {}
-        void timeSyncAfterRace() override {}
-        void setStoring(bool) override {}
+        void stopBeacon() override { }
+        void timeSyncAfterRace() override { }
+        void setStoring(bool) override { }
     } signals_;
     struct NullBackup : RaceBackup {
         bool initBackup(const RaceState &) override { return true; }
         bool backupDriverNames(const RaceState &, const RaceData &) override { return true; }
-        void closeBackup(const QString &) override {}
+        void closeBackup(const QString &) override { }
         bool backupPass(const PassBackupRow &) override { return true; }
         bool backupPitEvent(const QString &, const PitEventRow &, int) override { return true; }
         bool backupLastPassTime(const QString &, int, int, DateTimeMs) override { return true; }
@@ -182,17 +182,16 @@ int main(int argc, char *argv[])
         e.Cas = last[kart];
         return e;
     };
-    print("one handled pass, each refresh run at once", figures(timeRuns(3 * kKarts, [&] {
-        passes.ProcessPass(nextPass());
-    })));
+    print("one handled pass, each refresh run at once",
+        figures(timeRuns(3 * kKarts, [&] { passes.ProcessPass(nextPass()); })));
     print("a reply of 29 passes, refreshes once at its end", figures(timeRuns(20, [&] {
         hub.beginBatch();
         for (int i = 0; i < 29; ++i)
             passes.ProcessPass(nextPass());
         hub.endBatch();
     })));
-    std::printf("(the line needs about 67 ms to carry a reply of 29 passes; leader lap %d)\n",
-        engine.data().leaderLapCount());
+    std::printf(
+        "(the line needs about 67 ms to carry a reply of 29 passes; leader lap %d)\n", engine.data().leaderLapCount());
     Clock::install(nullptr);
     return 0;
 }

@@ -61,10 +61,17 @@ QString HtmlMonitors::pagePath(int monitor) const
 {
     QString name;
     switch (monitor) {
-    case 1: name = m_settings.html1.ed_html_file1; break;
-    case 3: name = m_settings.html3.ed_html_file3; break;
-    case 6: name = m_settings.html6.ed_html_file6; break;
-    default: return QString();
+    case 1:
+        name = m_settings.html1.ed_html_file1;
+        break;
+    case 3:
+        name = m_settings.html3.ed_html_file3;
+        break;
+    case 6:
+        name = m_settings.html6.ed_html_file6;
+        break;
+    default:
+        return QString();
     }
     return QDir(m_folder).filePath(name.trimmed() + QStringLiteral(".html"));
 }
@@ -133,10 +140,14 @@ bool HtmlMonitors::WriteHtmlMonitor6()
 bool HtmlMonitors::writePage(int monitor)
 {
     switch (monitor) {
-    case 1: return WriteHtmlMonitor1();
-    case 3: return WriteHtmlMonitor3();
-    case 6: return WriteHtmlMonitor6();
-    default: return false;
+    case 1:
+        return WriteHtmlMonitor1();
+    case 3:
+        return WriteHtmlMonitor3();
+    case 6:
+        return WriteHtmlMonitor6();
+    default:
+        return false;
     }
 }
 
@@ -163,10 +174,14 @@ void HtmlMonitors::loadTop10Now()
 bool HtmlMonitors::isOn(Output o) const
 {
     switch (o) {
-    case Output::HtmlMonitor1: return isActive(1);
-    case Output::HtmlMonitor3: return isActive(3);
-    case Output::HtmlMonitor6: return isActive(6);
-    default: return false;
+    case Output::HtmlMonitor1:
+        return isActive(1);
+    case Output::HtmlMonitor3:
+        return isActive(3);
+    case Output::HtmlMonitor6:
+        return isActive(6);
+    default:
+        return false;
     }
 }
 
@@ -175,9 +190,16 @@ void HtmlMonitors::refresh(Output o, bool)
     if (!isOn(o))
         return;
     switch (o) {
-    case Output::HtmlMonitor1: WriteHtmlMonitor1(); break;
-    case Output::HtmlMonitor3: WriteHtmlMonitor3(); break;
-    case Output::HtmlMonitor6: WriteHtmlMonitor6(); break;
-    default: break;
+    case Output::HtmlMonitor1:
+        WriteHtmlMonitor1();
+        break;
+    case Output::HtmlMonitor3:
+        WriteHtmlMonitor3();
+        break;
+    case Output::HtmlMonitor6:
+        WriteHtmlMonitor6();
+        break;
+    default:
+        break;
     }
 }

@@ -20,13 +20,13 @@ namespace HtmlPages {
 
 namespace {
 
-const QString kTableOpen100 =
-    QStringLiteral("<table border=\"0\" with=\"100%\" style=\"border-collapse: collapse\" width=\"100%\">");
+const QString kTableOpen100
+    = QStringLiteral("<table border=\"0\" with=\"100%\" style=\"border-collapse: collapse\" width=\"100%\">");
 const QString kZfill = QStringLiteral("function zfill(num,len) { return (Array(len).join(\"0\") + num).slice(-len);}");
 const QString kGreen = QStringLiteral("#00FF00");
 const QString kRed = QStringLiteral("#FF0000");
-const QString kUtf8ContentType =
-    QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">");
+const QString kUtf8ContentType
+    = QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">");
 
 QString num(qint64 n)
 {
@@ -41,13 +41,26 @@ QString jsString(const QString &html)
     out.reserve(html.size());
     for (const QChar c : html) {
         switch (c.unicode()) {
-        case '\\': out += QStringLiteral("\\\\"); break;
-        case '"': out += QStringLiteral("\\\""); break;
-        case '\n': out += QStringLiteral("\\n"); break;
-        case '\r': out += QStringLiteral("\\r"); break;
-        case 0x2028: out += QStringLiteral("\\u2028"); break;
-        case 0x2029: out += QStringLiteral("\\u2029"); break;
-        default: out += c;
+        case '\\':
+            out += QStringLiteral("\\\\");
+            break;
+        case '"':
+            out += QStringLiteral("\\\"");
+            break;
+        case '\n':
+            out += QStringLiteral("\\n");
+            break;
+        case '\r':
+            out += QStringLiteral("\\r");
+            break;
+        case 0x2028:
+            out += QStringLiteral("\\u2028");
+            break;
+        case 0x2029:
+            out += QStringLiteral("\\u2029");
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -199,8 +212,8 @@ QString frameDiv(int inside, int frame, int thickness, int radius, int shadow)
     return QStringLiteral("<div style=\"background-color:rgb(") + rgb(inside) + QStringLiteral(");padding:1em;border:")
         + num(thickness) + QStringLiteral("px solid rgb(") + rgb(frame) + QStringLiteral(");border-radius:")
         + num(radius) + QStringLiteral("px ") + num(radius) + QStringLiteral("px ") + num(radius)
-        + QStringLiteral("px ") + num(radius) + QStringLiteral("px;box-shadow:") + num(shadow)
-        + QStringLiteral("px ") + num(shadow) + QStringLiteral("px 0px 0px rgb(202,184,191)\">");
+        + QStringLiteral("px ") + num(radius) + QStringLiteral("px;box-shadow:") + num(shadow) + QStringLiteral("px ")
+        + num(shadow) + QStringLiteral("px 0px 0px rgb(202,184,191)\">");
 }
 
 QString bodyLine(int background)
@@ -233,9 +246,9 @@ QStringList pitTimerBody(int monitor)
       << QStringLiteral("var hours = Math.floor((diff % (1000 * 60 * 60 * 24)) / (1000 * 60 * 60));")
       << QStringLiteral("var minutes = Math.floor ((diff % (1000 * 60 * 60)) / (1000 * 60));")
       << QStringLiteral("var seconds = Math.floor(diff % (1000 * 60) / (1000));")
-      << QStringLiteral("var miliseconds = Math.floor(diff / 100 );")
-      << QStringLiteral("switch(PITmode) {") << QStringLiteral("case \"simplex\":") << QStringLiteral("break;")
-      << QStringLiteral("case \"duplex\":") << QStringLiteral("if (TimePITout != 0) ") << QStringLiteral("{")
+      << QStringLiteral("var miliseconds = Math.floor(diff / 100 );") << QStringLiteral("switch(PITmode) {")
+      << QStringLiteral("case \"simplex\":") << QStringLiteral("break;") << QStringLiteral("case \"duplex\":")
+      << QStringLiteral("if (TimePITout != 0) ") << QStringLiteral("{")
       << QStringLiteral("if (diff != 0 ) { if ( diff <= PITMinimumLimit ) { Hodnota = Hodnota +\" <font "
                         "color='#FF0000'>\"+ zfill(hours,2) + \":\" + zfill(minutes,2) + \":\" + zfill(seconds,2) + "
                         "\".\" + zfill(miliseconds,1) + \"</font>\" }")
@@ -332,8 +345,8 @@ QStringList monitor3(const HtmlMonitor3Settings &s, const HtmlPageSources &src, 
     const MonitorFont &v = s.Values;
     const bool web = mode == Mode::WebData;
     const bool framed = s.ch_html_ram3;
-    const QString frame =
-        frameDiv(s.col_html_inside3, s.col_html_ramcolor3, s.s_html_tloustka3, s.s_html_radius3, s.s_html_stin3);
+    const QString frame
+        = frameDiv(s.col_html_inside3, s.col_html_ramcolor3, s.s_html_tloustka3, s.s_html_radius3, s.s_html_stin3);
     const QString timeDate = colorText(s.col_html_TimeDate3);
 
     QStringList p;
@@ -413,8 +426,8 @@ QStringList monitor3(const HtmlMonitor3Settings &s, const HtmlPageSources &src, 
 
     const bool byLaps = s.R_html_poradi3 == 0;
     const bool zero = s.ch_html_nulprujezd3;
-    const QList<Entry> entries = byLaps ? fromRows(st.byLapsAndTime(zero, true, gapStyle(format)))
-                                        : byBestLapThenTotal(st, data, zero);
+    const QList<Entry> entries
+        = byLaps ? fromRows(st.byLapsAndTime(zero, true, gapStyle(format))) : byBestLapThenTotal(st, data, zero);
     QList<int> written; // entry index of each row written
     for (int i = 0; i < entries.size() && written.size() < s.s_html_udaju3; ++i) {
         const Entry &e = entries[i];
@@ -437,8 +450,7 @@ QStringList monitor3(const HtmlMonitor3Settings &s, const HtmlPageSources &src, 
             QString gap = e.gap;
             if (!byLaps) {
                 const KartStats &leader = st.kart(entries.first().kart);
-                gap = i == 0 || e.laps == 0 ? QStringLiteral(" ")
-                                            : u'+' + timeText(k.bestLap - leader.bestLap, format);
+                gap = i == 0 || e.laps == 0 ? QStringLiteral(" ") : u'+' + timeText(k.bestLap - leader.bestLap, format);
             }
             p << cell(gap, v);
         }
@@ -463,8 +475,8 @@ QStringList monitor3(const HtmlMonitor3Settings &s, const HtmlPageSources &src, 
         if (s.Ch_html_jezdec3)
             p << cell(QStringLiteral(" "), v, "left");
         for (bool on : { s.Ch_html_vlajka3, s.Ch_html_pocetujetychkol3, s.Ch_html_casposlednihokola3,
-                 s.Ch_html_casprvnihoodpocatku3, s.Ch_html_casnejrychlejsihokola3, s.Ch_html_rozdil3,
-                 s.Ch_html_zmena3, s.Ch_html_PIT3 })
+                 s.Ch_html_casprvnihoodpocatku3, s.Ch_html_casnejrychlejsihokola3, s.Ch_html_rozdil3, s.Ch_html_zmena3,
+                 s.Ch_html_PIT3 })
             if (on)
                 p << blank;
         p << QStringLiteral("</tr>");
@@ -490,8 +502,8 @@ QStringList monitor3(const HtmlMonitor3Settings &s, const HtmlPageSources &src, 
         p << kTableOpen100 << QStringLiteral("<tr>")
           << QStringLiteral("<td align=\"left\">") + fontSpan(heading, s.ZapatiHead) << td << QStringLiteral("</tr>")
           << QStringLiteral("<tr>")
-          << QStringLiteral("<td align=\"left\">") + fontSpan(QStringLiteral("<span id=\"zapati\"></span>"),
-                                                       s.ZapatiValues)
+          << QStringLiteral("<td align=\"left\">")
+                + fontSpan(QStringLiteral("<span id=\"zapati\"></span>"), s.ZapatiValues)
           << td << QStringLiteral("</tr>") << QStringLiteral("</table>");
         if (framed)
             p << QStringLiteral("</div>");
@@ -515,7 +527,8 @@ QStringList monitor3(const HtmlMonitor3Settings &s, const HtmlPageSources &src, 
             const int kart = entries[i].kart;
             p << QStringLiteral("function ZobrazPIT") + num(i) + QStringLiteral("() {");
             p << QStringLiteral("var Kara = ") + num(kart) + u';';
-            p << (race.RaceRunning ? QStringLiteral("var ActiveRun = true;") : QStringLiteral("var ActiveRun = false;"));
+            p << (race.RaceRunning ? QStringLiteral("var ActiveRun = true;")
+                                   : QStringLiteral("var ActiveRun = false;"));
             p << pitVariables(src, kart);
             p << QStringLiteral("var Hodnota = PIT;");
             p << body;
@@ -535,13 +548,14 @@ QStringList monitor3(const HtmlMonitor3Settings &s, const HtmlPageSources &src, 
           << QStringLiteral("var TedCas = new Date();")
           << QStringLiteral("var diff = DalsiCas.getTime() - TedCas.getTime();") << QStringLiteral("var msec1 = diff;")
           << QStringLiteral("var hh1 = Math.floor(msec1 / 1000 / 60 / 60);")
-          << QStringLiteral("msec1 -= hh1 * 1000 * 60 * 60;") << QStringLiteral("var mm1 = Math.floor(msec1 / 1000 / 60);")
-          << QStringLiteral("msec1 -= mm1 * 1000 * 60;") << QStringLiteral("var ss1 = Math.floor(msec1 / 1000);")
-          << QStringLiteral("msec1 -= ss1 * 1000;")
+          << QStringLiteral("msec1 -= hh1 * 1000 * 60 * 60;")
+          << QStringLiteral("var mm1 = Math.floor(msec1 / 1000 / 60);") << QStringLiteral("msec1 -= mm1 * 1000 * 60;")
+          << QStringLiteral("var ss1 = Math.floor(msec1 / 1000);") << QStringLiteral("msec1 -= ss1 * 1000;")
           << QStringLiteral("if (diff < 1000) {DalsiCasA = \"00:00:00\";} else {DalsiCasA = zfill(hh1,2) +\":\"+ "
                             "zfill(mm1,2) + \":\" + zfill(ss1,2);};")
           << QStringLiteral("window.document.getElementById(\"dokonce\").innerHTML = DalsiCasA;") << QStringLiteral("}")
-          << QStringLiteral("ZobrazPocitadlo ();") << QStringLiteral("window.setInterval(\"ZobrazPocitadlo()\", 1000);");
+          << QStringLiteral("ZobrazPocitadlo ();")
+          << QStringLiteral("window.setInterval(\"ZobrazPocitadlo()\", 1000);");
     }
     if (s.ch_html_zapati3) {
         p << QStringLiteral("function GenerujZapati () {");
@@ -582,8 +596,8 @@ QStringList monitor3(const HtmlMonitor3Settings &s, const HtmlPageSources &src, 
           << QStringLiteral("var Volic = Math.ceil(PocetSekundOdStartu/Skok);")
           << QStringLiteral("if ( Volic == 0 ) {Volic = 1;};") << QStringLiteral("switch(Volic) {");
         for (int line = 1; line <= footerLines; ++line)
-            p << QStringLiteral("  case ") + num(line) + u':' << QStringLiteral("  textzapati = line") + num(line) + u';'
-              << QStringLiteral("  break;");
+            p << QStringLiteral("  case ") + num(line) + u':'
+              << QStringLiteral("  textzapati = line") + num(line) + u';' << QStringLiteral("  break;");
         p << QStringLiteral("}") << QStringLiteral("window.document.getElementById(\"zapati\").innerHTML = textzapati;")
           << QStringLiteral("}") << QStringLiteral("GenerujZapati();")
           << QStringLiteral("window.setInterval(\"GenerujZapati()\", 1000);");
@@ -635,8 +649,8 @@ QStringList monitor6(const HtmlMonitor6Settings &s, const HtmlPageSources &src)
     for (int k = 1; k <= RaceData::kMaxKart; ++k)
         if (lastVisit[size_t(k)] > 0)
             karts.append(k);
-    std::stable_sort(karts.begin(), karts.end(),
-        [&](int a, int b) { return entryIndex[size_t(a)] < entryIndex[size_t(b)]; });
+    std::stable_sort(
+        karts.begin(), karts.end(), [&](int a, int b) { return entryIndex[size_t(a)] < entryIndex[size_t(b)]; });
 
     for (int n = 0; n < karts.size(); ++n) {
         p << QStringLiteral("<tr>");
@@ -660,11 +674,12 @@ QStringList monitor6(const HtmlMonitor6Settings &s, const HtmlPageSources &src)
             p << QStringLiteral("var ActiveRun = false;")
               << QStringLiteral("var RaceSTOP = new Date(") + jsDateArgs(race.RaceDate, race.EndTime, true)
                     + QStringLiteral(");");
-        p << (s.ch_column_PIT6 ? QStringLiteral("var Second_Column = true;") : QStringLiteral("var Second_Column = false;"))
+        p << (s.ch_column_PIT6 ? QStringLiteral("var Second_Column = true;")
+                               : QStringLiteral("var Second_Column = false;"))
           << (s.ch_column_times6 ? QStringLiteral("var Third_Column = true;")
                                  : QStringLiteral("var Third_Column = false;"));
-        p << pitVariables(src, kart,
-            QStringLiteral("var PITShowTime = ") + num(qint64(s.ed_html_after_PITOut_time6) * 1000) + u';');
+        p << pitVariables(
+            src, kart, QStringLiteral("var PITShowTime = ") + num(qint64(s.ed_html_after_PITOut_time6) * 1000) + u';');
         p << QStringLiteral("var Hodnota = \"\"");
         p << body;
         p << QStringLiteral("if (TimePITout != 0 ) { PITShowTime = PITShowTime + TimePITout.getTime()};")
@@ -674,8 +689,10 @@ QStringList monitor6(const HtmlMonitor6Settings &s, const HtmlPageSources &src)
                             "\"; }")
           << QStringLiteral("if (Second_Column == false ) { PIT = \" \"; }")
           << QStringLiteral("if (Third_Column == false ) { Hodnota = \" \"; }")
-          << QStringLiteral("window.document.getElementById(\"pitlineK") + num(n) + QStringLiteral("\").innerHTML = Kara;")
-          << QStringLiteral("window.document.getElementById(\"pitlineP") + num(n) + QStringLiteral("\").innerHTML = PIT;")
+          << QStringLiteral("window.document.getElementById(\"pitlineK") + num(n)
+                + QStringLiteral("\").innerHTML = Kara;")
+          << QStringLiteral("window.document.getElementById(\"pitlineP") + num(n)
+                + QStringLiteral("\").innerHTML = PIT;")
           << QStringLiteral("window.document.getElementById(\"pitlineV") + num(n)
                 + QStringLiteral("\").innerHTML = Hodnota;")
           << QStringLiteral("}") << QStringLiteral("Zobraz") + num(n) + QStringLiteral("();")

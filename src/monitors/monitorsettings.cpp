@@ -187,9 +187,37 @@ template <typename Settings, typename Visitor> void visitKeys(Settings &s, Visit
 
 // Windows' default system colours (COLOR_SCROLLBAR .. COLOR_MENUBAR) as 0xRRGGBB.
 constexpr std::array<int, 31> kSystemColors = {
-    0xC8C8C8, 0x000000, 0x99B4D1, 0xBFCDDB, 0xF0F0F0, 0xFFFFFF, 0x646464, 0x000000, 0x000000, 0x000000, 0xB4B4B4,
-    0xF4F7FC, 0xABABAB, 0x0078D7, 0xFFFFFF, 0xF0F0F0, 0xA0A0A0, 0x6D6D6D, 0x000000, 0x000000, 0xFFFFFF, 0x696969,
-    0xE3E3E3, 0x000000, 0xFFFFE1, 0x000000, 0x0066CC, 0xB9D1EA, 0xD7E4F2, 0x3399FF, 0xF0F0F0,
+    0xC8C8C8,
+    0x000000,
+    0x99B4D1,
+    0xBFCDDB,
+    0xF0F0F0,
+    0xFFFFFF,
+    0x646464,
+    0x000000,
+    0x000000,
+    0x000000,
+    0xB4B4B4,
+    0xF4F7FC,
+    0xABABAB,
+    0x0078D7,
+    0xFFFFFF,
+    0xF0F0F0,
+    0xA0A0A0,
+    0x6D6D6D,
+    0x000000,
+    0x000000,
+    0xFFFFFF,
+    0x696969,
+    0xE3E3E3,
+    0x000000,
+    0xFFFFE1,
+    0x000000,
+    0x0066CC,
+    0xB9D1EA,
+    0xD7E4F2,
+    0x3399FF,
+    0xF0F0F0,
 };
 
 } // namespace
@@ -227,26 +255,46 @@ int blue(int value)
 bool MonitorGlobalSettings::used(int monitor) const
 {
     switch (monitor) {
-    case 1: return Ch_ext_mon;
-    case 2: return Ch_ext_mon2;
-    case 3: return Ch_ext_mon3;
-    case 4: return Ch_ext_mon4;
-    case 5: return Ch_ext_mon5;
-    case 6: return Ch_ext_mon6;
-    default: return false;
+    case 1:
+        return Ch_ext_mon;
+    case 2:
+        return Ch_ext_mon2;
+    case 3:
+        return Ch_ext_mon3;
+    case 4:
+        return Ch_ext_mon4;
+    case 5:
+        return Ch_ext_mon5;
+    case 6:
+        return Ch_ext_mon6;
+    default:
+        return false;
     }
 }
 
 void MonitorGlobalSettings::setUsed(int monitor, bool value)
 {
     switch (monitor) {
-    case 1: Ch_ext_mon = value; break;
-    case 2: Ch_ext_mon2 = value; break;
-    case 3: Ch_ext_mon3 = value; break;
-    case 4: Ch_ext_mon4 = value; break;
-    case 5: Ch_ext_mon5 = value; break;
-    case 6: Ch_ext_mon6 = value; break;
-    default: break;
+    case 1:
+        Ch_ext_mon = value;
+        break;
+    case 2:
+        Ch_ext_mon2 = value;
+        break;
+    case 3:
+        Ch_ext_mon3 = value;
+        break;
+    case 4:
+        Ch_ext_mon4 = value;
+        break;
+    case 5:
+        Ch_ext_mon5 = value;
+        break;
+    case 6:
+        Ch_ext_mon6 = value;
+        break;
+    default:
+        break;
     }
 }
 
@@ -304,8 +352,8 @@ bool SaveMonitorSettings(const MonitorSettings &settings, const QString &iniPath
     return ini.save(error);
 }
 
-MonitorFont LoadMonitorFont(const QString &iniPath, const QString &prefix, const MonitorFont &font,
-    const QString &section)
+MonitorFont LoadMonitorFont(
+    const QString &iniPath, const QString &prefix, const MonitorFont &font, const QString &section)
 {
     IniFile ini(iniPath);
     ini.load();
@@ -314,8 +362,8 @@ MonitorFont LoadMonitorFont(const QString &iniPath, const QString &prefix, const
     return f;
 }
 
-bool SaveMonitorFont(const QString &iniPath, const QString &prefix, const MonitorFont &font, const QString &section,
-    QString *error)
+bool SaveMonitorFont(
+    const QString &iniPath, const QString &prefix, const MonitorFont &font, const QString &section, QString *error)
 {
     IniFile ini(iniPath);
     ini.load(); // unreadable: save() refuses to overwrite it, and says so

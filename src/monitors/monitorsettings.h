@@ -196,7 +196,7 @@ MonitorSettings LoadMonitorSettings(const QString &iniPath);
 bool SaveMonitorSettings(const MonitorSettings &settings, const QString &iniPath, QString *error = nullptr);
 
 // One font's five keys, read (a missing key keeps that property of `font`) or written at once.
-MonitorFont LoadMonitorFont(const QString &iniPath, const QString &prefix, const MonitorFont &font,
-    const QString &section);
+MonitorFont LoadMonitorFont(
+    const QString &iniPath, const QString &prefix, const MonitorFont &font, const QString &section);
 bool SaveMonitorFont(const QString &iniPath, const QString &prefix, const MonitorFont &font, const QString &section,
     QString *error = nullptr);

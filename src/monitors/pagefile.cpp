@@ -6,8 +6,8 @@
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
-#include <cstdio>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #endif
 
@@ -34,14 +34,14 @@ bool replace(const QString &path, const QByteArray &data, QString *error)
     // A full disk may show only when the buffers are flushed: check both.
     if (file.write(data) != data.size() || !file.flush() || file.error() != QFileDevice::NoError)
         return fail(file, error, file.errorString());
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-        | QFileDevice::ReadOther);
+    file.setPermissions(
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     file.close();
     file.setAutoRemove(false);
     const QString temporary = file.fileName();
 #ifdef Q_OS_WIN
-    if (!MoveFileExW(reinterpret_cast<const wchar_t *>(temporary.utf16()), reinterpret_cast<const wchar_t *>(path.utf16()),
-            MOVEFILE_REPLACE_EXISTING)) {
+    if (!MoveFileExW(reinterpret_cast<const wchar_t *>(temporary.utf16()),
+            reinterpret_cast<const wchar_t *>(path.utf16()), MOVEFILE_REPLACE_EXISTING)) {
         QFile::remove(temporary);
         if (error)
             *error = QStringLiteral("rename failed");

@@ -46,8 +46,8 @@ void HtmlMonitorsTest::init()
     m_race = std::make_unique<RaceFixture>();
     m_race->standardHardware();
     m_settings = MonitorSettings();
-    m_monitors = std::make_unique<HtmlMonitors>(m_settings, *m_race->engine, m_pits, m_race->settings,
-        m_race->hardware, m_race->track, m_dir->path());
+    m_monitors = std::make_unique<HtmlMonitors>(
+        m_settings, *m_race->engine, m_pits, m_race->settings, m_race->hardware, m_race->track, m_dir->path());
 }
 
 void HtmlMonitorsTest::cleanup()

@@ -73,8 +73,8 @@ QList<QStringList> tableRows(const QStringList &page, int n)
             return {};
     }
     const QString table = text.mid(at, text.indexOf(QStringLiteral("</table>"), at) - at);
-    static const QRegularExpression cellRe(QStringLiteral("<td[^>]*>(.*?)</td>"),
-        QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression cellRe(
+        QStringLiteral("<td[^>]*>(.*?)</td>"), QRegularExpression::DotMatchesEverythingOption);
     QList<QStringList> rows;
     const QStringList parts = table.split(QStringLiteral("<tr>"));
     for (qsizetype i = 1; i < parts.size(); ++i) {
@@ -131,7 +131,8 @@ void HtmlPagesTest::sharedPieces()
         QStringLiteral("<i><b><span style=\"color:#ff0000;font-size:20px;font-family:Arial\">x</span></b></i>"));
     f.style = 0;
     QCOMPARE(HtmlPages::cell(QStringLiteral("y"), f, "left", QStringLiteral("#00FF00")),
-        QStringLiteral("<td align=\"left\"><span style=\"color:#00FF00;font-size:20px;font-family:Arial\">y</span></td>"));
+        QStringLiteral(
+            "<td align=\"left\"><span style=\"color:#00FF00;font-size:20px;font-family:Arial\">y</span></td>"));
     QCOMPARE(HtmlPages::frameDiv(8421376, 128, 3, 15, 5),
         QStringLiteral("<div style=\"background-color:rgb(0,128,128);padding:1em;border:3px solid rgb(128,0,0);"
                        "border-radius:15px 15px 15px 15px;box-shadow:5px 5px 0px 0px rgb(202,184,191)\">"));
@@ -155,10 +156,9 @@ void HtmlPagesTest::monitor1Orderings_data()
         << 1 << 1 << QStringList { "1", "1", "2" } << QStringList { "4", "9", "2" }
         << QStringList { "0:30.125", "0:29.626", "12:00.000" } << QStringList { " ", " ", "2 kola" };
     // By best lap: a best lap of 12 minutes shows all its minute digits.
-    QTest::newRow("best lap")
-        << 0 << 0 << QStringList { "1", "2", "3", "-" } << QStringList { "9", "4", "2", "5" }
-        << QStringList { "0:29.62", "0:30.12", "12:00.00", "<none>" }
-        << QStringList { " ", "+0:00.49", "+11:30.37", "<none>" };
+    QTest::newRow("best lap") << 0 << 0 << QStringList { "1", "2", "3", "-" } << QStringList { "9", "4", "2", "5" }
+                              << QStringList { "0:29.62", "0:30.12", "12:00.00", "<none>" }
+                              << QStringList { " ", "+0:00.49", "+11:30.37", "<none>" };
 }
 
 void HtmlPagesTest::monitor1Orderings()
@@ -273,7 +273,8 @@ void HtmlPagesTest::monitor3RowsAndFillers_data()
     QTest::addColumn<QStringList>("karts");
     QTest::addColumn<QStringList>("positions");
 
-    QTest::newRow("laps and time") << true << 0 << QStringList { "2", "3", "1", "8" } << QStringList { "1", "2", "3", "4" };
+    QTest::newRow("laps and time") << true << 0 << QStringList { "2", "3", "1", "8" }
+                                   << QStringList { "1", "2", "3", "4" };
     QTest::newRow("zero passes hidden") << false << 0 << QStringList { "2", "3", "1" } << QStringList { "1", "2", "3" };
     QTest::newRow("best lap") << true << 1 << QStringList { "3", "1", "2", "8" } << QStringList { "1", "2", "2", "3" };
 }
@@ -295,8 +296,8 @@ void HtmlPagesTest::monitor3RowsAndFillers()
     s.R_html_poradi3 = ordering;
     s.s_html_udaju3 = 10;
     const QList<QStringList> rows = tableRows(HtmlPages::monitor3(s, race.sources(), HtmlPages::Mode::File), 1);
-    QCOMPARE(rows.value(0), (QStringList { "Pořadí", "Číslo", "Jezdec", "Kolo", "Čas kola", "Odstup", "Nej. kolo",
-                                "Rozdíl", "Změna" }));
+    QCOMPARE(rows.value(0),
+        (QStringList { "Pořadí", "Číslo", "Jezdec", "Kolo", "Čas kola", "Odstup", "Nej. kolo", "Rozdíl", "Změna" }));
     QCOMPARE(rows.size(), 1 + 10);
     const QStringList kartColumn = column(rows, 1);
     QCOMPARE(kartColumn.mid(0, karts.size()), karts);
@@ -425,8 +426,8 @@ void HtmlPagesTest::monitor3Footer()
 
     const QString all = footer.join(u'\n');
     const QString date = toQDate(fresh.Datum).toString(QStringLiteral("dd.MM.yyyy"));
-    QVERIFY(all.contains(QStringLiteral("<font color='#00ff00'>1.</font>  Novák / 0:28.123 / ") + date
-        + QStringLiteral(" / 4&nbsp;")));
+    QVERIFY(all.contains(
+        QStringLiteral("<font color='#00ff00'>1.</font>  Novák / 0:28.123 / ") + date + QStringLiteral(" / 4&nbsp;")));
     QVERIFY(all.contains(QStringLiteral("2.</font>  -&nbsp;")));
     QVERIFY(all.contains(QStringLiteral("3.</font>  neznámý jezdec / 0:28.123")));
     QVERIFY(all.contains(QStringLiteral("10.</font>  -&nbsp;")));

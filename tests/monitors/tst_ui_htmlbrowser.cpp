@@ -35,8 +35,8 @@ public:
     QStringList errors;
 
 protected:
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
-        const QString &) override
+    void javaScriptConsoleMessage(
+        JavaScriptConsoleMessageLevel level, const QString &message, int line, const QString &) override
     {
         if (level == ErrorMessageLevel)
             errors.append(QStringLiteral("%1: %2").arg(line).arg(message));
@@ -212,9 +212,11 @@ void HtmlBrowserTest::clockAndCountdownRun()
     const QDate today = QDate::currentDate();
     QCOMPARE(text(QStringLiteral("datum")),
         QStringLiteral("%1.%2.%3").arg(today.day()).arg(today.month()).arg(today.year()));
-    QVERIFY2(QRegularExpression(QStringLiteral("^\\d{1,2}:\\d\\d:\\d\\d$")).match(clock1).hasMatch(), qPrintable(clock1));
+    QVERIFY2(
+        QRegularExpression(QStringLiteral("^\\d{1,2}:\\d\\d:\\d\\d$")).match(clock1).hasMatch(), qPrintable(clock1));
     // About eight minutes are left of the ten.
-    QVERIFY2(left1.startsWith(QStringLiteral("00:07:")) || left1.startsWith(QStringLiteral("00:08:")), qPrintable(left1));
+    QVERIFY2(
+        left1.startsWith(QStringLiteral("00:07:")) || left1.startsWith(QStringLiteral("00:08:")), qPrintable(left1));
     // The page's own timers move both on (a hidden page's timers may run late, so allow a while).
     QTest::qWait(1000);
     QTRY_VERIFY_WITH_TIMEOUT(text(QStringLiteral("cas")) != clock1, 3000);
@@ -273,9 +275,8 @@ void HtmlBrowserTest::pitTimerColours()
             ids << QStringLiteral("pitlineV%1").arg(i);
     }
     QTRY_VERIFY(!eval(QStringLiteral("document.getElementById('%1').innerHTML").arg(ids[0])).toString().isEmpty());
-    const auto html = [&](int i) {
-        return eval(QStringLiteral("document.getElementById('%1').innerHTML").arg(ids[i])).toString();
-    };
+    const auto html
+        = [&](int i) { return eval(QStringLiteral("document.getElementById('%1').innerHTML").arg(ids[i])).toString(); };
     QVERIFY2(html(0).contains(QStringLiteral("<font color=\"#FF0000\">00:00:05.")), qPrintable(html(0)));
     QVERIFY2(html(1).contains(QStringLiteral("<font color=\"#00FF00\">00:00:15.")), qPrintable(html(1)));
     QVERIFY2(html(2).contains(QStringLiteral("<font color=\"#FFFF00\">00:00:00.0")), qPrintable(html(2)));

@@ -43,7 +43,8 @@ bool chooseFontWithDialogs(MonitorFont &font, QWidget *parent)
     const QFont chosen = QFontDialog::getFont(&ok, qfont, parent, QStringLiteral("Písmo"));
     if (!ok)
         return false;
-    const QColor current(MonitorColor::red(font.color), MonitorColor::green(font.color), MonitorColor::blue(font.color));
+    const QColor current(
+        MonitorColor::red(font.color), MonitorColor::green(font.color), MonitorColor::blue(font.color));
     const QColor color = QColorDialog::getColor(current, parent, QStringLiteral("Barva písma"));
     font.name = chosen.family();
     font.size = chosen.pointSize() > 0 ? chosen.pointSize() : font.size;
@@ -84,9 +85,8 @@ HtmlMonitorsUi::HtmlMonitorsUi(HtmlMonitors &monitors, MonitorSettings &settings
         if (QMenu *menu = propertiesMenu(m))
             menu->popup(at);
     });
-    connect(&m_monitors, &HtmlMonitors::activeChanged, this, [this](int m, bool active) {
-        m_buttons.setActive(m, active);
-    });
+    connect(&m_monitors, &HtmlMonitors::activeChanged, this,
+        [this](int m, bool active) { m_buttons.setActive(m, active); });
     connect(&m_monitors, &HtmlMonitors::pageWritten, this, &HtmlMonitorsUi::onPageWritten);
 }
 
@@ -110,8 +110,10 @@ HtmlMonitorWindow *HtmlMonitorsUi::ensureWindow(int monitor)
             m_settingsHandler(mon);
     });
     connect(window.get(), &HtmlMonitorWindow::titleBarChanged, this, [this](int mon, bool shown) {
-        (mon == 1 ? m_settings.html1.ch_title1 : mon == 3 ? m_settings.html3.ch_title3 : m_settings.html6.ch_title6) =
-            shown;
+        (mon == 1          ? m_settings.html1.ch_title1
+                : mon == 3 ? m_settings.html3.ch_title3
+                           : m_settings.html6.ch_title6)
+            = shown;
     });
     if (m == 6) {
         // Monitor 6's page is redrawn on request as well.
@@ -124,7 +126,6 @@ HtmlMonitorWindow *HtmlMonitorsUi::ensureWindow(int monitor)
     m_windows[size_t(i)] = std::move(window);
     return m_windows[size_t(i)].get();
 }
-
 
 int HtmlMonitorsUi::index(int monitor)
 {
@@ -145,10 +146,14 @@ bool HtmlMonitorsUi::used(int monitor) const
 bool HtmlMonitorsUi::usesExternalBrowser(int monitor) const
 {
     switch (monitor) {
-    case 1: return m_settings.html1.ch_html_useexternal;
-    case 3: return m_settings.html3.ch_html_useexternal3;
-    case 6: return m_settings.html6.ch_html_useexternal6;
-    default: return false;
+    case 1:
+        return m_settings.html1.ch_html_useexternal;
+    case 3:
+        return m_settings.html3.ch_html_useexternal3;
+    case 6:
+        return m_settings.html6.ch_html_useexternal6;
+    default:
+        return false;
     }
 }
 
@@ -220,8 +225,8 @@ void HtmlMonitorsUi::turnOff(int monitor)
     m_monitors.setActive(monitor, false);
     m_buttons.setActive(monitor, false);
     if (wasActive && usesExternalBrowser(monitor))
-        Prompt::message(QStringLiteral("Externí prohlížeč, který zobrazuje údaje z monitoru č. ") + QString::number(monitor)
-                + QStringLiteral(" je nutno zavřít ručně."),
+        Prompt::message(QStringLiteral("Externí prohlížeč, který zobrazuje údaje z monitoru č. ")
+                + QString::number(monitor) + QStringLiteral(" je nutno zavřít ručně."),
             QStringLiteral("Zavření externího prohlížeče"), Prompt::Icon::Information);
 }
 
@@ -249,11 +254,18 @@ QStringList HtmlMonitorsUi::browserCommand(int choice, const QString &pagePath)
 {
     QString program;
     switch (choice) {
-    case 0: program = findProgram({ "firefox", "firefox-esr" }); break;
+    case 0:
+        program = findProgram({ "firefox", "firefox-esr" });
+        break;
     // The entry that named the Windows browser (IExplore, Edge) opens the system's default browser.
-    case 1: program = findProgram({ "xdg-open" }); break;
-    case 2: program = findProgram({ "chromium", "chromium-browser", "google-chrome", "google-chrome-stable" }); break;
-    default: return {};
+    case 1:
+        program = findProgram({ "xdg-open" });
+        break;
+    case 2:
+        program = findProgram({ "chromium", "chromium-browser", "google-chrome", "google-chrome-stable" });
+        break;
+    default:
+        return {};
     }
     return { program, pagePath };
 }
@@ -312,8 +324,8 @@ void HtmlMonitorsUi::chooseFont(int monitor, bool head)
         return;
     font(monitor, head) = chosen;
     QString error;
-    if (!SaveMonitorFont(m_iniPath, head ? QStringLiteral("Head") : QStringLiteral("Values"), chosen, sectionOf(monitor),
-            &error))
+    if (!SaveMonitorFont(
+            m_iniPath, head ? QStringLiteral("Head") : QStringLiteral("Values"), chosen, sectionOf(monitor), &error))
         qCWarning(lcHtmlMonitors).noquote() << "font not stored:" << error;
     m_monitors.writePage(monitor);
 }

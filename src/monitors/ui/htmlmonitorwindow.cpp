@@ -5,9 +5,9 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWebEngineView>
@@ -40,10 +40,14 @@ HtmlMonitorWindow::HtmlMonitorWindow(int monitor, QWidget *parent)
 QString HtmlMonitorWindow::caption(int monitor)
 {
     switch (monitor) {
-    case 1: return QStringLiteral("Monitor 1 - Průběžné výsledky");
-    case 3: return QStringLiteral("Monitor 3 - Výsledková tabule");
-    case 6: return QStringLiteral("Monitor 6 - PIT Stop");
-    default: return QStringLiteral("Monitor %1").arg(monitor);
+    case 1:
+        return QStringLiteral("Monitor 1 - Průběžné výsledky");
+    case 3:
+        return QStringLiteral("Monitor 3 - Výsledková tabule");
+    case 6:
+        return QStringLiteral("Monitor 6 - PIT Stop");
+    default:
+        return QStringLiteral("Monitor %1").arg(monitor);
     }
 }
 
@@ -53,7 +57,8 @@ void HtmlMonitorWindow::createMenu()
     // The heading line: the monitor's number, bold navy on grey.
     auto *heading = new QWidgetAction(m_menu);
     auto *label = new QLabel(QStringLiteral("MONITOR %1").arg(m_monitor));
-    label->setStyleSheet(QStringLiteral("QLabel { background: #c0c0c0; color: navy; font-weight: bold; padding: 3px 8px; }"));
+    label->setStyleSheet(
+        QStringLiteral("QLabel { background: #c0c0c0; color: navy; font-weight: bold; padding: 3px 8px; }"));
     heading->setDefaultWidget(label);
     m_menu->addAction(heading);
     m_menu->addAction(QStringLiteral("Maximalizace"), this, [this] { showMaximized(); });
@@ -79,8 +84,8 @@ void HtmlMonitorWindow::createMenu()
     bar->addAction(QStringLiteral("Schovej"), this, [this] { setTitleBarShown(false); });
     bar->addAction(QStringLiteral("Zobraz"), this, [this] { setTitleBarShown(true); });
     m_menu->addSeparator();
-    m_settings = m_menu->addAction(QStringLiteral("Nastavení monitoru"), this,
-        [this] { Q_EMIT settingsRequested(m_monitor); });
+    m_settings = m_menu->addAction(
+        QStringLiteral("Nastavení monitoru"), this, [this] { Q_EMIT settingsRequested(m_monitor); });
     m_settings->setEnabled(false);
     m_menu->addAction(QStringLiteral("Zavři monitor"), this, [this] { Q_EMIT closeRequested(m_monitor); });
 }

@@ -72,7 +72,8 @@ bool MonitorButtons::isActiveShown(int monitor) const
 void MonitorButtons::paint(int monitor)
 {
     const bool active = m_active[size_t(monitor - 1)];
-    button(monitor)->setStyleSheet(active ? QStringLiteral("QPushButton { background: #00c000; color: black; font-weight: bold; }")
-                                          : QStringLiteral("QPushButton { background: #d00000; color: white; font-weight: bold; }"
-                                                           "QPushButton:disabled { background: #c8a0a0; color: #f0f0f0; }"));
+    button(monitor)->setStyleSheet(active
+            ? QStringLiteral("QPushButton { background: #00c000; color: black; font-weight: bold; }")
+            : QStringLiteral("QPushButton { background: #d00000; color: white; font-weight: bold; }"
+                             "QPushButton:disabled { background: #c8a0a0; color: #f0f0f0; }"));
 }
