@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -45,6 +46,7 @@ private Q_SLOTS:
     void turningOffAndEsc();
     void fontStoredAtOnce();
     void unusedMonitorIsTurnedOff();
+    void browserChoices();
 
 private:
     void startApp(const MonitorSettings &settings);
@@ -361,6 +363,32 @@ void HtmlMonitorsUiTest::unusedMonitorIsTurnedOff()
     m_app->htmlMonitorsUi().applyUsedMonitors();
     QVERIFY(!m_app->htmlMonitors().isActive(1));
     QVERIFY(!m_app->mainWindow().monitorButtons().button(1)->isEnabled());
+}
+
+void HtmlMonitorsUiTest::browserChoices()
+{
+    MonitorSettings s;
+    s.global.setUsed(3, true);
+    startApp(s);
+    HtmlMonitorsUi &ui = m_app->htmlMonitorsUi();
+    QStringList started;
+    ui.setLauncher([&](const QString &program, const QStringList &arguments) {
+        started << QFileInfo(program).fileName() << arguments;
+        return program.endsWith(QStringLiteral("chromium"));
+    });
+    const QString page = m_app->htmlMonitors().pagePath(3);
+    // Chromium (a stand-in here) starts; the empty entry starts nothing and says nothing.
+    m_app->monitorSettings().html3.cb_html_prohlizec3 = 2;
+    QVERIFY(ui.startExternalBrowser(3));
+    m_app->monitorSettings().html3.cb_html_prohlizec3 = 3;
+    QVERIFY(!ui.startExternalBrowser(3));
+    QCOMPARE(started, (QStringList { "chromium", page }));
+    QVERIFY(m_prompt->asked.isEmpty());
+    // A browser that cannot be started is reported.
+    m_app->monitorSettings().html3.cb_html_prohlizec3 = 0;
+    QVERIFY(!ui.startExternalBrowser(3));
+    QCOMPARE(m_prompt->asked.size(), 1);
+    QVERIFY(m_prompt->texts().first().contains(QStringLiteral("se nepodařilo spustit")));
 }
 
 int main(int argc, char **argv)
