@@ -55,7 +55,9 @@ void quitOnTerminationSignals(QObject *context)
         [[maybe_unused]] const ssize_t got = ::read(g_signalSockets[0], &byte, 1);
         qCInfo(lcStart) << "termination signal received, quitting";
         g_terminationRequested = true;
-        QCoreApplication::quit();
+        // exit(), not quit(): quit() first asks every window to close, and the main window
+        // refuses while a race runs, so the signal would be lost.
+        QCoreApplication::exit(0);
     });
     struct sigaction action = {};
     action.sa_handler = onTerminationSignal;
@@ -117,6 +119,15 @@ CommandLineOptions LaporaApplication::parseOptions(const QStringList &arguments)
 
 int LaporaApplication::run(int argc, char *argv[])
 {
+    // The browser views of the HTML monitor windows need this before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+#ifdef Q_OS_UNIX
+    // As root the browser engine refuses to start its sandbox and ends the program. The monitor
+    // windows show only the program's own pages, so as root they go without it.
+    const bool unsandboxed = ::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX");
+    if (unsandboxed)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+#endif
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lapora"));
     QApplication::setApplicationVersion(QStringLiteral("3.59.0"));
@@ -170,6 +181,10 @@ int LaporaApplication::run(int argc, char *argv[])
     qCInfo(lcStart).noquote() << startLine(options);
     for (const QString &stale : std::as_const(staleDemoRoots))
         qCInfo(lcStart).noquote() << "removed the data root of a demo that did not end:" << stale;
+#ifdef Q_OS_UNIX
+    if (unsandboxed)
+        qCWarning(lcStart) << "running as root: the monitor windows' browser engine runs without its sandbox";
+#endif
 
     int rc = 0;
     {

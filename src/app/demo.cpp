@@ -1,6 +1,7 @@
 #include "app/demo.h"
 
 #include "common/paths.h"
+#include "monitors/monitorsettings.h"
 #include "ramp/hardwareconfig.h"
 #include "settings/programsettings.h"
 #include "settings/tracksettings.h"
@@ -51,6 +52,20 @@ void Demo::prepareDataRoot()
     hardware.Rele.ProMajak = true;
     hardware.Rele.DalkovePokyny = true;
     SaveHardwareConfig(hardware, Paths::hwIni());
+
+    // The HTML monitors 1, 3 and 6 start with the program, each in its built-in window, so the
+    // spectator pages fill as the demo race runs.
+    MonitorSettings monitors = LoadMonitorSettings(Paths::monitorIni());
+    monitors.global.ext_mon_startup = true;
+    for (int m : {1, 3, 6})
+        monitors.global.setUsed(m, true);
+    monitors.html1.ch_html_useexternal = false;
+    monitors.html3.ch_html_useexternal3 = false;
+    monitors.html3.Ch_html_PIT3 = true;
+    monitors.html6.ch_html_useexternal6 = false;
+    monitors.html6.ch_ext_mon_maximize6 = false;
+    monitors.html1.ch_title1 = monitors.html3.ch_title3 = monitors.html6.ch_title6 = true;
+    SaveMonitorSettings(monitors, Paths::monitorIni());
 
     ProgramSettings settings = LoadProgramSettings(Paths::programIni());
     settings.Ch_autostart = true;

@@ -5,6 +5,10 @@
 #include "common/prompt.h"
 #include "common/timetext.h"
 #include "display/ui/tf_hlavni.h"
+#include "common/inifile.h"
+#include "monitors/htmlmonitors.h"
+#include "monitors/monitorsettings.h"
+#include "monitors/ui/htmlmonitorsui.h"
 #include "display/pitpanelmodel.h"
 #include "race/lapeditor.h"
 #include "race/passprocessor.h"
@@ -53,6 +57,7 @@ LaporaApp::LaporaApp(const Options &options, QObject *parent)
 LaporaApp::~LaporaApp()
 {
     // Windows first: they hold references to the core objects.
+    m_htmlMonitorsUi.reset();
     m_backupOverview.reset();
     m_saveProgress.reset();
     m_servicePanel.reset();
@@ -97,8 +102,9 @@ void LaporaApp::start()
 {
     createMainWindow();
     createDataModule();
-    // Monitors and TCP servers join the start-up here as they come.
+    // TCP servers join the start-up here as they come.
     createSettingsWindow();
+    createMonitors();
     createServicePanel();
     firstDisplay();
 }
@@ -220,6 +226,31 @@ void LaporaApp::createRampLink()
     connect(m_rampLink.get(), &RampLink::statusBarChanged, this, &LaporaApp::refreshLinkPanels);
 }
 
+void LaporaApp::createMonitors()
+{
+    // The HTML monitors read the race, its PIT log and the settings, so they come after the
+    // settings; monitors set to start with the program are on before a crashed race is restored.
+    const lapora::DateTimeMs programStart = Clock::now();
+    m_monitorSettings = std::make_unique<MonitorSettings>(LoadMonitorSettings(Paths::monitorIni()));
+    if (!QFileInfo::exists(Paths::monitorIni()))
+        SaveMonitorSettings(*m_monitorSettings, Paths::monitorIni());
+    m_htmlMonitors = std::make_unique<HtmlMonitors>(*m_monitorSettings, *m_engine, m_pits->log(), m_settings,
+        m_hardware, m_tracks->current(), Paths::html());
+    m_htmlMonitors->setTop10(m_top10.get());
+    m_htmlMonitors->setProgramStart(programStart);
+    IniFile programIni(Paths::programIni());
+    programIni.load();
+    m_htmlMonitors->setFirstUserLine(
+        programIni.readString(QStringLiteral("Global"), QStringLiteral("ED_LINE1"), QStringLiteral("Motokáry")));
+    m_outputs.add(m_htmlMonitors.get());
+    connect(m_htmlMonitors.get(), &HtmlMonitors::writeFailed, this, [this](int, const QString &error) {
+        m_mainWindow->setStatusPanel(TF_Hlavni::kStatusPanels - 1, error, Qt::red, 0);
+    });
+    m_htmlMonitorsUi = std::make_unique<HtmlMonitorsUi>(*m_htmlMonitors, *m_monitorSettings,
+        m_mainWindow->monitorButtons(), Paths::monitorIni(), m_mainWindow.get());
+    m_htmlMonitorsUi->startAtProgramStart();
+}
+
 void LaporaApp::createServicePanel()
 {
     m_servicePanel = std::make_unique<TFServisStatus>(*m_rampLink, Paths::programIni());
@@ -329,6 +360,7 @@ void LaporaApp::firstDisplay()
             w.setGeometry(area);
     }
     w.show();
+    m_htmlMonitorsUi->raiseWindows();
     qCInfo(lcApp) << "ready, main window shown";
     const QString top10 = QStringLiteral("Generuji TOP 10 tabulku");
     w.setStatusPanel(TF_Hlavni::kStatusPanels - 1, top10, Qt::black, 0);

@@ -14,6 +14,9 @@
 #include <optional>
 
 class HardwarePage;
+class HtmlMonitors;
+class HtmlMonitorsUi;
+struct MonitorSettings;
 class LapEditor;
 class PitPanelModel;
 class PitTracker;
@@ -69,6 +72,9 @@ public:
     HardwareConfig &hardware() { return m_hardware; }
     TFServisStatus &servicePanel() { return *m_servicePanel; }
     StoreModule &store() { return *m_store; }
+    HtmlMonitors &htmlMonitors() { return *m_htmlMonitors; }
+    HtmlMonitorsUi &htmlMonitorsUi() { return *m_htmlMonitorsUi; }
+    MonitorSettings &monitorSettings() { return *m_monitorSettings; }
 
     // Removes the temporary tables a crashed database session may leave in the data root.
     static QStringList cleanUpTemporaryFiles(const QString &folder, bool deleteTemporaryTables);
@@ -78,6 +84,7 @@ private:
     void createSettingsWindow();
     void createRampLink();
     void createServicePanel();
+    void createMonitors();
     void refreshLinkPanels();
     void createDataModule();
     void restoreRunningRace();
@@ -111,4 +118,7 @@ private:
     std::unique_ptr<TFServisStatus> m_servicePanel;
     std::unique_ptr<SaveProgress> m_saveProgress;
     std::unique_ptr<TF_ZalohyP> m_backupOverview;
+    std::unique_ptr<MonitorSettings> m_monitorSettings;
+    std::unique_ptr<HtmlMonitors> m_htmlMonitors;
+    std::unique_ptr<HtmlMonitorsUi> m_htmlMonitorsUi;
 };

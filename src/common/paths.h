@@ -30,6 +30,7 @@ public:
     static QString programIni() { return ini() + QStringLiteral("lapora.ini"); }
     static QString trackIni() { return ini() + QStringLiteral("lapora_trate.ini"); }
     static QString windowsIni() { return ini() + QStringLiteral("okna.ini"); }
+    static QString monitorIni() { return ini() + QStringLiteral("lapora_mon.ini"); }
     static QString hwIni() { return ini() + QStringLiteral("hw.ini"); }
     static QString logFile() { return log() + QStringLiteral("lapora.log"); }
 };

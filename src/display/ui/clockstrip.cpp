@@ -1,5 +1,7 @@
 #include "display/ui/clockstrip.h"
 
+#include "monitors/ui/monitorbuttons.h"
+
 #include "common/clock.h"
 #include "common/timetext.h"
 #include "display/ui/choicegroup.h"
@@ -163,17 +165,8 @@ QLayout *ClockStrip::createClocks()
 
 QWidget *ClockStrip::createMonitors()
 {
-    // External monitors come with the monitor windows.
-    auto *monitors = new QGroupBox(QStringLiteral("Externi Monitory"));
-    auto *layout = new QGridLayout(monitors);
-    for (int i = 1; i <= 6; ++i) {
-        auto *b = new QPushButton(QString::number(i));
-        b->setFixedWidth(28);
-        b->setEnabled(false);
-        b->setToolTip(QStringLiteral("Monitor %1").arg(i));
-        layout->addWidget(b, (i - 1) / 3, (i - 1) % 3);
-    }
-    return monitors;
+    m_monitorButtons = new MonitorButtons;
+    return m_monitorButtons;
 }
 
 QLayout *ClockStrip::createRaceButtons()

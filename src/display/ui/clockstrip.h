@@ -4,6 +4,7 @@
 
 #include <array>
 
+class MonitorButtons;
 class QButtonGroup;
 class QGroupBox;
 class QLabel;
@@ -30,6 +31,9 @@ public:
     void showPitMode(int mode);
     // The wall clock (RxClock2), twice a second.
     void updateClock();
+
+    // The group "Externi Monitory".
+    MonitorButtons *monitorButtons() const { return m_monitorButtons; }
 
     // The function keys press the race buttons; START only while it is enabled.
     void pressStart();
@@ -68,4 +72,5 @@ private:
     QLabel *m_ignoredCountLabel = nullptr;
     QButtonGroup *m_lapMode = nullptr;
     QButtonGroup *m_pitMode = nullptr;
+    MonitorButtons *m_monitorButtons = nullptr;
 };

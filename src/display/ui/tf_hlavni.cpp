@@ -286,6 +286,11 @@ PassListModel &TF_Hlavni::ignoredPasses()
     return m_passLists->ignored();
 }
 
+MonitorButtons &TF_Hlavni::monitorButtons()
+{
+    return *m_clockStrip->monitorButtons();
+}
+
 void TF_Hlavni::setLapEditor(LapEditor *editor)
 {
     m_lapChartPane->setLapEditor(editor);

@@ -14,6 +14,7 @@ class HeaderGridModel;
 class LapChartModel;
 class LapChartPane;
 class LapEditor;
+class MonitorButtons;
 class PassListModel;
 class PassListsPane;
 class PitPane;
@@ -82,6 +83,8 @@ public:
     void setPitPanel(PitPanelModel *model);
     // Manual lap corrections from the lap chart's pop-up menu.
     void setLapEditor(LapEditor *editor);
+    // The buttons of the spectator monitors ("Externi Monitory").
+    MonitorButtons &monitorButtons();
 
 Q_SIGNALS:
     // The settings window closed (OK, Apply, Storno or Esc): adapter text, monitors and the

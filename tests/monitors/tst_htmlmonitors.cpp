@@ -1,0 +1,147 @@
+#include "monitors/htmlmonitors.h"
+#include "monitors/monitorsettings.h"
+#include "monitors/pagefile.h"
+#include "race/pitlog.h"
+#include "support/racefixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace lapora;
+using Output = RaceOutputs::Output;
+
+// The monitors as an output of the race engine: which refreshes write which page, where, and
+// what a failed write does.
+class HtmlMonitorsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void pageFileReplacesWhole();
+    void refreshWritesOnlyActivePages_data();
+    void refreshWritesOnlyActivePages();
+    void pageNameTrimmed();
+    void webDataReplacesTheLines();
+    void failedWriteReportedOnce();
+
+private:
+    QString read(const QString &path) const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<RaceFixture> m_race;
+    MonitorSettings m_settings;
+    PitLog m_pits;
+    std::unique_ptr<HtmlMonitors> m_monitors;
+};
+
+void HtmlMonitorsTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_race = std::make_unique<RaceFixture>();
+    m_race->standardHardware();
+    m_settings = MonitorSettings();
+    m_monitors = std::make_unique<HtmlMonitors>(
+        m_settings, *m_race->engine, m_pits, m_race->settings, m_race->hardware, m_race->track, m_dir->path());
+}
+
+void HtmlMonitorsTest::cleanup()
+{
+    m_monitors.reset();
+    m_race.reset();
+    m_dir.reset();
+}
+
+QString HtmlMonitorsTest::read(const QString &path) const
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+void HtmlMonitorsTest::pageFileReplacesWhole()
+{
+    const QString path = m_dir->filePath(QStringLiteral("page.html"));
+    QVERIFY(PageFile::replace(path, "first"));
+    QVERIFY(PageFile::replace(path, "second, longer"));
+    QCOMPARE(read(path), QStringLiteral("second, longer"));
+    // No temporary file stays beside the page.
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList { "page.html" });
+    // A folder that does not exist: refused with a reason, nothing written.
+    QString error;
+    QVERIFY(!PageFile::replace(m_dir->filePath(QStringLiteral("missing/page.html")), "x", &error));
+    QVERIFY(!error.isEmpty());
+}
+
+void HtmlMonitorsTest::refreshWritesOnlyActivePages_data()
+{
+    QTest::addColumn<int>("active");
+    QTest::addColumn<int>("output");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("1 on, refresh 1") << 1 << int(Output::HtmlMonitor1) << true;
+    QTest::newRow("1 on, refresh 3") << 1 << int(Output::HtmlMonitor3) << false;
+    QTest::newRow("3 on, refresh 3") << 3 << int(Output::HtmlMonitor3) << true;
+    QTest::newRow("6 on, refresh 6") << 6 << int(Output::HtmlMonitor6) << true;
+    QTest::newRow("6 on, window monitor 2") << 6 << int(Output::WindowMonitor2) << false;
+}
+
+void HtmlMonitorsTest::refreshWritesOnlyActivePages()
+{
+    QFETCH(int, active);
+    QFETCH(int, output);
+    QFETCH(bool, written);
+    m_monitors->setActive(active, true);
+    const Output o = Output(output);
+    QCOMPARE(m_monitors->isOn(o), written);
+    QSignalSpy spy(m_monitors.get(), &HtmlMonitors::pageWritten);
+    m_monitors->refresh(o, true);
+    QCOMPARE(spy.count(), written ? 1 : 0);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files).size(), written ? 1 : 0);
+    if (written)
+        QVERIFY(QFile::exists(m_monitors->pagePath(active)));
+}
+
+void HtmlMonitorsTest::pageNameTrimmed()
+{
+    m_settings.html6.ed_html_file6 = QStringLiteral("  pit board ");
+    QCOMPARE(m_monitors->pagePath(6), QDir(m_dir->path()).filePath(QStringLiteral("pit board.html")));
+    m_settings.html1.ed_html_file1.clear();
+    QCOMPARE(m_monitors->pagePath(1), QDir(m_dir->path()).filePath(QStringLiteral(".html")));
+}
+
+void HtmlMonitorsTest::webDataReplacesTheLines()
+{
+    HtmlMonitors::webDataLines() = QStringList { "old" };
+    QVERIFY(m_monitors->WriteHtmlMonitor3(HtmlPages::Mode::WebData));
+    const QStringList &lines = HtmlMonitors::webDataLines();
+    QVERIFY(lines.contains(QStringLiteral("<meta http-equiv=\"Expires\" content=\"0\">")));
+    QVERIFY(!lines.contains(QStringLiteral("old")));
+    // Web data writes no file, whether the monitor is on or not.
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files).size(), 0);
+}
+
+void HtmlMonitorsTest::failedWriteReportedOnce()
+{
+    m_settings.html1.ed_html_file1 = QStringLiteral("missing/monitor1");
+    m_monitors->setActive(1, true);
+    QSignalSpy failed(m_monitors.get(), &HtmlMonitors::writeFailed);
+    for (int i = 0; i < 3; ++i)
+        m_monitors->refresh(Output::HtmlMonitor1, true);
+    QCOMPARE(failed.count(), 1);
+    QVERIFY(failed.first().at(1).toString().contains(QStringLiteral("monitoru č.1")));
+    QVERIFY(!m_monitors->lastError().isEmpty());
+    // Once the page can be written again, a later failure is reported again.
+    m_settings.html1.ed_html_file1 = QStringLiteral("monitor1");
+    m_monitors->refresh(Output::HtmlMonitor1, true);
+    QVERIFY(m_monitors->lastError().isEmpty());
+    m_settings.html1.ed_html_file1 = QStringLiteral("missing/monitor1");
+    m_monitors->refresh(Output::HtmlMonitor1, true);
+    QCOMPARE(failed.count(), 2);
+}
+
+QTEST_GUILESS_MAIN(HtmlMonitorsTest)
+#include "tst_htmlmonitors.moc"
