@@ -1,6 +1,9 @@
 #include "report/reportrenderer.h"
 
 #include <QFileInfo>
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QTextLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
@@ -88,7 +91,12 @@ void ReportRenderer::paintPage(QPainter &painter, int page, double dpi) const
 
     // Fonts are made once per item and page, not once per row.
     QHash<const Item *, QFont> fonts;
+    QHash<const Item *, QFontMetricsF> fontMetrics;
     const QFont *currentFont = nullptr;
+    if (m_textCacheDpi != dpi) {
+        m_textCache.clear();
+        m_textCacheDpi = dpi;
+    }
     QPen pen(Qt::black);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
@@ -126,8 +134,45 @@ void ReportRenderer::paintPage(QPainter &painter, int page, double dpi) const
                     painter.setFont(*it);
                     currentFont = &*it;
                 }
-                const int flags = int(item.align) | (item.wrap ? Qt::TextWordWrap : Qt::TextSingleLine);
-                painter.drawText(box.adjusted(inset, 0, -inset, 0), flags, text);
+                const QRectF inner = box.adjusted(inset, 0, -inset, 0);
+                if (item.wrap || text.contains(u'\n')) {
+                    painter.drawText(inner, int(item.align) | Qt::TextWordWrap, text);
+                    break;
+                }
+                // One line: each distinct text is shaped once for the whole document (a lap
+                // chart repeats the same few thousand times on hundreds of pages) and drawn as
+                // its glyphs, placed from the font's metrics.
+                QHash<QString, ShapedText> &cache = m_textCache[&item];
+                auto shaped = cache.find(text);
+                if (shaped == cache.end()) {
+                    if (cache.size() > 20000)
+                        cache.clear();
+                    QTextLayout layout(text, painter.font(), painter.device());
+                    layout.setCacheEnabled(true);
+                    layout.beginLayout();
+                    QTextLine line = layout.createLine();
+                    layout.endLayout();
+                    ShapedText st;
+                    st.runs = layout.glyphRuns();
+                    st.width = line.isValid() ? line.naturalTextWidth() : 0;
+                    shaped = cache.insert(text, st);
+                }
+                auto metrics = fontMetrics.find(&item);
+                if (metrics == fontMetrics.end())
+                    metrics = fontMetrics.insert(&item, QFontMetricsF(painter.font(), painter.device()));
+                double x = inner.left();
+                if (item.align & Qt::AlignRight)
+                    x = inner.right() - shaped->width;
+                else if (item.align & Qt::AlignHCenter)
+                    x = inner.left() + (inner.width() - shaped->width) / 2;
+                // Glyph positions are relative to the line's top: the baseline is at the ascent.
+                double y = inner.top() + (inner.height() - metrics->height()) / 2;
+                if (item.align & Qt::AlignTop)
+                    y = inner.top();
+                else if (item.align & Qt::AlignBottom)
+                    y = inner.bottom() - metrics->height();
+                for (const QGlyphRun &run : std::as_const(shaped->runs))
+                    painter.drawGlyphRun(QPointF(x, y), run);
                 break;
             }
             }

@@ -5,6 +5,8 @@
 #include "report/reporttemplate.h"
 
 #include <QFont>
+#include <QGlyphRun>
+#include <QHash>
 
 #include <functional>
 
@@ -47,4 +49,11 @@ private:
     ReportLayout m_layout;
     // Field columns of each section, per field name used by the template.
     QList<QHash<QString, int>> m_fieldIndex;
+    // Shaped one-line texts per item, for the resolution they were shaped at.
+    struct ShapedText {
+        QList<QGlyphRun> runs;
+        double width = 0;
+    };
+    mutable QHash<const ReportTemplate::Item *, QHash<QString, ShapedText>> m_textCache;
+    mutable double m_textCacheDpi = 0;
 };
