@@ -24,6 +24,7 @@ class SaveProgress;
 class StoreModule;
 class TF_ZalohyP;
 class PassProcessor;
+class PrintCenter;
 class PassSoundQueue;
 class QSoundEffect;
 class RaceEngine;
@@ -62,6 +63,7 @@ public:
     ProgramSettings &settings() { return m_settings; }
     LinkState &link() { return m_link; }
     RampLink &rampLink() { return *m_rampLink; }
+    PrintCenter &printCenter() { return *m_printCenter; }
     PassProcessor &passes() { return *m_passes; }
     PitTracker &pits() { return *m_pits; }
     LapEditor &lapEditor() { return *m_lapEditor; }
@@ -79,6 +81,7 @@ private:
     void createServicePanel();
     void refreshLinkPanels();
     void createDataModule();
+    void createPrinting();
     void restoreRunningRace();
     void provideCommands();
     void writeMissingSettingsFiles();
@@ -109,4 +112,5 @@ private:
     std::unique_ptr<TFServisStatus> m_servicePanel;
     std::unique_ptr<SaveProgress> m_saveProgress;
     std::unique_ptr<TF_ZalohyP> m_backupOverview;
+    std::unique_ptr<PrintCenter> m_printCenter;
 };

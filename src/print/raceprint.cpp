@@ -30,7 +30,18 @@ RacePrint::RacePrint(RaceArchive &archive, const Paths &paths)
     : m_archive(archive)
     , m_paths(paths)
     , m_templates(archive.database(), paths.pts)
+    , m_settings(LoadPrintSettings(paths.programIni, paths.windowsIni))
 {
+}
+
+void RacePrint::reloadSettings()
+{
+    m_settings = LoadPrintSettings(m_paths.programIni, m_paths.windowsIni);
+}
+
+bool RacePrint::saveSettings(QString *error) const
+{
+    return SavePrintSettings(m_settings, m_paths.programIni, m_paths.windowsIni, error);
 }
 
 bool RacePrint::installBuiltins(lapora::DateTimeMs now, QString *error)
@@ -87,7 +98,7 @@ std::optional<ReportTemplate> RacePrint::loadTemplate(const QString &module, int
 std::optional<RacePrint::Prepared> RacePrint::PrepareRace(
     const QString &raceId, bool withLaps, bool twenty, bool allPages, int selectedCounter, QString *error)
 {
-    const PrintSettings settings = LoadPrintSettings(m_paths.programIni, m_paths.windowsIni);
+    const PrintSettings &settings = m_settings;
     MainPrint::Request request;
     request.columns = twenty ? 20 : settings.columns();
     request.withLaps = withLaps;

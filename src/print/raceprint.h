@@ -38,6 +38,11 @@ public:
     RacePrint(RaceArchive &archive, const Paths &paths);
 
     TemplateStore &templates() { return m_templates; }
+    // The main print's settings, read from the settings files when this object is made; the
+    // print window edits them in place and saves them with "Uložit Nastavení".
+    PrintSettings &settings() { return m_settings; }
+    void reloadSettings();
+    bool saveSettings(QString *error = nullptr) const;
     const Paths &paths() const { return m_paths; }
 
     // Creates the templates table when missing and installs every built-in template; false when
@@ -70,4 +75,5 @@ private:
     RaceArchive &m_archive;
     Paths m_paths;
     TemplateStore m_templates;
+    PrintSettings m_settings;
 };

@@ -86,7 +86,9 @@ void RaceEngine::initialise()
 
 void RaceEngine::showIdle(int nextNumber)
 {
-    const QString text = kIdle + QString::number(nextNumber);
+    QString text = kIdle + QString::number(nextNumber);
+    if (!m_printNote.isEmpty())
+        text += QStringLiteral("   ") + m_printNote;
     if (m_unsavedRaces.isEmpty()) {
         setStatus(text, text, Color::Navy);
         return;
@@ -169,6 +171,7 @@ void RaceEngine::StartRace()
     // A race being stored still owns the tables: the next one starts after it.
     if (m_race.RaceRunning || m_storing)
         return;
+    m_printNote.clear();
     RaceState &r = m_race;
     m_restored = false;
     r.StartTime = Clock::now();
@@ -540,6 +543,7 @@ void RaceEngine::onPrintTimer()
             setStatus(text, text, Color::Navy);
         }
         m_services.printRace(r.PrintRaceId);
+        m_printNote = m_services.printNote();
         r.PrintAtEnd = false;
     }
     if (r.RaceRunning) {

@@ -323,6 +323,7 @@ private Q_SLOTS:
                 IniFile ini(f.print->paths().programIni);
                 ini.writeInt(QStringLiteral("Global"), QStringLiteral("R_Pocet_sloupcu"), n - 5);
                 QVERIFY(ini.save());
+                f.print->reloadSettings();
                 prepared = f.print->PrepareRace(f.race.RaceId, true, false, true, 0, &error);
             } else if (n == 20) {
                 prepared = f.print->PrepareRace(f.race.RaceId, true, true, true, 0, &error);
@@ -335,7 +336,7 @@ private Q_SLOTS:
                 request.raceId = f.race.RaceId;
                 RaceArchive::StoredRace race;
                 QVERIFY(f.archive->LoadRace(f.race.RaceId, QStringLiteral("data0703"), &race));
-                prepared->sections = MainPrint::build(race, LoadPrintSettings(f.print->paths().programIni, f.print->paths().windowsIni), request);
+                prepared->sections = MainPrint::build(race, f.print->settings(), request);
                 prepared->fileName = f.race.RaceId + QStringLiteral("_TISK15R.pdf");
             }
         } else if (module.startsWith(QLatin1String("VYSL"))) {

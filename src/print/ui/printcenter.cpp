@@ -1,0 +1,143 @@
+#include "print/ui/printcenter.h"
+
+#include "common/clock.h"
+#include "common/prompt.h"
+#include "print/lapsheets.h"
+#include "print/mainprint.h"
+#include "print/ui/racereportwindow.h"
+#include "print/ui/tf_sezna.h"
+#include "print/ui/tftisk.h"
+#include "print/ui/templatepanel.h"
+#include "store/racearchive.h"
+#include "store/tablenames.h"
+
+#include <QDir>
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcPrint)
+
+PrintCenter::PrintCenter(RaceArchive &archive, const RacePrint::Paths &paths, QWidget *mainWindow, QObject *parent)
+    : QObject(parent)
+    , m_archive(archive)
+    , m_print(archive, paths)
+    , m_mainWindow(mainWindow)
+{
+    // The print windows install their built-in templates when they are made, at start-up.
+    QString error;
+    if (!m_print.installBuiltins(Clock::now(), &error))
+        qCWarning(lcPrint) << "built-in templates not installed:" << error;
+}
+
+PrintCenter::~PrintCenter()
+{
+    delete m_mainPrint;
+    delete m_resultList;
+    delete m_pitPrint;
+}
+
+void PrintCenter::tell(const QString &text)
+{
+    m_lastNote = text;
+    if (!text.isEmpty())
+        Q_EMIT note(text);
+}
+
+PrintOutput::Result PrintCenter::PrintRace(
+    const QString &raceId, bool withLaps, bool twenty, bool print, int selectedCounter, bool quiet)
+{
+    PrintOutput::Result result;
+    QString error;
+    const auto prepared = m_print.PrepareRace(raceId, withLaps, twenty, print, selectedCounter, &error);
+    if (!prepared) {
+        if (!error.isEmpty()) {
+            result.note = QStringLiteral("Závod %1 nelze vytisknout: %2").arg(raceId, error);
+            if (!quiet)
+                Prompt::message(result.note, QStringLiteral("Chyba tisku"), Prompt::Icon::Warning);
+        } else {
+            result.note = QStringLiteral("Závod %1 se nevytiskl: chybí platná tisková předloha").arg(raceId);
+        }
+        tell(result.note);
+        return result;
+    }
+    if (!print) {
+        PrintOutput::preview(*prepared, m_mainWindow);
+        result.ok = true;
+        return result;
+    }
+    result = PrintOutput::print(m_print, *prepared, quiet);
+    tell(result.note);
+    return result;
+}
+
+bool PrintCenter::autoPrint(const QString &raceId)
+{
+    return PrintRace(raceId, m_print.settings().withLaps(), false, true, 0, true).ok;
+}
+
+bool PrintCenter::writeLapSheets(const QString &raceId, QWidget *parent)
+{
+    Q_UNUSED(parent);
+    RaceArchive::StoredRace race;
+    QString error;
+    QStringList written;
+    if (!m_archive.LoadRace(raceId, TableNames::MonthTableOfRace(raceId), &race, &error)
+        || !LapSheets::writeSheets(race, m_print.paths().output, &written, &error)) {
+        Prompt::message(QStringLiteral("Listy kol se nepodařilo vytvořit: ") + error, QStringLiteral("Chyba tisku"), Prompt::Icon::Error);
+        return false;
+    }
+    tell(QStringLiteral("Listy kol jezdců (%1) uloženy do složky %2").arg(written.size()).arg(QDir::toNativeSeparators(m_print.paths().output)));
+    return true;
+}
+
+bool PrintCenter::exportRace(const QString &raceId, QWidget *parent)
+{
+    Q_UNUSED(parent);
+    RaceArchive::StoredRace race;
+    QString error;
+    QStringList written;
+    if (!m_archive.LoadRace(raceId, TableNames::MonthTableOfRace(raceId), &race, &error)
+        || !LapSheets::writeExport(race, m_print.paths().output, &written, &error)) {
+        Prompt::message(QStringLiteral("Export závodu se nepodařil: ") + error, QStringLiteral("Chyba exportu"), Prompt::Icon::Error);
+        return false;
+    }
+    tell(QStringLiteral("Závod exportován: ") + written.join(QStringLiteral(", ")));
+    return true;
+}
+
+void PrintCenter::openMainPrint()
+{
+    if (!m_mainPrint)
+        m_mainPrint = new TFTisk(*this, m_mainWindow);
+    m_mainPrint->show();
+    m_mainPrint->raise();
+    m_mainPrint->activateWindow();
+}
+
+void PrintCenter::openResultList()
+{
+    if (!m_resultList)
+        m_resultList = new RaceReportWindow(*this, RaceReportWindow::Kind::ResultList, m_mainWindow);
+    m_resultList->show();
+    m_resultList->raise();
+}
+
+void PrintCenter::openPitPrint()
+{
+    if (!m_pitPrint)
+        m_pitPrint = new RaceReportWindow(*this, RaceReportWindow::Kind::Pit, m_mainWindow);
+    m_pitPrint->show();
+    m_pitPrint->raise();
+}
+
+void PrintCenter::openHistory(QWidget *parent)
+{
+    TF_sezna history(*this, parent ? parent : m_mainWindow);
+    history.exec();
+}
+
+void PrintCenter::showChanges()
+{
+    const auto prepared = m_print.PrepareChanges();
+    if (prepared)
+        PrintOutput::preview(*prepared, m_mainWindow);
+}
