@@ -1,6 +1,11 @@
 #include "common/drivername.h"
 #include "print/mainprint.h"
 #include "print/otherprints.h"
+#include "print/lapsheets.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include "common/timetext.h"
 
 #include <QTest>
@@ -374,6 +379,32 @@ private Q_SLOTS:
         QCOMPARE(row(3).mid(6, 5), (QStringList {"|", "", "", "", ""}));
         QCOMPARE(row(4).mid(0, 3), (QStringList {"Celkem v PIT:", "|", "0:30.000"}));
         QCOMPARE(row(5).mid(0, 3), (QStringList {"Počet PIT:", "|", "1+1"}));
+    }
+
+    void exportCsvAndJson()
+    {
+        RaceBuilder b(5);
+        b.kart(2, 5000, {41005, 40999});
+        b.kart(10, 0, {42000}); // autostart kart: no zero lap
+        QStringList names(99);
+        names[1] = QStringLiteral("Eva \"Bleskurychlá\"; Malá");
+        b.race.driverNames = lapora::DriverName::namesText(names);
+        const QByteArray bytes = LapSheets::csv(b.race);
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF")); // a byte-order mark for spreadsheet programs
+        const QString csv = QString::fromUtf8(bytes.mid(3));
+        QCOMPARE(csv, QStringLiteral("Kara;Jmeno;Kolo;Cas_ms\r\n"
+                                     "2;\"Eva \"\"Bleskurychlá\"\"; Malá\";0;5000\r\n"
+                                     "2;\"Eva \"\"Bleskurychlá\"\"; Malá\";1;41005\r\n"
+                                     "2;\"Eva \"\"Bleskurychlá\"\"; Malá\";2;40999\r\n"
+                                     "10;;1;42000\r\n"));
+        const QJsonObject root = QJsonDocument::fromJson(LapSheets::json(b.race)).object();
+        QCOMPARE(root.value(QStringLiteral("raceId")).toString(), QStringLiteral("2612131405"));
+        const QJsonArray karts = root.value(QStringLiteral("karts")).toArray();
+        QCOMPARE(karts.size(), 2);
+        QCOMPARE(karts.at(0).toObject().value(QStringLiteral("name")).toString(), names[1]);
+        QCOMPARE(karts.at(0).toObject().value(QStringLiteral("lapsMs")).toArray(), (QJsonArray {5000, 41005, 40999}));
+        QCOMPARE(karts.at(1).toObject().value(QStringLiteral("lapsMs")).toArray(), (QJsonArray {0, 42000}));
+        QCOMPARE(LapSheets::sheetFileName(QStringLiteral("2612131405"), 7), QStringLiteral("2612131405_kara07.pdf"));
     }
 };
 

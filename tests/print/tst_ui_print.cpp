@@ -12,6 +12,9 @@
 #include "print/ui/templatepanel.h"
 #include "print/ui/tf_sezna.h"
 #include "print/ui/tftisk.h"
+#include "print/ui/templateeditor.h"
+#include "print/mainprint.h"
+#include <QPlainTextEdit>
 #include "race/raceengine.h"
 #include "ramp/ramplink.h"
 #include "sim/simulatedadapter.h"
@@ -43,6 +46,7 @@ private Q_SLOTS:
     void automaticPrintWritesPdfAndSaysWhere();
     void mainPrintWindow();
     void historyWindow();
+    void editorRefusesABrokenTemplate();
 
 private:
     void run(Ms ms);
@@ -269,6 +273,31 @@ void TestUiPrint::historyWindow()
     QVERIFY(m_app->printCenter().exportRace(id));
     QVERIFY(out.exists(id + QStringLiteral(".csv")));
     QVERIFY(out.exists(id + QStringLiteral(".json")));
+}
+
+void TestUiPrint::editorRefusesABrokenTemplate()
+{
+    TemplateStore &store = m_app->printCenter().printing().templates();
+    const TemplateStore::Row builtin = store.list(QStringLiteral("TISK5R")).first();
+    const int counter = store.copy(builtin.counter, QStringLiteral("Moje"), Clock::now());
+    const TemplateStore::Row mine = *store.byCounter(counter);
+    ReportSection sample;
+    sample.parameters = QStringList(20, QStringLiteral("x"));
+    sample.fields = {QStringLiteral("Sloupec_0")};
+    sample.addRow({QStringLiteral("1")});
+    TemplateEditor editor(store, mine, {sample});
+    auto *text = editor.findChild<QPlainTextEdit *>();
+    text->setPlainText(mine.text + QStringLiteral("\nline x1=0 y1=0 x2=zz y2=0\n"));
+    QVERIFY(!editor.save());
+    const int line = int(mine.text.count(u'\n')) + 2;
+    QVERIFY2(editor.errorText().startsWith(QStringLiteral("Řádek %1: ").arg(line)), qPrintable(editor.errorText()));
+    QVERIFY(m_prompt->texts().last().contains(editor.errorText()));
+    QCOMPARE(store.byCounter(counter)->text, mine.text);
+
+    text->setPlainText(mine.text + QStringLiteral("\n# upraveno\n"));
+    QVERIFY(editor.save());
+    QVERIFY(editor.errorText().isEmpty());
+    QVERIFY(store.byCounter(counter)->text.endsWith(QStringLiteral("# upraveno\n")));
 }
 
 QTEST_MAIN(TestUiPrint)

@@ -98,6 +98,7 @@ RaceDayList::RaceDayList(Loader loader, QWidget *parent)
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_view->verticalHeader()->hide();
     m_view->horizontalHeader()->setStretchLastSection(true);
+    m_view->setWordWrap(false);
     connect(m_date, &QDateEdit::dateChanged, this, &RaceDayList::reload);
     connect(m_view, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
         Q_EMIT raceActivated(m_model->rows().at(index.row()).raceId);
@@ -112,6 +113,7 @@ RaceDayList::RaceDayList(Loader loader, QWidget *parent)
 void RaceDayList::reload()
 {
     m_model->setRows(m_loader(m_date->date()));
+    m_view->resizeColumnsToContents();
 }
 
 void RaceDayList::setDate(const QDate &date)

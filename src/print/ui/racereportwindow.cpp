@@ -93,6 +93,7 @@ RaceReportWindow::RaceReportWindow(PrintCenter &center, Kind kind, QWidget *pare
     split->addWidget(left);
     split->addWidget(right);
     split->setStretchFactor(1, 3);
+    split->setSizes({380, 700});
     m_status = new QLabel;
     m_status->setWordWrap(true);
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -212,6 +212,7 @@ void TFTisk::createWidgets()
     split->addWidget(left);
     split->addWidget(right);
     split->setStretchFactor(1, 3);
+    split->setSizes({380, 900});
 
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(m_status, 1);
@@ -224,8 +225,9 @@ void TFTisk::createWidgets()
 
 void TFTisk::showSettings()
 {
-    const PrintSettings &s = m_center.printing().settings();
-    const QSignalBlocker b1(m_columns), b2(m_nameLength), b3(m_advertText);
+    const PrintSettings s = m_center.printing().settings();
+    // The controls are being filled: none of them may copy its half-set state back.
+    m_showing = true;
     m_line1->setText(s.ED_LINE1);
     m_line2->setText(s.ED_LINE2);
     m_type->button(s.R_typ_tisku)->setChecked(true);
@@ -243,10 +245,13 @@ void TFTisk::showSettings()
     m_clearAdvert->setVisible(s.ch_reklama);
     m_zeroLapGroup->setVisible(s.withLaps());
     m_templates->setModule(MainPrint::module(s.columns()));
+    m_showing = false;
 }
 
 void TFTisk::takeSettings()
 {
+    if (m_showing)
+        return;
     PrintSettings &s = m_center.printing().settings();
     const int oldColumns = s.R_Pocet_sloupcu;
     s.ED_LINE1 = m_line1->text();

@@ -59,4 +59,5 @@ private:
     QButtonGroup *m_zeroLap = nullptr;
     QButtonGroup *m_order = nullptr;
     QLabel *m_status = nullptr;
+    bool m_showing = false;
 };
