@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QRawFont>
 #include <QTextLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -100,6 +101,14 @@ void ReportRenderer::paintPage(QPainter &painter, int page, double dpi) const
     QPen pen(Qt::black);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
+    struct Gathered {
+        QRawFont font;
+        QColor color;
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+    };
+    QHash<QString, Gathered> gathered;
+    QStringList order;
 
     for (const ReportLayout::PlacedBand &placed : m_layout.pages.at(page).bands) {
         const double bandTop = top + placed.y * k;
@@ -171,12 +180,32 @@ void ReportRenderer::paintPage(QPainter &painter, int page, double dpi) const
                     y = inner.top();
                 else if (item.align & Qt::AlignBottom)
                     y = inner.bottom() - metrics->height();
-                for (const QGlyphRun &run : std::as_const(shaped->runs))
-                    painter.drawGlyphRun(QPointF(x, y), run);
+                // Gathered per font and colour and drawn at the end of the page: a few text
+                // objects a page instead of one per cell.
+                for (const QGlyphRun &run : std::as_const(shaped->runs)) {
+                    const QString key = it->key() + QString::number(item.color.rgba());
+                    auto acc = gathered.find(key);
+                    if (acc == gathered.end()) {
+                        acc = gathered.insert(key, Gathered {run.rawFont(), item.color, {}, {}});
+                        order.append(key);
+                    }
+                    acc->glyphs += run.glyphIndexes();
+                    for (const QPointF &p : run.positions())
+                        acc->positions.append(p + QPointF(x, y));
+                }
                 break;
             }
             }
         }
+    }
+    for (const QString &key : std::as_const(order)) {
+        const Gathered &g = gathered[key];
+        QGlyphRun run;
+        run.setRawFont(g.font);
+        run.setGlyphIndexes(g.glyphs);
+        run.setPositions(g.positions);
+        painter.setPen(g.color);
+        painter.drawGlyphRun(QPointF(0, 0), run);
     }
 }
 
