@@ -288,9 +288,13 @@ void LaporaApp::provideCommands()
     w.provideCommand(QStringLiteral("Seznam"), [this] { m_printCenter->openHistory(); });
     w.provideCommand(QStringLiteral("Zmeny"), [this] { m_printCenter->showChanges(); });
     w.provideCommand(QStringLiteral("Zalohy"), [this] {
-        if (!m_backupOverview)
+        if (!m_backupOverview) {
             m_backupOverview = std::make_unique<TF_ZalohyP>(m_store->backup(), m_store->archive(), Paths::programIni(),
                                                             Paths::temp());
+            m_backupOverview->setPitPrinter([this](const QString &raceId) {
+                m_printCenter->previewPitFromBackup(m_store->backup(), raceId, m_backupOverview.get());
+            });
+        }
         m_backupOverview->show();
         m_backupOverview->raise();
     });

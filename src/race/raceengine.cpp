@@ -86,15 +86,15 @@ void RaceEngine::initialise()
 
 void RaceEngine::showIdle(int nextNumber)
 {
-    QString text = kIdle + QString::number(nextNumber);
-    if (!m_printNote.isEmpty())
-        text += QStringLiteral("   ") + m_printNote;
+    const QString text = kIdle + QString::number(nextNumber);
+    // What the automatic print told (where its PDF went) stays on the status bar until the next start.
+    const QString note = m_printNote.isEmpty() ? QString() : QStringLiteral("   ") + m_printNote;
     if (m_unsavedRaces.isEmpty()) {
-        setStatus(text, text, Color::Navy);
+        setStatus(text, text + note, Color::Navy);
         return;
     }
     const QString warning = QStringLiteral("   POZOR: neuložený závod číslo ") + m_unsavedRaces.join(QStringLiteral(", "));
-    setStatus(text + warning, text + warning, Color::Red);
+    setStatus(text + warning, text + warning + note, Color::Red);
 }
 
 void RaceEngine::setUnsavedRaces(const QStringList &raceNumbers)

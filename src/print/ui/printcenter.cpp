@@ -9,6 +9,7 @@
 #include "print/ui/tftisk.h"
 #include "print/ui/templatepanel.h"
 #include "store/racearchive.h"
+#include "store/runbackup.h"
 #include "store/tablenames.h"
 
 #include <QDir>
@@ -104,6 +105,11 @@ bool PrintCenter::exportRace(const QString &raceId, QWidget *parent)
     return true;
 }
 
+int PrintCenter::selectedMainTemplate() const
+{
+    return m_mainPrint ? m_mainPrint->templates()->selectedCounter() : 0;
+}
+
 void PrintCenter::openMainPrint()
 {
     if (!m_mainPrint)
@@ -133,6 +139,38 @@ void PrintCenter::openHistory(QWidget *parent)
 {
     TF_sezna history(*this, parent ? parent : m_mainWindow);
     history.exec();
+}
+
+void PrintCenter::previewPitFromBackup(RunBackup &backup, const QString &raceId, QWidget *parent)
+{
+    QList<PitEventRow> events;
+    QString error;
+    if (!backup.pitEvents(raceId, &events, &error)) {
+        Prompt::message(QStringLiteral("PIT data zálohy závodu %1 nelze číst: %2").arg(raceId, error), QStringLiteral("Chyba tisku"),
+            Prompt::Icon::Error);
+        return;
+    }
+    // The race number from the stored race, else from the backup index, else unknown.
+    PitPrint::Header header;
+    header.fromBackup = true;
+    header.raceNumber = QStringLiteral("unknown");
+    RaceArchive::StoredRace race;
+    BackupIndexRow index;
+    if (m_archive.LoadRace(raceId, TableNames::MonthTableOfRace(raceId), &race)) {
+        header.raceNumber = QString::number(race.raceNumber);
+        header.raceDate = race.raceDate;
+        header.start = race.start;
+        header.end = race.end;
+        header.driverNames = race.driverNames;
+    } else if (backup.indexRow(raceId, &index)) {
+        header.raceNumber = QString::number(index.raceNumber);
+        header.raceDate = index.raceDate;
+        header.start = lapora::timeOfDay(index.startTime);
+        header.driverNames = index.driverNames;
+    }
+    const auto prepared = m_print.PreparePitFrom(raceId, header, events);
+    if (prepared)
+        PrintOutput::preview(*prepared, parent ? parent : m_mainWindow);
 }
 
 void PrintCenter::showChanges()

@@ -8,6 +8,7 @@
 
 class QWidget;
 class RaceArchive;
+class RunBackup;
 class TFTisk;
 class RaceReportWindow;
 
@@ -42,9 +43,14 @@ public:
     void openResultList();
     void openPitPrint();
     void openHistory(QWidget *parent = nullptr);
+    // The PIT print of a race from its running backup (the backup overview's command): preview,
+    // from which it can be printed.
+    void previewPitFromBackup(RunBackup &backup, const QString &raceId, QWidget *parent = nullptr);
     void showChanges();
 
     QWidget *mainWindow() const { return m_mainWindow; }
+    // The template selected in the main print window's grid (0: none, or the window is closed).
+    int selectedMainTemplate() const;
 
 Q_SIGNALS:
     // Something for the status line: a PDF written, a printer that failed.

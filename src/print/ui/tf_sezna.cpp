@@ -96,7 +96,8 @@ void TF_sezna::createWidgets()
     m_races->verticalHeader()->hide();
     m_races->horizontalHeader()->setStretchLastSection(true);
     m_races->installEventFilter(this);
-    m_races->viewport()->installEventFilter(this);
+    m_racesViewport = m_races->viewport();
+    m_racesViewport->installEventFilter(this);
     connect(m_races, &QTableView::clicked, this, &TF_sezna::showDetails);
     connect(m_races, &QTableView::doubleClicked, this, &TF_sezna::previewSelected);
     m_found = new QLabel;
@@ -342,7 +343,7 @@ void TF_sezna::previewSelected()
     const QString id = SelectedHistoryRace();
     if (id.isEmpty())
         return;
-    m_center.PrintRace(id, true, false, false, 0);
+    m_center.PrintRace(id, true, false, false, m_center.selectedMainTemplate());
 }
 
 void TF_sezna::keyPressEvent(QKeyEvent *event)
@@ -357,7 +358,8 @@ void TF_sezna::keyPressEvent(QKeyEvent *event)
 bool TF_sezna::eventFilter(QObject *watched, QEvent *event)
 {
     // A key in the race list or a turn of the wheel over it clears the details.
-    if ((watched == m_races && event->type() == QEvent::KeyPress) || (watched == m_races->viewport() && event->type() == QEvent::Wheel))
+    if ((event->type() == QEvent::KeyPress && watched == m_races)
+        || (event->type() == QEvent::Wheel && watched == m_racesViewport))
         clearDetails();
     return QDialog::eventFilter(watched, event);
 }

@@ -64,6 +64,7 @@ private:
     QComboBox *m_day = nullptr;
     QLineEdit *m_search = nullptr;
     QTableView *m_races = nullptr;
+    QObject *m_racesViewport = nullptr;
     RaceListModel *m_model = nullptr;
     QLabel *m_found = nullptr;
     QLabel *m_track = nullptr;
