@@ -23,6 +23,7 @@ template <typename Settings, typename Visitor> void visitKeys(Settings &s, Visit
     v.integer(kGlobal, "ed_tisk_jezdec_lng", s.ed_tisk_jezdec_lng, 5, 20);
     v.integer(kGlobal, "R_tisk_0_kol", s.R_tisk_0_kol, 0, 1);
     v.integer(kGlobal, "R_poradi_sloupcu", s.R_poradi_sloupcu, 0, 1);
+    v.boolean(kGlobal, "ch_listy_kol", s.ch_listy_kol);
 }
 
 // The advertising text is kept line by line, as the window's memo stores its lines.

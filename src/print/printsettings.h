@@ -18,6 +18,7 @@ struct PrintSettings {
     int R_tisk_0_kol = 0; // 0 lap rows from lap 0, 1 from lap 1
     int R_poradi_sloupcu = 0; // 0 by kart number, 1 by fastest lap
     QString M_zaver; // advertising text, at most 1000 characters
+    bool ch_listy_kol = true; // after each race, a lap sheet PDF per driver in the print folder
 
     static constexpr int kAdvertisingLength = 1000;
 

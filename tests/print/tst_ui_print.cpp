@@ -164,6 +164,9 @@ void TestUiPrint::automaticPrintWritesPdfAndSaysWhere()
     const QString status = m_app->mainWindow().statusPanelText(TF_Hlavni::kStatusPanels - 1);
     QVERIFY2(status.contains(pdf), qPrintable(status));
     QVERIFY2(status.contains(QStringLiteral("Tiskárna není k dispozici")), qPrintable(status));
+    // The drivers' lap sheets come with it.
+    QVERIFY2(status.contains(QStringLiteral("listy kol jezdců: 2")), qPrintable(status));
+    QVERIFY(QFile::exists(QDir(Paths::root() + QStringLiteral("tisk")).filePath(id + QStringLiteral("_kara07.pdf"))));
     QCOMPARE(m_prompt->texts(), QStringList());
     // No temporary template file is left behind.
     QCOMPARE(QDir(Paths::pts()).entryList(QDir::Files), QStringList());

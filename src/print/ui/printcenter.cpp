@@ -72,7 +72,19 @@ PrintOutput::Result PrintCenter::PrintRace(
 
 bool PrintCenter::autoPrint(const QString &raceId)
 {
-    return PrintRace(raceId, m_print.settings().withLaps(), false, true, 0, true).ok;
+    const PrintOutput::Result result = PrintRace(raceId, m_print.settings().withLaps(), false, true, 0, true);
+    if (!m_print.settings().ch_listy_kol)
+        return result.ok;
+    // The drivers' lap sheets go beside the print; the status line keeps telling about both.
+    RaceArchive::StoredRace race;
+    QString error;
+    QStringList written;
+    if (m_archive.LoadRace(raceId, TableNames::MonthTableOfRace(raceId), &race, &error)
+        && LapSheets::writeSheets(race, m_print.paths().output, &written, &error))
+        tell(result.note + QStringLiteral("; listy kol jezdců: %1").arg(written.size()));
+    else
+        tell(result.note + QStringLiteral("; listy kol jezdců se nepodařilo vytvořit: ") + error);
+    return result.ok;
 }
 
 bool PrintCenter::writeLapSheets(const QString &raceId, QWidget *parent)

@@ -106,6 +106,8 @@ void TFTisk::createWidgets()
     recordRow->addWidget(m_recordHere);
     form->addRow(m_distance);
     form->addRow(recordRow);
+    m_lapSheets = new QCheckBox(QStringLiteral("Po každém závodě uložit listy kol jezdců (PDF do složky tisk)"));
+    form->addRow(m_lapSheets);
     m_nameLength = new QSpinBox;
     m_nameLength->setRange(5, 20);
     auto *lengthRow = new QHBoxLayout;
@@ -135,7 +137,7 @@ void TFTisk::createWidgets()
     // Every control edits the print settings at once: the prints read them as they are shown.
     for (QButtonGroup *g : {m_type, m_round, m_zeroLap, m_order})
         connect(g, &QButtonGroup::idClicked, this, &TFTisk::takeSettings);
-    for (QCheckBox *c : {m_advert, m_record, m_recordHere, m_distance})
+    for (QCheckBox *c : {m_advert, m_record, m_recordHere, m_distance, m_lapSheets})
         connect(c, &QCheckBox::toggled, this, &TFTisk::takeSettings);
     connect(m_columns, &QComboBox::currentIndexChanged, this, &TFTisk::takeSettings);
     connect(m_nameLength, &QSpinBox::valueChanged, this, &TFTisk::takeSettings);
@@ -236,6 +238,7 @@ void TFTisk::showSettings()
     m_round->button(s.R_Round)->setChecked(true);
     m_order->button(s.R_poradi_sloupcu)->setChecked(true);
     m_distance->setChecked(s.ch_draha);
+    m_lapSheets->setChecked(s.ch_listy_kol);
     m_record->setChecked(s.ch_rekord);
     m_recordHere->setChecked(s.ch_rekord_ano);
     m_nameLength->setValue(s.ed_tisk_jezdec_lng);
@@ -262,6 +265,7 @@ void TFTisk::takeSettings()
     s.R_Round = m_round->checkedId();
     s.R_poradi_sloupcu = m_order->checkedId();
     s.ch_draha = m_distance->isChecked();
+    s.ch_listy_kol = m_lapSheets->isChecked();
     s.ch_rekord = m_record->isChecked();
     s.ch_rekord_ano = m_recordHere->isChecked();
     s.ed_tisk_jezdec_lng = m_nameLength->value();

@@ -54,6 +54,7 @@ private:
     QComboBox *m_columns = nullptr;
     QButtonGroup *m_round = nullptr;
     QCheckBox *m_distance = nullptr;
+    QCheckBox *m_lapSheets = nullptr;
     QSpinBox *m_nameLength = nullptr;
     QGroupBox *m_zeroLapGroup = nullptr;
     QButtonGroup *m_zeroLap = nullptr;
