@@ -3,7 +3,10 @@
 #include "print/otherprints.h"
 #include "print/lapsheets.h"
 
+#include "common/inifile.h"
+
 #include <QJsonArray>
+#include <QTemporaryDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include "common/timetext.h"
@@ -405,6 +408,36 @@ private Q_SLOTS:
         QCOMPARE(karts.at(0).toObject().value(QStringLiteral("lapsMs")).toArray(), (QJsonArray {5000, 41005, 40999}));
         QCOMPARE(karts.at(1).toObject().value(QStringLiteral("lapsMs")).toArray(), (QJsonArray {0, 42000}));
         QCOMPARE(LapSheets::sheetFileName(QStringLiteral("2612131405"), 7), QStringLiteral("2612131405_kara07.pdf"));
+    }
+
+    void settingsRoundTrip()
+    {
+        QTemporaryDir dir;
+        const QString program = dir.filePath(QStringLiteral("lapora.ini"));
+        const QString windows = dir.filePath(QStringLiteral("okna.ini"));
+        QCOMPARE(LoadPrintSettings(program, windows), PrintSettings()); // no files: the defaults
+        PrintSettings s;
+        s.ch_reklama = true;
+        s.M_zaver = QStringLiteral("První řádek\nDruhý = řádek; s čárkou, a středníkem\n\nPo prázdném");
+        s.ED_LINE2 = QStringLiteral("Hala Žďár");
+        s.R_Pocet_sloupcu = 9;
+        s.R_Round = 0;
+        s.ch_listy_kol = false;
+        QVERIFY(SavePrintSettings(s, program, windows));
+        QCOMPARE(LoadPrintSettings(program, windows), s);
+
+        // Out-of-range numbers are brought to their bounds, texts cut to their lengths.
+        IniFile ini(program);
+        QVERIFY(ini.load());
+        ini.writeInt(QStringLiteral("Global"), QStringLiteral("R_Pocet_sloupcu"), 42);
+        ini.writeInt(QStringLiteral("Global"), QStringLiteral("ed_tisk_jezdec_lng"), 2);
+        ini.writeString(QStringLiteral("Global"), QStringLiteral("ED_LINE1"), QString(40, u'x'));
+        QVERIFY(ini.save());
+        const PrintSettings loaded = LoadPrintSettings(program, windows);
+        QCOMPARE(loaded.R_Pocet_sloupcu, 9);
+        QCOMPARE(loaded.columns(), 14);
+        QCOMPARE(loaded.ed_tisk_jezdec_lng, 5);
+        QCOMPARE(loaded.ED_LINE1.size(), 30);
     }
 };
 
