@@ -17,7 +17,8 @@
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv(
+        "QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
     QTemporaryDir temp;
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temp.path();
@@ -37,7 +38,7 @@ int main(int argc, char **argv)
         race.laps.append(row);
     }
 
-    for (int columns : {5, 14}) {
+    for (int columns : { 5, 14 }) {
         QElapsedTimer timer;
         timer.start();
         PrintSettings settings;
@@ -57,14 +58,16 @@ int main(int argc, char **argv)
             return 1;
         }
         const qint64 total = timer.elapsed();
-        std::printf("TISK%dR 99 karts x 2000 laps: %d pages, %.1f MB; data %lld ms, layout %lld ms, PDF %lld ms, total %lld ms\n",
-            columns, renderer.pageCount(), QFileInfo(path).size() / 1e6, built, laidOut - built, total - laidOut, total);
+        std::printf("TISK%dR 99 karts x 2000 laps: %d pages, %.1f MB; data %lld ms, layout %lld ms, PDF %lld ms, total "
+                    "%lld ms\n",
+            columns, renderer.pageCount(), QFileInfo(path).size() / 1e6, built, laidOut - built, total - laidOut,
+            total);
     }
 
     QElapsedTimer timer;
     timer.start();
     const ReportSection list = ResultList::build(race, ResultList::Ranking::LapsAndTime);
-    const ReportRenderer renderer(*ReportTemplate::parse(BuiltinTemplates::resultList(true).text), {list});
+    const ReportRenderer renderer(*ReportTemplate::parse(BuiltinTemplates::resultList(true).text), { list });
     QString error;
     if (!renderer.writePdf(folder + QStringLiteral("/bench_VYSL2.pdf"), QStringLiteral("bench"), &error))
         return 1;

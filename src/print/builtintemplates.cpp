@@ -35,7 +35,7 @@ const QString kHeaderFill = QStringLiteral("#e6e6e6");
 
 QList<int> mainPrintColumns()
 {
-    return {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 20};
+    return { 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 20 };
 }
 
 Builtin mainPrint(int n)
@@ -50,14 +50,19 @@ Builtin mainPrint(int n)
     QString t;
     t += QStringLiteral("# Hlavní tisk výsledků, %1 sloupců kár na stránku.\n").arg(n);
     t += QStringLiteral("# {P1}..{P12} hlavička závodu, {P13} roh záhlaví, {P14}..{P%1} záhlaví kár,\n").arg(13 + n);
-    t += QStringLiteral("# {P%1} reklama, {P%2} interní číslo závodu, {P%3} rekord tratě.\n").arg(parameterAd).arg(parameterId).arg(parameterId + 1);
+    t += QStringLiteral("# {P%1} reklama, {P%2} interní číslo závodu, {P%3} rekord tratě.\n")
+             .arg(parameterAd)
+             .arg(parameterId)
+             .arg(parameterId + 1);
     t += QStringLiteral("page size=%1 orientation=%2 margin=%3 font=\"DejaVu Sans\" fontsize=8\n")
-             .arg(large ? QStringLiteral("A3") : QStringLiteral("A4"), portrait ? QStringLiteral("portrait") : QStringLiteral("landscape"))
+             .arg(large ? QStringLiteral("A3") : QStringLiteral("A4"),
+                 portrait ? QStringLiteral("portrait") : QStringLiteral("landscape"))
              .arg(large ? 12 : 10);
 
     t += QStringLiteral("band pageHeader height=40\n");
     t += text(0, 0, width - 50, 8, QStringLiteral("{P1}"), QStringLiteral("fontsize=15 bold"));
-    t += text(width - 50, 0, 50, 8, QStringLiteral("Stránka: {P11} / {P12}"), QStringLiteral("align=right fontsize=10"));
+    t += text(
+        width - 50, 0, 50, 8, QStringLiteral("Stránka: {P11} / {P12}"), QStringLiteral("align=right fontsize=10"));
     t += text(0, 8, width, 6, QStringLiteral("{P2}"), QStringLiteral("fontsize=10"));
     const double col2 = width / 2;
     t += labelled(0, 16, 36, col2 - 36, QStringLiteral("Závod číslo:"), QStringLiteral("{P3}"));
@@ -71,28 +76,30 @@ Builtin mainPrint(int n)
     t += line(0, 38, width, 38, QStringLiteral("width=0.4"));
 
     t += QStringLiteral("band columnHeader height=7\n");
-    t += text(0, 0, firstColumn, 7, QStringLiteral("{P13}"), QStringLiteral("frame bold fontsize=7 fill=") + kHeaderFill);
+    t += text(
+        0, 0, firstColumn, 7, QStringLiteral("{P13}"), QStringLiteral("frame bold fontsize=7 fill=") + kHeaderFill);
     for (int i = 0; i < n; ++i)
         t += text(firstColumn + i * column, 0, column, 7, QStringLiteral("{P%1}").arg(14 + i),
-                  QStringLiteral("frame bold align=center fontsize=7 fill=") + kHeaderFill);
+            QStringLiteral("frame bold align=center fontsize=7 fill=") + kHeaderFill);
 
     t += QStringLiteral("band detail height=4.5\n");
     t += text(0, 0, firstColumn, 4.5, QStringLiteral("{F:Sloupec_0}"), QStringLiteral("frame fontsize=7.5"));
     for (int i = 1; i <= n; ++i)
         t += text(firstColumn + (i - 1) * column, 0, column, 4.5, QStringLiteral("{F:Sloupec_%1}").arg(i),
-                  QStringLiteral("frame align=center fontsize=7.5"));
+            QStringLiteral("frame align=center fontsize=7.5"));
 
     t += QStringLiteral("band summary height=30\n");
     t += text(0, 3, width, 26, QStringLiteral("{P%1}").arg(parameterAd), QStringLiteral("wrap valign=top fontsize=9"));
 
     t += QStringLiteral("band pageFooter height=6\n");
     t += line(0, 1, width, 1);
-    t += text(0, 1.5, width / 2, 4.5, QStringLiteral("Závod {P3}  ({P%1})").arg(parameterId), QStringLiteral("fontsize=7 color=#555555"));
+    t += text(0, 1.5, width / 2, 4.5, QStringLiteral("Závod {P3}  ({P%1})").arg(parameterId),
+        QStringLiteral("fontsize=7 color=#555555"));
     t += text(width / 2, 1.5, width / 2, 4.5, QStringLiteral("Lapora · list {page} / {pages}"),
-              QStringLiteral("align=right fontsize=7 color=#555555"));
+        QStringLiteral("align=right fontsize=7 color=#555555"));
 
-    return {QStringLiteral("TISK%1R").arg(n), QStringLiteral("VZOR Tisk na %1 Sloupců").arg(n),
-        QStringLiteral("Výchozí tisková pro hlavní tisk %1 sloupců").arg(n), t};
+    return { QStringLiteral("TISK%1R").arg(n), QStringLiteral("VZOR Tisk na %1 Sloupců").arg(n),
+        QStringLiteral("Výchozí tisková pro hlavní tisk %1 sloupců").arg(n), t };
 }
 
 Builtin resultList(bool byLaps)
@@ -122,35 +129,38 @@ Builtin resultList(bool byLaps)
         double width;
         const char *align;
     };
-    const Column columns[] = {{"Pořadí", "Poradi", 14, "center"}, {"Kára", "Kara", 12, "center"},
-        {"Jméno", "Jmeno", 52, "left"}, {"Kola", "Kola", 14, "center"}, {"Poslední", "Posledni", 23, "right"},
-        {"Nejlepší", "Nejlepsi", 23, "right"}, {"Ztráta", "Ztrata", 23, "right"}, {"Součet", "Soucet", 29, "right"}};
+    const Column columns[] = { { "Pořadí", "Poradi", 14, "center" }, { "Kára", "Kara", 12, "center" },
+        { "Jméno", "Jmeno", 52, "left" }, { "Kola", "Kola", 14, "center" }, { "Poslední", "Posledni", 23, "right" },
+        { "Nejlepší", "Nejlepsi", 23, "right" }, { "Ztráta", "Ztrata", 23, "right" },
+        { "Součet", "Soucet", 29, "right" } };
     t += QStringLiteral("band columnHeader height=7\n");
     double x = 0;
     for (const Column &c : columns) {
         t += text(x, 0, c.width, 7, QString::fromUtf8(c.head),
-                  QStringLiteral("frame bold align=%1 fill=%2").arg(QString::fromLatin1(c.align), kHeaderFill));
+            QStringLiteral("frame bold align=%1 fill=%2").arg(QString::fromLatin1(c.align), kHeaderFill));
         x += c.width;
     }
     t += QStringLiteral("band detail height=6\n");
     x = 0;
     for (const Column &c : columns) {
         t += text(x, 0, c.width, 6, QStringLiteral("{F:%1}").arg(QString::fromLatin1(c.field)),
-                  QStringLiteral("frame align=%1%2").arg(QString::fromLatin1(c.align),
-                      qstrcmp(c.field, "Kara") == 0 ? QStringLiteral(" bold") : QString()));
+            QStringLiteral("frame align=%1%2")
+                .arg(
+                    QString::fromLatin1(c.align), qstrcmp(c.field, "Kara") == 0 ? QStringLiteral(" bold") : QString()));
         x += c.width;
     }
     t += QStringLiteral("band pageFooter height=6\n");
     t += line(0, 1, width, 1);
     t += text(0, 1.5, width / 2, 4.5, QStringLiteral("Závod {P2}"), QStringLiteral("fontsize=7 color=#555555"));
     t += text(width / 2, 1.5, width / 2, 4.5, QStringLiteral("Lapora · list {page} / {pages}"),
-              QStringLiteral("align=right fontsize=7 color=#555555"));
+        QStringLiteral("align=right fontsize=7 color=#555555"));
 
     if (byLaps)
-        return {QStringLiteral("VYSL2"), QStringLiteral("VZOR vysledkova listina c2 podle rozdilu kol"),
-            QStringLiteral("Výchozí tisková sestava pro výsledkovou listinu podle rozdílu kol a času v celém závodě"), t};
-    return {QStringLiteral("VYSL1"), QStringLiteral("VZOR vysledkova listina c1 podle rozdilu casu"),
-        QStringLiteral("Výchozí tisková sestava pro výsledkovou listinu podle rozdílu času v nejrychlejším kole"), t};
+        return { QStringLiteral("VYSL2"), QStringLiteral("VZOR vysledkova listina c2 podle rozdilu kol"),
+            QStringLiteral("Výchozí tisková sestava pro výsledkovou listinu podle rozdílu kol a času v celém závodě"),
+            t };
+    return { QStringLiteral("VYSL1"), QStringLiteral("VZOR vysledkova listina c1 podle rozdilu casu"),
+        QStringLiteral("Výchozí tisková sestava pro výsledkovou listinu podle rozdílu času v nejrychlejším kole"), t };
 }
 
 Builtin pit()
@@ -182,22 +192,23 @@ Builtin pit()
     t += text(0, 0, label, 4.5, QStringLiteral("{F:11}"), QStringLiteral("bold"));
     for (int b = 1; b <= 4; ++b) {
         const double x0 = label + (b - 1) * block;
-        t += text(x0, 0, 3, 4.5, QStringLiteral("{F:%1}").arg(b == 1 ? QStringLiteral("111") : QStringLiteral("%1%2").arg(b).arg(11)),
-                  QStringLiteral("align=center color=#888888"));
-        const double widths[] = {15, 15, 17, block - 3 - 47};
+        t += text(x0, 0, 3, 4.5,
+            QStringLiteral("{F:%1}").arg(b == 1 ? QStringLiteral("111") : QStringLiteral("%1%2").arg(b).arg(11)),
+            QStringLiteral("align=center color=#888888"));
+        const double widths[] = { 15, 15, 17, block - 3 - 47 };
         double x = x0 + 3;
         for (int f = 2; f <= 5; ++f) {
             t += text(x, 0, widths[f - 2], 4.5, QStringLiteral("{F:%1%2}").arg(b).arg(f),
-                      f == 5 ? QStringLiteral("fontsize=7") : QStringLiteral("align=right fontsize=7"));
+                f == 5 ? QStringLiteral("fontsize=7") : QStringLiteral("align=right fontsize=7"));
             x += widths[f - 2];
         }
     }
     t += QStringLiteral("band pageFooter height=6\n");
     t += line(0, 1, width, 1);
     t += text(width / 2, 1.5, width / 2, 4.5, QStringLiteral("Lapora · list {page} / {pages}"),
-              QStringLiteral("align=right fontsize=7 color=#555555"));
-    return {QStringLiteral("PIT1"), QStringLiteral("VZOR Přehled PIT Stop"),
-        QStringLiteral("Výchozí tisková sestava pro PIT Stop"), t};
+        QStringLiteral("align=right fontsize=7 color=#555555"));
+    return { QStringLiteral("PIT1"), QStringLiteral("VZOR Přehled PIT Stop"),
+        QStringLiteral("Výchozí tisková sestava pro PIT Stop"), t };
 }
 
 Builtin changes()
@@ -221,10 +232,11 @@ Builtin changes()
     t += text(32, 0.5, w - 32, 9, QStringLiteral("{F:Zmena}"), QStringLiteral("wrap valign=top"));
     t += line(0, 10, w, 10, QStringLiteral("width=0.1 color=#aaaaaa"));
     t += QStringLiteral("band pageFooter height=6\n");
-    t += text(w / 2, 1.5, w / 2, 4.5, QStringLiteral("list {page} / {pages}"), QStringLiteral("align=right fontsize=7"));
+    t += text(
+        w / 2, 1.5, w / 2, 4.5, QStringLiteral("list {page} / {pages}"), QStringLiteral("align=right fontsize=7"));
     Q_UNUSED(width);
-    return {QStringLiteral("ZMENY"), QStringLiteral("VZOR Poslední změny"),
-        QStringLiteral("Výchozí tisková sestava pro historii změn programu"), t};
+    return { QStringLiteral("ZMENY"), QStringLiteral("VZOR Poslední změny"),
+        QStringLiteral("Výchozí tisková sestava pro historii změn programu"), t };
 }
 
 QList<Builtin> all()

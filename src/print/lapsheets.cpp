@@ -51,7 +51,7 @@ QHash<int, Standing> standings(const RaceArchive::StoredRace &race)
     QHash<int, Standing> out;
     const ReportSection list = ResultList::build(race, ResultList::Ranking::LapsAndTime);
     for (const QStringList &row : list.rows)
-        out.insert(row.value(1).toInt(), {row.value(0), row.value(6)});
+        out.insert(row.value(1).toInt(), { row.value(0), row.value(6) });
     return out;
 }
 
@@ -75,7 +75,8 @@ void drawChart(QPainter &p, const QRectF &area, const QList<Ms> &laps, int bestL
         TimeText::lapHundredths(Ms(hi), TimeText::Zeros::Display));
     p.drawText(QRectF(area.left(), plot.bottom() - 2 * kMm, 13 * kMm, 4 * kMm), Qt::AlignRight | Qt::AlignVCenter,
         TimeText::lapHundredths(Ms(lo), TimeText::Zeros::Display));
-    p.drawText(QRectF(plot.left(), plot.bottom() + 1 * kMm, plot.width(), 4 * kMm), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("1"));
+    p.drawText(QRectF(plot.left(), plot.bottom() + 1 * kMm, plot.width(), 4 * kMm), Qt::AlignLeft | Qt::AlignTop,
+        QStringLiteral("1"));
     p.drawText(QRectF(plot.left(), plot.bottom() + 1 * kMm, plot.width(), 4 * kMm), Qt::AlignRight | Qt::AlignTop,
         QStringLiteral("kolo %1").arg(laps.size()));
     QPainterPath path(point(0));
@@ -91,8 +92,8 @@ void drawChart(QPainter &p, const QRectF &area, const QList<Ms> &laps, int bestL
     }
 }
 
-bool writeSheet(const RaceArchive::StoredRace &race, const MainPrint::Kart &kart, const QString &name, const Standing &standing,
-    const QString &path, QString *error)
+bool writeSheet(const RaceArchive::StoredRace &race, const MainPrint::Kart &kart, const QString &name,
+    const Standing &standing, const QString &path, QString *error)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -135,11 +136,11 @@ bool writeSheet(const RaceArchive::StoredRace &race, const MainPrint::Kart &kart
         p.drawText(mm(left + 100, 18, 80, 6), Qt::AlignRight | Qt::AlignVCenter,
             QStringLiteral("%1, start %2").arg(race.trackName, TimeText::longTime(race.start)));
         // Summary boxes
-        const QStringList heads {QStringLiteral("Pořadí"), QStringLiteral("Kola"), QStringLiteral("Nejlepší kolo"),
-            QStringLiteral("Ztráta"), QStringLiteral("Rychlost (km/h)")};
-        const QStringList values {standing.rank, QString::number(kart.laps),
-            QStringLiteral("%1 (%2.)").arg(TimeText::lap(kart.best, TimeText::Zeros::Display)).arg(kart.bestLap), standing.gap,
-            MainPrint::speedText(kart.best, race.lapLength, false)};
+        const QStringList heads { QStringLiteral("Pořadí"), QStringLiteral("Kola"), QStringLiteral("Nejlepší kolo"),
+            QStringLiteral("Ztráta"), QStringLiteral("Rychlost (km/h)") };
+        const QStringList values { standing.rank, QString::number(kart.laps),
+            QStringLiteral("%1 (%2.)").arg(TimeText::lap(kart.best, TimeText::Zeros::Display)).arg(kart.bestLap),
+            standing.gap, MainPrint::speedText(kart.best, race.lapLength, false) };
         const double boxWidth = width / heads.size();
         for (int i = 0; i < heads.size(); ++i) {
             const QRectF box = mm(left + i * boxWidth, 33, boxWidth - 2, 15);
@@ -171,20 +172,23 @@ bool writeSheet(const RaceArchive::StoredRace &race, const MainPrint::Kart &kart
             if (row == 0) {
                 p.setFont(font(7, true));
                 p.setPen(QColor(0x55, 0x55, 0x55));
-                p.drawText(cell.translated(0, -rowHeight * kMm), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Kolo   Čas        km/h"));
+                p.drawText(cell.translated(0, -rowHeight * kMm), Qt::AlignLeft | Qt::AlignVCenter,
+                    QStringLiteral("Kolo   Čas        km/h"));
             }
             if (best)
                 p.fillRect(cell, QColor(0xff, 0xe0, 0x80));
             p.setPen(best ? QColor(0xa0, 0, 0) : QColor(Qt::black));
             p.setFont(font(8, best));
             p.drawText(cell.adjusted(0.5 * kMm, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QString::number(i + 1));
-            p.drawText(cell.adjusted(8 * kMm, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, TimeText::lap(laps.at(i), TimeText::Zeros::Display));
+            p.drawText(cell.adjusted(8 * kMm, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                TimeText::lap(laps.at(i), TimeText::Zeros::Display));
             p.drawText(cell.adjusted(0, 0, -0.5 * kMm, 0), Qt::AlignRight | Qt::AlignVCenter,
                 MainPrint::speedText(laps.at(i), race.lapLength, false));
         }
         p.setFont(font(7));
         p.setPen(QColor(0x77, 0x77, 0x77));
-        p.drawText(mm(left, 284, width, 5), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Lapora · závod %1").arg(race.raceId));
+        p.drawText(mm(left, 284, width, 5), Qt::AlignRight | Qt::AlignVCenter,
+            QStringLiteral("Lapora · závod %1").arg(race.raceId));
         if (!p.end()) {
             file.cancelWriting();
             if (error)
@@ -268,15 +272,16 @@ QByteArray json(const RaceArchive::StoredRace &race)
             continue;
         for (int lap = 0; lap <= last; ++lap)
             laps.append(double(race.laps.at(lap).value(kart - 1)));
-        karts.append(QJsonObject {{QStringLiteral("kart"), kart}, {QStringLiteral("name"), names.value(kart - 1)},
-            {QStringLiteral("lapsMs"), laps}});
+        karts.append(QJsonObject { { QStringLiteral("kart"), kart }, { QStringLiteral("name"), names.value(kart - 1) },
+            { QStringLiteral("lapsMs"), laps } });
     }
-    const QJsonObject root {{QStringLiteral("raceId"), race.raceId}, {QStringLiteral("raceNumber"), race.raceNumber},
-        {QStringLiteral("date"), lapora::toQDate(race.raceDate).toString(Qt::ISODate)},
-        {QStringLiteral("start"), TimeText::total(race.start)}, {QStringLiteral("end"), TimeText::total(race.end)},
-        {QStringLiteral("track"), race.trackName}, {QStringLiteral("lapLengthM"), race.lapLength},
-        {QStringLiteral("note"), QStringLiteral("lapsMs[0] is the zero lap (start to the first pass); 0 = no time")},
-        {QStringLiteral("karts"), karts}};
+    const QJsonObject root { { QStringLiteral("raceId"), race.raceId },
+        { QStringLiteral("raceNumber"), race.raceNumber },
+        { QStringLiteral("date"), lapora::toQDate(race.raceDate).toString(Qt::ISODate) },
+        { QStringLiteral("start"), TimeText::total(race.start) }, { QStringLiteral("end"), TimeText::total(race.end) },
+        { QStringLiteral("track"), race.trackName }, { QStringLiteral("lapLengthM"), race.lapLength },
+        { QStringLiteral("note"), QStringLiteral("lapsMs[0] is the zero lap (start to the first pass); 0 = no time") },
+        { QStringLiteral("karts"), karts } };
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
@@ -285,7 +290,8 @@ bool writeExport(const RaceArchive::StoredRace &race, const QString &folder, QSt
     if (!ensureFolder(folder, error))
         return false;
     const QString base = QDir(folder).filePath(race.raceId);
-    for (const auto &[suffix, bytes] : {std::pair {QStringLiteral(".csv"), csv(race)}, std::pair {QStringLiteral(".json"), json(race)}}) {
+    for (const auto &[suffix, bytes] :
+        { std::pair { QStringLiteral(".csv"), csv(race) }, std::pair { QStringLiteral(".json"), json(race) } }) {
         if (!AtomicFile::write(base + suffix, bytes, error))
             return false;
         if (written)

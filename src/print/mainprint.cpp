@@ -59,9 +59,8 @@ QList<Kart> printedKarts(const RaceArchive::StoredRace &race, bool byFastestLap)
         karts.append(k);
     }
     if (byFastestLap) {
-        std::stable_sort(karts.begin(), karts.end(), [](const Kart &a, const Kart &b) {
-            return TimeText::lap(a.best) < TimeText::lap(b.best);
-        });
+        std::stable_sort(karts.begin(), karts.end(),
+            [](const Kart &a, const Kart &b) { return TimeText::lap(a.best) < TimeText::lap(b.best); });
     }
     return karts;
 }
@@ -120,19 +119,11 @@ QList<ReportSection> build(const RaceArchive::StoredRace &race, const PrintSetti
         const QList<Kart> onPage = karts.mid(qsizetype(page) * n, n);
         ReportSection s;
         s.fields = fields;
-        s.parameters = {settings.ED_LINE1,
-            settings.ED_LINE2,
-            QString::number(race.raceNumber),
-            TimeText::shortDate(race.raceDate),
-            race.trackName,
-            QString::number(karts.size()),
-            QString::number(race.lapLength),
-            TimeText::longTime(race.start),
-            TimeText::longTime(end),
-            TimeText::longTime(duration),
-            QString::number(page + 1),
-            QString::number(pages),
-            QStringLiteral("Kolo  Jezdec/Kára")};
+        s.parameters = { settings.ED_LINE1, settings.ED_LINE2, QString::number(race.raceNumber),
+            TimeText::shortDate(race.raceDate), race.trackName, QString::number(karts.size()),
+            QString::number(race.lapLength), TimeText::longTime(race.start), TimeText::longTime(end),
+            TimeText::longTime(duration), QString::number(page + 1), QString::number(pages),
+            QStringLiteral("Kolo  Jezdec/Kára") };
         for (int i = 0; i < n; ++i)
             s.parameters.append(i < onPage.size()
                     ? columnHeader(names.value(onPage.at(i).kart - 1), onPage.at(i).kart, settings.ed_tisk_jezdec_lng)
@@ -191,8 +182,8 @@ QList<ReportSection> build(const RaceArchive::StoredRace &race, const PrintSetti
             s.addRow(record);
             if (settings.ch_rekord_ano) {
                 QStringList fromRace = row(QStringLiteral("Z tohoto závodu"));
-                const bool holds = request.record.time != 0 && request.record.lowerLimit != 0
-                    && raceBest == request.record.time;
+                const bool holds
+                    = request.record.time != 0 && request.record.lowerLimit != 0 && raceBest == request.record.time;
                 fromRace[1] = holds ? QStringLiteral("Ano") : QStringLiteral("Ne");
                 s.addRow(fromRace);
             }

@@ -43,7 +43,8 @@ QString caption(Ranking ranking)
 
 QString lapsBehindText(int laps)
 {
-    const QString word = laps == 1 ? QStringLiteral("kolo") : (laps >= 2 && laps <= 4 ? QStringLiteral("kola") : QStringLiteral("kol"));
+    const QString word = laps == 1 ? QStringLiteral("kolo")
+                                   : (laps >= 2 && laps <= 4 ? QStringLiteral("kola") : QStringLiteral("kol"));
     return QString::number(laps) + u' ' + word;
 }
 
@@ -96,23 +97,20 @@ ReportSection build(const RaceArchive::StoredRace &race, Ranking ranking)
     const QStringList names = lapora::DriverName::namesFromText(race.driverNames);
     const Ms end = race.coolDown != 0 ? race.end - race.coolDown : race.end;
     ReportSection s;
-    s.parameters = {caption(ranking),
-        QString::number(race.raceNumber) + QStringLiteral("    (") + race.raceId + u')',
-        TimeText::shortDate(race.raceDate),
-        race.trackName,
-        QString::number(entries.size()),
-        QString::number(race.lapLength),
-        TimeText::longTime(race.start),
-        TimeText::longTime(end),
-        TimeText::longTime(race.virtualDuration != 0 ? race.virtualDuration : race.end - race.start)};
-    s.fields = {QStringLiteral("Poradi"), QStringLiteral("Kara"), QStringLiteral("Jmeno"), QStringLiteral("Kola"),
-        QStringLiteral("Posledni"), QStringLiteral("Nejlepsi"), QStringLiteral("Ztrata"), QStringLiteral("Soucet")};
+    s.parameters = { caption(ranking), QString::number(race.raceNumber) + QStringLiteral("    (") + race.raceId + u')',
+        TimeText::shortDate(race.raceDate), race.trackName, QString::number(entries.size()),
+        QString::number(race.lapLength), TimeText::longTime(race.start), TimeText::longTime(end),
+        TimeText::longTime(race.virtualDuration != 0 ? race.virtualDuration : race.end - race.start) };
+    s.fields = { QStringLiteral("Poradi"), QStringLiteral("Kara"), QStringLiteral("Jmeno"), QStringLiteral("Kola"),
+        QStringLiteral("Posledni"), QStringLiteral("Nejlepsi"), QStringLiteral("Ztrata"), QStringLiteral("Soucet") };
 
     int rank = 0;
     QString previousKey;
-    const Ms overallBest = entries.isEmpty() ? 0 : std::min_element(entries.cbegin(), entries.cend(), [](const Entry &a, const Entry &b) {
-        return a.best < b.best;
-    })->best;
+    const Ms overallBest = entries.isEmpty()
+        ? 0
+        : std::min_element(entries.cbegin(), entries.cend(), [](const Entry &a, const Entry &b) {
+              return a.best < b.best;
+          })->best;
     for (int i = 0; i < entries.size(); ++i) {
         const Entry &e = entries.at(i);
         if (i == 0 || e.key != previousKey)
@@ -131,12 +129,13 @@ ReportSection build(const RaceArchive::StoredRace &race, Ranking ranking)
             else
                 gap = lapsBehindText(leader.laps - e.laps);
         }
-        s.addRow({QString::number(rank), QString::number(e.kart), lapora::cutToLength(names.value(e.kart - 1), 30),
-            QString::number(e.laps), TimeText::lap(e.last, TimeText::Zeros::Display), best, gap, TimeText::total(e.total)});
+        s.addRow({ QString::number(rank), QString::number(e.kart), lapora::cutToLength(names.value(e.kart - 1), 30),
+            QString::number(e.laps), TimeText::lap(e.last, TimeText::Zeros::Display), best, gap,
+            TimeText::total(e.total) });
     }
     for (int kart : zeroOnly)
-        s.addRow({QStringLiteral("-"), QString::number(kart), lapora::cutToLength(names.value(kart - 1), 30), QString(),
-            QStringLiteral("--.--"), QString(), QString(), QString()});
+        s.addRow({ QStringLiteral("-"), QString::number(kart), lapora::cutToLength(names.value(kart - 1), 30),
+            QString(), QStringLiteral("--.--"), QString(), QString(), QString() });
     return s;
 }
 
@@ -183,19 +182,16 @@ ReportSection build(const QString &raceId, const Header &header, const QList<Pit
         kartTexts.append(QString::number(k));
 
     ReportSection s;
-    s.parameters = {header.raceNumber + QStringLiteral(" (") + raceId + u')',
+    s.parameters = { header.raceNumber + QStringLiteral(" (") + raceId + u')',
         header.raceDate != 0 ? TimeText::shortDate(header.raceDate) : QStringLiteral("unknown"),
-        TimeText::longTime(header.start),
-        TimeText::longTime(header.end),
+        TimeText::longTime(header.start), TimeText::longTime(header.end),
         anyEntry && anyExit ? QStringLiteral("duplex") : QStringLiteral("simplex"),
         entryRamp ? QString::number(entryRamp) : QStringLiteral("-"),
-        exitRamp ? QString::number(exitRamp) : QStringLiteral("-"),
-        QString::number(added),
-        QString::number(karts.size()),
-        kartTexts.join(u','),
-        header.fromBackup ? QStringLiteral("(záložní data)") : QString()};
-    s.fields = {QStringLiteral("11"), QStringLiteral("111"), QStringLiteral("12"), QStringLiteral("13"),
-        QStringLiteral("14"), QStringLiteral("15")};
+        exitRamp ? QString::number(exitRamp) : QStringLiteral("-"), QString::number(added),
+        QString::number(karts.size()), kartTexts.join(u','),
+        header.fromBackup ? QStringLiteral("(záložní data)") : QString() };
+    s.fields = { QStringLiteral("11"), QStringLiteral("111"), QStringLiteral("12"), QStringLiteral("13"),
+        QStringLiteral("14"), QStringLiteral("15") };
     for (int b = 2; b <= 4; ++b) {
         s.fields.append(QStringLiteral("%1%2").arg(b).arg(11));
         for (int f = 2; f <= 5; ++f)
@@ -206,7 +202,7 @@ ReportSection build(const QString &raceId, const Header &header, const QList<Pit
 
     // Four kart blocks side by side: the row label, then per block "|" and four values.
     auto blockRow = [](const QString &label, const QList<QStringList> &blocks) {
-        QStringList row {label};
+        QStringList row { label };
         for (int b = 0; b < 4; ++b) {
             const QStringList values = b < blocks.size() ? blocks.at(b) : QStringList();
             row.append(b < blocks.size() ? QStringLiteral("|") : QString());
@@ -221,8 +217,10 @@ ReportSection build(const QString &raceId, const Header &header, const QList<Pit
         int visits = 0;
         for (int kart : band) {
             const QString name = names.value(kart - 1).trimmed();
-            kartRow.append({name.isEmpty() ? QString::number(kart) : name + QStringLiteral(" (") + QString::number(kart) + u')'});
-            headRow.append({QStringLiteral("Vjezd"), QStringLiteral("Výjezd"), QStringLiteral("Doba v PIT"), QStringLiteral("Status")});
+            kartRow.append({ name.isEmpty() ? QString::number(kart)
+                                            : name + QStringLiteral(" (") + QString::number(kart) + u')' });
+            headRow.append({ QStringLiteral("Vjezd"), QStringLiteral("Výjezd"), QStringLiteral("Doba v PIT"),
+                QStringLiteral("Status") });
             visits = std::max(visits, log.LastPitNumber(kart));
             Ms sum = 0;
             for (int v = 1; v <= log.LastPitNumber(kart); ++v) {
@@ -230,8 +228,8 @@ ReportSection build(const QString &raceId, const Header &header, const QList<Pit
                 if (d > 0)
                     sum += d;
             }
-            total.append({differenceText(sum)});
-            count.append({log.PitCountText(kart)});
+            total.append({ differenceText(sum) });
+            count.append({ log.PitCountText(kart) });
         }
         s.addRow(blockRow(QStringLiteral("Kára"), kartRow));
         s.addRow(blockRow(QStringLiteral("PIT"), headRow));
@@ -254,10 +252,11 @@ ReportSection build(const QString &raceId, const Header &header, const QList<Pit
                 else
                     status = lastEvent->status;
                 const bool entryOnly = lastEvent->status == QLatin1String("ionly");
-                blocks.append({in ? timeOfDay(in->entryTime) : QString(),
+                blocks.append({ in ? timeOfDay(in->entryTime) : QString(),
                     out && !entryOnly ? timeOfDay(out->exitTime) : QString(),
-                    d == PitLog::kInPit ? QStringLiteral("v PIT") : (d == PitLog::kNotMeasurable ? QString() : differenceText(d)),
-                    status});
+                    d == PitLog::kInPit ? QStringLiteral("v PIT")
+                                        : (d == PitLog::kNotMeasurable ? QString() : differenceText(d)),
+                    status });
             }
             s.addRow(blockRow(QString::number(v), blocks));
         }
@@ -281,20 +280,22 @@ ReportSection build()
 {
     // The program's own change history, newest first.
     static const char *const kHistory[][3] = {
-        {"3.59", "2026", "Tisk výsledků vlastním tiskovým jádrem: předlohy jako čitelný text, náhled, PDF do složky tisk, "
-                         "když není tiskárna."},
-        {"3.59", "2026", "Historie závodů: hledání jména jezdce bere % _ a ' jako obyčejné znaky."},
-        {"3.59", "2026", "Listy kol pro jezdce (PDF) a export uloženého závodu do CSV a JSON."},
-        {"3.59", "2026", "Závod, který databáze odmítne, se uloží do souboru a nabídne k uložení při dalším startu."},
-        {"3.59", "2026", "Soubor logu log/lapora.log v datové složce."},
-        {"3.59", "2026", "Průjezd s časem rampy vzdáleným přes den od hodin PC se nepočítá; hodiny rampy se nastaví."},
-        {"3.59", "2026", "Jména jezdců bez čárek; nastavení se ukládají bezpečně i při plném disku."},
+        { "3.59", "2026",
+            "Tisk výsledků vlastním tiskovým jádrem: předlohy jako čitelný text, náhled, PDF do složky tisk, "
+            "když není tiskárna." },
+        { "3.59", "2026", "Historie závodů: hledání jména jezdce bere % _ a ' jako obyčejné znaky." },
+        { "3.59", "2026", "Listy kol pro jezdce (PDF) a export uloženého závodu do CSV a JSON." },
+        { "3.59", "2026", "Závod, který databáze odmítne, se uloží do souboru a nabídne k uložení při dalším startu." },
+        { "3.59", "2026", "Soubor logu log/lapora.log v datové složce." },
+        { "3.59", "2026",
+            "Průjezd s časem rampy vzdáleným přes den od hodin PC se nepočítá; hodiny rampy se nastaví." },
+        { "3.59", "2026", "Jména jezdců bez čárek; nastavení se ukládají bezpečně i při plném disku." },
     };
     ReportSection s;
-    s.parameters = {QStringLiteral("Poslední změny"), QStringLiteral("Lapora")};
-    s.fields = {QStringLiteral("Verze"), QStringLiteral("Datum"), QStringLiteral("Zmena")};
+    s.parameters = { QStringLiteral("Poslední změny"), QStringLiteral("Lapora") };
+    s.fields = { QStringLiteral("Verze"), QStringLiteral("Datum"), QStringLiteral("Zmena") };
     for (const auto &entry : kHistory)
-        s.addRow({QString::fromUtf8(entry[0]), QString::fromUtf8(entry[1]), QString::fromUtf8(entry[2])});
+        s.addRow({ QString::fromUtf8(entry[0]), QString::fromUtf8(entry[1]), QString::fromUtf8(entry[2]) });
     return s;
 }
 

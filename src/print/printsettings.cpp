@@ -41,26 +41,27 @@ PrintSettings LoadPrintSettings(const QString &programIni, const QString &window
     PrintSettings s;
     IniFile ini(programIni);
     ini.load();
-    visitKeys(s, IniKeyReader {ini});
+    visitKeys(s, IniKeyReader { ini });
 
     IniFile windows(windowsIni);
     windows.load();
     QStringList lines;
-    IniKeyReader {windows}.stringList(kWindow, "M_zaver.Lines", lines);
+    IniKeyReader { windows }.stringList(kWindow, "M_zaver.Lines", lines);
     s.M_zaver = lines.join(u'\n').left(PrintSettings::kAdvertisingLength);
     return s;
 }
 
-bool SavePrintSettings(const PrintSettings &settings, const QString &programIni, const QString &windowsIni, QString *error)
+bool SavePrintSettings(
+    const PrintSettings &settings, const QString &programIni, const QString &windowsIni, QString *error)
 {
     IniFile ini(programIni);
     ini.load(); // an unreadable file is never overwritten: save() refuses and says so
-    visitKeys(settings, IniKeyWriter {ini});
+    visitKeys(settings, IniKeyWriter { ini });
     if (!ini.save(error))
         return false;
     IniFile windows(windowsIni);
     windows.load();
-    IniKeyWriter {windows}.stringList(kWindow, "M_zaver.Lines",
-        advertisingLines(settings.M_zaver.left(PrintSettings::kAdvertisingLength)));
+    IniKeyWriter { windows }.stringList(
+        kWindow, "M_zaver.Lines", advertisingLines(settings.M_zaver.left(PrintSettings::kAdvertisingLength)));
     return windows.save(error);
 }

@@ -31,5 +31,5 @@ struct PrintSettings {
 
 // programIni: lapora.ini; windowsIni: okna.ini (section TFTisk, M_zaver.Lines).
 PrintSettings LoadPrintSettings(const QString &programIni, const QString &windowsIni);
-bool SavePrintSettings(const PrintSettings &settings, const QString &programIni, const QString &windowsIni,
-    QString *error = nullptr);
+bool SavePrintSettings(
+    const PrintSettings &settings, const QString &programIni, const QString &windowsIni, QString *error = nullptr);

@@ -46,21 +46,22 @@ QList<RaceRow> readRows(QSqlQuery &q)
 
 QStringList monthNames()
 {
-    return {QStringLiteral("Leden"), QStringLiteral("Únor"), QStringLiteral("Březen"), QStringLiteral("Duben"),
+    return { QStringLiteral("Leden"), QStringLiteral("Únor"), QStringLiteral("Březen"), QStringLiteral("Duben"),
         QStringLiteral("Květen"), QStringLiteral("Červen"), QStringLiteral("Červenec"), QStringLiteral("Srpen"),
-        QStringLiteral("Září"), QStringLiteral("Říjen"), QStringLiteral("Listopad"), QStringLiteral("Prosinec")};
+        QStringLiteral("Září"), QStringLiteral("Říjen"), QStringLiteral("Listopad"), QStringLiteral("Prosinec") };
 }
 
 QStringList dayList(int year, int month)
 {
-    QStringList days {QStringLiteral(" ---")};
+    QStringList days { QStringLiteral(" ---") };
     const int count = QDate(year, month, 1).daysInMonth();
     for (int d = 1; d <= count; ++d)
         days.append(QString::number(d));
     return days;
 }
 
-QList<RaceRow> races(RaceArchive &archive, const QString &monthTable, const QDate &day, const QString &search, QString *error)
+QList<RaceRow> races(
+    RaceArchive &archive, const QString &monthTable, const QDate &day, const QString &search, QString *error)
 {
     if (!TableNames::isMonthTable(monthTable) || !archive.TableFileExists(monthTable))
         return {};
@@ -95,7 +96,7 @@ QList<RaceRow> pitRaces(RaceArchive &archive, const QDate &day, QString *error)
     QSqlQuery q;
     if (!archive.database().exec(QStringLiteral("SELECT DISTINCT Cislo, Posloupnost, Datum, '', '', Ulozeno FROM ")
                 + TableNames::quoted(table) + QStringLiteral(" WHERE Datum = ? GROUP BY Cislo ORDER BY Cislo"),
-            {SqlValues::date(fromQDate(day))}, error, &q))
+            { SqlValues::date(fromQDate(day)) }, error, &q))
         return {};
     return readRows(q);
 }
@@ -112,9 +113,10 @@ bool details(RaceArchive &archive, const QString &monthTable, const QString &rac
     for (const QString &name : std::as_const(d.names))
         d.namedCount += !name.isEmpty();
     for (int kart = 1; kart <= 99; ++kart) {
-        const bool any = std::any_of(race.laps.cbegin(), race.laps.cend(), [kart](const QList<Ms> &row) { return row.value(kart - 1) != 0; });
+        const bool any = std::any_of(
+            race.laps.cbegin(), race.laps.cend(), [kart](const QList<Ms> &row) { return row.value(kart - 1) != 0; });
         if (any)
-            d.karts.append({kart, d.names.value(kart - 1)});
+            d.karts.append({ kart, d.names.value(kart - 1) });
     }
     *out = d;
     return true;

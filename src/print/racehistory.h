@@ -46,7 +46,8 @@ struct Details {
     };
     QList<Kart> karts; // karts with any non-zero time (lap 0 included)
 };
-bool details(RaceArchive &archive, const QString &monthTable, const QString &raceId, Details *out, QString *error = nullptr);
+bool details(
+    RaceArchive &archive, const QString &monthTable, const QString &raceId, Details *out, QString *error = nullptr);
 
 struct FastestLap {
     lapora::Ms time = lapora::kMissingTime;

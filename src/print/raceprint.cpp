@@ -57,8 +57,8 @@ bool RacePrint::installBuiltins(lapora::DateTimeMs now, QString *error)
 std::optional<ReportTemplate> RacePrint::loadTemplate(const QString &module, int selectedCounter, QString *name)
 {
     QString dbError;
-    std::optional<TemplateStore::Row> row
-        = selectedCounter > 0 ? m_templates.byCounter(selectedCounter, &dbError) : m_templates.defaultOf(module, &dbError);
+    std::optional<TemplateStore::Row> row = selectedCounter > 0 ? m_templates.byCounter(selectedCounter, &dbError)
+                                                                : m_templates.defaultOf(module, &dbError);
     if (!row) {
         Prompt::message(QStringLiteral("Pro tisk %1 není k dispozici žádná výchozí tisková předloha.").arg(module)
                 + (dbError.isEmpty() ? QString() : QStringLiteral("\n") + dbError),
@@ -68,7 +68,7 @@ std::optional<ReportTemplate> RacePrint::loadTemplate(const QString &module, int
     if (name)
         *name = row->name;
     QString why;
-    TemplateFileGuard guard {m_templates.WriteTemplateFile(row->counter, module, row->text, &why)};
+    TemplateFileGuard guard { m_templates.WriteTemplateFile(row->counter, module, row->text, &why) };
     if (guard.path.isEmpty()) {
         qCWarning(lcPrint) << "temporary template file of" << module << "not written:" << why;
         if (module == QLatin1String("TISK15R") || module == QLatin1String("TISK20R"))
@@ -88,7 +88,8 @@ std::optional<ReportTemplate> RacePrint::loadTemplate(const QString &module, int
     }
     auto report = ReportTemplate::parse(QString::fromUtf8(file.readAll()), &why);
     if (!report) {
-        Prompt::message(QStringLiteral("Tisková předloha „%1“ (%2) je chybná, tisk se neprovede.\n%3").arg(row->name, module, why),
+        Prompt::message(
+            QStringLiteral("Tisková předloha „%1“ (%2) je chybná, tisk se neprovede.\n%3").arg(row->name, module, why),
             QStringLiteral("Chybná předloha"), Prompt::Icon::Error);
         return std::nullopt;
     }
@@ -144,7 +145,7 @@ std::optional<RacePrint::Prepared> RacePrint::PrepareResultList(
     if (!m_archive.LoadRace(raceId, TableNames::MonthTableOfRace(raceId), &race, error))
         return std::nullopt;
     p.report = *report;
-    p.sections = {ResultList::build(race, ranking)};
+    p.sections = { ResultList::build(race, ranking) };
     p.raceId = raceId;
     p.fileName = raceId + u'_' + p.module + QStringLiteral(".pdf");
     p.title = QStringLiteral("Výsledková listina závodu %1 (%2)").arg(race.raceNumber).arg(raceId);
@@ -180,7 +181,7 @@ std::optional<RacePrint::Prepared> RacePrint::PreparePitFrom(
     if (!report)
         return std::nullopt;
     p.report = *report;
-    p.sections = {PitPrint::build(raceId, header, events)};
+    p.sections = { PitPrint::build(raceId, header, events) };
     p.raceId = raceId;
     p.fileName = raceId + u'_' + p.module + QStringLiteral(".pdf");
     p.title = QStringLiteral("PIT Stop závodu %1").arg(raceId);
@@ -195,7 +196,7 @@ std::optional<RacePrint::Prepared> RacePrint::PrepareChanges(int selectedCounter
     if (!report)
         return std::nullopt;
     p.report = *report;
-    p.sections = {ChangeHistory::build()};
+    p.sections = { ChangeHistory::build() };
     p.fileName = QStringLiteral("zmeny.pdf");
     p.title = QStringLiteral("Poslední změny");
     return p;

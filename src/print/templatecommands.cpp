@@ -18,8 +18,8 @@ const QString kNotAllowed = QStringLiteral("Editace není povolena.");
 
 void databaseError(const QString &error)
 {
-    Prompt::message(QStringLiteral("Operace s tiskovou předlohou se nezdařila: ") + error, QStringLiteral("Chyba databáze"),
-        Prompt::Icon::Error);
+    Prompt::message(QStringLiteral("Operace s tiskovou předlohou se nezdařila: ") + error,
+        QStringLiteral("Chyba databáze"), Prompt::Icon::Error);
 }
 
 // Asks for a name until it is new in the module or the dialog is cancelled.
@@ -73,7 +73,8 @@ std::optional<Row> single(const QList<Row> &selected, Action action)
             text = QStringLiteral("Označte prosím v tabulce předlohu, kterou chcete nevratně smazat!");
             break;
         case Action::Copy:
-            text = QStringLiteral("Označte prosím v tabulce nějakou existující předlohu, ze které se nová předloha zkopíruje");
+            text = QStringLiteral(
+                "Označte prosím v tabulce nějakou existující předlohu, ze které se nová předloha zkopíruje");
             break;
         case Action::Rename:
             text = QStringLiteral("Označte prosím v tabulce nějakou existující předlohu u niž chcete opravit název");
@@ -116,19 +117,21 @@ bool remove(TemplateStore &store, const QList<Row> &selected)
     if (!row)
         return false;
     if (row->builtIn) {
-        Prompt::message(QStringLiteral("Vzorovou předlohu nelze smazat!"), QStringLiteral("Nelze Smazat."), Prompt::Icon::Warning);
+        Prompt::message(
+            QStringLiteral("Vzorovou předlohu nelze smazat!"), QStringLiteral("Nelze Smazat."), Prompt::Icon::Warning);
         return false;
     }
     if (row->isDefault) {
-        Prompt::message(QStringLiteral("Pozor tato předloha je výchozí pro tisk. Než ji budete moci smazat, musíte označit "
-                                       "nějakou jinou předlohu jako výchozí pro tisk!"),
+        Prompt::message(
+            QStringLiteral("Pozor tato předloha je výchozí pro tisk. Než ji budete moci smazat, musíte označit "
+                           "nějakou jinou předlohu jako výchozí pro tisk!"),
             QStringLiteral("Nelze smazat."), Prompt::Icon::Warning);
         return false;
     }
     if (Prompt::question(QStringLiteral("Opravdu si přejete smazat označenu tiskovou předlohu s názvem: ") + row->name
                 + QStringLiteral(" ? Jedná se o nevratnou operaci!"),
-            QStringLiteral("Oravdu smazat ?"), Prompt::Icon::Question, Prompt::Buttons(Prompt::Button::Yes) | Prompt::Button::No,
-            Prompt::Button::No)
+            QStringLiteral("Oravdu smazat ?"), Prompt::Icon::Question,
+            Prompt::Buttons(Prompt::Button::Yes) | Prompt::Button::No, Prompt::Button::No)
         != Prompt::Button::Yes)
         return false;
     QString error;
@@ -181,8 +184,8 @@ std::optional<Row> confirmEdit(const QList<Row> &selected)
     if (!row)
         return std::nullopt;
     if (row->builtIn) {
-        Prompt::message(QStringLiteral("Vzorovou předlohu nelze editovat. Vytvořte si nejprve nejprve její kopii!"), kNotAllowed,
-            Prompt::Icon::Warning);
+        Prompt::message(QStringLiteral("Vzorovou předlohu nelze editovat. Vytvořte si nejprve nejprve její kopii!"),
+            kNotAllowed, Prompt::Icon::Warning);
         return std::nullopt;
     }
     if (Prompt::question(QStringLiteral("Chystáte se editovat tiskovou předlohu s názvem: ") + row->name
@@ -197,8 +200,8 @@ bool saveEdited(TemplateStore &store, int counter, const QString &text, lapora::
 {
     QString why;
     if (!ReportTemplate::parse(text, &why)) {
-        Prompt::message(QStringLiteral("Předlohu nelze uložit, obsahuje chybu:\n") + why, QStringLiteral("Chybná předloha"),
-            Prompt::Icon::Warning);
+        Prompt::message(QStringLiteral("Předlohu nelze uložit, obsahuje chybu:\n") + why,
+            QStringLiteral("Chybná předloha"), Prompt::Icon::Warning);
         return false;
     }
     QString error;
@@ -221,7 +224,8 @@ bool exportTo(const Row &row, const QString &path)
         file += QStringLiteral(".pts");
     QString error;
     if (!AtomicFile::write(file, row.text.toUtf8(), &error)) {
-        Prompt::message(QStringLiteral("Předlohu se nepodařilo uložit do souboru ") + file + QStringLiteral(": ") + error,
+        Prompt::message(
+            QStringLiteral("Předlohu se nepodařilo uložit do souboru ") + file + QStringLiteral(": ") + error,
             QStringLiteral("Chyba exportu"), Prompt::Icon::Error);
         return false;
     }
@@ -234,14 +238,17 @@ bool importFrom(TemplateStore &store, const QList<Row> &selected, const QString 
     if (!row)
         return false;
     if (row->builtIn) {
-        Prompt::message(QStringLiteral("Vzorovou předlohu nelze měnit, ani nahradit importem!"), kNotAllowed, Prompt::Icon::Warning);
+        Prompt::message(QStringLiteral("Vzorovou předlohu nelze měnit, ani nahradit importem!"), kNotAllowed,
+            Prompt::Icon::Warning);
         return false;
     }
     const QString fileName = QFileInfo(path).fileName();
-    if (Prompt::question(QStringLiteral("POZOR. Jste si naprosto jisti, že chcete nahradit stávající předlohu s názvem: ")
-                + row->name + QStringLiteral(" předlohou předlohy ze souboru s názvem: ") + fileName + QStringLiteral(" !?"),
-            QStringLiteral("Nevratná operace"), Prompt::Icon::Warning, Prompt::Buttons(Prompt::Button::Yes) | Prompt::Button::No,
-            Prompt::Button::No)
+    if (Prompt::question(
+            QStringLiteral("POZOR. Jste si naprosto jisti, že chcete nahradit stávající předlohu s názvem: ")
+                + row->name + QStringLiteral(" předlohou předlohy ze souboru s názvem: ") + fileName
+                + QStringLiteral(" !?"),
+            QStringLiteral("Nevratná operace"), Prompt::Icon::Warning,
+            Prompt::Buttons(Prompt::Button::Yes) | Prompt::Button::No, Prompt::Button::No)
         != Prompt::Button::Yes)
         return false;
     QFile file(path);

@@ -22,7 +22,8 @@ bool setDefault(TemplateStore &store, const QList<TemplateStore::Row> &selected)
 // Refuses a built-in and the default; asks before deleting.
 bool remove(TemplateStore &store, const QList<TemplateStore::Row> &selected);
 // Proposes "kopie " + name; a name the module already has is refused and asked again.
-bool copy(TemplateStore &store, const QList<TemplateStore::Row> &selected, const AskName &askName, lapora::DateTimeMs now);
+bool copy(
+    TemplateStore &store, const QList<TemplateStore::Row> &selected, const AskName &askName, lapora::DateTimeMs now);
 bool rename(TemplateStore &store, const QList<TemplateStore::Row> &selected, const AskName &askName);
 // Whether the selected template may be edited: not a built-in, and the operator confirms.
 std::optional<TemplateStore::Row> confirmEdit(const QList<TemplateStore::Row> &selected);
@@ -34,6 +35,7 @@ QString exportName(const TemplateStore::Row &row);
 // Writes the template text to path (".pts" added when missing). Says what failed.
 bool exportTo(const TemplateStore::Row &row, const QString &path);
 // Not for a built-in; asks, checks that the file is a valid template, replaces the text and says so.
-bool importFrom(TemplateStore &store, const QList<TemplateStore::Row> &selected, const QString &path, lapora::DateTimeMs now);
+bool importFrom(
+    TemplateStore &store, const QList<TemplateStore::Row> &selected, const QString &path, lapora::DateTimeMs now);
 
 } // namespace TemplateCommands

@@ -16,8 +16,8 @@ using namespace lapora;
 
 namespace {
 
-const QString kSelect = QStringLiteral(
-    "SELECT Pocitadlo, Modul, Nazev, Popis, Predloha, Modifikovano, Vychozi, Vzor FROM predlohy ");
+const QString kSelect
+    = QStringLiteral("SELECT Pocitadlo, Modul, Nazev, Popis, Predloha, Modifikovano, Vychozi, Vzor FROM predlohy ");
 
 TemplateStore::Row rowFrom(const QSqlQuery &q)
 {
@@ -52,7 +52,7 @@ QList<TemplateStore::Row> TemplateStore::list(const QString &module, QString *er
 {
     QList<Row> rows;
     QSqlQuery q;
-    if (!m_db.exec(kSelect + QStringLiteral("WHERE Modul = ? ORDER BY Pocitadlo"), {module}, error, &q))
+    if (!m_db.exec(kSelect + QStringLiteral("WHERE Modul = ? ORDER BY Pocitadlo"), { module }, error, &q))
         return rows;
     while (q.next())
         rows.append(rowFrom(q));
@@ -62,7 +62,8 @@ QList<TemplateStore::Row> TemplateStore::list(const QString &module, QString *er
 std::optional<TemplateStore::Row> TemplateStore::defaultOf(const QString &module, QString *error) const
 {
     QSqlQuery q;
-    if (!m_db.exec(kSelect + QStringLiteral("WHERE Modul = ? AND Vychozi = 'Ano' ORDER BY Pocitadlo"), {module}, error, &q))
+    if (!m_db.exec(
+            kSelect + QStringLiteral("WHERE Modul = ? AND Vychozi = 'Ano' ORDER BY Pocitadlo"), { module }, error, &q))
         return std::nullopt;
     if (!q.next())
         return std::nullopt;
@@ -72,7 +73,7 @@ std::optional<TemplateStore::Row> TemplateStore::defaultOf(const QString &module
 std::optional<TemplateStore::Row> TemplateStore::byCounter(int counter, QString *error) const
 {
     QSqlQuery q;
-    if (!m_db.exec(kSelect + QStringLiteral("WHERE Pocitadlo = ?"), {counter}, error, &q) || !q.next())
+    if (!m_db.exec(kSelect + QStringLiteral("WHERE Pocitadlo = ?"), { counter }, error, &q) || !q.next())
         return std::nullopt;
     return rowFrom(q);
 }
@@ -80,8 +81,8 @@ std::optional<TemplateStore::Row> TemplateStore::byCounter(int counter, QString 
 bool TemplateStore::nameExists(const QString &module, const QString &name, QString *error) const
 {
     bool ok = false;
-    const QVariant v = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM predlohy WHERE Nazev = ? AND Modul = ?"),
-        {name, module}, &ok, error);
+    const QVariant v = m_db.scalar(
+        QStringLiteral("SELECT COUNT(*) FROM predlohy WHERE Nazev = ? AND Modul = ?"), { name, module }, &ok, error);
     return ok && v.toInt() > 0;
 }
 
@@ -91,7 +92,7 @@ bool TemplateStore::InstallBuiltinTemplate(const QString &module, const QString 
     if (installed)
         *installed = false;
     QSqlQuery q;
-    if (!m_db.exec(kSelect + QStringLiteral("WHERE Modul = ? AND Vzor = 'Ano'"), {module}, error, &q))
+    if (!m_db.exec(kSelect + QStringLiteral("WHERE Modul = ? AND Vzor = 'Ano'"), { module }, error, &q))
         return false;
     bool wasDefault = false;
     bool current = false;
@@ -106,22 +107,30 @@ bool TemplateStore::InstallBuiltinTemplate(const QString &module, const QString 
         return true;
     if (!m_db.transaction(error))
         return false;
-    const bool ok = m_db.exec(QStringLiteral("DELETE FROM predlohy WHERE Modul = ? AND Vzor = 'Ano'"), {module}, error)
+    const bool ok
+        = m_db.exec(QStringLiteral("DELETE FROM predlohy WHERE Modul = ? AND Vzor = 'Ano'"), { module }, error)
         && m_db.exec(QStringLiteral("INSERT INTO predlohy (Modul, Nazev, Popis, Predloha, Modifikovano, Vychozi, Vzor) "
                                     "VALUES (?, ?, ?, ?, ?, ?, 'Ano')"),
-            {module, name, description, text, SqlValues::dateTime(now), wasDefault ? QStringLiteral("Ano") : QString()}, error);
+            { module, name, description, text, SqlValues::dateTime(now),
+                wasDefault ? QStringLiteral("Ano") : QString() },
+            error);
     if (!ok) {
         m_db.rollback();
         return false;
     }
     // The module's only template is its default; so is the built-in when no template is.
     bool counted = false;
-    const int all = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM predlohy WHERE Modul = ?"), {module}, &counted, error).toInt();
-    const int defaults = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM predlohy WHERE Modul = ? AND Vychozi = 'Ano'"),
-        {module}, &counted, error).toInt();
+    const int all
+        = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM predlohy WHERE Modul = ?"), { module }, &counted, error)
+              .toInt();
+    const int defaults
+        = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM predlohy WHERE Modul = ? AND Vychozi = 'Ano'"), { module },
+                  &counted, error)
+              .toInt();
     if (!counted
         || ((all == 1 || defaults == 0)
-            && !m_db.exec(QStringLiteral("UPDATE predlohy SET Vychozi = 'Ano' WHERE Modul = ? AND Vzor = 'Ano'"), {module}, error))) {
+            && !m_db.exec(QStringLiteral("UPDATE predlohy SET Vychozi = 'Ano' WHERE Modul = ? AND Vzor = 'Ano'"),
+                { module }, error))) {
         m_db.rollback();
         return false;
     }
@@ -139,8 +148,8 @@ bool TemplateStore::setDefault(int counter, QString *error)
         return false;
     if (!m_db.transaction(error))
         return false;
-    if (!m_db.exec(QStringLiteral("UPDATE predlohy SET Vychozi = 'Ne' WHERE Modul = ?"), {row->module}, error)
-        || !m_db.exec(QStringLiteral("UPDATE predlohy SET Vychozi = 'Ano' WHERE Pocitadlo = ?"), {counter}, error)) {
+    if (!m_db.exec(QStringLiteral("UPDATE predlohy SET Vychozi = 'Ne' WHERE Modul = ?"), { row->module }, error)
+        || !m_db.exec(QStringLiteral("UPDATE predlohy SET Vychozi = 'Ano' WHERE Pocitadlo = ?"), { counter }, error)) {
         m_db.rollback();
         return false;
     }
@@ -149,18 +158,18 @@ bool TemplateStore::setDefault(int counter, QString *error)
 
 bool TemplateStore::rename(int counter, const QString &name, QString *error)
 {
-    return m_db.exec(QStringLiteral("UPDATE predlohy SET Nazev = ? WHERE Pocitadlo = ?"), {name, counter}, error);
+    return m_db.exec(QStringLiteral("UPDATE predlohy SET Nazev = ? WHERE Pocitadlo = ?"), { name, counter }, error);
 }
 
 bool TemplateStore::remove(int counter, QString *error)
 {
-    return m_db.exec(QStringLiteral("DELETE FROM predlohy WHERE Pocitadlo = ?"), {counter}, error);
+    return m_db.exec(QStringLiteral("DELETE FROM predlohy WHERE Pocitadlo = ?"), { counter }, error);
 }
 
 bool TemplateStore::replaceText(int counter, const QString &text, DateTimeMs now, QString *error)
 {
     return m_db.exec(QStringLiteral("UPDATE predlohy SET Predloha = ?, Modifikovano = ? WHERE Pocitadlo = ?"),
-        {text, SqlValues::dateTime(now), counter}, error);
+        { text, SqlValues::dateTime(now), counter }, error);
 }
 
 int TemplateStore::copy(int counter, const QString &name, DateTimeMs now, QString *error)
@@ -171,7 +180,7 @@ int TemplateStore::copy(int counter, const QString &name, DateTimeMs now, QStrin
     QSqlQuery q;
     if (!m_db.exec(QStringLiteral("INSERT INTO predlohy (Modul, Nazev, Popis, Predloha, Modifikovano, Vychozi, Vzor) "
                                   "VALUES (?, ?, '', ?, ?, 'Ne', 'Ne')"),
-            {source->module, name, source->text, SqlValues::dateTime(now)}, error, &q))
+            { source->module, name, source->text, SqlValues::dateTime(now) }, error, &q))
         return 0;
     return q.lastInsertId().toInt();
 }
@@ -198,11 +207,12 @@ bool TemplateStore::DeleteTemplateFiles(const QString &path)
         return true;
     bool ok = true;
     const QString base = path.endsWith(QLatin1String(".pts")) ? path.chopped(4) : path;
-    for (const QString &suffix : {QStringLiteral(".pts"), QStringLiteral(".BAK")}) {
+    for (const QString &suffix : { QStringLiteral(".pts"), QStringLiteral(".BAK") }) {
         const QString file = base + suffix;
         if (QFileInfo::exists(file) && !QFile::remove(file)) {
             ok = false;
-            Prompt::message(QStringLiteral("Nepodařilo se smazat dočasný soubor předlohy: ") + QFileInfo(file).fileName(),
+            Prompt::message(
+                QStringLiteral("Nepodařilo se smazat dočasný soubor předlohy: ") + QFileInfo(file).fileName(),
                 QStringLiteral("Chyba mazání souboru"), Prompt::Icon::Error);
         }
     }

@@ -21,17 +21,17 @@ ReportLayout ReportLayout::build(const ReportTemplate &report, const QList<Repor
         if (!layout.pages.isEmpty()) {
             Page &last = layout.pages.last();
             if (report.band(Band::PageFooter).present)
-                last.bands.append({Band::PageFooter, -1, bottom});
+                last.bands.append({ Band::PageFooter, -1, bottom });
         }
         Page page;
         page.section = section;
         y = 0;
         if (report.band(Band::PageHeader).present) {
-            page.bands.append({Band::PageHeader, -1, y});
+            page.bands.append({ Band::PageHeader, -1, y });
             y += header;
         }
         if (report.band(Band::ColumnHeader).present) {
-            page.bands.append({Band::ColumnHeader, -1, y});
+            page.bands.append({ Band::ColumnHeader, -1, y });
             y += columnHeader;
         }
         layout.pages.append(page);
@@ -43,18 +43,18 @@ ReportLayout ReportLayout::build(const ReportTemplate &report, const QList<Repor
         for (qsizetype r = 0; r < rows; ++r) {
             if (y + detail > bottom + kEpsilon)
                 newPage(s);
-            layout.pages.last().bands.append({Band::Detail, int(r), y});
+            layout.pages.last().bands.append({ Band::Detail, int(r), y });
             y += detail;
         }
         if (hasSummary) {
             if (y + summary > bottom + kEpsilon)
                 newPage(s);
-            layout.pages.last().bands.append({Band::Summary, -1, y});
+            layout.pages.last().bands.append({ Band::Summary, -1, y });
             y += summary;
         }
     }
     if (!layout.pages.isEmpty() && report.band(Band::PageFooter).present)
-        layout.pages.last().bands.append({Band::PageFooter, -1, bottom});
+        layout.pages.last().bands.append({ Band::PageFooter, -1, bottom });
     return layout;
 }
 

@@ -3,12 +3,12 @@
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGlyphRun>
-#include <QRawFont>
-#include <QTextLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRawFont>
 #include <QSaveFile>
+#include <QTextLayout>
 
 using Band = ReportTemplate::Band;
 using Item = ReportTemplate::Item;
@@ -121,7 +121,8 @@ void ReportRenderer::paintPage(QPainter &painter, int page, double dpi) const
             }
             switch (item.kind) {
             case Item::Kind::Line:
-                painter.drawLine(QPointF(box.left(), box.top()), QPointF(box.left() + box.width(), box.top() + box.height()));
+                painter.drawLine(
+                    QPointF(box.left(), box.top()), QPointF(box.left() + box.width(), box.top() + box.height()));
                 break;
             case Item::Kind::Frame:
                 if (item.fill.isValid())
@@ -186,7 +187,7 @@ void ReportRenderer::paintPage(QPainter &painter, int page, double dpi) const
                     const QString key = it->key() + QString::number(item.color.rgba());
                     auto acc = gathered.find(key);
                     if (acc == gathered.end()) {
-                        acc = gathered.insert(key, Gathered {run.rawFont(), item.color, {}, {}});
+                        acc = gathered.insert(key, Gathered { run.rawFont(), item.color, {}, {} });
                         order.append(key);
                     }
                     acc->glyphs += run.glyphIndexes();
@@ -248,7 +249,8 @@ bool ReportRenderer::writePdf(const QString &path, const QString &title, QString
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
-            *error = QStringLiteral("Soubor %1 nelze vytvořit: %2").arg(QFileInfo(path).absoluteFilePath(), file.errorString());
+            *error = QStringLiteral("Soubor %1 nelze vytvořit: %2")
+                         .arg(QFileInfo(path).absoluteFilePath(), file.errorString());
         return false;
     }
     {
@@ -266,7 +268,8 @@ bool ReportRenderer::writePdf(const QString &path, const QString &title, QString
     }
     if (!file.commit()) {
         if (error)
-            *error = QStringLiteral("PDF %1 se nepodařilo uložit: %2").arg(QFileInfo(path).absoluteFilePath(), file.errorString());
+            *error = QStringLiteral("PDF %1 se nepodařilo uložit: %2")
+                         .arg(QFileInfo(path).absoluteFilePath(), file.errorString());
         return false;
     }
     return true;

@@ -39,7 +39,8 @@ public:
     using Progress = std::function<void(int done, int total)>;
     bool print(QPagedPaintDevice *device, QString *error = nullptr, const Progress &progress = {}) const;
     // Writes the whole report as a PDF file; the file is replaced only when it was written whole.
-    bool writePdf(const QString &path, const QString &title, QString *error = nullptr, const Progress &progress = {}) const;
+    bool writePdf(
+        const QString &path, const QString &title, QString *error = nullptr, const Progress &progress = {}) const;
 
 private:
     QFont fontOf(const ReportTemplate::Item &item) const;

@@ -100,7 +100,7 @@ bool compileText(const QString &text, QList<ReportTemplate::Segment> *out, QStri
     QString literal;
     auto flush = [&] {
         if (!literal.isEmpty()) {
-            out->append(Segment {Segment::Kind::Literal, literal, 0});
+            out->append(Segment { Segment::Kind::Literal, literal, 0 });
             literal.clear();
         }
     };
@@ -157,10 +157,10 @@ bool compileText(const QString &text, QList<ReportTemplate::Segment> *out, QStri
 
 std::optional<QPageSize> pageSizeFrom(const QString &name)
 {
-    static const QHash<QString, QPageSize::PageSizeId> sizes {
-        {QStringLiteral("a3"), QPageSize::A3}, {QStringLiteral("a4"), QPageSize::A4},
-        {QStringLiteral("a5"), QPageSize::A5}, {QStringLiteral("letter"), QPageSize::Letter},
-        {QStringLiteral("legal"), QPageSize::Legal}, {QStringLiteral("b4"), QPageSize::B4}};
+    static const QHash<QString, QPageSize::PageSizeId> sizes { { QStringLiteral("a3"), QPageSize::A3 },
+        { QStringLiteral("a4"), QPageSize::A4 }, { QStringLiteral("a5"), QPageSize::A5 },
+        { QStringLiteral("letter"), QPageSize::Letter }, { QStringLiteral("legal"), QPageSize::Legal },
+        { QStringLiteral("b4"), QPageSize::B4 } };
     const auto it = sizes.constFind(name.toLower());
     if (it != sizes.constEnd())
         return QPageSize(*it);
@@ -179,7 +179,7 @@ std::optional<QPageSize> pageSizeFrom(const QString &name)
 
 QString ReportTemplate::bandName(Band which)
 {
-    static const char *const names[kBandCount] = {"pageHeader", "columnHeader", "detail", "summary", "pageFooter"};
+    static const char *const names[kBandCount] = { "pageHeader", "columnHeader", "detail", "summary", "pageFooter" };
     return QString::fromLatin1(names[int(which)]);
 }
 
@@ -200,7 +200,8 @@ QSizeF ReportTemplate::paperSize() const
 QSizeF ReportTemplate::bodySize() const
 {
     const QSizeF paper = paperSize();
-    return {paper.width() - m_margins.left() - m_margins.right(), paper.height() - m_margins.top() - m_margins.bottom()};
+    return { paper.width() - m_margins.left() - m_margins.right(),
+        paper.height() - m_margins.top() - m_margins.bottom() };
 }
 
 QStringList ReportTemplate::fieldNames() const
@@ -256,8 +257,10 @@ std::optional<ReportTemplate> ReportTemplate::parse(const QString &text, QString
                 if (key == QLatin1String("size")) {
                     const auto size = pageSizeFrom(t.value);
                     if (!size)
-                        return fail(lineNo, QStringLiteral("neznámý formát papíru „%1“ (A3, A4, A5, B4, Letter, Legal "
-                                                           "nebo ŠÍŘKAxVÝŠKA v mm)").arg(t.value));
+                        return fail(lineNo,
+                            QStringLiteral("neznámý formát papíru „%1“ (A3, A4, A5, B4, Letter, Legal "
+                                           "nebo ŠÍŘKAxVÝŠKA v mm)")
+                                .arg(t.value));
                     result.m_pageSize = *size;
                 } else if (key == QLatin1String("orientation")) {
                     if (t.value.compare(QLatin1String("portrait"), Qt::CaseInsensitive) == 0)
@@ -265,7 +268,8 @@ std::optional<ReportTemplate> ReportTemplate::parse(const QString &text, QString
                     else if (t.value.compare(QLatin1String("landscape"), Qt::CaseInsensitive) == 0)
                         result.m_orientation = QPageLayout::Landscape;
                     else
-                        return fail(lineNo, QStringLiteral("orientace musí být portrait nebo landscape, je „%1“").arg(t.value));
+                        return fail(
+                            lineNo, QStringLiteral("orientace musí být portrait nebo landscape, je „%1“").arg(t.value));
                 } else if (key == QLatin1String("margin")) {
                     if (!toNumber(t, 0, 100, &number, &why))
                         return fail(lineNo, why);
@@ -276,7 +280,7 @@ std::optional<ReportTemplate> ReportTemplate::parse(const QString &text, QString
                         return fail(lineNo, QStringLiteral("okraje se zapisují jako levý,horní,pravý,dolní"));
                     double m[4];
                     for (int i = 0; i < 4; ++i) {
-                        if (!toNumber(Token {t.key, parts.at(i).trimmed(), true}, 0, 100, &m[i], &why))
+                        if (!toNumber(Token { t.key, parts.at(i).trimmed(), true }, 0, 100, &m[i], &why))
                             return fail(lineNo, why);
                     }
                     result.m_margins = QMarginsF(m[0], m[1], m[2], m[3]);
@@ -296,15 +300,18 @@ std::optional<ReportTemplate> ReportTemplate::parse(const QString &text, QString
 
         if (statement == QLatin1String("band")) {
             if (tokens.isEmpty() || tokens.first().hasValue)
-                return fail(lineNo, QStringLiteral("za slovem band chybí název pásu (pageHeader, columnHeader, "
-                                                   "detail, summary, pageFooter)"));
+                return fail(lineNo,
+                    QStringLiteral("za slovem band chybí název pásu (pageHeader, columnHeader, "
+                                   "detail, summary, pageFooter)"));
             const int which = bandFromName(tokens.first().key);
             if (which < 0)
-                return fail(lineNo, QStringLiteral("neznámý pás „%1“ (pageHeader, columnHeader, detail, summary, "
-                                                   "pageFooter)").arg(tokens.first().key));
+                return fail(lineNo,
+                    QStringLiteral("neznámý pás „%1“ (pageHeader, columnHeader, detail, summary, "
+                                   "pageFooter)")
+                        .arg(tokens.first().key));
             if (result.m_bands[which].present)
-                return fail(lineNo, QStringLiteral("pás „%1“ je už popsán na řádku %2")
-                                        .arg(tokens.first().key).arg(bandLines[which]));
+                return fail(lineNo,
+                    QStringLiteral("pás „%1“ je už popsán na řádku %2").arg(tokens.first().key).arg(bandLines[which]));
             BandDef &band = result.m_bands[which];
             band.present = true;
             bandLines[which] = lineNo;
@@ -345,7 +352,8 @@ std::optional<ReportTemplate> ReportTemplate::parse(const QString &text, QString
             if ((key == QLatin1String("x") || key == QLatin1String("x1")) && (key == QLatin1String("x1")) == isLine) {
                 if (!toNumber(t, 0, 2000, &item.x, &why))
                     return fail(lineNo, why);
-            } else if ((key == QLatin1String("y") || key == QLatin1String("y1")) && (key == QLatin1String("y1")) == isLine) {
+            } else if ((key == QLatin1String("y") || key == QLatin1String("y1"))
+                && (key == QLatin1String("y1")) == isLine) {
                 if (!toNumber(t, 0, 2000, &item.y, &why))
                     return fail(lineNo, why);
             } else if (key == QLatin1String("w") && !isLine) {
@@ -390,7 +398,8 @@ std::optional<ReportTemplate> ReportTemplate::parse(const QString &text, QString
                 else if (v == QLatin1String("right"))
                     item.align = Qt::AlignRight | vertical;
                 else
-                    return fail(lineNo, QStringLiteral("zarovnání musí být left, center nebo right, je „%1“").arg(t.value));
+                    return fail(
+                        lineNo, QStringLiteral("zarovnání musí být left, center nebo right, je „%1“").arg(t.value));
             } else if (key == QLatin1String("valign") && isText) {
                 const QString v = t.value.toLower();
                 const Qt::Alignment horizontal = item.align & Qt::AlignHorizontal_Mask;
@@ -401,7 +410,8 @@ std::optional<ReportTemplate> ReportTemplate::parse(const QString &text, QString
                 else if (v == QLatin1String("bottom"))
                     item.align = Qt::AlignBottom | horizontal;
                 else
-                    return fail(lineNo, QStringLiteral("svislé zarovnání musí být top, center nebo bottom, je „%1“").arg(t.value));
+                    return fail(lineNo,
+                        QStringLiteral("svislé zarovnání musí být top, center nebo bottom, je „%1“").arg(t.value));
             } else if ((key == QLatin1String("color") || (key == QLatin1String("fill") && !isLine)) && t.hasValue) {
                 const QColor color = QColor::fromString(t.value);
                 if (!color.isValid())
@@ -428,15 +438,16 @@ std::optional<ReportTemplate> ReportTemplate::parse(const QString &text, QString
     if (body.width() < 20 || body.height() < 20)
         return fail(lines.size(), QStringLiteral("okraje nenechávají na stránce místo"));
     double fixed = 0;
-    for (Band b : {Band::PageHeader, Band::ColumnHeader, Band::PageFooter})
+    for (Band b : { Band::PageHeader, Band::ColumnHeader, Band::PageFooter })
         fixed += result.band(b).height;
     const double detail = result.band(Band::Detail).height;
     if (fixed + detail > body.height())
         return fail(bandLines[int(Band::Detail)],
-                    QStringLiteral("pásy hlavičky, záhlaví sloupců, detailu a patičky (%1 mm) jsou vyšší než stránka (%2 mm)")
-                        .arg(fixed + detail, 0, 'f', 1).arg(body.height(), 0, 'f', 1));
+            QStringLiteral("pásy hlavičky, záhlaví sloupců, detailu a patičky (%1 mm) jsou vyšší než stránka (%2 mm)")
+                .arg(fixed + detail, 0, 'f', 1)
+                .arg(body.height(), 0, 'f', 1));
     if (fixed + result.band(Band::Summary).height > body.height())
-        return fail(bandLines[int(Band::Summary)],
-                    QStringLiteral("pás summary se se záhlavím a patičkou nevejde na stránku"));
+        return fail(
+            bandLines[int(Band::Summary)], QStringLiteral("pás summary se se záhlavím a patičkou nevejde na stránku"));
     return result;
 }

@@ -91,7 +91,7 @@ public:
 private:
     QPageSize m_pageSize = QPageSize(QPageSize::A4);
     QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
-    QMarginsF m_margins {10, 10, 10, 10};
+    QMarginsF m_margins { 10, 10, 10, 10 };
     QString m_fontFamily = QStringLiteral("DejaVu Sans");
     double m_fontSize = 9;
     std::array<BandDef, kBandCount> m_bands;

@@ -1,15 +1,15 @@
 #include "common/drivername.h"
+#include "print/lapsheets.h"
 #include "print/mainprint.h"
 #include "print/otherprints.h"
-#include "print/lapsheets.h"
 
 #include "common/inifile.h"
 
+#include "common/timetext.h"
 #include <QJsonArray>
-#include <QTemporaryDir>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include "common/timetext.h"
+#include <QTemporaryDir>
 
 #include <QTest>
 
@@ -81,11 +81,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("columns");
         QTest::addColumn<bool>("allPages");
         QTest::addColumn<QList<int>>("perPage");
-        QTest::newRow("12 in 5") << 12 << 5 << true << QList<int> {5, 5, 2};
-        QTest::newRow("12 in 5, preview") << 12 << 5 << false << QList<int> {5};
-        QTest::newRow("5 in 5") << 5 << 5 << true << QList<int> {5};
-        QTest::newRow("3 in 14") << 3 << 14 << true << QList<int> {3};
-        QTest::newRow("99 in 20") << 99 << 20 << true << QList<int> {20, 20, 20, 20, 19};
+        QTest::newRow("12 in 5") << 12 << 5 << true << QList<int> { 5, 5, 2 };
+        QTest::newRow("12 in 5, preview") << 12 << 5 << false << QList<int> { 5 };
+        QTest::newRow("5 in 5") << 5 << 5 << true << QList<int> { 5 };
+        QTest::newRow("3 in 14") << 3 << 14 << true << QList<int> { 3 };
+        QTest::newRow("99 in 20") << 99 << 20 << true << QList<int> { 20, 20, 20, 20, 19 };
     }
 
     void kartsFillPagesOfColumns()
@@ -130,11 +130,12 @@ private Q_SLOTS:
         request.raceId = QStringLiteral("2612131405");
         request.record.time = 40000 - 97;
         const ReportSection s = MainPrint::build(b.race, settings, request).first();
-        const QStringList expected {QStringLiteral("Motokáry"), QStringLiteral("Druhý řádek"), QStringLiteral("7"),
+        const QStringList expected { QStringLiteral("Motokáry"), QStringLiteral("Druhý řádek"), QStringLiteral("7"),
             QStringLiteral("13.12.2026"), QStringLiteral("Hala"), QStringLiteral("1"), QStringLiteral("200"),
             QStringLiteral("14:05:00"), QStringLiteral("14:15:30"), QStringLiteral("0:10:30"), QStringLiteral("1"),
-            QStringLiteral("1"), QStringLiteral("Kolo  Jezdec/Kára"), QStringLiteral("3"), QString(), QString(), QString(),
-            QString(), QStringLiteral("Reklama"), QStringLiteral("2612131405"), QStringLiteral("00:39.903")};
+            QStringLiteral("1"), QStringLiteral("Kolo  Jezdec/Kára"), QStringLiteral("3"), QString(), QString(),
+            QString(), QString(), QStringLiteral("Reklama"), QStringLiteral("2612131405"),
+            QStringLiteral("00:39.903") };
         QCOMPARE(s.parameters, expected);
         // A virtual duration replaces the real one; the advertising slot stays when it is off.
         b.race.virtualDuration = lapora::hms(0, 12, 0);
@@ -148,26 +149,26 @@ private Q_SLOTS:
     void columnOrderByFastestLap()
     {
         RaceBuilder b;
-        b.kart(2, 5000, {41000, 40500});
-        b.kart(5, 5000, {40200, 40900});
-        b.kart(9, 5000, {40500, 41000}); // ties with kart 2: kart order
-        b.kart(11, 5000, {39999});
+        b.kart(2, 5000, { 41000, 40500 });
+        b.kart(5, 5000, { 40200, 40900 });
+        b.kart(9, 5000, { 40500, 41000 }); // ties with kart 2: kart order
+        b.kart(11, 5000, { 39999 });
         b.kart(12, 5000, {}); // no lap 1: not printed
         PrintSettings settings;
         settings.R_poradi_sloupcu = 1;
         QList<int> order;
         for (const MainPrint::Kart &k : MainPrint::printedKarts(b.race, true))
             order.append(k.kart);
-        QCOMPARE(order, (QList<int> {11, 5, 2, 9}));
+        QCOMPARE(order, (QList<int> { 11, 5, 2, 9 }));
         order.clear();
         for (const MainPrint::Kart &k : MainPrint::printedKarts(b.race, false))
             order.append(k.kart);
-        QCOMPARE(order, (QList<int> {2, 5, 9, 11}));
+        QCOMPARE(order, (QList<int> { 2, 5, 9, 11 }));
         const ReportSection s = MainPrint::build(b.race, settings, MainPrint::Request()).first();
-        QCOMPARE(s.parameters.mid(13, 5), (QStringList {"11", "5", "2", "9", ""}));
+        QCOMPARE(s.parameters.mid(13, 5), (QStringList { "11", "5", "2", "9", "" }));
         const int best = rowOf(s, QStringLiteral("Nejrychlejší kolo"));
-        QCOMPARE(s.rows.at(best).mid(1, 4), (QStringList {"1", "1", "2", "1"}));
-        QCOMPARE(s.rows.at(best + 1).mid(1, 4), (QStringList {"00:39.999", "00:40.200", "00:40.500", "00:40.500"}));
+        QCOMPARE(s.rows.at(best).mid(1, 4), (QStringList { "1", "1", "2", "1" }));
+        QCOMPARE(s.rows.at(best + 1).mid(1, 4), (QStringList { "00:39.999", "00:40.200", "00:40.500", "00:40.500" }));
     }
 
     void lapRows_data()
@@ -178,11 +179,12 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("autostartColumn");
         QTest::addColumn<QStringList>("otherColumn");
         QTest::newRow("from lap 0, thousandths")
-            << 0 << 1 << QStringList {"0", "1", "2", "3", ""} << QStringList {"00:00.000", "00:41.005", "00:40.999", "", ""}
-            << QStringList {"00:05.000", "00:42.120", "00:42.000", "00:41.500", ""};
+            << 0 << 1 << QStringList { "0", "1", "2", "3", "" }
+            << QStringList { "00:00.000", "00:41.005", "00:40.999", "", "" }
+            << QStringList { "00:05.000", "00:42.120", "00:42.000", "00:41.500", "" };
         QTest::newRow("from lap 1, hundredths")
-            << 1 << 0 << QStringList {"1", "2", "3", ""} << QStringList {"00:41.00", "00:40.99", "", ""}
-            << QStringList {"00:42.12", "00:42.00", "00:41.50", ""};
+            << 1 << 0 << QStringList { "1", "2", "3", "" } << QStringList { "00:41.00", "00:40.99", "", "" }
+            << QStringList { "00:42.12", "00:42.00", "00:41.50", "" };
     }
 
     void lapRows()
@@ -193,8 +195,8 @@ private Q_SLOTS:
         QFETCH(QStringList, autostartColumn);
         QFETCH(QStringList, otherColumn);
         RaceBuilder b;
-        b.kart(1, 0, {41005, 40999}); // the autostart kart: no zero lap
-        b.kart(4, 5000, {42120, 42000, 41500});
+        b.kart(1, 0, { 41005, 40999 }); // the autostart kart: no zero lap
+        b.kart(4, 5000, { 42120, 42000, 41500 });
         PrintSettings settings;
         settings.R_tisk_0_kol = zeroLaps;
         settings.R_Round = round;
@@ -206,39 +208,40 @@ private Q_SLOTS:
         // Without lap rows the summary comes first.
         MainPrint::Request noLaps;
         noLaps.withLaps = false;
-        QCOMPARE(MainPrint::build(b.race, settings, noLaps).first().rows.first().first(), QStringLiteral("Nejrychlejší kolo"));
+        QCOMPARE(MainPrint::build(b.race, settings, noLaps).first().rows.first().first(),
+            QStringLiteral("Nejrychlejší kolo"));
     }
 
     void summaryRows()
     {
         RaceBuilder b;
-        b.kart(1, 5000, {41005, 41500});
-        b.kart(2, 5000, {40010});
+        b.kart(1, 5000, { 41005, 41500 });
+        b.kart(2, 5000, { 40010 });
         PrintSettings settings;
         settings.R_Round = 0;
         settings.ch_rekord = true;
         settings.ch_rekord_ano = true;
         MainPrint::Request request;
-        request.record = {40010, lapora::hms(0, 0, 10), QStringLiteral("Jan Novák"), true};
+        request.record = { 40010, lapora::hms(0, 0, 10), QStringLiteral("Jan Novák"), true };
         ReportSection s = MainPrint::build(b.race, settings, request).first();
         const QList<QStringList> tail = s.rows.mid(rowOf(s, QStringLiteral("Nejrychlejší kolo")));
-        QCOMPARE(tail.at(0).mid(0, 3), (QStringList {"Nejrychlejší kolo", "1", "1"}));
-        QCOMPARE(tail.at(1).mid(0, 3), (QStringList {"Čas v tomto kole", "00:41.00", "00:40.01"}));
-        QCOMPARE(tail.at(2).mid(0, 3), (QStringList {"Rychlost (km/h)", "17,56", "18,00"}));
-        QCOMPARE(tail.at(3).mid(0, 3), (QStringList {"Celková dráha (km)", "0,40", "0,20"}));
+        QCOMPARE(tail.at(0).mid(0, 3), (QStringList { "Nejrychlejší kolo", "1", "1" }));
+        QCOMPARE(tail.at(1).mid(0, 3), (QStringList { "Čas v tomto kole", "00:41.00", "00:40.01" }));
+        QCOMPARE(tail.at(2).mid(0, 3), (QStringList { "Rychlost (km/h)", "17,56", "18,00" }));
+        QCOMPARE(tail.at(3).mid(0, 3), (QStringList { "Celková dráha (km)", "0,40", "0,20" }));
         QCOMPARE(tail.at(4).join(QString()), QString());
-        QCOMPARE(tail.at(5).mid(0, 3), (QStringList {"Rekord tratě:", "00:40.01", "Jan Novák"}));
-        QCOMPARE(tail.at(6).mid(0, 2), (QStringList {"Z tohoto závodu", "Ano"}));
+        QCOMPARE(tail.at(5).mid(0, 3), (QStringList { "Rekord tratě:", "00:40.01", "Jan Novák" }));
+        QCOMPARE(tail.at(6).mid(0, 2), (QStringList { "Z tohoto závodu", "Ano" }));
         QCOMPARE(tail.size(), 7);
 
         // A record from elsewhere, or no lower limit: "Ne"; no holder without ch_jmeno; no distance row.
-        request.record = {39000, lapora::hms(0, 0, 10), QStringLiteral("Jan Novák"), false};
+        request.record = { 39000, lapora::hms(0, 0, 10), QStringLiteral("Jan Novák"), false };
         settings.ch_draha = false;
         s = MainPrint::build(b.race, settings, request).first();
         QCOMPARE(rowOf(s, QStringLiteral("Celková dráha (km)")), -1);
         QCOMPARE(s.rows.at(rowOf(s, QStringLiteral("Rekord tratě:"))).at(2), QString());
         QCOMPARE(s.rows.at(rowOf(s, QStringLiteral("Z tohoto závodu"))).at(1), QStringLiteral("Ne"));
-        request.record = {40010, 0, QString(), false};
+        request.record = { 40010, 0, QString(), false };
         s = MainPrint::build(b.race, settings, request).first();
         QCOMPARE(s.rows.at(rowOf(s, QStringLiteral("Z tohoto závodu"))).at(1), QStringLiteral("Ne"));
     }
@@ -310,11 +313,11 @@ private Q_SLOTS:
         QCOMPARE(s.parameters.at(0), QStringLiteral("Podle rozdílu kol a času v celém závodě"));
         QCOMPARE(s.parameters.at(1), QStringLiteral("7    (2612131405)"));
         QCOMPARE(s.parameters.at(4), QStringLiteral("4"));
-        QCOMPARE(column(s, 1), (QStringList {"1", "5", "3", "8", "20"}));
-        QCOMPARE(column(s, 0), (QStringList {"1", "1", "2", "3", "-"}));
+        QCOMPARE(column(s, 1), (QStringList { "1", "5", "3", "8", "20" }));
+        QCOMPARE(column(s, 0), (QStringList { "1", "1", "2", "3", "-" }));
         QCOMPARE(column(s, 2).first(), QStringLiteral("Adam"));
-        QCOMPARE(column(s, 3), (QStringList {"12", "12", "12", "11", ""}));
-        QCOMPARE(column(s, 6), (QStringList {"-", "-", "+0:00.024", "1 kolo", ""}));
+        QCOMPARE(column(s, 3), (QStringList { "12", "12", "12", "11", "" }));
+        QCOMPARE(column(s, 6), (QStringList { "-", "-", "+0:00.024", "1 kolo", "" }));
         QCOMPARE(column(s, 4).last(), QStringLiteral("--.--"));
         QCOMPARE(s.rows.first().at(7), lapora::TimeText::total(5000 + 39901 + 11 * 40001));
     }
@@ -326,9 +329,9 @@ private Q_SLOTS:
         b.even(4, 3, 40000, 1); // best 39904
         b.even(6, 1, 39898); // best 39804 -> leader
         const ReportSection s = ResultList::build(b.race, ResultList::Ranking::BestLap);
-        QCOMPARE(column(s, 1), (QStringList {"6", "2", "4"}));
-        QCOMPARE(column(s, 5), (QStringList {"0:39.804", "0:39.902", "0:39.904"}));
-        QCOMPARE(column(s, 6), (QStringList {"-", "+0:00.098", "+0:00.100"}));
+        QCOMPARE(column(s, 1), (QStringList { "6", "2", "4" }));
+        QCOMPARE(column(s, 5), (QStringList { "0:39.804", "0:39.902", "0:39.904" }));
+        QCOMPARE(column(s, 6), (QStringList { "-", "+0:00.098", "+0:00.100" }));
     }
 
     void lapsBehind_data()
@@ -361,52 +364,53 @@ private Q_SLOTS:
             e.ramp = e.direction == QLatin1String("in") ? 2 : 3;
             return e;
         };
-        const QList<PitEventRow> events {event(4, "in", 1, 0, "ok"), event(4, "out", 1, 30000, "ok"),
-            event(9, "in", 1, 5000, "add"), event(9, "out", 1, 20000, "ok"), event(4, "in", 2, 90000, "ok")};
+        const QList<PitEventRow> events { event(4, "in", 1, 0, "ok"), event(4, "out", 1, 30000, "ok"),
+            event(9, "in", 1, 5000, "add"), event(9, "out", 1, 20000, "ok"), event(4, "in", 2, 90000, "ok") };
         PitPrint::Header header;
         header.raceNumber = QStringLiteral("7");
         QStringList names(99);
         names[3] = QStringLiteral("Eva");
         header.driverNames = lapora::DriverName::namesText(names);
         const ReportSection s = PitPrint::build(QStringLiteral("2612131405"), header, events);
-        QCOMPARE(s.parameters.mid(0, 2), (QStringList {"7 (2612131405)", "unknown"}));
-        QCOMPARE(s.parameters.mid(4, 7), (QStringList {"duplex", "2", "3", "1", "2", "4,9", ""}));
+        QCOMPARE(s.parameters.mid(0, 2), (QStringList { "7 (2612131405)", "unknown" }));
+        QCOMPARE(s.parameters.mid(4, 7), (QStringList { "duplex", "2", "3", "1", "2", "4,9", "" }));
         QCOMPARE(s.fields.size(), 6 + 3 * 5);
         auto row = [&](int i) { return s.rows.at(i); };
-        QCOMPARE(row(0).mid(0, 3), (QStringList {"Kára", "|", "Eva (4)"}));
+        QCOMPARE(row(0).mid(0, 3), (QStringList { "Kára", "|", "Eva (4)" }));
         QCOMPARE(row(0).at(7), QStringLiteral("9"));
-        QCOMPARE(row(1).mid(0, 6), (QStringList {"PIT", "|", "Vjezd", "Výjezd", "Doba v PIT", "Status"}));
-        QCOMPARE(row(2).mid(0, 6), (QStringList {"1", "|", "14:10:00", "14:10:30", "0:30.000", "ok"}));
-        QCOMPARE(row(2).mid(6, 5), (QStringList {"|", "14:10:05", "14:10:20", "0:15.000", "doplněno"}));
-        QCOMPARE(row(3).mid(0, 6), (QStringList {"2", "|", "14:11:30", "", "v PIT", "ok"}));
-        QCOMPARE(row(3).mid(6, 5), (QStringList {"|", "", "", "", ""}));
-        QCOMPARE(row(4).mid(0, 3), (QStringList {"Celkem v PIT:", "|", "0:30.000"}));
-        QCOMPARE(row(5).mid(0, 3), (QStringList {"Počet PIT:", "|", "1+1"}));
+        QCOMPARE(row(1).mid(0, 6), (QStringList { "PIT", "|", "Vjezd", "Výjezd", "Doba v PIT", "Status" }));
+        QCOMPARE(row(2).mid(0, 6), (QStringList { "1", "|", "14:10:00", "14:10:30", "0:30.000", "ok" }));
+        QCOMPARE(row(2).mid(6, 5), (QStringList { "|", "14:10:05", "14:10:20", "0:15.000", "doplněno" }));
+        QCOMPARE(row(3).mid(0, 6), (QStringList { "2", "|", "14:11:30", "", "v PIT", "ok" }));
+        QCOMPARE(row(3).mid(6, 5), (QStringList { "|", "", "", "", "" }));
+        QCOMPARE(row(4).mid(0, 3), (QStringList { "Celkem v PIT:", "|", "0:30.000" }));
+        QCOMPARE(row(5).mid(0, 3), (QStringList { "Počet PIT:", "|", "1+1" }));
     }
 
     void exportCsvAndJson()
     {
         RaceBuilder b(5);
-        b.kart(2, 5000, {41005, 40999});
-        b.kart(10, 0, {42000}); // autostart kart: no zero lap
+        b.kart(2, 5000, { 41005, 40999 });
+        b.kart(10, 0, { 42000 }); // autostart kart: no zero lap
         QStringList names(99);
         names[1] = QStringLiteral("Eva \"Bleskurychlá\"; Malá");
         b.race.driverNames = lapora::DriverName::namesText(names);
         const QByteArray bytes = LapSheets::csv(b.race);
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF")); // a byte-order mark for spreadsheet programs
         const QString csv = QString::fromUtf8(bytes.mid(3));
-        QCOMPARE(csv, QStringLiteral("Kara;Jmeno;Kolo;Cas_ms\r\n"
-                                     "2;\"Eva \"\"Bleskurychlá\"\"; Malá\";0;5000\r\n"
-                                     "2;\"Eva \"\"Bleskurychlá\"\"; Malá\";1;41005\r\n"
-                                     "2;\"Eva \"\"Bleskurychlá\"\"; Malá\";2;40999\r\n"
-                                     "10;;1;42000\r\n"));
+        QCOMPARE(csv,
+            QStringLiteral("Kara;Jmeno;Kolo;Cas_ms\r\n"
+                           "2;\"Eva \"\"Bleskurychlá\"\"; Malá\";0;5000\r\n"
+                           "2;\"Eva \"\"Bleskurychlá\"\"; Malá\";1;41005\r\n"
+                           "2;\"Eva \"\"Bleskurychlá\"\"; Malá\";2;40999\r\n"
+                           "10;;1;42000\r\n"));
         const QJsonObject root = QJsonDocument::fromJson(LapSheets::json(b.race)).object();
         QCOMPARE(root.value(QStringLiteral("raceId")).toString(), QStringLiteral("2612131405"));
         const QJsonArray karts = root.value(QStringLiteral("karts")).toArray();
         QCOMPARE(karts.size(), 2);
         QCOMPARE(karts.at(0).toObject().value(QStringLiteral("name")).toString(), names[1]);
-        QCOMPARE(karts.at(0).toObject().value(QStringLiteral("lapsMs")).toArray(), (QJsonArray {5000, 41005, 40999}));
-        QCOMPARE(karts.at(1).toObject().value(QStringLiteral("lapsMs")).toArray(), (QJsonArray {0, 42000}));
+        QCOMPARE(karts.at(0).toObject().value(QStringLiteral("lapsMs")).toArray(), (QJsonArray { 5000, 41005, 40999 }));
+        QCOMPARE(karts.at(1).toObject().value(QStringLiteral("lapsMs")).toArray(), (QJsonArray { 0, 42000 }));
         QCOMPARE(LapSheets::sheetFileName(QStringLiteral("2612131405"), 7), QStringLiteral("2612131405_kara07.pdf"));
     }
 

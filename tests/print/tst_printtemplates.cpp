@@ -1,11 +1,11 @@
 #include "store/storefixture.h"
 
 #include "common/drivername.h"
+#include "common/inifile.h"
 #include "print/builtintemplates.h"
 #include "print/mainprint.h"
 #include "print/raceprint.h"
 #include "print/templatecommands.h"
-#include "common/inifile.h"
 #include "report/reportrenderer.h"
 #include "store/storeservices.h"
 #include "support/scriptedprompt.h"
@@ -35,7 +35,7 @@ struct PrintFixture : StoreFixture {
         data.DriverName[1] = QStringLiteral("Adam Ryšavý");
         data.DriverName[7] = QStringLiteral("Bohumila");
         QList<PitEventRow> pits;
-        for (int kart : {2, 7}) {
+        for (int kart : { 2, 7 }) {
             PitEventRow in;
             in.kart = kart;
             in.direction = QStringLiteral("in");
@@ -82,7 +82,8 @@ struct PrintFixture : StoreFixture {
 QStringList pdfPages(const QString &path)
 {
     QProcess p;
-    p.start(QStandardPaths::findExecutable(QStringLiteral("pdftotext")), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    p.start(QStandardPaths::findExecutable(QStringLiteral("pdftotext")),
+        { QStringLiteral("-layout"), path, QStringLiteral("-") });
     if (!p.waitForFinished(60000))
         return {};
     QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QChar(u'\f'));
@@ -113,7 +114,8 @@ private Q_SLOTS:
         // A second installation of the same text writes nothing.
         const BuiltinTemplates::Builtin b5 = BuiltinTemplates::mainPrint(5);
         bool installed = true;
-        QVERIFY(f.store().InstallBuiltinTemplate(b5.module, b5.name, b5.text, b5.description, f.clock.now(), &installed));
+        QVERIFY(
+            f.store().InstallBuiltinTemplate(b5.module, b5.name, b5.text, b5.description, f.clock.now(), &installed));
         QVERIFY(!installed);
     }
 
@@ -123,11 +125,14 @@ private Q_SLOTS:
         ScriptedPrompt prompt;
         const Row builtin = f.row(QStringLiteral("TISK5R"), QStringLiteral("VZOR Tisk na 5 Sloupců"));
         QString proposed;
-        QVERIFY(TemplateCommands::copy(f.store(), {builtin}, [&](QString &name) -> bool {
-            proposed = name;
-            name = QStringLiteral("Moje");
-            return true;
-        }, f.clock.now()));
+        QVERIFY(TemplateCommands::copy(
+            f.store(), { builtin },
+            [&](QString &name) -> bool {
+                proposed = name;
+                name = QStringLiteral("Moje");
+                return true;
+            },
+            f.clock.now()));
         QCOMPARE(proposed, QStringLiteral("kopie VZOR Tisk na 5 Sloupců"));
         const Row mine = f.row(QStringLiteral("TISK5R"), QStringLiteral("Moje"));
         QVERIFY(!mine.builtIn && !mine.isDefault);
@@ -135,8 +140,8 @@ private Q_SLOTS:
 
         // A newer program's text replaces the built-in row; the copy and the default stay.
         bool installed = false;
-        QVERIFY(f.store().InstallBuiltinTemplate(QStringLiteral("TISK5R"), builtin.name, builtin.text + QStringLiteral("# nový\n"),
-            builtin.description, f.clock.now(), &installed));
+        QVERIFY(f.store().InstallBuiltinTemplate(QStringLiteral("TISK5R"), builtin.name,
+            builtin.text + QStringLiteral("# nový\n"), builtin.description, f.clock.now(), &installed));
         QVERIFY(installed);
         const QList<Row> rows = f.store().list(QStringLiteral("TISK5R"));
         QCOMPARE(rows.size(), 2);
@@ -146,9 +151,9 @@ private Q_SLOTS:
         QVERIFY(replaced.text.endsWith(QStringLiteral("# nový\n")));
 
         // With the copy as the default, a replaced built-in is not made the default again.
-        QVERIFY(TemplateCommands::setDefault(f.store(), {f.row(QStringLiteral("TISK5R"), QStringLiteral("Moje"))}));
-        QVERIFY(f.store().InstallBuiltinTemplate(QStringLiteral("TISK5R"), builtin.name, builtin.text, builtin.description,
-            f.clock.now(), &installed));
+        QVERIFY(TemplateCommands::setDefault(f.store(), { f.row(QStringLiteral("TISK5R"), QStringLiteral("Moje")) }));
+        QVERIFY(f.store().InstallBuiltinTemplate(
+            QStringLiteral("TISK5R"), builtin.name, builtin.text, builtin.description, f.clock.now(), &installed));
         QCOMPARE(f.store().defaultOf(QStringLiteral("TISK5R"))->name, QStringLiteral("Moje"));
     }
 
@@ -158,15 +163,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<bool>("deleted");
-        QTest::newRow("built-in") << 0 << QStringLiteral("Vzorovou předlohu nelze smazat!") << QStringLiteral("Nelze Smazat.") << false;
-        QTest::newRow("default") << 1 << QStringLiteral("Pozor tato předloha je výchozí pro tisk. Než ji budete moci smazat, "
-                                                        "musíte označit nějakou jinou předlohu jako výchozí pro tisk!")
+        QTest::newRow("built-in") << 0 << QStringLiteral("Vzorovou předlohu nelze smazat!")
+                                  << QStringLiteral("Nelze Smazat.") << false;
+        QTest::newRow("default") << 1
+                                 << QStringLiteral(
+                                        "Pozor tato předloha je výchozí pro tisk. Než ji budete moci smazat, "
+                                        "musíte označit nějakou jinou předlohu jako výchozí pro tisk!")
                                  << QStringLiteral("Nelze smazat.") << false;
-        QTest::newRow("confirmed") << 2 << QStringLiteral("Opravdu si přejete smazat označenu tiskovou předlohu s názvem: B ? "
-                                                          "Jedná se o nevratnou operaci!")
+        QTest::newRow("confirmed") << 2
+                                   << QStringLiteral(
+                                          "Opravdu si přejete smazat označenu tiskovou předlohu s názvem: B ? "
+                                          "Jedná se o nevratnou operaci!")
                                    << QStringLiteral("Oravdu smazat ?") << true;
-        QTest::newRow("two rows") << 3 << QStringLiteral("Můžete označit maximálně jednu předlohu!") << QStringLiteral("Pozor") << false;
-        QTest::newRow("none") << 4 << QStringLiteral("Označte prosím v tabulce předlohu, kterou chcete nevratně smazat!")
+        QTest::newRow("two rows") << 3 << QStringLiteral("Můžete označit maximálně jednu předlohu!")
+                                  << QStringLiteral("Pozor") << false;
+        QTest::newRow("none") << 4
+                              << QStringLiteral("Označte prosím v tabulce předlohu, kterou chcete nevratně smazat!")
                               << QStringLiteral("Není nic označeno.") << false;
     }
 
@@ -183,8 +195,8 @@ private Q_SLOTS:
         f.store().copy(builtin.counter, QStringLiteral("A"), f.clock.now());
         f.store().copy(builtin.counter, QStringLiteral("B"), f.clock.now());
         QVERIFY(f.store().setDefault(f.row(m, QStringLiteral("A")).counter));
-        const QList<QList<Row>> selections {{f.row(m, builtin.name)}, {f.row(m, QStringLiteral("A"))}, {f.row(m, QStringLiteral("B"))},
-            {f.row(m, QStringLiteral("A")), f.row(m, QStringLiteral("B"))}, {}};
+        const QList<QList<Row>> selections { { f.row(m, builtin.name) }, { f.row(m, QStringLiteral("A")) },
+            { f.row(m, QStringLiteral("B")) }, { f.row(m, QStringLiteral("A")), f.row(m, QStringLiteral("B")) }, {} };
         prompt.answer(Prompt::Button::Yes);
         QCOMPARE(TemplateCommands::remove(f.store(), selections.at(which)), deleted);
         QCOMPARE(prompt.texts().value(0), text);
@@ -194,7 +206,7 @@ private Q_SLOTS:
         if (which == 2) {
             f.store().copy(builtin.counter, QStringLiteral("C"), f.clock.now());
             prompt.answer(Prompt::Button::No);
-            QVERIFY(!TemplateCommands::remove(f.store(), {f.row(m, QStringLiteral("C"))}));
+            QVERIFY(!TemplateCommands::remove(f.store(), { f.row(m, QStringLiteral("C")) }));
             QCOMPARE(f.store().list(m).size(), 3);
         }
     }
@@ -206,18 +218,20 @@ private Q_SLOTS:
         const QString m = QStringLiteral("PIT1");
         const Row builtin = f.store().list(m).first();
         f.store().copy(builtin.counter, QStringLiteral("Hala O'Neill"), f.clock.now());
-        QStringList offered {QStringLiteral("Hala O'Neill"), QStringLiteral("  Nová  ")};
+        QStringList offered { QStringLiteral("Hala O'Neill"), QStringLiteral("  Nová  ") };
         QStringList proposals;
-        QVERIFY(TemplateCommands::rename(f.store(), {f.row(m, QStringLiteral("Hala O'Neill"))}, [&](QString &name) {
+        QVERIFY(TemplateCommands::rename(f.store(), { f.row(m, QStringLiteral("Hala O'Neill")) }, [&](QString &name) {
             proposals.append(name);
             name = offered.takeFirst();
             return true;
         }));
-        QCOMPARE(proposals, (QStringList {"Hala O'Neill", "Hala O'Neill"}));
-        QCOMPARE(prompt.texts(), QStringList {QStringLiteral("Zvolený název předlohy už existuje, použijte prosím jiný!")});
+        QCOMPARE(proposals, (QStringList { "Hala O'Neill", "Hala O'Neill" }));
+        QCOMPARE(prompt.texts(),
+            QStringList { QStringLiteral("Zvolený název předlohy už existuje, použijte prosím jiný!") });
         QCOMPARE(f.row(m, QStringLiteral("Nová")).builtIn, false);
         // Cancelling changes nothing.
-        QVERIFY(!TemplateCommands::copy(f.store(), {f.row(m, QStringLiteral("Nová"))}, [](QString &) { return false; }, f.clock.now()));
+        QVERIFY(!TemplateCommands::copy(
+            f.store(), { f.row(m, QStringLiteral("Nová")) }, [](QString &) { return false; }, f.clock.now()));
         QCOMPARE(f.store().list(m).size(), 2);
     }
 
@@ -239,18 +253,20 @@ private Q_SLOTS:
         file.write("page size=A4\nband detail height=5\ntext x=0 y=0 w=10 h=5 text=\"{X}\"\n");
         file.close();
         prompt.answer(Prompt::Button::Yes);
-        QVERIFY(!TemplateCommands::importFrom(f.store(), {copy}, bad, f.clock.now()));
-        QVERIFY2(prompt.texts().last().contains(QStringLiteral("Řádek 3: neznámá položka „{X}“")), qPrintable(prompt.texts().last()));
+        QVERIFY(!TemplateCommands::importFrom(f.store(), { copy }, bad, f.clock.now()));
+        QVERIFY2(prompt.texts().last().contains(QStringLiteral("Řádek 3: neznámá položka „{X}“")),
+            qPrintable(prompt.texts().last()));
         QCOMPARE(f.store().byCounter(copy.counter)->text, copy.text);
 
         // A built-in is never replaced.
         prompt.clear();
-        QVERIFY(!TemplateCommands::importFrom(f.store(), {builtin}, good + QStringLiteral(".pts"), f.clock.now()));
-        QCOMPARE(prompt.texts(), QStringList {QStringLiteral("Vzorovou předlohu nelze měnit, ani nahradit importem!")});
+        QVERIFY(!TemplateCommands::importFrom(f.store(), { builtin }, good + QStringLiteral(".pts"), f.clock.now()));
+        QCOMPARE(
+            prompt.texts(), QStringList { QStringLiteral("Vzorovou předlohu nelze měnit, ani nahradit importem!") });
 
         prompt.clear();
         prompt.answer(Prompt::Button::Yes);
-        QVERIFY(TemplateCommands::importFrom(f.store(), {copy}, good + QStringLiteral(".pts"), f.clock.now()));
+        QVERIFY(TemplateCommands::importFrom(f.store(), { copy }, good + QStringLiteral(".pts"), f.clock.now()));
         QCOMPARE(prompt.texts().last(), QStringLiteral("Import předlohy ze souboru: dobra.pts proběhl v pořádku"));
         QCOMPARE(prompt.captions().last(), QStringLiteral("Import OK"));
     }
@@ -264,7 +280,8 @@ private Q_SLOTS:
         QVERIFY(f.store().replaceText(counter, QStringLiteral("band detail height=5\nbogus\n"), f.clock.now()));
         QString error;
         QVERIFY(!f.print->PrepareRace(f.race.RaceId, true, false, true, counter, &error));
-        QVERIFY2(prompt.texts().value(0).contains(QStringLiteral("Řádek 2: neznámý příkaz „bogus“")), qPrintable(prompt.texts().value(0)));
+        QVERIFY2(prompt.texts().value(0).contains(QStringLiteral("Řádek 2: neznámý příkaz „bogus“")),
+            qPrintable(prompt.texts().value(0)));
         QCOMPARE(prompt.captions().value(0), QStringLiteral("Chybná předloha"));
         QCOMPARE(f.ptsFiles(), QStringList());
         // A good print leaves no temporary file either; a race that is not stored says so.
@@ -280,30 +297,33 @@ private Q_SLOTS:
         QTest::addColumn<QString>("module");
         QTest::addColumn<int>("pages");
         QTest::addColumn<QStringList>("texts");
-        const QStringList header {"Motokáry", "Závod číslo:", "Datum závodu:", "15.3.2007", "Trať:", "Hala",
+        const QStringList header { "Motokáry", "Závod číslo:", "Datum závodu:", "15.3.2007", "Trať:", "Hala",
             "Počet kár v závodě:", "Délka 1 kola:", "350 m", "Start závodu:", "12:30:00", "Konec závodu:", "12:40:02",
             "Doba trvání závodu:", "0:12:00", "Jezdec/Kára", "Adam Ryš/1", "00:30.002", "Nejrychlejší kolo",
-            "Čas v tomto kole", "Rychlost (km/h)", "Celková dráha (km)", "10,50"};
+            "Čas v tomto kole", "Rychlost (km/h)", "Celková dráha (km)", "10,50" };
         // 12 karts × 30 laps: pages of karts, each one sheet in portrait and on A3, two in A4 landscape.
-        const QList<std::pair<int, int>> mainPages {{5, 3}, {6, 2}, {7, 2}, {8, 2}, {9, 2}, {10, 4}, {11, 4}, {12, 2},
-            {13, 2}, {14, 2}, {15, 1}, {20, 1}};
+        const QList<std::pair<int, int>> mainPages { { 5, 3 }, { 6, 2 }, { 7, 2 }, { 8, 2 }, { 9, 2 }, { 10, 4 },
+            { 11, 4 }, { 12, 2 }, { 13, 2 }, { 14, 2 }, { 15, 1 }, { 20, 1 } };
         for (const auto &[n, pages] : mainPages) {
             const int groups = (12 + n - 1) / n;
             QTest::newRow(qPrintable(MainPrint::module(n)))
                 << MainPrint::module(n) << pages
-                << (QStringList(header) << QStringLiteral("Stránka: 1 / %1").arg(groups) << QStringLiteral("Bohumila/7"));
+                << (QStringList(header) << QStringLiteral("Stránka: 1 / %1").arg(groups)
+                                        << QStringLiteral("Bohumila/7"));
         }
-        const QStringList list {"Výsledková listina", "Podle:", "Číslo závodu:", "7    (0703151230)", "Pořadí", "Kára", "Jméno",
-            "Kola", "Poslední", "Nejlepší", "Ztráta", "Součet", "Adam Ryšavý", "0:30.031"};
+        const QStringList list { "Výsledková listina", "Podle:", "Číslo závodu:", "7    (0703151230)", "Pořadí", "Kára",
+            "Jméno", "Kola", "Poslední", "Nejlepší", "Ztráta", "Součet", "Adam Ryšavý", "0:30.031" };
         QTest::newRow("VYSL1") << QStringLiteral("VYSL1") << 1
                                << (QStringList(list) << QStringLiteral("Podle rozdílu času v nejrychlejším kole"));
         QTest::newRow("VYSL2") << QStringLiteral("VYSL2") << 1
                                << (QStringList(list) << QStringLiteral("Podle rozdílu kol a času v celém závodě"));
         QTest::newRow("PIT1") << QStringLiteral("PIT1") << 1
-                              << QStringList {"PIT Stop", "Číslo závodu:", "7 (0703151230)", "Datum závodu:", "15.3.2007",
-                                     "Start závodu:", "duplex", "Bohumila (7)", "Vjezd", "Výjezd", "Doba v PIT",
-                                     "12:35:02", "12:35:40", "0:38.000", "Celkem v PIT:", "Počet PIT:"};
-        QTest::newRow("ZMENY") << QStringLiteral("ZMENY") << 1 << QStringList {"Poslední změny", "Verze", "Změna", "3.59"};
+                              << QStringList { "PIT Stop", "Číslo závodu:", "7 (0703151230)",
+                                     "Datum závodu:", "15.3.2007", "Start závodu:", "duplex", "Bohumila (7)", "Vjezd",
+                                     "Výjezd", "Doba v PIT", "12:35:02", "12:35:40", "0:38.000",
+                                     "Celkem v PIT:", "Počet PIT:" };
+        QTest::newRow("ZMENY") << QStringLiteral("ZMENY") << 1
+                               << QStringList { "Poslední změny", "Verze", "Změna", "3.59" };
     }
 
     void goldenPdfs()
@@ -341,7 +361,8 @@ private Q_SLOTS:
             }
         } else if (module.startsWith(QLatin1String("VYSL"))) {
             prepared = f.print->PrepareResultList(f.race.RaceId,
-                module == QLatin1String("VYSL1") ? ResultList::Ranking::BestLap : ResultList::Ranking::LapsAndTime, 0, &error);
+                module == QLatin1String("VYSL1") ? ResultList::Ranking::BestLap : ResultList::Ranking::LapsAndTime, 0,
+                &error);
         } else if (module == QLatin1String("PIT1")) {
             prepared = f.print->PreparePit(f.race.RaceId, 0, &error);
         } else {
@@ -355,7 +376,8 @@ private Q_SLOTS:
         QCOMPARE(text.size(), pages);
         const QString all = text.join(QChar(u'\f'));
         for (const QString &expected : texts)
-            QVERIFY2(all.contains(expected), qPrintable(module + QStringLiteral(": no „") + expected + QStringLiteral("“ in\n") + all));
+            QVERIFY2(all.contains(expected),
+                qPrintable(module + QStringLiteral(": no „") + expected + QStringLiteral("“ in\n") + all));
         QVERIFY2(text.last().contains(QStringLiteral("list %1 / %1").arg(pages)), qPrintable(text.last()));
         QCOMPARE(prompt.texts(), QStringList());
     }

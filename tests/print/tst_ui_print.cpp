@@ -1,24 +1,24 @@
 #include "app/laporaapp.h"
 #include "common/clock.h"
+#include "common/drivername.h"
 #include "common/inifile.h"
 #include "common/paths.h"
 #include "display/ui/tf_hlavni.h"
+#include "print/mainprint.h"
 #include "print/nameclipboard.h"
-#include "store/racearchive.h"
-#include "common/drivername.h"
 #include "print/ui/printcenter.h"
 #include "print/ui/printoutput.h"
 #include "print/ui/racedaylist.h"
+#include "print/ui/templateeditor.h"
 #include "print/ui/templatepanel.h"
 #include "print/ui/tf_sezna.h"
 #include "print/ui/tftisk.h"
-#include "print/ui/templateeditor.h"
-#include "print/mainprint.h"
-#include <QPlainTextEdit>
 #include "race/raceengine.h"
 #include "ramp/ramplink.h"
 #include "sim/simulatedadapter.h"
+#include "store/racearchive.h"
 #include "support/scriptedprompt.h"
+#include <QPlainTextEdit>
 
 #include <QApplication>
 #include <QComboBox>
@@ -75,7 +75,7 @@ void TestUiPrint::init()
     hw.writeInt("Rampa1", "Adresa", 1);
     hw.writeBool("Rampa1", "ProData", true);
     hw.writeBool("Rampa1", "ProStart", true);
-    for (const char *ramp : {"Rampa2", "Rampa3", "Rampa4"})
+    for (const char *ramp : { "Rampa2", "Rampa3", "Rampa4" })
         hw.writeBool(ramp, "Aktivni", false);
     hw.writeBool("Rele1", "Aktivni", false);
     QVERIFY(hw.save());
@@ -93,7 +93,7 @@ void TestUiPrint::init()
     LaporaApp::Options options;
     SimulatorConfig sim;
     sim.karts = 0;
-    sim.rampPresent = {true, false, false, false};
+    sim.rampPresent = { true, false, false, false };
     sim.relayPresent = false;
     options.simulator = sim;
     options.linkMode = LinkTimer::Mode::Manual;
@@ -193,7 +193,8 @@ void TestUiPrint::mainPrintWindow()
     window->races()->view()->selectRow(0);
     QFile::remove(QDir(Paths::root() + QStringLiteral("tisk")).filePath(id + QStringLiteral("_TISK5R.pdf")));
     window->printSelected();
-    QVERIFY2(window->statusLabel()->text().contains(id + QStringLiteral("_TISK5R.pdf")), qPrintable(window->statusLabel()->text()));
+    QVERIFY2(window->statusLabel()->text().contains(id + QStringLiteral("_TISK5R.pdf")),
+        qPrintable(window->statusLabel()->text()));
 
     // The column choice selects the module of the templates and of the print.
     auto *columns = window->findChild<QComboBox *>();
@@ -286,9 +287,9 @@ void TestUiPrint::editorRefusesABrokenTemplate()
     const TemplateStore::Row mine = *store.byCounter(counter);
     ReportSection sample;
     sample.parameters = QStringList(20, QStringLiteral("x"));
-    sample.fields = {QStringLiteral("Sloupec_0")};
-    sample.addRow({QStringLiteral("1")});
-    TemplateEditor editor(store, mine, {sample});
+    sample.fields = { QStringLiteral("Sloupec_0") };
+    sample.addRow({ QStringLiteral("1") });
+    TemplateEditor editor(store, mine, { sample });
     auto *text = editor.findChild<QPlainTextEdit *>();
     text->setPlainText(mine.text + QStringLiteral("\nline x1=0 y1=0 x2=zz y2=0\n"));
     QVERIFY(!editor.save());

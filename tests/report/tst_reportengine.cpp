@@ -19,7 +19,8 @@ private:
     {
         QString t = QStringLiteral("page size=A4 orientation=portrait margin=10\n");
         if (header > 0)
-            t += QStringLiteral("band pageHeader height=%1\ntext x=0 y=0 w=100 h=5 text=\"{P1} {page}/{pages}\"\n").arg(header);
+            t += QStringLiteral("band pageHeader height=%1\ntext x=0 y=0 w=100 h=5 text=\"{P1} {page}/{pages}\"\n")
+                     .arg(header);
         if (columnHeader > 0)
             t += QStringLiteral("band columnHeader height=%1\ntext x=0 y=0 w=50 h=5 text=\"Kára\"\n").arg(columnHeader);
         t += QStringLiteral("band detail height=%1\ntext x=0 y=0 w=50 h=4 text=\"{F:Kara}|{F:Cas}\"\n").arg(detail);
@@ -30,13 +31,13 @@ private:
         return t;
     }
 
-    static ReportSection section(int rows, const QStringList &params = {QStringLiteral("Závod"), QStringLiteral("X")})
+    static ReportSection section(int rows, const QStringList &params = { QStringLiteral("Závod"), QStringLiteral("X") })
     {
         ReportSection s;
         s.parameters = params;
-        s.fields = {QStringLiteral("Kara"), QStringLiteral("Cas")};
+        s.fields = { QStringLiteral("Kara"), QStringLiteral("Cas") };
         for (int i = 0; i < rows; ++i)
-            s.addRow({QString::number(i + 1), QStringLiteral("0:41.%1").arg(i, 3, 10, QLatin1Char('0'))});
+            s.addRow({ QString::number(i + 1), QStringLiteral("0:41.%1").arg(i, 3, 10, QLatin1Char('0')) });
         return s;
     }
 
@@ -46,12 +47,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
         const QString page = QStringLiteral("page size=A4\n");
-        QTest::newRow("no detail") << page + QStringLiteral("band pageHeader height=10\n") << QStringLiteral("Řádek 3: ");
+        QTest::newRow("no detail") << page + QStringLiteral("band pageHeader height=10\n")
+                                   << QStringLiteral("Řádek 3: ");
         QTest::newRow("unknown statement") << page + QStringLiteral("band detail height=5\n\nbox x=1\n")
                                            << QStringLiteral("Řádek 4: neznámý příkaz „box“");
         QTest::newRow("item before band") << QStringLiteral("# c\ntext x=0 y=0 w=1 h=1 text=\"a\"\n")
                                           << QStringLiteral("Řádek 2: prvek musí být uvnitř pásu");
-        QTest::newRow("unknown band") << QStringLiteral("band body height=5\n") << QStringLiteral("Řádek 1: neznámý pás „body“");
+        QTest::newRow("unknown band") << QStringLiteral("band body height=5\n")
+                                      << QStringLiteral("Řádek 1: neznámý pás „body“");
         QTest::newRow("band twice") << QStringLiteral("band detail height=5\nband detail height=4\n")
                                     << QStringLiteral("Řádek 2: pás „detail“ je už popsán na řádku 1");
         QTest::newRow("no height") << QStringLiteral("band detail\n") << QStringLiteral("Řádek 1: pás musí mít výšku");
@@ -59,8 +62,9 @@ private Q_SLOTS:
                                     << QStringLiteral("Řádek 2: chybí koncové uvozovky");
         QTest::newRow("bad number") << QStringLiteral("band detail height=5\ntext x=a y=0 w=5 h=5 text=\"a\"\n")
                                     << QStringLiteral("Řádek 2: vlastnost „x“ musí být číslo");
-        QTest::newRow("unknown placeholder") << QStringLiteral("band detail height=5\ntext x=0 y=0 w=5 h=5 text=\"{Q1}\"\n")
-                                             << QStringLiteral("Řádek 2: neznámá položka „{Q1}“");
+        QTest::newRow("unknown placeholder")
+            << QStringLiteral("band detail height=5\ntext x=0 y=0 w=5 h=5 text=\"{Q1}\"\n")
+            << QStringLiteral("Řádek 2: neznámá položka „{Q1}“");
         QTest::newRow("parameter 0") << QStringLiteral("band detail height=5\ntext x=0 y=0 w=5 h=5 text=\"{P0}\"\n")
                                      << QStringLiteral("Řádek 2: neznámý parametr");
         QTest::newRow("lone brace") << QStringLiteral("band detail height=5\ntext x=0 y=0 w=5 h=5 text=\"a}\"\n")
@@ -73,8 +77,9 @@ private Q_SLOTS:
                                    << QStringLiteral("Řádek 1: neznámý formát papíru „A9“");
         QTest::newRow("page after band") << QStringLiteral("band detail height=5\npage size=A4\n")
                                          << QStringLiteral("Řádek 2: popis stránky musí být před");
-        QTest::newRow("bands taller than page") << QStringLiteral("page size=A5\nband pageHeader height=150\nband detail height=60\n")
-                                                << QStringLiteral("Řádek 3: pásy hlavičky");
+        QTest::newRow("bands taller than page")
+            << QStringLiteral("page size=A5\nband pageHeader height=150\nband detail height=60\n")
+            << QStringLiteral("Řádek 3: pásy hlavičky");
         QTest::newRow("bad colour") << QStringLiteral("band detail height=5\nframe x=0 y=0 w=5 h=5 fill=#zz\n")
                                     << QStringLiteral("Řádek 2: neznámá barva");
         QTest::newRow("line with w") << QStringLiteral("band detail height=5\nline x1=0 y1=0 w=5\n")
@@ -94,11 +99,12 @@ private Q_SLOTS:
     {
         QString error;
         const auto t = ReportTemplate::parse(
-            QStringLiteral("# comment\r\npage size=A3 orientation=landscape margins=5,6,7,8 font=\"DejaVu Serif\" fontsize=10\r\n"
-                           "band detail height=5.5\r\n"
-                           "  text x=1 y=2 w=30 h=4 fontsize=12 bold italic wrap frame align=right valign=top color=red "
-                           "fill=#eeeeee font=\"DejaVu Sans\" text=\"a \\\"q\\\" {{x}} {P12} {F:Sloupec_1} {page}/{pages}\"\r\n"
-                           "  line x1=0 y1=5 x2=100 y2=5 width=0.5\r\n"),
+            QStringLiteral(
+                "# comment\r\npage size=A3 orientation=landscape margins=5,6,7,8 font=\"DejaVu Serif\" fontsize=10\r\n"
+                "band detail height=5.5\r\n"
+                "  text x=1 y=2 w=30 h=4 fontsize=12 bold italic wrap frame align=right valign=top color=red "
+                "fill=#eeeeee font=\"DejaVu Sans\" text=\"a \\\"q\\\" {{x}} {P12} {F:Sloupec_1} {page}/{pages}\"\r\n"
+                "  line x1=0 y1=5 x2=100 y2=5 width=0.5\r\n"),
             &error);
         QVERIFY2(t, qPrintable(error));
         QCOMPARE(t->orientation(), QPageLayout::Landscape);
@@ -112,14 +118,14 @@ private Q_SLOTS:
         QCOMPARE(items[0].sourceLine, 4);
         QCOMPARE(items[1].w, 100.0);
         QCOMPARE(items[1].h, 0.0);
-        QCOMPARE(t->fieldNames(), QStringList {QStringLiteral("Sloupec_1")});
+        QCOMPARE(t->fieldNames(), QStringList { QStringLiteral("Sloupec_1") });
 
         ReportSection s;
         s.parameters = QStringList(12, QString());
         s.parameters[11] = QStringLiteral("dvanáct");
-        s.fields = {QStringLiteral("Sloupec_1")};
-        s.addRow({QStringLiteral("0:41.005")});
-        ReportRenderer r(*t, {s});
+        s.fields = { QStringLiteral("Sloupec_1") };
+        s.addRow({ QStringLiteral("0:41.005") });
+        ReportRenderer r(*t, { s });
         QCOMPARE(r.itemText(items[0], 0, 0), QStringLiteral("a \"q\" {x} dvanáct 0:41.005 1/1"));
     }
 
@@ -130,15 +136,15 @@ private Q_SLOTS:
         QTest::addColumn<double>("summary");
         QTest::addColumn<QList<int>>("expected");
         // Body 277 mm: header 20 + column header 7 + footer 10 leave 240 mm; 5 mm rows → 48 a page.
-        QTest::newRow("one page") << QList<int> {10} << 5.0 << 0.0 << QList<int> {10};
-        QTest::newRow("exactly full") << QList<int> {48} << 5.0 << 0.0 << QList<int> {48};
-        QTest::newRow("one more") << QList<int> {49} << 5.0 << 0.0 << QList<int> {48, 1};
-        QTest::newRow("three pages") << QList<int> {100} << 5.0 << 0.0 << QList<int> {48, 48, 4};
-        QTest::newRow("sections start pages") << QList<int> {5, 5, 2} << 5.0 << 0.0 << QList<int> {5, 5, 2};
-        QTest::newRow("empty section") << QList<int> {0, 3} << 5.0 << 0.0 << QList<int> {0, 3};
-        QTest::newRow("summary fits") << QList<int> {46} << 5.0 << 10.0 << QList<int> {46};
-        QTest::newRow("summary moves on") << QList<int> {47} << 5.0 << 10.0 << QList<int> {47, 0};
-        QTest::newRow("row height 4.5") << QList<int> {60} << 4.5 << 0.0 << QList<int> {53, 7};
+        QTest::newRow("one page") << QList<int> { 10 } << 5.0 << 0.0 << QList<int> { 10 };
+        QTest::newRow("exactly full") << QList<int> { 48 } << 5.0 << 0.0 << QList<int> { 48 };
+        QTest::newRow("one more") << QList<int> { 49 } << 5.0 << 0.0 << QList<int> { 48, 1 };
+        QTest::newRow("three pages") << QList<int> { 100 } << 5.0 << 0.0 << QList<int> { 48, 48, 4 };
+        QTest::newRow("sections start pages") << QList<int> { 5, 5, 2 } << 5.0 << 0.0 << QList<int> { 5, 5, 2 };
+        QTest::newRow("empty section") << QList<int> { 0, 3 } << 5.0 << 0.0 << QList<int> { 0, 3 };
+        QTest::newRow("summary fits") << QList<int> { 46 } << 5.0 << 10.0 << QList<int> { 46 };
+        QTest::newRow("summary moves on") << QList<int> { 47 } << 5.0 << 10.0 << QList<int> { 47, 0 };
+        QTest::newRow("row height 4.5") << QList<int> { 60 } << 4.5 << 0.0 << QList<int> { 53, 7 };
     }
 
     void pagesBreak()
@@ -174,7 +180,7 @@ private Q_SLOTS:
         }
         const qsizetype summaries = std::count_if(layout.pages.cbegin(), layout.pages.cend(), [](const auto &page) {
             return std::any_of(page.bands.cbegin(), page.bands.cend(),
-                               [](const auto &b) { return b.band == ReportTemplate::Band::Summary; });
+                [](const auto &b) { return b.band == ReportTemplate::Band::Summary; });
         });
         QCOMPARE(summaries, summary > 0 ? rows.size() : 0);
     }
@@ -183,7 +189,7 @@ private Q_SLOTS:
     {
         const auto t = ReportTemplate::parse(templateText(20, 7, 5, 0, 10));
         QVERIFY(t);
-        ReportRenderer r(*t, {section(50, {QStringLiteral("A")}), section(2, {QStringLiteral("B")})});
+        ReportRenderer r(*t, { section(50, { QStringLiteral("A") }), section(2, { QStringLiteral("B") }) });
         QCOMPARE(r.pageCount(), 3);
         QCOMPARE(r.pageTexts(0).first(), QStringLiteral("A 1/3"));
         QCOMPARE(r.pageTexts(1).first(), QStringLiteral("A 2/3"));
@@ -192,10 +198,10 @@ private Q_SLOTS:
         QCOMPARE(r.pageTexts(1).at(2), QStringLiteral("49|0:41.048"));
         // A field the data set lacks draws nothing.
         ReportSection other;
-        other.parameters = {QStringLiteral("C")};
-        other.fields = {QStringLiteral("Kara")};
-        other.addRow({QStringLiteral("7")});
-        ReportRenderer r2(*t, {other});
+        other.parameters = { QStringLiteral("C") };
+        other.fields = { QStringLiteral("Kara") };
+        other.addRow({ QStringLiteral("7") });
+        ReportRenderer r2(*t, { other });
         QCOMPARE(r2.pageTexts(0).at(2), QStringLiteral("7|"));
     }
 
@@ -208,14 +214,14 @@ private Q_SLOTS:
         QVERIFY(t);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("a.pdf"));
-        ReportRenderer r(*t, {section(60, {QStringLiteral("Motokáry Žďár"), QStringLiteral("7")})});
+        ReportRenderer r(*t, { section(60, { QStringLiteral("Motokáry Žďár"), QStringLiteral("7") }) });
         QList<int> progress;
         QString error;
         QVERIFY2(r.writePdf(path, QStringLiteral("test"), &error, [&](int done, int) { progress.append(done); }),
-                 qPrintable(error));
-        QCOMPARE(progress, (QList<int> {1, 2}));
+            qPrintable(error));
+        QCOMPARE(progress, (QList<int> { 1, 2 }));
         QProcess p;
-        p.start(pdftotext, {QStringLiteral("-layout"), path, QStringLiteral("-")});
+        p.start(pdftotext, { QStringLiteral("-layout"), path, QStringLiteral("-") });
         QVERIFY(p.waitForFinished(30000));
         const QString text = QString::fromUtf8(p.readAllStandardOutput());
         QCOMPARE(text.count(QChar(u'\f')), 2);
@@ -229,7 +235,7 @@ private Q_SLOTS:
     {
         const auto t = ReportTemplate::parse(templateText(0, 0, 5, 0, 0));
         QVERIFY(t);
-        ReportRenderer r(*t, {section(1)});
+        ReportRenderer r(*t, { section(1) });
         QString error;
         QVERIFY(!r.writePdf(QStringLiteral("/nonexistent-folder/x.pdf"), QString(), &error));
         QVERIFY2(error.contains(QStringLiteral("/nonexistent-folder/x.pdf")), qPrintable(error));

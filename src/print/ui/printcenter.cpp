@@ -5,9 +5,9 @@
 #include "print/lapsheets.h"
 #include "print/mainprint.h"
 #include "print/ui/racereportwindow.h"
+#include "print/ui/templatepanel.h"
 #include "print/ui/tf_sezna.h"
 #include "print/ui/tftisk.h"
-#include "print/ui/templatepanel.h"
 #include "store/racearchive.h"
 #include "store/runbackup.h"
 #include "store/tablenames.h"
@@ -95,10 +95,13 @@ bool PrintCenter::writeLapSheets(const QString &raceId, QWidget *parent)
     QStringList written;
     if (!m_archive.LoadRace(raceId, TableNames::MonthTableOfRace(raceId), &race, &error)
         || !LapSheets::writeSheets(race, m_print.paths().output, &written, &error)) {
-        Prompt::message(QStringLiteral("Listy kol se nepodařilo vytvořit: ") + error, QStringLiteral("Chyba tisku"), Prompt::Icon::Error);
+        Prompt::message(QStringLiteral("Listy kol se nepodařilo vytvořit: ") + error, QStringLiteral("Chyba tisku"),
+            Prompt::Icon::Error);
         return false;
     }
-    tell(QStringLiteral("Listy kol jezdců (%1) uloženy do složky %2").arg(written.size()).arg(QDir::toNativeSeparators(m_print.paths().output)));
+    tell(QStringLiteral("Listy kol jezdců (%1) uloženy do složky %2")
+             .arg(written.size())
+             .arg(QDir::toNativeSeparators(m_print.paths().output)));
     return true;
 }
 
@@ -110,7 +113,8 @@ bool PrintCenter::exportRace(const QString &raceId, QWidget *parent)
     QStringList written;
     if (!m_archive.LoadRace(raceId, TableNames::MonthTableOfRace(raceId), &race, &error)
         || !LapSheets::writeExport(race, m_print.paths().output, &written, &error)) {
-        Prompt::message(QStringLiteral("Export závodu se nepodařil: ") + error, QStringLiteral("Chyba exportu"), Prompt::Icon::Error);
+        Prompt::message(QStringLiteral("Export závodu se nepodařil: ") + error, QStringLiteral("Chyba exportu"),
+            Prompt::Icon::Error);
         return false;
     }
     tell(QStringLiteral("Závod exportován: ") + written.join(QStringLiteral(", ")));
@@ -158,8 +162,8 @@ void PrintCenter::previewPitFromBackup(RunBackup &backup, const QString &raceId,
     QList<PitEventRow> events;
     QString error;
     if (!backup.pitEvents(raceId, &events, &error)) {
-        Prompt::message(QStringLiteral("PIT data zálohy závodu %1 nelze číst: %2").arg(raceId, error), QStringLiteral("Chyba tisku"),
-            Prompt::Icon::Error);
+        Prompt::message(QStringLiteral("PIT data zálohy závodu %1 nelze číst: %2").arg(raceId, error),
+            QStringLiteral("Chyba tisku"), Prompt::Icon::Error);
         return;
     }
     // The race number from the stored race, else from the backup index, else unknown.

@@ -27,8 +27,8 @@ public:
 
     // PrintRace: the main result print of a stored race. With `print` every page goes to the
     // printer (or a PDF); without, the first page of karts is shown in the preview.
-    PrintOutput::Result PrintRace(const QString &raceId, bool withLaps, bool twenty, bool print, int selectedCounter = 0,
-        bool quiet = false);
+    PrintOutput::Result PrintRace(
+        const QString &raceId, bool withLaps, bool twenty, bool print, int selectedCounter = 0, bool quiet = false);
     // The automatic print after a race: lap rows per "Typ tisku", the default template; the note
     // (where the PDF went, what failed) is kept for the status line.
     bool autoPrint(const QString &raceId);

@@ -51,7 +51,8 @@ Result print(const RacePrint &printing, const RacePrint::Prepared &prepared, boo
     if (printerError.isEmpty()) {
         result.note = QStringLiteral("Tiskárna není k dispozici, výsledky uloženy do PDF: ") + result.pdfPath;
     } else {
-        result.note = QStringLiteral("Tiskárna selhala (%1), výsledky uloženy do PDF: %2").arg(printerError, result.pdfPath);
+        result.note
+            = QStringLiteral("Tiskárna selhala (%1), výsledky uloženy do PDF: %2").arg(printerError, result.pdfPath);
         if (!quiet)
             Prompt::message(result.note, QStringLiteral("Chyba tisku"), Prompt::Icon::Warning);
     }
@@ -70,7 +71,8 @@ void preview(const RacePrint::Prepared &prepared, QWidget *parent)
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&renderer](QPrinter *p) {
         QString error;
         if (!renderer.print(p, &error))
-            Prompt::message(QStringLiteral("Náhled nelze vykreslit: ") + error, QStringLiteral("Chyba tisku"), Prompt::Icon::Error);
+            Prompt::message(
+                QStringLiteral("Náhled nelze vykreslit: ") + error, QStringLiteral("Chyba tisku"), Prompt::Icon::Error);
     });
     dialog.resize(1000, 800);
     dialog.exec();

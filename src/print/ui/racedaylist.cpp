@@ -77,10 +77,10 @@ QVariant RaceListModel::headerData(int section, Qt::Orientation orientation, int
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     if (m_columns == Columns::History) {
-        static const char *const heads[] = {"Datum", "Číslo", "Interní číslo", "Start", "Konec"};
+        static const char *const heads[] = { "Datum", "Číslo", "Interní číslo", "Start", "Konec" };
         return QString::fromUtf8(heads[section]);
     }
-    static const char *const heads[] = {"Číslo", "Interní číslo", "Uloženo"};
+    static const char *const heads[] = { "Číslo", "Interní číslo", "Uloženo" };
     return QString::fromUtf8(heads[section]);
 }
 
@@ -100,9 +100,8 @@ RaceDayList::RaceDayList(Loader loader, QWidget *parent)
     m_view->horizontalHeader()->setStretchLastSection(true);
     m_view->setWordWrap(false);
     connect(m_date, &QDateEdit::dateChanged, this, &RaceDayList::reload);
-    connect(m_view, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
-        Q_EMIT raceActivated(m_model->rows().at(index.row()).raceId);
-    });
+    connect(m_view, &QTableView::doubleClicked, this,
+        [this](const QModelIndex &index) { Q_EMIT raceActivated(m_model->rows().at(index.row()).raceId); });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new QLabel(QStringLiteral("Datum závodu:")));
@@ -142,11 +141,13 @@ QString RaceDayList::selectedForPrint() const
 {
     const QStringList ids = selectedRaceIds();
     if (ids.size() > 1) {
-        Prompt::message(QStringLiteral("Můžete označit maximálně jeden závod pro tisk!"), QStringLiteral("Pozor"), Prompt::Icon::Warning);
+        Prompt::message(QStringLiteral("Můžete označit maximálně jeden závod pro tisk!"), QStringLiteral("Pozor"),
+            Prompt::Icon::Warning);
         return QString();
     }
     if (ids.isEmpty()) {
-        Prompt::message(QStringLiteral("Není vybrán žádný závod pro tisk !"), QStringLiteral("Pozor"), Prompt::Icon::Warning);
+        Prompt::message(
+            QStringLiteral("Není vybrán žádný závod pro tisk !"), QStringLiteral("Pozor"), Prompt::Icon::Warning);
         return QString();
     }
     return ids.first();

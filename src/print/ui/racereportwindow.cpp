@@ -35,7 +35,8 @@ RaceReportWindow::RaceReportWindow(PrintCenter &center, Kind kind, QWidget *pare
     });
 
     m_templates = new TemplatePanel(center.printing().templates(),
-        pit ? QStringLiteral("Seznam parametrů v tiskových předlohách PIT Stop") : QStringLiteral("Seznam parametrů v tiskových předlohách"));
+        pit ? QStringLiteral("Seznam parametrů v tiskových předlohách PIT Stop")
+            : QStringLiteral("Seznam parametrů v tiskových předlohách"));
     m_templates->setParameterList(pit ? PitPrint::parameterList() : ResultList::parameterList());
 
     auto *right = new QWidget;
@@ -45,7 +46,7 @@ RaceReportWindow::RaceReportWindow(PrintCenter &center, Kind kind, QWidget *pare
         auto *box = new QGroupBox(QStringLiteral("Pořadí určovat"));
         auto *boxLayout = new QVBoxLayout(box);
         m_ranking = new QButtonGroup(this);
-        const QList<Ranking> rankings {Ranking::BestLap, Ranking::LapsAndTime};
+        const QList<Ranking> rankings { Ranking::BestLap, Ranking::LapsAndTime };
         for (int i = 0; i < rankings.size(); ++i) {
             auto *b = new QRadioButton(ResultList::caption(rankings.at(i)));
             m_ranking->addButton(b, i);
@@ -63,9 +64,9 @@ RaceReportWindow::RaceReportWindow(PrintCenter &center, Kind kind, QWidget *pare
         if (raceId.isEmpty())
             return;
         QString error;
-        const auto prepared = m_kind == Kind::Pit
-            ? m_center.printing().PreparePit(raceId, row.counter, &error)
-            : m_center.printing().PrepareResultList(raceId, ResultList::Ranking(m_ranking->checkedId()), row.counter, &error);
+        const auto prepared = m_kind == Kind::Pit ? m_center.printing().PreparePit(raceId, row.counter, &error)
+                                                  : m_center.printing().PrepareResultList(raceId,
+                                                      ResultList::Ranking(m_ranking->checkedId()), row.counter, &error);
         if (!prepared)
             return;
         TemplateEditor editor(m_center.printing().templates(), row, prepared->sections, this);
@@ -87,13 +88,13 @@ RaceReportWindow::RaceReportWindow(PrintCenter &center, Kind kind, QWidget *pare
     auto *leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
     leftLayout->addWidget(m_races, 1);
-    for (QPushButton *b : {previewButton, printButton, lastButton})
+    for (QPushButton *b : { previewButton, printButton, lastButton })
         leftLayout->addWidget(b);
     auto *split = new QSplitter;
     split->addWidget(left);
     split->addWidget(right);
     split->setStretchFactor(1, 3);
-    split->setSizes({380, 700});
+    split->setSizes({ 380, 700 });
     m_status = new QLabel;
     m_status->setWordWrap(true);
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -122,7 +123,8 @@ void RaceReportWindow::preview()
     QString error;
     const auto prepared = m_kind == Kind::Pit
         ? m_center.printing().PreparePit(id, m_templates->selectedCounter(), &error)
-        : m_center.printing().PrepareResultList(id, ResultList::Ranking(m_ranking->checkedId()), m_templates->selectedCounter(), &error);
+        : m_center.printing().PrepareResultList(
+            id, ResultList::Ranking(m_ranking->checkedId()), m_templates->selectedCounter(), &error);
     if (!prepared) {
         if (!error.isEmpty())
             Prompt::message(error, QStringLiteral("Chyba tisku"), Prompt::Icon::Warning);
@@ -152,8 +154,8 @@ void RaceReportWindow::printLastToday()
 {
     m_races->setDate(lapora::toQDate(Clock::now()));
     if (m_races->rows().isEmpty()) {
-        Prompt::message(QStringLiteral("Dnes ještě nebyl uložen žádný závod, zvolte jiný den"), QStringLiteral("Data nenalezena"),
-            Prompt::Icon::Information);
+        Prompt::message(QStringLiteral("Dnes ještě nebyl uložen žádný závod, zvolte jiný den"),
+            QStringLiteral("Data nenalezena"), Prompt::Icon::Information);
         return;
     }
     m_races->view()->selectRow(int(m_races->rows().size()) - 1);

@@ -56,7 +56,8 @@ void ReportPageView::paintEvent(QPaintEvent *)
     m_renderer->paintPage(painter, std::min(m_page, m_renderer->pageCount() - 1), dpi);
 }
 
-TemplateEditor::TemplateEditor(TemplateStore &store, const TemplateStore::Row &row, const QList<ReportSection> &sample, QWidget *parent)
+TemplateEditor::TemplateEditor(
+    TemplateStore &store, const TemplateStore::Row &row, const QList<ReportSection> &sample, QWidget *parent)
     : QDialog(parent)
     , m_store(store)
     , m_row(row)

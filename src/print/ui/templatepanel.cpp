@@ -77,7 +77,7 @@ QVariant TemplateListModel::headerData(int section, Qt::Orientation orientation,
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    static const char *const heads[] = {"Název", "Popis", "Výchozí", "Vzor", "Modifikováno"};
+    static const char *const heads[] = { "Název", "Popis", "Výchozí", "Vzor", "Modifikováno" };
     return QString::fromUtf8(heads[section]);
 }
 
@@ -119,7 +119,8 @@ void TemplatePanel::createWidgets()
             reload();
     });
     connect(m_copy, &QPushButton::clicked, this, [this] {
-        if (TemplateCommands::copy(m_store, selectedRows(), [this](QString &name) { return askName(name); }, Clock::now()))
+        if (TemplateCommands::copy(
+                m_store, selectedRows(), [this](QString &name) { return askName(name); }, Clock::now()))
             reload();
     });
     connect(m_rename, &QPushButton::clicked, this, [this] {
@@ -135,9 +136,8 @@ void TemplatePanel::createWidgets()
         m_definitionText->setPlainText(rows.size() == 1 ? rows.first().text : QString());
         m_definition->setVisible(true);
     });
-    connect(m_parameters, &QPushButton::clicked, this, [this] {
-        Prompt::message(m_parameterList, m_parameterCaption, Prompt::Icon::Information);
-    });
+    connect(m_parameters, &QPushButton::clicked, this,
+        [this] { Prompt::message(m_parameterList, m_parameterCaption, Prompt::Icon::Information); });
 
     m_definition = new QWidget;
     m_definitionText = new QPlainTextEdit;
@@ -164,8 +164,8 @@ void TemplatePanel::createWidgets()
             TemplateCommands::importFrom(m_store, rows, QString(), Clock::now()); // says why not
             return;
         }
-        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Import předlohy"), QString(),
-            QStringLiteral("Lapora_Sestava (*.pts)"));
+        const QString path = QFileDialog::getOpenFileName(
+            this, QStringLiteral("Import předlohy"), QString(), QStringLiteral("Lapora_Sestava (*.pts)"));
         if (!path.isEmpty() && TemplateCommands::importFrom(m_store, rows, path, Clock::now()))
             reload();
     });
@@ -180,7 +180,7 @@ void TemplatePanel::createWidgets()
     m_definition->setVisible(false);
 
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {m_setDefault, m_delete, m_copy, m_rename, m_edit, m_show, m_parameters})
+    for (QPushButton *b : { m_setDefault, m_delete, m_copy, m_rename, m_edit, m_show, m_parameters })
         buttons->addWidget(b);
     buttons->addStretch();
     auto *layout = new QVBoxLayout(this);
@@ -201,8 +201,8 @@ void TemplatePanel::reload()
 {
     QString error;
     if (!m_store.ensureTable(&error))
-        Prompt::message(QStringLiteral("Tabulku tiskových předloh nelze založit: ") + error, QStringLiteral("Databáze Erorr"),
-            Prompt::Icon::Error);
+        Prompt::message(QStringLiteral("Tabulku tiskových předloh nelze založit: ") + error,
+            QStringLiteral("Databáze Erorr"), Prompt::Icon::Error);
     m_model->setRows(m_store.list(m_module, &error));
     m_definition->setVisible(false);
     updateButtons();
@@ -240,8 +240,8 @@ void TemplatePanel::updateButtons()
 bool TemplatePanel::askName(QString &name)
 {
     bool ok = false;
-    const QString answer = QInputDialog::getText(this, QStringLiteral("Nastavení jména předlohy"), QStringLiteral("Název předlohy:"),
-        QLineEdit::Normal, name, &ok);
+    const QString answer = QInputDialog::getText(this, QStringLiteral("Nastavení jména předlohy"),
+        QStringLiteral("Název předlohy:"), QLineEdit::Normal, name, &ok);
     if (!ok)
         return false;
     name = answer.left(60);

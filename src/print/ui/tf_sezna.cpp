@@ -106,7 +106,7 @@ void TF_sezna::createWidgets()
     m_kartCount = new QLabel;
     m_namedCount = new QLabel;
     m_karts = new QTableWidget(0, 2);
-    m_karts->setHorizontalHeaderLabels({QStringLiteral("Kára"), QStringLiteral("Jméno jezdce")});
+    m_karts->setHorizontalHeaderLabels({ QStringLiteral("Kára"), QStringLiteral("Jméno jezdce") });
     m_karts->verticalHeader()->hide();
     m_karts->horizontalHeader()->setStretchLastSection(true);
     m_karts->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -128,8 +128,9 @@ void TF_sezna::createWidgets()
     auto *edit = new QPushButton(QStringLiteral("Editace jezdců v uloženém závodě"));
     edit->setToolTip(QStringLiteral("Oprava jmen jezdců v již uloženém závodě."));
     auto *copy = new QPushButton(QStringLiteral("Kopírovat jezdce do schránky"));
-    copy->setToolTip(QStringLiteral("Tato funkce zkopíruje jména jezdců do schránky, pro použití například v definicích pro "
-                                    "budoucí závody. "));
+    copy->setToolTip(
+        QStringLiteral("Tato funkce zkopíruje jména jezdců do schránky, pro použití například v definicích pro "
+                       "budoucí závody. "));
     auto *print = new QPushButton(QStringLiteral("Tisk vybraného"));
     print->setToolTip(QStringLiteral("Vytiskne označený závod dle specifikací automatického tisku."));
     auto *preview = new QPushButton(QStringLiteral("Náhled vybraného"));
@@ -156,7 +157,7 @@ void TF_sezna::createWidgets()
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *buttons = new QVBoxLayout;
-    for (QPushButton *b : {m_best, edit, copy, print, preview, sheets, exportButton})
+    for (QPushButton *b : { m_best, edit, copy, print, preview, sheets, exportButton })
         buttons->addWidget(b);
     buttons->addStretch();
     buttons->addWidget(close);
@@ -189,7 +190,9 @@ void TF_sezna::rebuildDays()
 
 QString TF_sezna::monthTable() const
 {
-    return QStringLiteral("data%1%2").arg(m_year->value() % 100, 2, 10, QLatin1Char('0')).arg(m_month->currentIndex() + 1, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("data%1%2")
+        .arg(m_year->value() % 100, 2, 10, QLatin1Char('0'))
+        .arg(m_month->currentIndex() + 1, 2, 10, QLatin1Char('0'));
 }
 
 void TF_sezna::LoadRaceList(Trigger trigger)
@@ -202,8 +205,8 @@ void TF_sezna::LoadRaceList(Trigger trigger)
         : QDate();
     // Engine errors while the list loads are ignored: the list shows what could be read.
     QString error;
-    m_model->setRows(RaceHistory::races(m_center.archive(), monthTable(), day,
-        trigger == Trigger::Search ? m_search->text() : QString(), &error));
+    m_model->setRows(RaceHistory::races(
+        m_center.archive(), monthTable(), day, trigger == Trigger::Search ? m_search->text() : QString(), &error));
     m_found->setText(QString::number(m_model->rowCount()));
 }
 
@@ -269,11 +272,13 @@ QString TF_sezna::SelectedHistoryRace() const
 {
     const QModelIndexList rows = m_races->selectionModel()->selectedRows();
     if (rows.size() >= 2) {
-        Prompt::message(QStringLiteral("Můžete označit jen jeden řádek!!"), QStringLiteral("Pozor"), Prompt::Icon::Information);
+        Prompt::message(
+            QStringLiteral("Můžete označit jen jeden řádek!!"), QStringLiteral("Pozor"), Prompt::Icon::Information);
         return QString();
     }
     if (rows.isEmpty()) {
-        Prompt::message(QStringLiteral("Musíte označit nějaký řádek!!"), QStringLiteral("Pozor"), Prompt::Icon::Information);
+        Prompt::message(
+            QStringLiteral("Musíte označit nějaký řádek!!"), QStringLiteral("Pozor"), Prompt::Icon::Information);
         return QString();
     }
     return m_model->rows().at(rows.first().row()).raceId;
@@ -293,7 +298,8 @@ void TF_sezna::copyNames()
     int named = 0;
     for (const QString &name : lapora::DriverName::namesFromText(m_namesText))
         named += !name.isEmpty();
-    Prompt::message(QStringLiteral("Do schránky bylo zkopírováno: ") + QString::number(named) + QStringLiteral(" jezdců"),
+    Prompt::message(
+        QStringLiteral("Do schránky bylo zkopírováno: ") + QString::number(named) + QStringLiteral(" jezdců"),
         QStringLiteral("Dokončeno."), Prompt::Icon::Information);
 }
 
@@ -306,8 +312,9 @@ void TF_sezna::editNames()
         return;
     }
     const RaceHistory::RaceRow race = m_model->rows().at(rows.first().row());
-    if (Prompt::question(QStringLiteral("Opravdu chcete editovat jezdce v uloženém závodě s číslem ") + QString::number(race.raceNumber)
-                + QStringLiteral(" a interním číslem: ") + race.raceId + QStringLiteral(" ?"),
+    if (Prompt::question(QStringLiteral("Opravdu chcete editovat jezdce v uloženém závodě s číslem ")
+                + QString::number(race.raceNumber) + QStringLiteral(" a interním číslem: ") + race.raceId
+                + QStringLiteral(" ?"),
             QStringLiteral("Pokračovat v editaci ?"))
         == Prompt::Button::No)
         return;
@@ -322,7 +329,8 @@ void TF_sezna::editNames()
     if (auto *heading = dialog.findChild<QLabel *>())
         heading->setText(QStringLiteral("Zpětná editace pro závod: ") + race.raceId);
     if (dialog.exec() == QDialog::Accepted) {
-        if (!m_center.archive().UpdateStoredDriverNames(race.raceId, lapora::DriverName::namesText(dialog.names()), &error))
+        if (!m_center.archive().UpdateStoredDriverNames(
+                race.raceId, lapora::DriverName::namesText(dialog.names()), &error))
             Prompt::message(error, QStringLiteral("Chyba databáze"), Prompt::Icon::Error);
     }
     showDetails();

@@ -72,9 +72,9 @@ void TFTisk::createWidgets()
     form->addRow(QStringLiteral("Text druhého řádku hlavičky:"), m_line2);
 
     auto *typeBox = new QGroupBox(QStringLiteral("Typ tisku"));
-    m_type = radioGroup(this, typeBox, {QStringLiteral("S rozpisem kol"), QStringLiteral("Bez rozpisu kol")});
+    m_type = radioGroup(this, typeBox, { QStringLiteral("S rozpisem kol"), QStringLiteral("Bez rozpisu kol") });
     m_zeroLapGroup = new QGroupBox(QStringLiteral("Tisk 0 kol"));
-    m_zeroLap = radioGroup(this, m_zeroLapGroup, {QStringLiteral("ANO"), QStringLiteral("NE")});
+    m_zeroLap = radioGroup(this, m_zeroLapGroup, { QStringLiteral("ANO"), QStringLiteral("NE") });
     auto *typeRow = new QHBoxLayout;
     typeRow->addWidget(typeBox);
     typeRow->addWidget(m_zeroLapGroup);
@@ -85,17 +85,19 @@ void TFTisk::createWidgets()
     columnsLayout->addWidget(new QLabel(QStringLiteral("A4 na výšku               A4 na šířku")));
     m_columns = new QComboBox;
     for (int n = 5; n <= 14; ++n)
-        m_columns->addItem(QStringLiteral("%1 %2").arg(n).arg(n <= 9 ? QStringLiteral("(A4 na výšku)") : QStringLiteral("(A4 na šířku)")));
+        m_columns->addItem(QStringLiteral("%1 %2").arg(n).arg(
+            n <= 9 ? QStringLiteral("(A4 na výšku)") : QStringLiteral("(A4 na šířku)")));
     columnsLayout->addWidget(m_columns);
     auto *roundBox = new QGroupBox(QStringLiteral("Zaokrouhlení časů"));
-    m_round = radioGroup(this, roundBox, {QStringLiteral("Na setiny"), QStringLiteral("Na tisíciny")});
+    m_round = radioGroup(this, roundBox, { QStringLiteral("Na setiny"), QStringLiteral("Na tisíciny") });
     auto *columnsRow = new QHBoxLayout;
     columnsRow->addWidget(columnsBox);
     columnsRow->addWidget(roundBox);
     form->addRow(columnsRow);
 
     auto *orderBox = new QGroupBox(QStringLiteral("Pořadí sloupců"));
-    m_order = radioGroup(this, orderBox, {QStringLiteral("Podle čísla káry"), QStringLiteral("Podle nejrychlejšího kola")});
+    m_order = radioGroup(
+        this, orderBox, { QStringLiteral("Podle čísla káry"), QStringLiteral("Podle nejrychlejšího kola") });
     form->addRow(orderBox);
 
     m_distance = new QCheckBox(QStringLiteral("Tisknout ujetou dráhu"));
@@ -118,8 +120,9 @@ void TFTisk::createWidgets()
 
     m_advert = new QCheckBox(QStringLiteral("Tisknout reklamu na konci reportu "));
     m_advertText = new QPlainTextEdit;
-    m_advertText->setPlaceholderText(QStringLiteral("Reklama pod čarou na konci reportu. Máte k dispozici 1000 znaků, rozmístění \r\n"
-                                                    "řádků je na Vás. Pěčlivě volte měřítko tisku, pro optimální rozmístění na stránku"));
+    m_advertText->setPlaceholderText(
+        QStringLiteral("Reklama pod čarou na konci reportu. Máte k dispozici 1000 znaků, rozmístění \r\n"
+                       "řádků je na Vás. Pěčlivě volte měřítko tisku, pro optimální rozmístění na stránku"));
     m_advertText->setMaximumHeight(80);
     m_clearAdvert = new QPushButton(QStringLiteral("Smazání celého textu reklamy"));
     connect(m_clearAdvert, &QPushButton::clicked, m_advertText, &QPlainTextEdit::clear);
@@ -135,9 +138,9 @@ void TFTisk::createWidgets()
     form->addRow(m_clearAdvert);
 
     // Every control edits the print settings at once: the prints read them as they are shown.
-    for (QButtonGroup *g : {m_type, m_round, m_zeroLap, m_order})
+    for (QButtonGroup *g : { m_type, m_round, m_zeroLap, m_order })
         connect(g, &QButtonGroup::idClicked, this, &TFTisk::takeSettings);
-    for (QCheckBox *c : {m_advert, m_record, m_recordHere, m_distance, m_lapSheets})
+    for (QCheckBox *c : { m_advert, m_record, m_recordHere, m_distance, m_lapSheets })
         connect(c, &QCheckBox::toggled, this, &TFTisk::takeSettings);
     connect(m_columns, &QComboBox::currentIndexChanged, this, &TFTisk::takeSettings);
     connect(m_nameLength, &QSpinBox::valueChanged, this, &TFTisk::takeSettings);
@@ -145,11 +148,15 @@ void TFTisk::createWidgets()
     connect(m_line2, &QLineEdit::textEdited, this, &TFTisk::takeSettings);
     connect(m_advertText, &QPlainTextEdit::textChanged, this, &TFTisk::takeSettings);
 
-    m_templates = new TemplatePanel(m_center.printing().templates(), QStringLiteral("Seznam parametrů v tiskových předlohách"));
+    m_templates
+        = new TemplatePanel(m_center.printing().templates(), QStringLiteral("Seznam parametrů v tiskových předlohách"));
     m_templates->setParameterList(QStringLiteral(
-        "1 Parametr - Text prvního řádku hlavičky\n2 Parametr - Text druhého řádku hlavičky\n3 Parametr - Číslo závodu\n"
-        "4 Parametr - Datum závodu\n5 Parametr - Název tratě\n6 Parametr - Počet kár v závodě\n7 Parametr - Délka 1 kola\n"
-        "8 Parametr - Start závodu\n9 Parametr - Konec závodu\n10 Parametr - Doba trvání závodu\n11 Parametr - Stránka\n"
+        "1 Parametr - Text prvního řádku hlavičky\n2 Parametr - Text druhého řádku hlavičky\n3 Parametr - Číslo "
+        "závodu\n"
+        "4 Parametr - Datum závodu\n5 Parametr - Název tratě\n6 Parametr - Počet kár v závodě\n7 Parametr - Délka 1 "
+        "kola\n"
+        "8 Parametr - Start závodu\n9 Parametr - Konec závodu\n10 Parametr - Doba trvání závodu\n11 Parametr - "
+        "Stránka\n"
         "12 Parametr - Počet stránek\n13 Parametr - Záhlaví prvního sloupce, 14.. Parametr - záhlaví kár (jméno/kára)\n"
         "Za záhlavími kár: text reklamy, interní číslo závodu, rekord tratě\n"
         "Pole dat: Sloupec_0 (kolo / popis řádku), Sloupec_1 .. Sloupec_n (časy kár)"));
@@ -158,7 +165,8 @@ void TFTisk::createWidgets()
         if (raceId.isEmpty())
             return;
         QString error;
-        const auto prepared = m_center.printing().PrepareRace(raceId, m_center.printing().settings().withLaps(), false, false, 0, &error);
+        const auto prepared = m_center.printing().PrepareRace(
+            raceId, m_center.printing().settings().withLaps(), false, false, 0, &error);
         if (!prepared) {
             if (!error.isEmpty())
                 Prompt::message(error, QStringLiteral("Chyba tisku"), Prompt::Icon::Warning);
@@ -200,7 +208,7 @@ void TFTisk::createWidgets()
     auto *leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
     leftLayout->addWidget(m_races, 1);
-    for (QPushButton *b : {printButton, previewButton, quickButton, sheetsButton, exportButton})
+    for (QPushButton *b : { printButton, previewButton, quickButton, sheetsButton, exportButton })
         leftLayout->addWidget(b);
 
     auto *right = new QWidget;
@@ -214,7 +222,7 @@ void TFTisk::createWidgets()
     split->addWidget(left);
     split->addWidget(right);
     split->setStretchFactor(1, 3);
-    split->setSizes({380, 900});
+    split->setSizes({ 380, 900 });
 
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(m_status, 1);
@@ -283,7 +291,8 @@ void TFTisk::saveSettings()
     takeSettings();
     QString error;
     if (!m_center.printing().saveSettings(&error))
-        Prompt::message(QStringLiteral("Nastavení tisku se nepodařilo uložit: ") + error, QStringLiteral("Chyba"), Prompt::Icon::Error);
+        Prompt::message(QStringLiteral("Nastavení tisku se nepodařilo uložit: ") + error, QStringLiteral("Chyba"),
+            Prompt::Icon::Error);
     else
         showResult(QStringLiteral("Nastavení tisku uloženo."));
 }
@@ -315,10 +324,11 @@ void TFTisk::quickPrintLast()
     m_races->setDate(lapora::toQDate(Clock::now()));
     const auto &rows = m_races->rows();
     if (rows.isEmpty()) {
-        Prompt::message(QStringLiteral("Dnes ještě nebyla uskutečněna žádná jízda, zvolte jiný den"), QStringLiteral("Data nenalezena"),
-            Prompt::Icon::Information);
+        Prompt::message(QStringLiteral("Dnes ještě nebyla uskutečněna žádná jízda, zvolte jiný den"),
+            QStringLiteral("Data nenalezena"), Prompt::Icon::Information);
         return;
     }
-    const PrintOutput::Result r = m_center.PrintRace(rows.last().raceId, m_center.printing().settings().withLaps(), false, true);
+    const PrintOutput::Result r
+        = m_center.PrintRace(rows.last().raceId, m_center.printing().settings().withLaps(), false, true);
     showResult(r.note);
 }
