@@ -95,6 +95,7 @@ RaceReportWindow::RaceReportWindow(PrintCenter &center, Kind kind, QWidget *pare
     split->addWidget(right);
     split->setStretchFactor(1, 3);
     split->setSizes({ 380, 700 });
+    left->setMinimumWidth(340);
     m_status = new QLabel;
     m_status->setWordWrap(true);
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
