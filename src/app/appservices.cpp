@@ -1,6 +1,7 @@
 #include "app/appservices.h"
 
 #include "common/paths.h"
+#include "print/ui/printcenter.h"
 #include "race/racestate.h"
 #include "settings/programsettings.h"
 #include "settings/trackmanager.h"
@@ -42,4 +43,14 @@ void AppServices::mergeTop10(const RaceState &race, const RaceData &data, lapora
 void AppServices::writeRecordNameFlag(bool value)
 {
     WriteGlobalBool(Paths::programIni(), QStringLiteral("ch_jmeno"), value);
+}
+
+bool AppServices::printRace(const QString &raceId)
+{
+    return m_printer ? m_printer->autoPrint(raceId) : StoreServices::printRace(raceId);
+}
+
+QString AppServices::printNote() const
+{
+    return m_printer ? m_printer->lastNote() : QString();
 }

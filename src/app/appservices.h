@@ -2,6 +2,7 @@
 
 #include "store/storeservices.h"
 
+class PrintCenter;
 class Top10Services;
 class TrackManager;
 
@@ -19,8 +20,13 @@ public:
     void mergeTop10(const RaceState &race, const RaceData &data, lapora::Ms recordLimit, int protectiveDays) override;
     void setTop10(Top10Services *top10) { m_top10 = top10; }
     void writeRecordNameFlag(bool value) override;
+    // The automatic print after a race goes to the printing (not owned; may be null).
+    void setPrinter(PrintCenter *printer) { m_printer = printer; }
+    bool printRace(const QString &raceId) override;
+    QString printNote() const override;
 
 private:
     TrackManager &m_tracks;
     Top10Services *m_top10 = nullptr;
+    PrintCenter *m_printer = nullptr;
 };

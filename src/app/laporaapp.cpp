@@ -35,6 +35,7 @@
 #include "store/ui/saveprogress.h"
 #include "store/ui/tf_zalohyp.h"
 #include "settings/ui/settingswindow.h"
+#include "print/ui/printcenter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -58,6 +59,9 @@ LaporaApp::~LaporaApp()
 {
     // Windows first: they hold references to the core objects.
     m_htmlMonitorsUi.reset();
+    if (m_services)
+        m_services->setPrinter(nullptr);
+    m_printCenter.reset();
     m_backupOverview.reset();
     m_saveProgress.reset();
     m_servicePanel.reset();
@@ -141,6 +145,23 @@ void LaporaApp::createDataModule()
     // A race that could not be stored waits in a recovery file in the data root.
     m_services->setRecoveryFolder(Paths::root());
     m_engine->setUnsavedRaces(UnsavedRace::offerStoring(m_store->archive(), Paths::root()));
+    createPrinting();
+}
+
+void LaporaApp::createPrinting()
+{
+    RacePrint::Paths paths;
+    paths.programIni = Paths::programIni();
+    paths.windowsIni = Paths::windowsIni();
+    paths.trackIni = Paths::trackIni();
+    paths.pts = Paths::pts();
+    paths.output = Paths::root() + QStringLiteral("tisk/");
+    m_printCenter = std::make_unique<PrintCenter>(m_store->archive(), paths, m_mainWindow.get());
+    m_services->setPrinter(m_printCenter.get());
+    // Where a print went (a PDF without a printer) shows on the status line.
+    connect(m_printCenter.get(), &PrintCenter::note, this, [this](const QString &text) {
+        m_mainWindow->setStatusPanel(TF_Hlavni::kStatusPanels - 1, text, Qt::black, 0);
+    });
 }
 
 void LaporaApp::createSettingsWindow()
@@ -293,24 +314,29 @@ void LaporaApp::provideCommands()
     TF_Hlavni &w = *m_mainWindow;
     w.provideCommand(QStringLiteral("baze_test"),
                      [this] { ArchiveCommands::TestDatabaseCommand(m_store->archive(), Clock::now()); });
-    // The look-ups work; printing the race they find comes with the printing windows.
+    // "Tisk podle čísla" prints the race found with lap rows; "Zobrazit časy předchozí jízdy"
+    // previews the month's last race with twenty columns.
     w.provideCommand(QStringLiteral("Tiskdlecisla"), [this] {
         if (const auto id = ArchiveCommands::PrintByNumber(m_store->archive()))
-            m_mainWindow->setStatusPanel(TF_Hlavni::kStatusPanels - 1,
-                                         QStringLiteral("Závod ") + *id + QStringLiteral(" nalezen, tisk zatím není k dispozici"),
-                                         Qt::black, 0);
+            m_printCenter->PrintRace(*id, true, false, true);
     });
     w.provideCommand(QStringLiteral("Poslednicislo"), [this] {
         if (const auto id = ArchiveCommands::PreviousRace(m_store->archive(), Clock::now()))
-            m_mainWindow->setStatusPanel(TF_Hlavni::kStatusPanels - 1,
-                                         QStringLiteral("Předchozí jízda: závod ") + *id
-                                             + QStringLiteral(", tisk zatím není k dispozici"),
-                                         Qt::black, 0);
+            m_printCenter->PrintRace(*id, true, true, false);
     });
+    w.provideCommand(QStringLiteral("HlavniTisk"), [this] { m_printCenter->openMainPrint(); });
+    w.provideCommand(QStringLiteral("Listina"), [this] { m_printCenter->openResultList(); });
+    w.provideCommand(QStringLiteral("TiskPIT"), [this] { m_printCenter->openPitPrint(); });
+    w.provideCommand(QStringLiteral("Seznam"), [this] { m_printCenter->openHistory(); });
+    w.provideCommand(QStringLiteral("zmeny"), [this] { m_printCenter->showChanges(); });
     w.provideCommand(QStringLiteral("Zalohy"), [this] {
-        if (!m_backupOverview)
+        if (!m_backupOverview) {
             m_backupOverview = std::make_unique<TF_ZalohyP>(m_store->backup(), m_store->archive(), Paths::programIni(),
                                                             Paths::temp());
+            m_backupOverview->setPitPrinter([this](const QString &raceId) {
+                m_printCenter->previewPitFromBackup(m_store->backup(), raceId, m_backupOverview.get());
+            });
+        }
         m_backupOverview->show();
         m_backupOverview->raise();
     });

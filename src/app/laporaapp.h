@@ -28,6 +28,7 @@ class StoreModule;
 class TF_ZalohyP;
 class PassProcessor;
 class ReplyBatcher;
+class PrintCenter;
 class PassSoundQueue;
 class QSoundEffect;
 class RaceEngine;
@@ -66,6 +67,7 @@ public:
     ProgramSettings &settings() { return m_settings; }
     LinkState &link() { return m_link; }
     RampLink &rampLink() { return *m_rampLink; }
+    PrintCenter &printCenter() { return *m_printCenter; }
     PassProcessor &passes() { return *m_passes; }
     PitTracker &pits() { return *m_pits; }
     LapEditor &lapEditor() { return *m_lapEditor; }
@@ -87,6 +89,7 @@ private:
     void createMonitors();
     void refreshLinkPanels();
     void createDataModule();
+    void createPrinting();
     void restoreRunningRace();
     void provideCommands();
     void writeMissingSettingsFiles();
@@ -121,4 +124,5 @@ private:
     std::unique_ptr<MonitorSettings> m_monitorSettings;
     std::unique_ptr<HtmlMonitors> m_htmlMonitors;
     std::unique_ptr<HtmlMonitorsUi> m_htmlMonitorsUi;
+    std::unique_ptr<PrintCenter> m_printCenter;
 };

@@ -87,12 +87,14 @@ void RaceEngine::initialise()
 void RaceEngine::showIdle(int nextNumber)
 {
     const QString text = kIdle + QString::number(nextNumber);
+    // What the automatic print told (where its PDF went) stays on the status bar until the next start.
+    const QString note = m_printNote.isEmpty() ? QString() : QStringLiteral("   ") + m_printNote;
     if (m_unsavedRaces.isEmpty()) {
-        setStatus(text, text, Color::Navy);
+        setStatus(text, text + note, Color::Navy);
         return;
     }
     const QString warning = QStringLiteral("   POZOR: neuložený závod číslo ") + m_unsavedRaces.join(QStringLiteral(", "));
-    setStatus(text + warning, text + warning, Color::Red);
+    setStatus(text + warning, text + warning + note, Color::Red);
 }
 
 void RaceEngine::setUnsavedRaces(const QStringList &raceNumbers)
@@ -169,6 +171,7 @@ void RaceEngine::StartRace()
     // A race being stored still owns the tables: the next one starts after it.
     if (m_race.RaceRunning || m_storing)
         return;
+    m_printNote.clear();
     RaceState &r = m_race;
     m_restored = false;
     r.StartTime = Clock::now();
@@ -540,6 +543,7 @@ void RaceEngine::onPrintTimer()
             setStatus(text, text, Color::Navy);
         }
         m_services.printRace(r.PrintRaceId);
+        m_printNote = m_services.printNote();
         r.PrintAtEnd = false;
     }
     if (r.RaceRunning) {

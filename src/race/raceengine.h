@@ -149,6 +149,7 @@ private:
     bool m_alarmArmed = false;
     bool m_storing = false;
     QStringList m_unsavedRaces;
+    QString m_printNote; // what the automatic print told, shown on the idle line until the next start
     bool m_restored = false;
     qint64 m_lastWallCheck = 0;
     qint64 m_lastMonotonicCheck = 0;

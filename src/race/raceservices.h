@@ -41,4 +41,7 @@ public:
 
     // Prints the stored race; returns false when nothing was printed.
     virtual bool printRace(const QString &raceId);
+    // What the last printRace has to tell on the idle status line (where its PDF went, why it
+    // failed); empty when nothing.
+    virtual QString printNote() const { return QString(); }
 };

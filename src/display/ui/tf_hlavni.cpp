@@ -97,13 +97,13 @@ void TF_Hlavni::createMenu()
     addCommand(view, QStringLiteral("S&ervisní okno TCP"), "ServisPanelTCP");
 
     QMenu *print = menuBar()->addMenu(QStringLiteral("&Tisk"));
-    m_printActions << addCommand(print, QStringLiteral("Vý&sledky a časy"));
+    m_printActions << addCommand(print, QStringLiteral("Vý&sledky a časy"), "HlavniTisk");
     m_raceLockedActions << addCommand(print, QStringLiteral("&Tisk podle čísla"), "Tiskdlecisla");
     print->addSeparator();
     addCommand(print, QStringLiteral("&Provozní statistiky"), "ProvozStat");
     print->addSeparator();
-    addCommand(print, QStringLiteral("&Výsledková listina"));
-    addCommand(print, QStringLiteral("T&isk PIT"));
+    addCommand(print, QStringLiteral("&Výsledková listina"), "Listina");
+    addCommand(print, QStringLiteral("T&isk PIT"), "TiskPIT");
 
     QMenu *service = menuBar()->addMenu(QStringLiteral("S&ervis"));
     m_settingsAction = addCommand(service, QStringLiteral("&Nastavení programu a tratí"), "Nastaveni");
@@ -353,7 +353,7 @@ void TF_Hlavni::applyDisplay()
     for (QAction *a : std::as_const(m_raceLockedActions))
         a->setEnabled(!d.raceLocked && m_provided.contains(a));
     for (QAction *a : std::as_const(m_printActions))
-        a->setEnabled(false);
+        a->setEnabled(m_provided.contains(a));
     m_editNamesAction->setEnabled(d.editDriverNamesEnabled);
     if (m_settingsWindow)
         m_settingsWindow->setRaceRunning(engine.state().RaceRunning, engine.restoredRace());

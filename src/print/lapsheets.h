@@ -1,0 +1,28 @@
+#pragma once
+
+#include "store/racearchive.h"
+
+#include <QString>
+#include <QStringList>
+
+// What the drivers take home and what other programs read: a lap sheet per driver (PDF: kart,
+// name, every lap with its time and speed, the best lap marked, position, gap and a lap-time
+// chart) and the whole race as CSV and JSON (every kart's laps in milliseconds). Files go to
+// the given folder, named by the race id (and the kart).
+namespace LapSheets {
+
+// "<race id>_kara<NN>.pdf"
+QString sheetFileName(const QString &raceId, int kart);
+// One PDF per kart with a lap 1; the paths written in *written. False at the first failure.
+bool writeSheets(
+    const RaceArchive::StoredRace &race, const QString &folder, QStringList *written, QString *error = nullptr);
+
+// "Kara;Jmeno;Kolo;Cas_ms" and one row per kart and lap with a time (lap 0 included), UTF-8
+// with a byte-order mark; names quoted as CSV wants.
+QByteArray csv(const RaceArchive::StoredRace &race);
+QByteArray json(const RaceArchive::StoredRace &race);
+// Writes "<race id>.csv" and "<race id>.json"; the paths in *written.
+bool writeExport(
+    const RaceArchive::StoredRace &race, const QString &folder, QStringList *written, QString *error = nullptr);
+
+} // namespace LapSheets

@@ -1,0 +1,152 @@
+#include "print/racehistory.h"
+
+#include "common/drivername.h"
+#include "common/timetext.h"
+#include "store/racearchive.h"
+#include "store/sqlvalues.h"
+#include "store/tablenames.h"
+
+#include <QSqlQuery>
+
+using namespace lapora;
+
+namespace RaceHistory {
+
+namespace {
+
+// The text with the LIKE wildcards and the escape character made plain.
+QString likeContaining(const QString &text)
+{
+    QString escaped;
+    for (const QChar c : text) {
+        if (c == u'%' || c == u'_' || c == u'\\')
+            escaped += u'\\';
+        escaped += c;
+    }
+    return u'%' + escaped + u'%';
+}
+
+QList<RaceRow> readRows(QSqlQuery &q)
+{
+    QList<RaceRow> rows;
+    while (q.next()) {
+        RaceRow r;
+        r.raceId = q.value(0).toString();
+        r.raceNumber = q.value(1).toInt();
+        r.date = SqlValues::dateOr0(q.value(2).toString());
+        r.start = SqlValues::timeOr0(q.value(3).toString());
+        r.end = SqlValues::timeOr0(q.value(4).toString());
+        r.savedAt = SqlValues::dateTimeOr0(q.value(5).toString());
+        rows.append(r);
+    }
+    return rows;
+}
+
+} // namespace
+
+QStringList monthNames()
+{
+    return { QStringLiteral("Leden"), QStringLiteral("Únor"), QStringLiteral("Březen"), QStringLiteral("Duben"),
+        QStringLiteral("Květen"), QStringLiteral("Červen"), QStringLiteral("Červenec"), QStringLiteral("Srpen"),
+        QStringLiteral("Září"), QStringLiteral("Říjen"), QStringLiteral("Listopad"), QStringLiteral("Prosinec") };
+}
+
+QStringList dayList(int year, int month)
+{
+    QStringList days { QStringLiteral(" ---") };
+    const int count = QDate(year, month, 1).daysInMonth();
+    for (int d = 1; d <= count; ++d)
+        days.append(QString::number(d));
+    return days;
+}
+
+QList<RaceRow> races(
+    RaceArchive &archive, const QString &monthTable, const QDate &day, const QString &search, QString *error)
+{
+    if (!TableNames::isMonthTable(monthTable) || !archive.TableFileExists(monthTable))
+        return {};
+    QString sql = QStringLiteral("SELECT DISTINCT Cislo, Posloupnost, Datum, Start, Konec, Ulozeno FROM ")
+        + TableNames::quoted(monthTable);
+    QStringList where;
+    QVariantList values;
+    const QString trimmed = search.trimmed();
+    if (!trimmed.isEmpty()) {
+        where.append(QStringLiteral("Jezdci LIKE ? ESCAPE '\\'"));
+        values.append(likeContaining(trimmed));
+    }
+    if (day.isValid()) {
+        where.append(QStringLiteral("Datum = ?"));
+        values.append(SqlValues::date(fromQDate(day)));
+    }
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    // One row per race: every lap row repeats the header, but a later save may differ in Ulozeno.
+    sql += QStringLiteral(" GROUP BY Cislo ORDER BY Cislo");
+    QSqlQuery q;
+    if (!archive.database().exec(sql, values, error, &q))
+        return {};
+    return readRows(q);
+}
+
+QList<RaceRow> pitRaces(RaceArchive &archive, const QDate &day, QString *error)
+{
+    const QString table = TableNames::PitTableName(TableNames::MonthTableName(fromQDate(day)));
+    if (!archive.TableFileExists(table))
+        return {};
+    QSqlQuery q;
+    if (!archive.database().exec(QStringLiteral("SELECT DISTINCT Cislo, Posloupnost, Datum, '', '', Ulozeno FROM ")
+                + TableNames::quoted(table) + QStringLiteral(" WHERE Datum = ? GROUP BY Cislo ORDER BY Cislo"),
+            { SqlValues::date(fromQDate(day)) }, error, &q))
+        return {};
+    return readRows(q);
+}
+
+bool details(RaceArchive &archive, const QString &monthTable, const QString &raceId, Details *out, QString *error)
+{
+    RaceArchive::StoredRace race;
+    if (!archive.LoadRace(raceId, monthTable, &race, error))
+        return false;
+    Details d;
+    d.trackName = race.trackName;
+    d.namesText = race.driverNames;
+    d.names = DriverName::namesFromText(race.driverNames);
+    for (const QString &name : std::as_const(d.names))
+        d.namedCount += !name.isEmpty();
+    for (int kart = 1; kart <= 99; ++kart) {
+        const bool any = std::any_of(
+            race.laps.cbegin(), race.laps.cend(), [kart](const QList<Ms> &row) { return row.value(kart - 1) != 0; });
+        if (any)
+            d.karts.append({ kart, d.names.value(kart - 1) });
+    }
+    *out = d;
+    return true;
+}
+
+FastestLap fastestLap(RaceArchive &archive, const QString &monthTable, const QString &raceId, QString *error)
+{
+    FastestLap best;
+    RaceArchive::StoredRace race;
+    if (!archive.LoadRace(raceId, monthTable, &race, error))
+        return best;
+    for (int kart = 1; kart <= 99; ++kart)
+        for (int lap = 1; lap < race.laps.size(); ++lap) {
+            const Ms t = race.laps.at(lap).value(kart - 1);
+            if (t != 0 && t < best.time) {
+                best.time = t;
+                best.kart = kart;
+                best.lap = lap;
+            }
+        }
+    return best;
+}
+
+QString fastestLapText(const FastestLap &lap)
+{
+    const QString text = TimeText::lap(lap.time);
+    if (text == QLatin1String("11:11.111"))
+        return QString();
+    return QStringLiteral("Nejrychlejší čas tohoto závodu: ") + text + u'\r' + QStringLiteral("měla ho kára číslo: ")
+        + QString::number(lap.kart) + QStringLiteral(" v ") + QString::number(lap.lap) + QStringLiteral(" kole");
+}
+
+} // namespace RaceHistory

@@ -1,0 +1,217 @@
+#include "print/raceprint.h"
+
+#include "common/prompt.h"
+#include "print/mainprint.h"
+#include "race/trackrecordeditor.h"
+#include "report/reportrenderer.h"
+#include "settings/tracksettings.h"
+#include "store/racearchive.h"
+#include "store/tablenames.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+
+#include "print/builtintemplates.h"
+
+Q_LOGGING_CATEGORY(lcPrint, "lapora.print")
+
+namespace {
+
+// Removes the temporary template file on every path out of the print.
+struct TemplateFileGuard {
+    QString path;
+    ~TemplateFileGuard() { TemplateStore::DeleteTemplateFiles(path); }
+};
+
+} // namespace
+
+RacePrint::RacePrint(RaceArchive &archive, const Paths &paths)
+    : m_archive(archive)
+    , m_paths(paths)
+    , m_templates(archive.database(), paths.pts)
+    , m_settings(LoadPrintSettings(paths.programIni, paths.windowsIni))
+{
+}
+
+void RacePrint::reloadSettings()
+{
+    m_settings = LoadPrintSettings(m_paths.programIni, m_paths.windowsIni);
+}
+
+bool RacePrint::saveSettings(QString *error) const
+{
+    return SavePrintSettings(m_settings, m_paths.programIni, m_paths.windowsIni, error);
+}
+
+bool RacePrint::installBuiltins(lapora::DateTimeMs now, QString *error)
+{
+    if (!m_templates.ensureTable(error))
+        return false;
+    for (const BuiltinTemplates::Builtin &b : BuiltinTemplates::all())
+        if (!m_templates.InstallBuiltinTemplate(b.module, b.name, b.text, b.description, now, nullptr, error))
+            return false;
+    return true;
+}
+
+std::optional<ReportTemplate> RacePrint::loadTemplate(const QString &module, int selectedCounter, QString *name)
+{
+    QString dbError;
+    std::optional<TemplateStore::Row> row = selectedCounter > 0 ? m_templates.byCounter(selectedCounter, &dbError)
+                                                                : m_templates.defaultOf(module, &dbError);
+    if (!row) {
+        Prompt::message(QStringLiteral("Pro tisk %1 není k dispozici žádná výchozí tisková předloha.").arg(module)
+                + (dbError.isEmpty() ? QString() : QStringLiteral("\n") + dbError),
+            QStringLiteral("Chybí předloha"), Prompt::Icon::Error);
+        return std::nullopt;
+    }
+    if (name)
+        *name = row->name;
+    QString why;
+    TemplateFileGuard guard { m_templates.WriteTemplateFile(row->counter, module, row->text, &why) };
+    if (guard.path.isEmpty()) {
+        qCWarning(lcPrint) << "temporary template file of" << module << "not written:" << why;
+        if (module == QLatin1String("TISK15R") || module == QLatin1String("TISK20R"))
+            Prompt::message(QStringLiteral("Pokus o zobrazeni dat selhal !"),
+                QStringLiteral("Chyba vytváření souboru ") + module.mid(4), Prompt::Icon::Error);
+        else
+            Prompt::message(QStringLiteral("Nepodařilo se vytvořit dočasný soubor předlohy: ") + module
+                    + QString::number(row->counter) + QStringLiteral(".pts"),
+                QStringLiteral("Chyba vytváření souboru"), Prompt::Icon::Error);
+        return std::nullopt;
+    }
+    QFile file(guard.path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Prompt::message(QStringLiteral("Nepodařilo se přečíst dočasný soubor předlohy: ") + guard.path,
+            QStringLiteral("Chyba vytváření souboru"), Prompt::Icon::Error);
+        return std::nullopt;
+    }
+    auto report = ReportTemplate::parse(QString::fromUtf8(file.readAll()), &why);
+    if (!report) {
+        Prompt::message(
+            QStringLiteral("Tisková předloha „%1“ (%2) je chybná, tisk se neprovede.\n%3").arg(row->name, module, why),
+            QStringLiteral("Chybná předloha"), Prompt::Icon::Error);
+        return std::nullopt;
+    }
+    return report;
+}
+
+std::optional<RacePrint::Prepared> RacePrint::PrepareRace(
+    const QString &raceId, bool withLaps, bool twenty, bool allPages, int selectedCounter, QString *error)
+{
+    const PrintSettings &settings = m_settings;
+    MainPrint::Request request;
+    request.columns = twenty ? 20 : settings.columns();
+    request.withLaps = withLaps;
+    request.allPages = allPages;
+    request.raceId = raceId;
+
+    Prepared p;
+    p.module = MainPrint::module(request.columns);
+    auto report = loadTemplate(p.module, selectedCounter, &p.templateName);
+    if (!report)
+        return std::nullopt;
+    RaceArchive::StoredRace race;
+    if (!m_archive.LoadRace(raceId, TableNames::MonthTableOfRace(raceId), &race, error))
+        return std::nullopt;
+
+    const TrackFile tracks(m_paths.trackIni);
+    QString holder;
+    const TrackRecord record = tracks.readRecord(race.trackName, nullptr, &holder);
+    TrackSettings track;
+    tracks.load(race.trackName, track);
+    request.record.time = record.present ? record.time : 0;
+    request.record.holder = holder;
+    request.record.lowerLimit = track.recordLimit();
+    request.record.printHolder = TrackRecordEditor::readNameFlag(m_paths.programIni);
+
+    p.report = *report;
+    p.sections = MainPrint::build(race, settings, request);
+    p.raceId = raceId;
+    p.fileName = raceId + u'_' + p.module + QStringLiteral(".pdf");
+    p.title = QStringLiteral("Výsledky závodu %1 (%2)").arg(race.raceNumber).arg(raceId);
+    return p;
+}
+
+std::optional<RacePrint::Prepared> RacePrint::PrepareResultList(
+    const QString &raceId, ResultList::Ranking ranking, int selectedCounter, QString *error)
+{
+    Prepared p;
+    p.module = ResultList::module(ranking);
+    auto report = loadTemplate(p.module, selectedCounter, &p.templateName);
+    if (!report)
+        return std::nullopt;
+    RaceArchive::StoredRace race;
+    if (!m_archive.LoadRace(raceId, TableNames::MonthTableOfRace(raceId), &race, error))
+        return std::nullopt;
+    p.report = *report;
+    p.sections = { ResultList::build(race, ranking) };
+    p.raceId = raceId;
+    p.fileName = raceId + u'_' + p.module + QStringLiteral(".pdf");
+    p.title = QStringLiteral("Výsledková listina závodu %1 (%2)").arg(race.raceNumber).arg(raceId);
+    return p;
+}
+
+std::optional<RacePrint::Prepared> RacePrint::PreparePit(const QString &raceId, int selectedCounter, QString *error)
+{
+    const QString monthTable = TableNames::MonthTableOfRace(raceId);
+    QList<PitEventRow> events;
+    if (!m_archive.LoadRacePits(raceId, monthTable, &events, error))
+        return std::nullopt;
+    PitPrint::Header header;
+    RaceArchive::StoredRace race;
+    if (m_archive.LoadRace(raceId, monthTable, &race)) {
+        header.raceNumber = QString::number(race.raceNumber);
+        header.raceDate = race.raceDate;
+        header.start = race.start;
+        header.end = race.end;
+        header.driverNames = race.driverNames;
+    } else {
+        header.raceNumber = QStringLiteral("unknown");
+    }
+    return PreparePitFrom(raceId, header, events, selectedCounter);
+}
+
+std::optional<RacePrint::Prepared> RacePrint::PreparePitFrom(
+    const QString &raceId, const PitPrint::Header &header, const QList<PitEventRow> &events, int selectedCounter)
+{
+    Prepared p;
+    p.module = PitPrint::module();
+    auto report = loadTemplate(p.module, selectedCounter, &p.templateName);
+    if (!report)
+        return std::nullopt;
+    p.report = *report;
+    p.sections = { PitPrint::build(raceId, header, events) };
+    p.raceId = raceId;
+    p.fileName = raceId + u'_' + p.module + QStringLiteral(".pdf");
+    p.title = QStringLiteral("PIT Stop závodu %1").arg(raceId);
+    return p;
+}
+
+std::optional<RacePrint::Prepared> RacePrint::PrepareChanges(int selectedCounter)
+{
+    Prepared p;
+    p.module = ChangeHistory::module();
+    auto report = loadTemplate(p.module, selectedCounter, &p.templateName);
+    if (!report)
+        return std::nullopt;
+    p.report = *report;
+    p.sections = { ChangeHistory::build() };
+    p.fileName = QStringLiteral("zmeny.pdf");
+    p.title = QStringLiteral("Poslední změny");
+    return p;
+}
+
+QString RacePrint::writePdf(const Prepared &prepared, QString *error) const
+{
+    if (!QDir().mkpath(m_paths.output)) {
+        if (error)
+            *error = QStringLiteral("Složku %1 nelze vytvořit.").arg(m_paths.output);
+        return QString();
+    }
+    const QString path = QDir(m_paths.output).filePath(prepared.fileName);
+    const ReportRenderer renderer(prepared.report, prepared.sections);
+    if (!renderer.writePdf(path, prepared.title, error))
+        return QString();
+    return path;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "print/raceprint.h"
+#include "print/ui/printoutput.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QWidget;
+class RaceArchive;
+class RunBackup;
+class TFTisk;
+class RaceReportWindow;
+
+// The printing of the program: the main result print and its callers, the result list, the PIT
+// print, the change history, the race history window and the drivers' lap sheets. Owns the
+// print windows; the application wires its commands to the main window.
+class PrintCenter : public QObject
+{
+    Q_OBJECT
+public:
+    PrintCenter(RaceArchive &archive, const RacePrint::Paths &paths, QWidget *mainWindow, QObject *parent = nullptr);
+    ~PrintCenter() override;
+
+    RacePrint &printing() { return m_print; }
+    RaceArchive &archive() { return m_archive; }
+
+    // PrintRace: the main result print of a stored race. With `print` every page goes to the
+    // printer (or a PDF); without, the first page of karts is shown in the preview.
+    PrintOutput::Result PrintRace(
+        const QString &raceId, bool withLaps, bool twenty, bool print, int selectedCounter = 0, bool quiet = false);
+    // The automatic print after a race: lap rows per "Typ tisku", the default template; the note
+    // (where the PDF went, what failed) is kept for the status line.
+    bool autoPrint(const QString &raceId);
+    QString lastNote() const { return m_lastNote; }
+
+    // The drivers' lap sheets of a stored race (one PDF per kart) and its CSV/JSON export, into
+    // the print folder; the note says where. A failure is told in a message box.
+    bool writeLapSheets(const QString &raceId, QWidget *parent = nullptr);
+    bool exportRace(const QString &raceId, QWidget *parent = nullptr);
+
+    void openMainPrint();
+    void openResultList();
+    void openPitPrint();
+    void openHistory(QWidget *parent = nullptr);
+    // The PIT print of a race from its running backup (the backup overview's command): preview,
+    // from which it can be printed.
+    void previewPitFromBackup(RunBackup &backup, const QString &raceId, QWidget *parent = nullptr);
+    void showChanges();
+
+    QWidget *mainWindow() const { return m_mainWindow; }
+    // The template selected in the main print window's grid (0: none, or the window is closed).
+    int selectedMainTemplate() const;
+
+Q_SIGNALS:
+    // Something for the status line: a PDF written, a printer that failed.
+    void note(const QString &text);
+
+private:
+    void tell(const QString &text);
+
+    RaceArchive &m_archive;
+    RacePrint m_print;
+    QWidget *m_mainWindow;
+    QString m_lastNote;
+    QPointer<TFTisk> m_mainPrint;
+    QPointer<RaceReportWindow> m_resultList;
+    QPointer<RaceReportWindow> m_pitPrint;
+};

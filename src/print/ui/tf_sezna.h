@@ -1,0 +1,77 @@
+#pragma once
+
+#include "print/racehistory.h"
+
+#include <QDialog>
+
+class PrintCenter;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTableView;
+class QTableWidget;
+class RaceListModel;
+
+// The race history "Historie závodů": the stored races of a month or a day, the search by a
+// driver's name, the participants and the fastest lap of a race, print and preview, the names
+// of a stored race edited afterwards and copied to the names clipboard, the drivers' lap sheets
+// and the export.
+class TF_sezna : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TF_sezna(PrintCenter &center, QWidget *parent = nullptr);
+
+    // Controls, for tests.
+    QSpinBox *year() const { return m_year; }
+    QComboBox *month() const { return m_month; }
+    QComboBox *day() const { return m_day; }
+    QLineEdit *search() const { return m_search; }
+    QTableView *raceView() const { return m_races; }
+    QLabel *foundLabel() const { return m_found; }
+    QTableWidget *participants() const { return m_karts; }
+    QLabel *trackLabel() const { return m_track; }
+    QLabel *kartCountLabel() const { return m_kartCount; }
+    QPushButton *bestButton() const { return m_best; }
+
+    enum class Trigger { Shown, YearOrMonth, Day, Search };
+    void LoadRaceList(Trigger trigger);
+    void showDetails();
+    void showBestTime();
+    void copyNames();
+    void editNames();
+    void printSelected();
+    void previewSelected();
+    // The one selected race id, else the refusal and an empty text.
+    QString SelectedHistoryRace() const;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createWidgets();
+    void rebuildDays();
+    void clearDetails();
+    QString monthTable() const;
+    QString selectedRaceExactlyOne() const;
+
+    PrintCenter &m_center;
+    QSpinBox *m_year = nullptr;
+    QComboBox *m_month = nullptr;
+    QComboBox *m_day = nullptr;
+    QLineEdit *m_search = nullptr;
+    QTableView *m_races = nullptr;
+    QObject *m_racesViewport = nullptr;
+    RaceListModel *m_model = nullptr;
+    QLabel *m_found = nullptr;
+    QLabel *m_track = nullptr;
+    QLabel *m_kartCount = nullptr;
+    QLabel *m_namedCount = nullptr;
+    QTableWidget *m_karts = nullptr;
+    QPushButton *m_best = nullptr;
+    QString m_namesText;
+    bool m_loading = false;
+};

@@ -1,0 +1,71 @@
+#include "report/reportlayout.h"
+
+using Band = ReportTemplate::Band;
+
+ReportLayout ReportLayout::build(const ReportTemplate &report, const QList<ReportSection> &sections)
+{
+    ReportLayout layout;
+    const double bodyHeight = report.bodySize().height();
+    const double header = report.band(Band::PageHeader).height;
+    const double columnHeader = report.band(Band::ColumnHeader).height;
+    const double footer = report.band(Band::PageFooter).height;
+    const double detail = report.band(Band::Detail).height;
+    const bool hasSummary = report.band(Band::Summary).present;
+    const double summary = report.band(Band::Summary).height;
+    const double bottom = bodyHeight - footer; // where the footer starts
+    // Bands lie on whole hundredths of a millimetre, so rounding never moves a row off the page.
+    constexpr double kEpsilon = 1e-6;
+
+    double y = 0;
+    auto newPage = [&](int section) {
+        if (!layout.pages.isEmpty()) {
+            Page &last = layout.pages.last();
+            if (report.band(Band::PageFooter).present)
+                last.bands.append({ Band::PageFooter, -1, bottom });
+        }
+        Page page;
+        page.section = section;
+        y = 0;
+        if (report.band(Band::PageHeader).present) {
+            page.bands.append({ Band::PageHeader, -1, y });
+            y += header;
+        }
+        if (report.band(Band::ColumnHeader).present) {
+            page.bands.append({ Band::ColumnHeader, -1, y });
+            y += columnHeader;
+        }
+        layout.pages.append(page);
+    };
+
+    for (int s = 0; s < sections.size(); ++s) {
+        newPage(s);
+        const qsizetype rows = sections.at(s).rows.size();
+        for (qsizetype r = 0; r < rows; ++r) {
+            if (y + detail > bottom + kEpsilon)
+                newPage(s);
+            layout.pages.last().bands.append({ Band::Detail, int(r), y });
+            y += detail;
+        }
+        if (hasSummary) {
+            if (y + summary > bottom + kEpsilon)
+                newPage(s);
+            layout.pages.last().bands.append({ Band::Summary, -1, y });
+            y += summary;
+        }
+    }
+    if (!layout.pages.isEmpty() && report.band(Band::PageFooter).present)
+        layout.pages.last().bands.append({ Band::PageFooter, -1, bottom });
+    return layout;
+}
+
+QList<int> ReportLayout::rowsPerPage() const
+{
+    QList<int> counts;
+    for (const Page &page : pages) {
+        int n = 0;
+        for (const PlacedBand &band : page.bands)
+            n += band.band == Band::Detail;
+        counts.append(n);
+    }
+    return counts;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "report/reportlayout.h"
+#include "report/reportsection.h"
+#include "report/reporttemplate.h"
+
+#include <QFont>
+#include <QGlyphRun>
+#include <QHash>
+
+#include <functional>
+
+class QPagedPaintDevice;
+class QPainter;
+
+// Draws a laid-out report with QPainter: on any paged device (QPdfWriter, QPrinter) or, page by
+// page, on a painter of the caller (a preview).
+class ReportRenderer
+{
+public:
+    ReportRenderer(const ReportTemplate &report, const QList<ReportSection> &sections);
+
+    const ReportTemplate &report() const { return m_report; }
+    const QList<ReportSection> &sections() const { return m_sections; }
+    const ReportLayout &layout() const { return m_layout; }
+    int pageCount() const { return int(m_layout.pages.size()); }
+
+    // The text of an item in a band of a page, as it is drawn (for tests and the preview).
+    QString itemText(const ReportTemplate::Item &item, int page, int row) const;
+    // All texts drawn on a page, top to bottom, band by band.
+    QStringList pageTexts(int page) const;
+
+    // Paints one page; the painter's origin is the paper's top left corner and `dpi` its dots per
+    // inch.
+    void paintPage(QPainter &painter, int page, double dpi) const;
+
+    // Sets the device to the template's paper and paints every page. `progress` is told after
+    // each page (done, total). False with a reason when the device refused.
+    using Progress = std::function<void(int done, int total)>;
+    bool print(QPagedPaintDevice *device, QString *error = nullptr, const Progress &progress = {}) const;
+    // Writes the whole report as a PDF file; the file is replaced only when it was written whole.
+    bool writePdf(
+        const QString &path, const QString &title, QString *error = nullptr, const Progress &progress = {}) const;
+
+private:
+    QFont fontOf(const ReportTemplate::Item &item) const;
+
+    ReportTemplate m_report;
+    QList<ReportSection> m_sections;
+    ReportLayout m_layout;
+    // Field columns of each section, per field name used by the template.
+    QList<QHash<QString, int>> m_fieldIndex;
+    // Shaped one-line texts per item, for the resolution they were shaped at.
+    struct ShapedText {
+        QList<QGlyphRun> runs;
+        double width = 0;
+    };
+    mutable QHash<const ReportTemplate::Item *, QHash<QString, ShapedText>> m_textCache;
+    mutable double m_textCacheDpi = 0;
+};

@@ -1,0 +1,148 @@
+#include "store/storefixture.h"
+
+#include "print/racehistory.h"
+#include "store/storeservices.h"
+
+#include <QTest>
+
+using namespace lapora;
+
+namespace {
+
+// Stores a race of March 2007 with the given karts' lap times (lap 0 first) and names.
+void store(StoreFixture &f, DateTimeMs start, int number, const QList<std::pair<int, QList<Ms>>> &karts,
+    const QStringList &names = {})
+{
+    RaceState race = StoreFixture::race(start, number);
+    RaceData data;
+    for (const auto &[kart, times] : karts) {
+        for (int lap = 0; lap < times.size(); ++lap)
+            data.setLap(lap, kart, times.at(lap));
+        data.PassCount[kart] = int(times.size());
+    }
+    for (int i = 0; i < names.size(); ++i)
+        data.DriverName[i + 1] = names.at(i);
+    SaveRaceExtras extras;
+    QString error;
+    QVERIFY2(
+        f.archive->SaveRace(QStringLiteral("data0703"), race, data, {}, extras, nullptr, &error), qPrintable(error));
+}
+
+} // namespace
+
+class TestRaceHistory : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void days_data()
+    {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<int>("month");
+        QTest::addColumn<int>("days");
+        QTest::newRow("February 2016") << 2016 << 2 << 29;
+        QTest::newRow("February 2015") << 2015 << 2 << 28;
+        QTest::newRow("February 2100") << 2100 << 2 << 28;
+        QTest::newRow("February 2000") << 2000 << 2 << 29;
+        QTest::newRow("April") << 2015 << 4 << 30;
+        QTest::newRow("December") << 2015 << 12 << 31;
+    }
+
+    void days()
+    {
+        QFETCH(int, year);
+        QFETCH(int, month);
+        QFETCH(int, days);
+        const QStringList list = RaceHistory::dayList(year, month);
+        QCOMPARE(list.size(), days + 1);
+        QCOMPARE(list.first(), QStringLiteral(" ---"));
+        QCOMPARE(list.at(1), QStringLiteral("1"));
+        QCOMPARE(list.last(), QString::number(days));
+    }
+
+    void raceListAndSearch_data()
+    {
+        QTest::addColumn<int>("day");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("raceIds");
+        QTest::newRow("whole month") << 0 << QString() << QStringList { "0703151230", "0703151300", "0703161000" };
+        QTest::newRow("one day") << 15 << QString() << QStringList { "0703151230", "0703151300" };
+        QTest::newRow("day without races") << 17 << QString() << QStringList();
+        QTest::newRow("part of a name") << 0 << QStringLiteral("vák") << QStringList { "0703151230", "0703161000" };
+        QTest::newRow("part of a name, one day") << 16 << QStringLiteral("  Nov  ") << QStringList { "0703161000" };
+        QTest::newRow("apostrophe") << 0 << QStringLiteral("O'Br") << QStringList { "0703151300" };
+        QTest::newRow("percent is plain") << 0 << QStringLiteral("%") << QStringList { "0703151300" };
+        QTest::newRow("underscore is plain") << 0 << QStringLiteral("a_b") << QStringList { "0703161000" };
+        QTest::newRow("underscore matches no other letter") << 0 << QStringLiteral("O_B") << QStringList();
+        QTest::newRow("backslash is plain") << 0 << QStringLiteral("\\") << QStringList();
+    }
+
+    void raceListAndSearch()
+    {
+        QFETCH(int, day);
+        QFETCH(QString, search);
+        QFETCH(QStringList, raceIds);
+        StoreFixture f;
+        store(f, StoreFixture::at(2007, 3, 15, 12, 30), 1, { { 1, { 5000, 30000, 31000 } }, { 2, { 5000, 30500 } } },
+            { QStringLiteral("Jan Novák") });
+        store(f, StoreFixture::at(2007, 3, 15, 13, 0), 2, { { 3, { 5000, 30000 } } },
+            { QString(), QString(), QStringLiteral("Pat O'Brien 100%") });
+        store(f, StoreFixture::at(2007, 3, 16, 10, 0), 1, { { 1, { 5000, 30000 } }, { 2, { 5000, 30300 } } },
+            { QStringLiteral("Eva Nováková"), QStringLiteral("a_b") });
+        QString error;
+        const QList<RaceHistory::RaceRow> rows = RaceHistory::races(
+            *f.archive, QStringLiteral("data0703"), day ? QDate(2007, 3, day) : QDate(), search, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QStringList ids;
+        for (const RaceHistory::RaceRow &r : rows)
+            ids.append(r.raceId);
+        QCOMPARE(ids, raceIds);
+        if (!rows.isEmpty() && rows.first().raceId == QLatin1String("0703151230")) {
+            QCOMPARE(rows.first().raceNumber, 1);
+            QCOMPARE(rows.first().start, hms(12, 30, 0));
+        }
+        // A month without a table is empty, not an error.
+        QCOMPARE(RaceHistory::races(*f.archive, QStringLiteral("data0704"), QDate(), search, &error).size(), 0);
+        QVERIFY(error.isEmpty());
+    }
+
+    void detailsAndFastestLap()
+    {
+        StoreFixture f;
+        // Kart 4 has only its zero lap; karts 2 and 9 share the best time, kart 2 at lap 3.
+        store(f, StoreFixture::at(2007, 3, 15, 12, 30), 1,
+            { { 2, { 5000, 31000, 30500, 30100 } }, { 4, { 4000 } }, { 9, { 6000, 30100, 30900 } },
+                { 7, { 3000, 30200 } } },
+            { QString(), QStringLiteral("Adam"), QString(), QString(), QString(), QString(), QString(), QString(),
+                QStringLiteral("Iva") });
+        RaceHistory::Details d;
+        QString error;
+        QVERIFY2(RaceHistory::details(*f.archive, QStringLiteral("data0703"), QStringLiteral("0703151230"), &d, &error),
+            qPrintable(error));
+        QCOMPARE(d.trackName, QStringLiteral("Hala"));
+        QList<int> karts;
+        for (const auto &k : d.karts)
+            karts.append(k.kart);
+        QCOMPARE(karts, (QList<int> { 2, 4, 7, 9 }));
+        QCOMPARE(d.karts.first().name, QStringLiteral("Adam"));
+        QCOMPARE(d.namedCount, 2);
+        QCOMPARE(d.names.size(), 99);
+
+        const RaceHistory::FastestLap best
+            = RaceHistory::fastestLap(*f.archive, QStringLiteral("data0703"), QStringLiteral("0703151230"));
+        QCOMPARE(best.kart, 2);
+        QCOMPARE(best.lap, 3);
+        QCOMPARE(RaceHistory::fastestLapText(best),
+            QStringLiteral("Nejrychlejší čas tohoto závodu: 00:30.100\rměla ho kára číslo: 2 v 3 kole"));
+
+        // A race with only zero laps has no fastest lap and no message.
+        store(f, StoreFixture::at(2007, 3, 15, 14, 0), 2, { { 4, { 4000 } } });
+        const RaceHistory::FastestLap none
+            = RaceHistory::fastestLap(*f.archive, QStringLiteral("data0703"), QStringLiteral("0703151400"));
+        QVERIFY(!none.found());
+        QCOMPARE(RaceHistory::fastestLapText(none), QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRaceHistory)
+#include "tst_racehistory.moc"
