@@ -1,10 +1,15 @@
 #include "app/appservices.h"
 
 #include "common/paths.h"
+#include "definitions/definitionstore.h"
 #include "race/racestate.h"
 #include "settings/programsettings.h"
 #include "settings/trackmanager.h"
 #include "store/top10services.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcDefinitions, "lapora.definitions")
 
 AppServices::AppServices(RaceArchive &archive, TrackManager &tracks)
     : StoreServices(archive, tracks.current())
@@ -42,4 +47,18 @@ void AppServices::mergeTop10(const RaceState &race, const RaceData &data, lapora
 void AppServices::writeRecordNameFlag(bool value)
 {
     WriteGlobalBool(Paths::programIni(), QStringLiteral("ch_jmeno"), value);
+}
+
+QStringList AppServices::definedDriverNames(lapora::DateTimeMs day, int raceNumber)
+{
+    if (!m_definitions)
+        return {};
+    QStringList names;
+    QString error;
+    // The race has started: a failed read leaves its names empty and is logged, the race goes on.
+    if (!m_definitions->LoadDefinedNames(raceNumber, day, &names, &error)) {
+        qCWarning(lcDefinitions) << "definitions of race" << raceNumber << "could not be read:" << error;
+        return {};
+    }
+    return names;
 }

@@ -2,6 +2,7 @@
 
 #include "store/storeservices.h"
 
+class DefinitionStore;
 class Top10Services;
 class TrackManager;
 
@@ -19,8 +20,12 @@ public:
     void mergeTop10(const RaceState &race, const RaceData &data, lapora::Ms recordLimit, int protectiveDays) override;
     void setTop10(Top10Services *top10) { m_top10 = top10; }
     void writeRecordNameFlag(bool value) override;
+    // The names defined for the race number of the day (the driver definitions).
+    QStringList definedDriverNames(lapora::DateTimeMs day, int raceNumber) override;
+    void setDefinitions(DefinitionStore *definitions) { m_definitions = definitions; }
 
 private:
     TrackManager &m_tracks;
     Top10Services *m_top10 = nullptr;
+    DefinitionStore *m_definitions = nullptr;
 };

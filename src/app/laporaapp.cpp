@@ -4,6 +4,10 @@
 #include "common/paths.h"
 #include "common/prompt.h"
 #include "common/timetext.h"
+#include "definitions/definitionstore.h"
+#include "definitions/driverdefinitions.h"
+#include "definitions/nameclipboard.h"
+#include "definitions/ui/tfdefinice.h"
 #include "display/ui/tf_hlavni.h"
 #include "display/pitpanelmodel.h"
 #include "race/lapeditor.h"
@@ -52,6 +56,8 @@ LaporaApp::LaporaApp(const Options &options, QObject *parent)
 LaporaApp::~LaporaApp()
 {
     // Windows first: they hold references to the core objects.
+    m_definitionsWindow.reset();
+    m_definitions.reset();
     m_backupOverview.reset();
     m_saveProgress.reset();
     m_servicePanel.reset();
@@ -99,6 +105,7 @@ void LaporaApp::start()
     // Monitors and TCP servers join the start-up here as they come.
     createSettingsWindow();
     createServicePanel();
+    createDefinitions();
     firstDisplay();
 }
 
@@ -231,6 +238,22 @@ void LaporaApp::createServicePanel()
     refreshLinkPanels();
 }
 
+void LaporaApp::createDefinitions()
+{
+    // The driver definitions of coming races: the race start takes the names defined for its
+    // number; the window lives for the whole run and watches race starts and ends.
+    m_definitionStore = std::make_unique<DefinitionStore>(m_store->archive().database());
+    m_services->setDefinitions(m_definitionStore.get());
+    m_nameClipboard = std::make_unique<NameClipboard>();
+    m_definitions = std::make_unique<DriverDefinitions>(
+        *m_definitionStore, *m_engine, *m_services, m_tracks->current(), *m_nameClipboard);
+    m_definitionsWindow = std::make_unique<TFDefinice>(*m_definitions, m_mainWindow.get());
+    connect(m_definitions.get(), &DriverDefinitions::runningRaceNamesChanged, m_mainWindow.get(),
+        &TF_Hlavni::rebuildLapChart);
+    connect(m_definitions.get(), &DriverDefinitions::runningRaceNamesChanged, m_mainWindow.get(),
+        &TF_Hlavni::driverNamesChanged);
+}
+
 void LaporaApp::restoreRunningRace()
 {
     const auto restored = RaceRecovery::FindAndRestore(m_store->backup(), ReadLastRun(Paths::programIni()), Clock::now());
@@ -275,6 +298,7 @@ void LaporaApp::provideCommands()
                                              + QStringLiteral(", tisk zatím není k dispozici"),
                                          Qt::black, 0);
     });
+    w.provideCommand(QStringLiteral("ActDefinice"), [this] { m_definitionsWindow->openModal(); });
     w.provideCommand(QStringLiteral("Zalohy"), [this] {
         if (!m_backupOverview)
             m_backupOverview = std::make_unique<TF_ZalohyP>(m_store->backup(), m_store->archive(), Paths::programIni(),

@@ -13,6 +13,10 @@
 #include <memory>
 #include <optional>
 
+class DefinitionStore;
+class DriverDefinitions;
+class NameClipboard;
+class TFDefinice;
 class HardwarePage;
 class LapEditor;
 class PitPanelModel;
@@ -78,6 +82,7 @@ private:
     void createSettingsWindow();
     void createRampLink();
     void createServicePanel();
+    void createDefinitions();
     void refreshLinkPanels();
     void createDataModule();
     void restoreRunningRace();
@@ -111,4 +116,8 @@ private:
     std::unique_ptr<TFServisStatus> m_servicePanel;
     std::unique_ptr<SaveProgress> m_saveProgress;
     std::unique_ptr<TF_ZalohyP> m_backupOverview;
+    std::unique_ptr<DefinitionStore> m_definitionStore;
+    std::unique_ptr<NameClipboard> m_nameClipboard;
+    std::unique_ptr<DriverDefinitions> m_definitions;
+    std::unique_ptr<TFDefinice> m_definitionsWindow;
 };
