@@ -23,6 +23,7 @@
 #include "ramp/ui/hardwarepage.h"
 #include "ramp/ui/tfservisstatus.h"
 #include "settings/trackmanager.h"
+#include "statistics/ui/tf_provoznistatistiky.h"
 #include "store/archivecommands.h"
 #include "store/backupservices.h"
 #include "store/racerecovery.h"
@@ -299,6 +300,10 @@ void LaporaApp::provideCommands()
                                          Qt::black, 0);
     });
     w.provideCommand(QStringLiteral("ActDefinice"), [this] { m_definitionsWindow->openModal(); });
+    w.provideCommand(QStringLiteral("ProvozStat"), [this] {
+        TF_ProvozniStatistiky statistics(m_store->archive().database(), m_mainWindow.get());
+        statistics.exec();
+    });
     w.provideCommand(QStringLiteral("Zalohy"), [this] {
         if (!m_backupOverview)
             m_backupOverview = std::make_unique<TF_ZalohyP>(m_store->backup(), m_store->archive(), Paths::programIni(),

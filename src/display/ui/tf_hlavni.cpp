@@ -97,7 +97,7 @@ void TF_Hlavni::createMenu()
     m_printActions << addCommand(print, QStringLiteral("Vý&sledky a časy"));
     m_raceLockedActions << addCommand(print, QStringLiteral("&Tisk podle čísla"), "Tiskdlecisla");
     print->addSeparator();
-    addCommand(print, QStringLiteral("&Provozní statistiky"));
+    addCommand(print, QStringLiteral("&Provozní statistiky"), "ProvozStat");
     print->addSeparator();
     addCommand(print, QStringLiteral("&Výsledková listina"));
     addCommand(print, QStringLiteral("T&isk PIT"));
