@@ -119,6 +119,8 @@ void TFstamesgr::rebuild()
     km->setColor(Qt::green);
     rides->setColor(Qt::blue);
     hours->setColor(Qt::yellow);
+    for (QBarSet *set : { laps, km, rides, hours })
+        set->setLabelColor(Qt::black);
     QList<QBarSet *> sets { laps };
     for (auto [set, box] : { std::pair { km, m_km }, std::pair { rides, m_rides }, std::pair { hours, m_hours } }) {
         if (box->isChecked())
@@ -158,7 +160,9 @@ void TFstamesgr::rebuild()
     m_chart->addAxis(axisY, Qt::AlignLeft);
     for (QAbstractBarSeries *s : series) {
         s->setLabelsVisible(true);
-        s->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
+        s->setLabelsPosition(m_arrangement == Arrangement::SideBySide || m_arrangement == Arrangement::Behind
+                ? QAbstractBarSeries::LabelsOutsideEnd
+                : QAbstractBarSeries::LabelsCenter);
         s->setLabelsPrecision(6);
         m_chart->addSeries(s);
         s->attachAxis(axisX);
