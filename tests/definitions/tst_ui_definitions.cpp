@@ -1,11 +1,15 @@
 #include "app/laporaapp.h"
 #include "common/clock.h"
 #include "common/drivername.h"
+#include "common/inifile.h"
 #include "common/paths.h"
 #include "definitions/definitionstore.h"
 #include "definitions/ui/tfdefinice.h"
 #include "display/ui/tf_hlavni.h"
 #include "race/raceengine.h"
+#include "ramp/ramplink.h"
+#include "sim/simulatedadapter.h"
+#include "sim/tracksimulator.h"
 #include "statistics/statisticsrun.h"
 #include "store/storemodule.h"
 #include "store/tablenames.h"
@@ -27,8 +31,9 @@
 
 using namespace lapora;
 
-// The driver definitions window in the whole program, offscreen, with a manual clock: names
-// are typed for a coming race, races are run by hand and stored.
+// The driver definitions window in the whole program, offscreen, with a manual clock, on the
+// simulated track (ramp 1 measures laps and starts races): names are typed for a coming race,
+// the karts drive and the races are stored.
 class DefinitionsWindowTest : public QObject
 {
     Q_OBJECT
@@ -45,13 +50,17 @@ private:
     TFDefinice &window() { return *m_app->mainWindow().findChild<TFDefinice *>(); }
     // Opens the window as the operator does (F7) and runs `inside` while it is shown modally.
     void withWindow(const std::function<void(TFDefinice &)> &inside);
-    void runRace(const QList<int> &karts);
+    // Karts pass ramp 1: the first pass starts the race; each kart drives its zero lap and one
+    // lap of 30 s; STOP ends the race, which is stored.
+    void runRace(const QList<int> &karts, const std::function<void()> &during = {});
+    void run(Ms ms);
     QList<DefinitionRow> definitions(int race);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<ManualClock> m_clock;
     std::unique_ptr<ScriptedPrompt> m_prompt;
     std::unique_ptr<LaporaApp> m_app;
+    SimulatedAdapter *m_sim = nullptr;
 };
 
 void DefinitionsWindowTest::init()
@@ -61,9 +70,43 @@ void DefinitionsWindowTest::init()
     m_clock = std::make_unique<ManualClock>(fromQDate(QDate(2026, 6, 20)) + hms(17, 0, 0));
     Clock::install(m_clock.get());
     m_prompt = std::make_unique<ScriptedPrompt>();
-    m_app = std::make_unique<LaporaApp>(LaporaApp::Options());
+
+    IniFile hw(Paths::hwIni());
+    hw.writeBool("Rampa1", "Aktivni", true);
+    hw.writeInt("Rampa1", "Adresa", 1);
+    hw.writeBool("Rampa1", "ProData", true);
+    hw.writeBool("Rampa1", "ProStart", true);
+    for (const char *ramp : { "Rampa2", "Rampa3", "Rampa4" })
+        hw.writeBool(ramp, "Aktivni", false);
+    hw.writeBool("Rele1", "Aktivni", false);
+    QVERIFY(hw.save());
+    IniFile program(Paths::programIni());
+    program.writeBool("Global", "Ch_autostart", true);
+    program.writeInt("Global", "ed_autostart_minuty", 0);
+    program.writeInt("Global", "ed_autostart_sekundy", 5);
+    program.writeBool("Global", "Ch_test", false);
+    QVERIFY(program.save());
+
+    LaporaApp::Options options;
+    SimulatorConfig sim;
+    sim.karts = 0; // the test drives every pass itself
+    sim.rampPresent = { true, false, false, false };
+    sim.relayPresent = false;
+    options.simulator = sim;
+    options.linkMode = LinkTimer::Mode::Manual;
+    m_app = std::make_unique<LaporaApp>(options);
     m_app->start();
+    m_sim = static_cast<SimulatedAdapter *>(m_app->rampLink().adapter());
+    run(2000);
     m_prompt->clear();
+}
+
+void DefinitionsWindowTest::run(Ms ms)
+{
+    for (Ms t = 0; t < ms; t += 10) {
+        m_clock->advance(10);
+        m_app->rampLink().runDueTimers();
+    }
 }
 
 void DefinitionsWindowTest::cleanup()
@@ -90,24 +133,34 @@ void DefinitionsWindowTest::withWindow(const std::function<void(TFDefinice &)> &
     QVERIFY(!window().isVisible());
 }
 
-void DefinitionsWindowTest::runRace(const QList<int> &karts)
+void DefinitionsWindowTest::runRace(const QList<int> &karts, const std::function<void()> &during)
 {
     RaceEngine &engine = m_app->engine();
-    engine.startButton();
+    QVERIFY(!engine.state().RaceRunning);
+    for (int kart : karts) {
+        m_sim->simulator().addPass(1, kart, Clock::now(), 80);
+        run(500);
+    }
     QVERIFY(engine.state().RaceRunning);
-    const DateTimeMs start = engine.state().StartTime;
-    for (int kart : karts)
-        engine.recordZeroPass(kart, start + 5000 + kart, 5000 + kart, QStringLiteral("80"), false);
-    for (int kart : karts)
-        engine.recordLap(kart, start + 35000 + kart, 30000, QStringLiteral("80"));
-    m_clock->advance(40000);
+    if (during)
+        during();
+    run(30000);
+    for (int kart : karts) {
+        m_sim->simulator().addPass(1, kart, Clock::now(), 80);
+        run(500);
+    }
     engine.stopButton();
     for (int i = 0; i < 120 && engine.state().RaceRunning; ++i) {
         m_clock->advance(1000);
         engine.onCoolDownTick();
     }
     QVERIFY(!engine.state().RaceRunning);
-    m_clock->advance(hms(0, 2, 0));
+    // The protective pause before the next automatic start.
+    for (int i = 0; i < 10; ++i) {
+        m_clock->advance(1000);
+        engine.onAutostartTick();
+    }
+    run(60000);
 }
 
 QList<DefinitionRow> DefinitionsWindowTest::definitions(int race)
@@ -150,32 +203,23 @@ void DefinitionsWindowTest::definedNamesReachTheStoredRace()
     QCOMPARE(definitions(2).size(), 2);
 
     runRace({ 3, 7 });
+    QCOMPARE(m_app->engine().state().RaceNumber, 1);
     QCOMPARE(m_app->engine().data().DriverName[3], QString()); // race 1 has no definitions
 
-    // While race 2 runs, the offered numbers start at 3.
-    m_app->engine().startButton();
-    QCOMPARE(m_app->engine().state().RaceNumber, 2);
-    QCOMPARE(m_app->engine().data().DriverName[3], odd);
-    QCOMPARE(m_app->engine().data().DriverName[7], QStringLiteral("Novák Jan"));
-    withWindow([&](TFDefinice &w) {
-        QCOMPARE(w.findChild<QLabel *>(QStringLiteral("PanelHlaska"))->text(),
-            QStringLiteral("Beží závod číslo: 2       Přístí závod číslo: 3"));
-        QCOMPARE(w.raceItem(0)->text(), QStringLiteral("3"));
+    // Kart 9 starts race 2, which takes the names defined for it; meanwhile the window offers
+    // the numbers from 3 on.
+    QString raceId;
+    runRace({ 9, 3, 7 }, [&] {
+        raceId = m_app->engine().state().RaceId;
+        QCOMPARE(m_app->engine().state().RaceNumber, 2);
+        QCOMPARE(m_app->engine().data().DriverName[3], odd);
+        QCOMPARE(m_app->engine().data().DriverName[7], QStringLiteral("Novák Jan"));
+        withWindow([&](TFDefinice &w) {
+            QCOMPARE(w.findChild<QLabel *>(QStringLiteral("PanelHlaska"))->text(),
+                QStringLiteral("Beží závod číslo: 2       Přístí závod číslo: 3"));
+            QCOMPARE(w.raceItem(0)->text(), QStringLiteral("3"));
+        });
     });
-    const DateTimeMs start = m_app->engine().state().StartTime;
-    for (int kart : { 3, 7, 9 })
-        m_app->engine().recordZeroPass(kart, start + 5000, 5000, QStringLiteral("80"), false);
-    for (int kart : { 3, 7, 9 })
-        m_app->engine().recordLap(kart, start + 35000, 30000, QStringLiteral("80"));
-    m_clock->advance(40000);
-    m_app->engine().stopButton();
-    for (int i = 0; i < 120 && m_app->engine().state().RaceRunning; ++i) {
-        m_clock->advance(1000);
-        m_app->engine().onCoolDownTick();
-    }
-    QVERIFY(!m_app->engine().state().RaceRunning);
-    const QString raceId = m_app->engine().state().RaceId;
-
     RaceArchive &archive = m_app->store().archive();
     RaceArchive::StoredRace stored;
     QVERIFY(archive.LoadRace(raceId, TableNames::MonthTableName(Clock::now()), &stored));
@@ -194,7 +238,8 @@ void DefinitionsWindowTest::definedNamesReachTheStoredRace()
     QVERIFY2(StatisticsRun::runAll(archive.database(), request, &report, &message), qPrintable(message));
     QCOMPARE(report.races, 2);
     QCOMPARE(report.karts.size(), 3);
-    QCOMPARE(report.totalLaps(), 10);
+    // Five zero laps and five laps; the karts that started a race have a zero lap of no time.
+    QCOMPARE(report.totalLaps(), 8);
 }
 
 void DefinitionsWindowTest::kartBoxTakesOnlyKartNumbers_data()
