@@ -41,9 +41,10 @@ bool fillMonth(RaceArchive &archive)
     for (int day = 1; day <= kDays; ++day) {
         const QDate date(2026, 3, day);
         for (int race = 0; race < kRacesPerDay; ++race) {
-            const QString id = date.toString(QStringLiteral("yyMMdd")) + QStringLiteral("%1%2")
-                                                                             .arg(8 + race / 6, 2, 10, QLatin1Char('0'))
-                                                                             .arg(race % 6 * 10, 2, 10, QLatin1Char('0'));
+            const QString id = date.toString(QStringLiteral("yyMMdd"))
+                + QStringLiteral("%1%2")
+                      .arg(8 + race / 6, 2, 10, QLatin1Char('0'))
+                      .arg(race % 6 * 10, 2, 10, QLatin1Char('0'));
             const bool euro = race % 10 == 9;
             for (int lap = 0; lap <= kLaps; ++lap) {
                 int c = 0;
@@ -54,7 +55,8 @@ bool fillMonth(RaceArchive &archive)
                 insert.bindValue(c++, SqlValues::moneyUnits(euro ? 12.5 : 150 + race % 3 * 50));
                 insert.bindValue(c++, euro ? QStringLiteral("EUR") : QStringLiteral("Kč"));
                 for (int kart = 1; kart <= kKarts; ++kart)
-                    insert.bindValue(c++, SqlValues::time(lap == 0 ? 4000 + kart * 10 : 28000 + (kart * 37 + lap * 11) % 4000));
+                    insert.bindValue(
+                        c++, SqlValues::time(lap == 0 ? 4000 + kart * 10 : 28000 + (kart * 37 + lap * 11) % 4000));
                 if (!insert.exec())
                     return false;
             }

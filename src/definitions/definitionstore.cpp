@@ -31,8 +31,8 @@ bool DefinitionStore::DeleteRaceDefinitions(int race, DateTimeMs date, QString *
 
 bool DefinitionStore::DeleteDefinition(int race, int kart, DateTimeMs date, QString *error)
 {
-    return m_db.exec(QStringLiteral("DELETE FROM ") + table()
-            + QStringLiteral(" WHERE Datum = ? AND Posloupnost = ? AND Kara = ?"),
+    return m_db.exec(
+        QStringLiteral("DELETE FROM ") + table() + QStringLiteral(" WHERE Datum = ? AND Posloupnost = ? AND Kara = ?"),
         { SqlValues::date(date), race, kart }, error);
 }
 
@@ -109,8 +109,8 @@ bool DefinitionStore::SetDefinition(int race, int kart, const QString &name, int
 
 bool DefinitionStore::SetDefinition(int race, int kart, const QString &name, DateTimeMs date, QString *error)
 {
-    return SetDefinition(race, kart, name, 0, QString(), SqlValues::yesNo(true), SqlValues::yesNo(false), QString(),
-        date, error);
+    return SetDefinition(
+        race, kart, name, 0, QString(), SqlValues::yesNo(true), SqlValues::yesNo(false), QString(), date, error);
 }
 
 bool DefinitionStore::SwapDefinitions(int race, int other, DateTimeMs date, QString *error)
@@ -124,8 +124,8 @@ bool DefinitionStore::SwapDefinitions(int race, int other, DateTimeMs date, QStr
     if (!m_db.transaction(error))
         return false;
     const QString day = SqlValues::date(date);
-    const QString move
-        = QStringLiteral("UPDATE ") + table() + QStringLiteral(" SET Posloupnost = ? WHERE Datum = ? AND Posloupnost = ?");
+    const QString move = QStringLiteral("UPDATE ") + table()
+        + QStringLiteral(" SET Posloupnost = ? WHERE Datum = ? AND Posloupnost = ?");
     const bool ok = (count == 0 || m_db.exec(move, { kParkingRace, day, other }, error))
         && m_db.exec(move, { other, day, race }, error)
         && (count == 0 || m_db.exec(move, { race, day, kParkingRace }, error));

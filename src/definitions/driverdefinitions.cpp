@@ -170,8 +170,9 @@ bool DriverDefinitions::storeName(const QString &text)
     if (!DriverName::acceptTyped(text))
         return false;
     QString error;
-    const bool ok = text.trimmed().isEmpty() ? m_store.DeleteDefinition(m_definitionRace, m_definitionKart, today(), &error)
-                                             : m_store.SetDefinition(m_definitionRace, m_definitionKart, text, today(), &error);
+    const bool ok = text.trimmed().isEmpty()
+        ? m_store.DeleteDefinition(m_definitionRace, m_definitionKart, today(), &error)
+        : m_store.SetDefinition(m_definitionRace, m_definitionKart, text, today(), &error);
     if (!ok) {
         showError(error);
         return false;
@@ -193,11 +194,11 @@ bool DriverDefinitions::deleteRow(qint64 counter)
 
 bool DriverDefinitions::deleteWholeRace()
 {
-    const auto answer = Prompt::question(
-        QStringLiteral("Opravdu chcete smazat všechny nastavené jména pro budoucí závod číslo: ")
-            + QString::number(m_definitionRace) + QStringLiteral(" ?"),
-        QStringLiteral("Potrvďte mazání celé definice"), Prompt::Icon::Warning,
-        Prompt::Buttons(Prompt::Button::Yes) | Prompt::Button::No, Prompt::Button::No);
+    const auto answer
+        = Prompt::question(QStringLiteral("Opravdu chcete smazat všechny nastavené jména pro budoucí závod číslo: ")
+                + QString::number(m_definitionRace) + QStringLiteral(" ?"),
+            QStringLiteral("Potrvďte mazání celé definice"), Prompt::Icon::Warning,
+            Prompt::Buttons(Prompt::Button::Yes) | Prompt::Button::No, Prompt::Button::No);
     if (answer != Prompt::Button::Yes)
         return false;
     QString error;
@@ -210,13 +211,13 @@ bool DriverDefinitions::deleteWholeRace()
 
 bool DriverDefinitions::loadFromTrack()
 {
-    const auto answer = Prompt::question(
-        QStringLiteral("Tato fuknce smaže všechny nastavené jména pro příští závod číslo: ")
-            + QString::number(m_definitionRace)
-            + QStringLiteral(" a nahradí je jmény, které jsou definovány na aktuálně zvolené traťi: ") + m_track.nazev
-            + kCr + QStringLiteral("Chcete pokračovat ?"),
-        confirmCaption(), Prompt::Icon::Question, Prompt::Buttons(Prompt::Button::Yes) | Prompt::Button::No,
-        Prompt::Button::No);
+    const auto answer
+        = Prompt::question(QStringLiteral("Tato fuknce smaže všechny nastavené jména pro příští závod číslo: ")
+                + QString::number(m_definitionRace)
+                + QStringLiteral(" a nahradí je jmény, které jsou definovány na aktuálně zvolené traťi: ")
+                + m_track.nazev + kCr + QStringLiteral("Chcete pokračovat ?"),
+            confirmCaption(), Prompt::Icon::Question, Prompt::Buttons(Prompt::Button::Yes) | Prompt::Button::No,
+            Prompt::Button::No);
     if (answer != Prompt::Button::Yes)
         return false;
     const DateTimeMs day = today();
@@ -285,9 +286,10 @@ void DriverDefinitions::fillRunningRace()
     const bool backedUp = m_engine.setDriverNames(names);
     Q_EMIT runningRaceNamesChanged();
     if (!backedUp)
-        Prompt::message(QStringLiteral("POZOR selhalo vložení jezdců do zálohy."), QStringLiteral("Chyba"),
-            Prompt::Icon::Error);
-    Prompt::message((onlyMissing ? QStringLiteral("Bylo doplněno: ") : QStringLiteral("Bylo doplněno, nebo nahrazeno: "))
+        Prompt::message(
+            QStringLiteral("POZOR selhalo vložení jezdců do zálohy."), QStringLiteral("Chyba"), Prompt::Icon::Error);
+    Prompt::message(
+        (onlyMissing ? QStringLiteral("Bylo doplněno: ") : QStringLiteral("Bylo doplněno, nebo nahrazeno: "))
             + nameCount(count),
         doneCaption(), Prompt::Icon::Information);
 }

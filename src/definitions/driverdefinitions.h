@@ -28,8 +28,8 @@ public:
     static constexpr int kComingRaces = 5;
     static constexpr int kWatchIntervalMs = 1000;
 
-    DriverDefinitions(DefinitionStore &store, RaceEngine &engine, RaceServices &services,
-        const TrackSettings &track, NameClipboard &clipboard, QObject *parent = nullptr);
+    DriverDefinitions(DefinitionStore &store, RaceEngine &engine, RaceServices &services, const TrackSettings &track,
+        NameClipboard &clipboard, QObject *parent = nullptr);
 
     // State the window shows.
     const std::array<int, kComingRaces> &comingRaces() const { return m_comingRaces; }

@@ -39,8 +39,8 @@ QString monthName(int month)
 QString dateText(const QDate &day)
 {
     const QLocale czech(QLocale::Czech, QLocale::CzechRepublic);
-    return day.toString(QStringLiteral("d.M.yyyy")) + QStringLiteral("       (") + czech.dayName(day.dayOfWeek())
-        + u' ' + QString::number(day.day()) + u' ' + czech.standaloneMonthName(day.month()) + u' '
+    return day.toString(QStringLiteral("d.M.yyyy")) + QStringLiteral("       (") + czech.dayName(day.dayOfWeek()) + u' '
+        + QString::number(day.day()) + u' ' + czech.standaloneMonthName(day.month()) + u' '
         + QString::number(day.year()) + u')';
 }
 
@@ -112,7 +112,8 @@ void TimeSum::addWholeSeconds(const TimeSum &other)
 QList<StatisticsField> StatisticsReport::fields() const
 {
     if (isTurnover(type))
-        return { { QStringLiteral("Zavody"), 20 }, { QStringLiteral("Ceny_KC"), 15 }, { QStringLiteral("Ceny_EUR"), 15 } };
+        return { { QStringLiteral("Zavody"), 20 }, { QStringLiteral("Ceny_KC"), 15 },
+            { QStringLiteral("Ceny_EUR"), 15 } };
     return { { QStringLiteral("Kara"), 2 }, { QStringLiteral("Pocet_kol"), 5 }, { QStringLiteral("Pocet_jizd"), 5 },
         { QStringLiteral("Provozni_hod"), 10 }, { QStringLiteral("Celkova_draha"), 10 } };
 }

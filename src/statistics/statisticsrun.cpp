@@ -185,12 +185,13 @@ void StatisticsRun::finish()
             m_report.karts.append(m_karts[kart]);
 
     // Prices in the order in which the races (by Cislo) first charged them; Kč before EUR.
-    std::sort(m_races.begin(), m_races.end(), [](const RaceTotals &a, const RaceTotals &b) { return a.raceId < b.raceId; });
+    std::sort(
+        m_races.begin(), m_races.end(), [](const RaceTotals &a, const RaceTotals &b) { return a.raceId < b.raceId; });
     QList<PriceFigures> crowns, euros;
     for (const RaceTotals &race : std::as_const(m_races)) {
         QList<PriceFigures> &list = race.euro ? euros : crowns;
-        auto it = std::find_if(list.begin(), list.end(),
-            [&](const PriceFigures &p) { return p.priceUnits == race.priceUnits; });
+        auto it = std::find_if(
+            list.begin(), list.end(), [&](const PriceFigures &p) { return p.priceUnits == race.priceUnits; });
         if (it == list.end()) {
             list.append({ race.euro, race.priceUnits, 0 });
             it = list.end() - 1;

@@ -139,12 +139,24 @@ void DefinitionsTest::clipboardEntries_data()
     QTest::addColumn<QString>("kart99");
 
     const QString full = QStringLiteral("Eva,") + QString(97, u',') + QStringLiteral("Zdeněk,");
-    QTest::newRow("a stored race's text of 99 commas") << full << 2 << "Eva" << "" << "Zdeněk";
-    QTest::newRow("fewer commas fill as many karts") << "Eva,Petr," << 2 << "Eva" << "Petr" << "";
-    QTest::newRow("text after the last comma is not used") << "Eva,Petr" << 1 << "Eva" << "" << "";
-    QTest::newRow("no comma at all") << "Eva" << 0 << "" << "" << "";
-    QTest::newRow("entries beyond 99 are ignored") << full + QStringLiteral("Navíc,") << 2 << "Eva" << "" << "Zdeněk";
-    QTest::newRow("odd characters stay") << "O'Neil \"Bob\" 100%," << 1 << "O'Neil \"Bob\" 100%" << "" << "";
+    QTest::newRow("a stored race's text of 99 commas") << full << 2 << "Eva"
+                                                       << ""
+                                                       << "Zdeněk";
+    QTest::newRow("fewer commas fill as many karts") << "Eva,Petr," << 2 << "Eva"
+                                                     << "Petr"
+                                                     << "";
+    QTest::newRow("text after the last comma is not used") << "Eva,Petr" << 1 << "Eva"
+                                                           << ""
+                                                           << "";
+    QTest::newRow("no comma at all") << "Eva" << 0 << ""
+                                     << ""
+                                     << "";
+    QTest::newRow("entries beyond 99 are ignored") << full + QStringLiteral("Navíc,") << 2 << "Eva"
+                                                   << ""
+                                                   << "Zdeněk";
+    QTest::newRow("odd characters stay") << "O'Neil \"Bob\" 100%," << 1 << "O'Neil \"Bob\" 100%"
+                                         << ""
+                                         << "";
 }
 
 void DefinitionsTest::clipboardEntries()
@@ -283,8 +295,8 @@ void DefinitionsTest::swapFailureMovesNothing()
     f.define(3, 1, QStringLiteral("Eva"));
     f.define(4, 2, QStringLiteral("Petr"));
     // The database refuses the second step (race 3 taking number 4).
-    QVERIFY(f.archive.database().exec(QStringLiteral(
-        "CREATE TRIGGER refuse BEFORE UPDATE ON definice WHEN NEW.Posloupnost = 4 BEGIN SELECT RAISE(ABORT, 'disk'); END")));
+    QVERIFY(f.archive.database().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON definice WHEN "
+                                                     "NEW.Posloupnost = 4 BEGIN SELECT RAISE(ABORT, 'disk'); END")));
     QString error;
     QVERIFY(!f.store->SwapDefinitions(3, 4, f.today(), &error));
     QVERIFY(error.contains(QStringLiteral("disk")));
@@ -299,8 +311,7 @@ void DefinitionsTest::comingRaces_data()
     QTest::addColumn<bool>("running");
     QTest::addColumn<int>("first");
     QTest::addColumn<QString>("status");
-    QTest::newRow("first race of the day")
-        << 0 << false << 1 << "Neběží žádný závod.       Přístí závod číslo: 1";
+    QTest::newRow("first race of the day") << 0 << false << 1 << "Neběží žádný závod.       Přístí závod číslo: 1";
     QTest::newRow("after three races") << 3 << false << 4 << "Neběží žádný závod.       Přístí závod číslo: 4";
     QTest::newRow("during race 4") << 3 << true << 5 << "Beží závod číslo: 4       Přístí závod číslo: 5";
 }
@@ -372,13 +383,20 @@ void DefinitionsTest::nameEntry_data()
     QTest::addColumn<QStringList>("after");
     QTest::addColumn<int>("prompts");
 
-    QTest::newRow("before any kart: kart 1") << "" << "Eva" << true << QStringList({ "1=Eva", "7=Jan" }) << 0;
-    QTest::newRow("kart 12") << "12" << "Petr" << true << QStringList({ "7=Jan", "12=Petr" }) << 0;
-    QTest::newRow("kart 7 renamed") << "7" << "Honza" << true << QStringList({ "7=Honza" }) << 0;
-    QTest::newRow("name stored as typed") << "3" << "  Iva " << true << QStringList({ "3=  Iva ", "7=Jan" }) << 0;
-    QTest::newRow("blank deletes") << "7" << "   " << true << QStringList() << 0;
-    QTest::newRow("empty deletes") << "7" << "" << true << QStringList() << 0;
-    QTest::newRow("comma refused") << "5" << "Novák, Jan" << false << QStringList({ "7=Jan" }) << 1;
+    QTest::newRow("before any kart: kart 1") << ""
+                                             << "Eva" << true << QStringList({ "1=Eva", "7=Jan" }) << 0;
+    QTest::newRow("kart 12") << "12"
+                             << "Petr" << true << QStringList({ "7=Jan", "12=Petr" }) << 0;
+    QTest::newRow("kart 7 renamed") << "7"
+                                    << "Honza" << true << QStringList({ "7=Honza" }) << 0;
+    QTest::newRow("name stored as typed") << "3"
+                                          << "  Iva " << true << QStringList({ "3=  Iva ", "7=Jan" }) << 0;
+    QTest::newRow("blank deletes") << "7"
+                                   << "   " << true << QStringList() << 0;
+    QTest::newRow("empty deletes") << "7"
+                                   << "" << true << QStringList() << 0;
+    QTest::newRow("comma refused") << "5"
+                                   << "Novák, Jan" << false << QStringList({ "7=Jan" }) << 1;
 }
 
 void DefinitionsTest::nameEntry()
@@ -489,11 +507,18 @@ void DefinitionsTest::fillRunningRace_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("backups");
     // Running race: kart 1 "Běží1", kart 3 "Běží3". Definitions: 1 "Def1", 2 "Def2".
-    QTest::newRow("Yes: only the missing")
-        << Button::Yes << "Běží1" << "Def2" << "Běží3" << "Bylo doplněno: 1 jméno" << 1;
-    QTest::newRow("No: every defined kart")
-        << Button::No << "Def1" << "Def2" << "Běží3" << "Bylo doplněno, nebo nahrazeno: 2 jména" << 1;
-    QTest::newRow("Cancel: nothing") << Button::Cancel << "Běží1" << "" << "Běží3" << "" << 0;
+    QTest::newRow("Yes: only the missing") << Button::Yes << "Běží1"
+                                           << "Def2"
+                                           << "Běží3"
+                                           << "Bylo doplněno: 1 jméno" << 1;
+    QTest::newRow("No: every defined kart") << Button::No << "Def1"
+                                            << "Def2"
+                                            << "Běží3"
+                                            << "Bylo doplněno, nebo nahrazeno: 2 jména" << 1;
+    QTest::newRow("Cancel: nothing") << Button::Cancel << "Běží1"
+                                     << ""
+                                     << "Běží3"
+                                     << "" << 0;
 }
 
 void DefinitionsTest::fillRunningRace()

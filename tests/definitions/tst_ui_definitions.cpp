@@ -246,11 +246,16 @@ void DefinitionsWindowTest::kartBoxTakesOnlyKartNumbers_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("box");
-    QTest::newRow("a number") << "42" << "42";
-    QTest::newRow("letters swallowed") << "4a2" << "42";
-    QTest::newRow("0 then a digit empties the box") << "05" << "";
-    QTest::newRow("00 then a digit") << "007" << "7";
-    QTest::newRow("at most two digits") << "123" << "12";
+    QTest::newRow("a number") << "42"
+                              << "42";
+    QTest::newRow("letters swallowed") << "4a2"
+                                       << "42";
+    QTest::newRow("0 then a digit empties the box") << "05"
+                                                    << "";
+    QTest::newRow("00 then a digit") << "007"
+                                     << "7";
+    QTest::newRow("at most two digits") << "123"
+                                        << "12";
 }
 
 void DefinitionsWindowTest::kartBoxTakesOnlyKartNumbers()

@@ -43,7 +43,8 @@ struct StatisticsFixture {
         const QString sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(u',')
             + QStringLiteral(") VALUES (") + QStringList(columns.size(), QStringLiteral("?")).join(u',') + u')';
         for (int i = 0; i < rows; ++i) {
-            QVariantList values { race.id, 1, race.date, race.lapLength, SqlValues::moneyUnits(race.price), race.currency };
+            QVariantList values { race.id, 1, race.date, race.lapLength, SqlValues::moneyUnits(race.price),
+                race.currency };
             for (int k = 1; k <= 99; ++k)
                 values.append(SqlValues::time(race.laps.value(k).value(i, 0)));
             QString error;
@@ -52,10 +53,7 @@ struct StatisticsFixture {
         }
     }
 
-    static QList<Ms> laps(int count, Ms time = 30000)
-    {
-        return QList<Ms>(count, time);
-    }
+    static QList<Ms> laps(int count, Ms time = 30000) { return QList<Ms>(count, time); }
 
     StatisticsReport run(const Request &request, QString *message = nullptr)
     {
@@ -151,10 +149,13 @@ void StatisticsTest::timeSum_data()
     QTest::addColumn<int>("seconds");
     QTest::addColumn<int>("hundredths");
     QTest::addColumn<QString>("text");
-    QTest::newRow("45.050 + 44.990 s") << QList<Ms>({ 45050, 44990 }) << 1 << 30 << 4 << "00:01:30";
+    QTest::addColumn<double>("bar"); // the chart's bar of the operating hours
+    QTest::newRow("45.050 + 44.990 s") << QList<Ms>({ 45050, 44990 }) << 1 << 30 << 4 << "00:01:30" << 0.01;
     // Each lap keeps its whole hundredths only: 3 × 0.009 s adds nothing.
-    QTest::newRow("milliseconds dropped per lap") << QList<Ms>({ 9, 9, 9 }) << 0 << 0 << 0 << "00:00:00";
-    QTest::newRow("carry into the hour") << QList<Ms>({ hms(0, 59, 59, 990), 10 }) << 0 << 0 << 0 << "01:00:00";
+    QTest::newRow("milliseconds dropped per lap") << QList<Ms>({ 9, 9, 9 }) << 0 << 0 << 0 << "00:00:00" << 0.0;
+    QTest::newRow("carry into the hour")
+        << QList<Ms>({ hms(0, 59, 59, 990), 10 }) << 0 << 0 << 0 << "01:00:00" << 1.0;
+    QTest::newRow("12 h 5 min") << QList<Ms>({ hms(6, 0, 0), hms(6, 5, 0) }) << 5 << 0 << 0 << "12:05:00" << 12.05;
 }
 
 void StatisticsTest::timeSum()
@@ -175,6 +176,8 @@ void StatisticsTest::timeSum()
     QCOMPARE(t.seconds, seconds);
     QCOMPARE(t.hundredths, hundredths);
     QCOMPARE(t.text(), text);
+    QFETCH(double, bar);
+    QCOMPARE(t.chartValue(), bar);
 }
 
 void StatisticsTest::operatingReport()
@@ -201,7 +204,8 @@ void StatisticsTest::operatingReport()
 
     const StatisticsReport day = f.run(daily());
     QCOMPARE(day.races, 2);
-    QCOMPARE(day.rows(), QList<QStringList>({ { "1", "13", "2", "00:08:46", "4,5" }, { "2", "6", "0", "120:00:00", "2,1" } }));
+    QCOMPARE(day.rows(),
+        QList<QStringList>({ { "1", "13", "2", "00:08:46", "4,5" }, { "2", "6", "0", "120:00:00", "2,1" } }));
     QCOMPARE(day.parameters(QDate(2026, 5, 14), 0, 0),
         QStringList({ "14.5.2026       (čtvrtek 14 květen 2026)", "2", "19", "2", "120:08:46", "6,6", "5" }));
     const QList<StatisticsField> fields = day.fields();
@@ -213,8 +217,8 @@ void StatisticsTest::operatingReport()
     const StatisticsReport month = f.run(monthly());
     QCOMPARE(month.races, 3);
     QCOMPARE(month.karts.at(0).laps, 15);
-    QCOMPARE(month.parameters(QDate(), 2026, 5),
-        QStringList({ "Květen", "2026", "3", "21", "2", "120:09:46", "7,2", "5" }));
+    QCOMPARE(
+        month.parameters(QDate(), 2026, 5), QStringList({ "Květen", "2026", "3", "21", "2", "120:09:46", "7,2", "5" }));
     QCOMPARE(month.karts.at(1).time().chartValue(), 120.0);
 }
 
@@ -229,10 +233,12 @@ void StatisticsTest::turnover_data()
         << true
         << QList<QStringList>({ { "2 jízd za 200 Kč", "400 Kč", "" }, { "1 jízd za 150 Kč", "150 Kč", "" },
                { "1 jízd za 10 EUR", "", "10 EUR" } })
-        << "550 Kč" << "10 EUR";
+        << "550 Kč"
+        << "10 EUR";
     QTest::newRow("no EUR race: an empty EUR total")
         << false << QList<QStringList>({ { "2 jízd za 200 Kč", "400 Kč", "" }, { "1 jízd za 150 Kč", "150 Kč", "" } })
-        << "550 Kč" << "";
+        << "550 Kč"
+        << "";
 }
 
 void StatisticsTest::turnover()
@@ -261,7 +267,8 @@ void StatisticsTest::turnover()
     const StatisticsReport report = f.run(daily(StatisticType::DailyTurnover));
     QCOMPARE(report.rows(), rows);
     const QStringList p = report.parameters(QDate(2026, 5, 14), 0, 0);
-    QCOMPARE(p, QStringList({ StatisticsTexts::dateText(QDate(2026, 5, 14)), withEuro ? "4" : "3", crowns, euros, "5" }));
+    QCOMPARE(
+        p, QStringList({ StatisticsTexts::dateText(QDate(2026, 5, 14)), withEuro ? "4" : "3", crowns, euros, "5" }));
     const StatisticsReport month = f.run(monthly(StatisticType::MonthlyTurnover));
     QCOMPARE(month.parameters(QDate(), 2026, 5),
         QStringList({ "Květen", "2026", withEuro ? "4" : "3", crowns, euros, "5" }));
@@ -271,17 +278,16 @@ void StatisticsTest::nothingToCompute_data()
 {
     QTest::addColumn<Request>("request");
     QTest::addColumn<QString>("message");
-    QTest::newRow("a day without races")
-        << daily(StatisticType::DailyOperating, 5, QDate(2026, 5, 20)) << "Ve zvoleném dnu nejsou žádné záznamy";
+    QTest::newRow("a day without races") << daily(StatisticType::DailyOperating, 5, QDate(2026, 5, 20))
+                                         << "Ve zvoleném dnu nejsou žádné záznamy";
     QTest::newRow("daily turnover, a day without races")
         << daily(StatisticType::DailyTurnover, 5, QDate(2026, 5, 20)) << "Ve zvoleném dnu nejsou žádné záznamy";
-    QTest::newRow("a day of a month without a table")
-        << daily(StatisticType::DailyOperating, 5, QDate(2026, 4, 20))
-        << "Databáze zvoleného roku a měsíce a dne neexistuje, nebo neobsahuje žádné záznamy";
-    QTest::newRow("a month without a table") << monthly(StatisticType::MonthlyOperating, 5, 2026, 4)
-                                             << "Databáze zvoleného roku a měsíce neexistuje, nebo neobsahuje žádné záznamy";
-    QTest::newRow("an empty month table") << monthly(StatisticType::MonthlyTurnover, 5, 2026, 6)
-                                          << "Databáze zvoleného roku a měsíce neexistuje, nebo neobsahuje žádné záznamy";
+    QTest::newRow("a day of a month without a table") << daily(StatisticType::DailyOperating, 5,
+        QDate(2026, 4, 20)) << "Databáze zvoleného roku a měsíce a dne neexistuje, nebo neobsahuje žádné záznamy";
+    QTest::newRow("a month without a table") << monthly(StatisticType::MonthlyOperating, 5, 2026,
+        4) << "Databáze zvoleného roku a měsíce neexistuje, nebo neobsahuje žádné záznamy";
+    QTest::newRow("an empty month table") << monthly(StatisticType::MonthlyTurnover, 5, 2026,
+        6) << "Databáze zvoleného roku a měsíce neexistuje, nebo neobsahuje žádné záznamy";
 }
 
 void StatisticsTest::nothingToCompute()

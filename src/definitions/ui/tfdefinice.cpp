@@ -116,15 +116,15 @@ void TFDefinice::createWidgets()
     left->addWidget(quickBox);
 
     // 3. The two edit boxes.
-    auto *valuesBox
-        = new QGroupBox(QStringLiteral("3. Nastavení hodnot:     * Zadejte hodnoty a stisknětě ENTER"));
+    auto *valuesBox = new QGroupBox(QStringLiteral("3. Nastavení hodnot:     * Zadejte hodnoty a stisknětě ENTER"));
     auto *values = new QGridLayout(valuesBox);
     m_kartBox = new QLineEdit;
     m_kartBox->setObjectName(QStringLiteral("Edit_Kara"));
     m_kartBox->setMaxLength(kKartDigits);
     m_kartBox->setToolTip(QStringLiteral("Napište číslo káry a stiskněte enter. "));
     // Pasted text is held to digits as typed keys are.
-    m_kartBox->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,2}")), m_kartBox));
+    m_kartBox->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,2}")), m_kartBox));
     m_kartBox->setStyleSheet(QLatin1String(kEditStyle));
     m_kartBox->setMaximumWidth(70);
     m_nameBox = new QLineEdit;

@@ -188,8 +188,7 @@ void TF_ProvozniStatistiky::showChart()
         return;
     StatisticsRun::Request r = request();
     r.type = StatisticType::MonthlyOperating;
-    m_chartPending
-        = m_progress->start(r, QStringLiteral("Databáze zvoleného roku a měsíce neobsahuje žádné záznamy"));
+    m_chartPending = m_progress->start(r, QStringLiteral("Databáze zvoleného roku a měsíce neobsahuje žádné záznamy"));
 }
 
 void TF_ProvozniStatistiky::showReport(const StatisticsReport &report)
@@ -209,7 +208,8 @@ void TF_ProvozniStatistiky::showReport(const StatisticsReport &report)
     for (int r = 0; r < rows.size(); ++r)
         for (int c = 0; c < fields.size(); ++c) {
             auto *item = new QTableWidgetItem(rows.at(r).value(c));
-            item->setTextAlignment(c == 0 && turnover ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
+            item->setTextAlignment(
+                c == 0 && turnover ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
             m_table->setItem(r, c, item);
         }
     m_table->resizeColumnsToContents();
@@ -227,8 +227,8 @@ void TF_ProvozniStatistiky::showReport(const StatisticsReport &report)
         text += QStringLiteral("Součty: ") + p.at(period + 1) + QStringLiteral(" kol, ") + p.at(period + 2)
             + QStringLiteral(" jízd, ") + p.at(period + 3) + QStringLiteral(" h, ") + p.at(period + 4)
             + QStringLiteral(" km");
-    text += QStringLiteral("\nPoznámka: Do výpočtu byly zahrnuty jen závody, kde měla kára minimálně: ")
-        + p.constLast() + QStringLiteral(" průjezdů");
+    text += QStringLiteral("\nPoznámka: Do výpočtu byly zahrnuty jen závody, kde měla kára minimálně: ") + p.constLast()
+        + QStringLiteral(" průjezdů");
     m_totals->setText(text);
     Q_EMIT computed();
 }

@@ -22,8 +22,8 @@
 #include <QPushButton>
 #include <QStackedBarSeries>
 #include <QSvgGenerator>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 using namespace StatisticsTexts;
 
@@ -100,8 +100,8 @@ void TFstamesgr::rebuild()
     m_chart->removeAllSeries();
     for (QAbstractAxis *axis : m_chart->axes())
         m_chart->removeAxis(axis);
-    m_chart->setTitle(QStringLiteral("<b>Provozní statistika za ") + monthName(m_month) + u' '
-        + QString::number(m_year) + QStringLiteral("</b><br>Celkový počet závodů ") + QString::number(m_report.races));
+    m_chart->setTitle(QStringLiteral("<b>Provozní statistika za ") + monthName(m_month) + u' ' + QString::number(m_year)
+        + QStringLiteral("</b><br>Celkový počet závodů ") + QString::number(m_report.races));
 
     QStringList karts;
     auto *laps = new QBarSet(QStringLiteral("Počet kol"));
