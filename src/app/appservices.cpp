@@ -2,10 +2,17 @@
 
 #include "common/paths.h"
 #include "print/ui/printcenter.h"
+}
+
+#include "definitions/definitionstore.h"
 #include "race/racestate.h"
 #include "settings/programsettings.h"
 #include "settings/trackmanager.h"
 #include "store/top10services.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcDefinitions, "lapora.definitions")
 
 AppServices::AppServices(RaceArchive &archive, TrackManager &tracks)
     : StoreServices(archive, tracks.current())
@@ -53,4 +60,18 @@ bool AppServices::printRace(const QString &raceId)
 QString AppServices::printNote() const
 {
     return m_printer ? m_printer->lastNote() : QString();
+}
+
+QStringList AppServices::definedDriverNames(lapora::DateTimeMs day, int raceNumber)
+{
+    if (!m_definitions)
+        return {};
+    QStringList names;
+    QString error;
+    // The race has started: a failed read leaves its names empty and is logged, the race goes on.
+    if (!m_definitions->LoadDefinedNames(raceNumber, day, &names, &error)) {
+        qCWarning(lcDefinitions) << "definitions of race" << raceNumber << "could not be read:" << error;
+        return {};
+    }
+    return names;
 }

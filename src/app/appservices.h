@@ -3,6 +3,7 @@
 #include "store/storeservices.h"
 
 class PrintCenter;
+class DefinitionStore;
 class Top10Services;
 class TrackManager;
 
@@ -24,9 +25,13 @@ public:
     void setPrinter(PrintCenter *printer) { m_printer = printer; }
     bool printRace(const QString &raceId) override;
     QString printNote() const override;
+    // The names defined for the race number of the day (the driver definitions).
+    QStringList definedDriverNames(lapora::DateTimeMs day, int raceNumber) override;
+    void setDefinitions(DefinitionStore *definitions) { m_definitions = definitions; }
 
 private:
     TrackManager &m_tracks;
     Top10Services *m_top10 = nullptr;
     PrintCenter *m_printer = nullptr;
+    DefinitionStore *m_definitions = nullptr;
 };

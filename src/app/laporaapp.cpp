@@ -4,6 +4,10 @@
 #include "common/paths.h"
 #include "common/prompt.h"
 #include "common/timetext.h"
+#include "definitions/definitionstore.h"
+#include "definitions/driverdefinitions.h"
+#include "definitions/nameclipboard.h"
+#include "definitions/ui/tfdefinice.h"
 #include "display/ui/tf_hlavni.h"
 #include "common/inifile.h"
 #include "monitors/htmlmonitors.h"
@@ -24,6 +28,7 @@
 #include "ramp/ui/tfservisstatus.h"
 #include "settings/externalprogram.h"
 #include "settings/trackmanager.h"
+#include "statistics/ui/tf_provoznistatistiky.h"
 #include "store/archivecommands.h"
 #include "store/backupservices.h"
 #include "store/racerecovery.h"
@@ -62,6 +67,8 @@ LaporaApp::~LaporaApp()
     if (m_services)
         m_services->setPrinter(nullptr);
     m_printCenter.reset();
+    m_definitionsWindow.reset();
+    m_definitions.reset();
     m_backupOverview.reset();
     m_saveProgress.reset();
     m_servicePanel.reset();
@@ -110,6 +117,7 @@ void LaporaApp::start()
     createSettingsWindow();
     createMonitors();
     createServicePanel();
+    createDefinitions();
     firstDisplay();
 }
 
@@ -269,6 +277,8 @@ void LaporaApp::createMonitors()
     });
     m_htmlMonitorsUi = std::make_unique<HtmlMonitorsUi>(*m_htmlMonitors, *m_monitorSettings,
         m_mainWindow->monitorButtons(), Paths::monitorIni(), m_mainWindow.get());
+    // "Tisk" of a monitor's menu: the result list.
+    m_htmlMonitorsUi->setPrintHandler([this] { m_printCenter->openResultList(); });
     m_htmlMonitorsUi->startAtProgramStart();
 }
 
@@ -282,6 +292,24 @@ void LaporaApp::createServicePanel()
     m_rampLink->restoreReplyCounts(m_store->backup().replyCounts());
     m_rampLink->startAdapterTimers();
     refreshLinkPanels();
+}
+
+void LaporaApp::createDefinitions()
+{
+    // The driver definitions of coming races: the race start takes the names defined for its
+    // number; the window lives for the whole run and watches race starts and ends.
+    m_definitionStore = std::make_unique<DefinitionStore>(m_store->archive().database());
+    m_services->setDefinitions(m_definitionStore.get());
+    m_nameClipboard = std::make_unique<NameClipboard>();
+    // The race history copies a stored race's names into it.
+    m_printCenter->setNameClipboard(m_nameClipboard.get());
+    m_definitions = std::make_unique<DriverDefinitions>(
+        *m_definitionStore, *m_engine, *m_services, m_tracks->current(), *m_nameClipboard);
+    m_definitionsWindow = std::make_unique<TFDefinice>(*m_definitions, m_mainWindow.get());
+    connect(m_definitions.get(), &DriverDefinitions::runningRaceNamesChanged, m_mainWindow.get(),
+        &TF_Hlavni::rebuildLapChart);
+    connect(m_definitions.get(), &DriverDefinitions::runningRaceNamesChanged, m_mainWindow.get(),
+        &TF_Hlavni::driverNamesChanged);
 }
 
 void LaporaApp::restoreRunningRace()
@@ -329,6 +357,11 @@ void LaporaApp::provideCommands()
     w.provideCommand(QStringLiteral("TiskPIT"), [this] { m_printCenter->openPitPrint(); });
     w.provideCommand(QStringLiteral("Seznam"), [this] { m_printCenter->openHistory(); });
     w.provideCommand(QStringLiteral("zmeny"), [this] { m_printCenter->showChanges(); });
+    w.provideCommand(QStringLiteral("ActDefinice"), [this] { m_definitionsWindow->openModal(); });
+    w.provideCommand(QStringLiteral("ProvozStat"), [this] {
+        TF_ProvozniStatistiky statistics(m_store->archive().database(), m_mainWindow.get());
+        statistics.exec();
+    });
     w.provideCommand(QStringLiteral("Zalohy"), [this] {
         if (!m_backupOverview) {
             m_backupOverview = std::make_unique<TF_ZalohyP>(m_store->backup(), m_store->archive(), Paths::programIni(),

@@ -13,6 +13,10 @@
 #include <memory>
 #include <optional>
 
+class DefinitionStore;
+class DriverDefinitions;
+class NameClipboard;
+class TFDefinice;
 class HardwarePage;
 class HtmlMonitors;
 class HtmlMonitorsUi;
@@ -87,6 +91,7 @@ private:
     void createRampLink();
     void createServicePanel();
     void createMonitors();
+    void createDefinitions();
     void refreshLinkPanels();
     void createDataModule();
     void createPrinting();
@@ -125,4 +130,8 @@ private:
     std::unique_ptr<HtmlMonitors> m_htmlMonitors;
     std::unique_ptr<HtmlMonitorsUi> m_htmlMonitorsUi;
     std::unique_ptr<PrintCenter> m_printCenter;
+    std::unique_ptr<DefinitionStore> m_definitionStore;
+    std::unique_ptr<NameClipboard> m_nameClipboard;
+    std::unique_ptr<DriverDefinitions> m_definitions;
+    std::unique_ptr<TFDefinice> m_definitionsWindow;
 };

@@ -5,7 +5,7 @@
 #include "common/paths.h"
 #include "display/ui/tf_hlavni.h"
 #include "print/mainprint.h"
-#include "print/nameclipboard.h"
+#include "definitions/nameclipboard.h"
 #include "print/ui/printcenter.h"
 #include "print/ui/printoutput.h"
 #include "print/ui/racedaylist.h"
@@ -267,7 +267,7 @@ void TestUiPrint::historyWindow()
     QCOMPARE(m_prompt->texts().value(0).section(u'\r', 1), QStringLiteral("měla ho kára číslo: 3 v 2 kole"));
     history.copyNames();
     QCOMPARE(m_prompt->texts().value(1), QStringLiteral("Do schránky bylo zkopírováno: 1 jezdců"));
-    QCOMPARE(lapora::DriverName::namesFromText(NameClipboard::text()).value(6), QStringLiteral("Pat O'Brien 100%"));
+    QCOMPARE(lapora::DriverName::namesFromText(m_app->printCenter().nameClipboard()->text()).value(6), QStringLiteral("Pat O'Brien 100%"));
 
     // Lap sheets and the export land in the print folder.
     QVERIFY(m_app->printCenter().writeLapSheets(id));

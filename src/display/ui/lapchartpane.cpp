@@ -97,10 +97,11 @@ void LapChartPane::onHeaderDoubleClicked(const QModelIndex &index)
         Q_EMIT driverNameActivated(m_headerModel->shownKarts().value(index.column() - 1));
         return;
     }
-    Prompt::question(QStringLiteral("Editace jednotlivých jezdců z tohoto místa je možná pouze během závodu. Chcete "
-                                    "spustit dialog definic jezdců pro další závody ?"),
-        QStringLiteral("Editace jezdců."));
-    // The driver definitions window comes with the definitions of coming races.
+    if (Prompt::question(QStringLiteral("Editace jednotlivých jezdců z tohoto místa je možná pouze během závodu. "
+                                        "Chcete spustit dialog definic jezdců pro další závody ?"),
+            QStringLiteral("Editace jezdců."))
+        == Prompt::Button::Yes)
+        Q_EMIT definitionsRequested();
 }
 
 void LapChartPane::showCellMenu(int row, int column, const QPoint &globalPos)

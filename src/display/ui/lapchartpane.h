@@ -45,6 +45,8 @@ public:
 Q_SIGNALS:
     // A driver's name above a kart column was double-clicked during a race.
     void driverNameActivated(int kart);
+    // Between races the operator chose the driver definitions of coming races instead.
+    void definitionsRequested();
 
 private:
     void createWidgets();

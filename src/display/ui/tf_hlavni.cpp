@@ -235,7 +235,9 @@ void TF_Hlavni::createGridActions()
     };
     m_editNamesAction = add(QStringLiteral("Editovat názvy jezdců"), false);
     connect(m_editNamesAction, &QAction::triggered, this, [this] { editDriverNames(0); });
-    add(QStringLiteral("Definice jezdců pro další jízdy"), false);
+    m_definitionsAction = add(QStringLiteral("Definice jezdců pro další jízdy"), false);
+    connect(m_definitionsAction, &QAction::triggered, this, &TF_Hlavni::openDefinitions);
+    connect(command(QStringLiteral("ActDefinice")), &QAction::enabledChanged, m_definitionsAction, &QAction::setEnabled);
     connect(add(QStringLiteral("Editovat rekord"), true), &QAction::triggered, this, &TF_Hlavni::recordEditRequested);
     connect(add(QStringLiteral("Nastavení programu a tratí"), true), &QAction::triggered, this,
         [this] { openSettings(int(SettingsWindow::Page::Tracks)); });
@@ -260,6 +262,7 @@ void TF_Hlavni::connectPanes()
         [this] { openSettings(int(SettingsWindow::Page::Tracks)); });
     connect(m_trackPanel, &TrackPanel::recordClicked, this, &TF_Hlavni::recordEditRequested);
     connect(m_lapChartPane, &LapChartPane::driverNameActivated, this, &TF_Hlavni::editDriverNames);
+    connect(m_lapChartPane, &LapChartPane::definitionsRequested, this, &TF_Hlavni::openDefinitions);
     connect(&m_tracks, &TrackManager::currentTrackChanged, this, [this] {
         copyTrackList();
         refreshTrackPanel();
@@ -430,6 +433,13 @@ QAction *TF_Hlavni::command(const QString &name) const
     return m_commands.value(name);
 }
 
+void TF_Hlavni::openDefinitions()
+{
+    QAction *a = command(QStringLiteral("ActDefinice"));
+    if (a && a->isEnabled())
+        a->trigger();
+}
+
 void TF_Hlavni::provideCommand(const QString &name, std::function<void()> handler)
 {
     QAction *a = command(name);
@@ -490,6 +500,10 @@ void TF_Hlavni::keyPressEvent(QKeyEvent *event)
     case Qt::Key_F5:
         if (m_settings.Ch_klavesy5)
             m_clockStrip->pressStart();
+        return;
+    case Qt::Key_F7:
+        if (m_settings.ch_klavesy7)
+            openDefinitions();
         return;
     case Qt::Key_F8:
         if (m_settings.Ch_klavesy8)

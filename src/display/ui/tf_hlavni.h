@@ -46,6 +46,8 @@ public:
     // handler when chosen. Commands of a locked group stay disabled while a race runs.
     void provideCommand(const QString &name, std::function<void()> handler);
     QAction *command(const QString &name) const;
+    // The driver definitions of coming races (ActDefinice), when the program provides them.
+    void openDefinitions();
 
     // The track box gets the list and the current name; the track panel is refreshed.
     void copyTrackList();
@@ -136,6 +138,7 @@ private:
     QAction *m_unlockAction = nullptr;
     QAction *m_lockAction = nullptr;
     QList<QWidget *> m_lockButtons;
+    QAction *m_definitionsAction = nullptr; // the grids' pop-up entry of ActDefinice
     QList<QAction *> m_gridActions; // the grids' pop-up menus
     QHash<QString, QAction *> m_commands; // menu commands the app may provide, by action name
     QList<QAction *> m_raceLockedActions; // available only between races

@@ -15,6 +15,8 @@ class RaceReportWindow;
 // The printing of the program: the main result print and its callers, the result list, the PIT
 // print, the change history, the race history window and the drivers' lap sheets. Owns the
 // print windows; the application wires its commands to the main window.
+class NameClipboard;
+
 class PrintCenter : public QObject
 {
     Q_OBJECT
@@ -43,6 +45,9 @@ public:
     void openResultList();
     void openPitPrint();
     void openHistory(QWidget *parent = nullptr);
+    // The program's names clipboard, which the race history fills (not owned; may be null).
+    void setNameClipboard(NameClipboard *clipboard) { m_nameClipboard = clipboard; }
+    NameClipboard *nameClipboard() const { return m_nameClipboard; }
     // The PIT print of a race from its running backup (the backup overview's command): preview,
     // from which it can be printed.
     void previewPitFromBackup(RunBackup &backup, const QString &raceId, QWidget *parent = nullptr);
@@ -62,6 +67,7 @@ private:
     RaceArchive &m_archive;
     RacePrint m_print;
     QWidget *m_mainWindow;
+    NameClipboard *m_nameClipboard = nullptr;
     QString m_lastNote;
     QPointer<TFTisk> m_mainPrint;
     QPointer<RaceReportWindow> m_resultList;

@@ -4,7 +4,7 @@
 #include "common/drivername.h"
 #include "common/prompt.h"
 #include "display/ui/drivernamesdialog.h"
-#include "print/nameclipboard.h"
+#include "definitions/nameclipboard.h"
 #include "print/ui/printcenter.h"
 #include "print/ui/racedaylist.h"
 #include "print/ui/templatepanel.h"
@@ -294,7 +294,8 @@ void TF_sezna::copyNames()
     }
     if (m_namesText.isEmpty())
         showDetails();
-    NameClipboard::setText(m_namesText);
+    if (NameClipboard *clipboard = m_center.nameClipboard())
+        clipboard->setText(m_namesText);
     int named = 0;
     for (const QString &name : lapora::DriverName::namesFromText(m_namesText))
         named += !name.isEmpty();
