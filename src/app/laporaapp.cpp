@@ -4,6 +4,8 @@
 #include "common/paths.h"
 #include "common/prompt.h"
 #include "common/timetext.h"
+#include "common/ui/windowplacement.h"
+#include "display/ui/clockstrip.h"
 #include "display/ui/tf_hlavni.h"
 #include "display/pitpanelmodel.h"
 #include "race/lapeditor.h"
@@ -56,6 +58,8 @@ LaporaApp::~LaporaApp()
     m_servicePanel.reset();
     m_settingsWindow.reset();
     m_mainWindow.reset();
+    // After the windows: their last places are remembered as they go.
+    m_placement.reset();
     m_lapEditor.reset();
     m_pitPanel.reset();
     m_pits.reset();
@@ -117,6 +121,10 @@ void LaporaApp::createMainWindow()
     m_engine->initialise();
     m_mainWindow = std::make_unique<TF_Hlavni>(*m_engine, *m_tracks, m_settings);
     m_outputs.add(m_mainWindow.get());
+    // Every dialog and tool window opens on the console's screen, or where it was left.
+    m_placement = std::make_unique<WindowPlacement>(m_mainWindow.get(), Paths::windowsIni());
+    m_placement->setKeepClear(m_mainWindow->findChild<ClockStrip *>());
+    connect(m_mainWindow.get(), &TF_Hlavni::closing, m_placement.get(), &WindowPlacement::save);
 
     cleanUpTemporaryFiles(Paths::root(), startup.cb_auto_temp_DB_MB_delete);
 }

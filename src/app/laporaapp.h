@@ -32,6 +32,7 @@ class TFServisStatus;
 class SettingsWindow;
 class TF_Hlavni;
 class TrackManager;
+class WindowPlacement;
 
 // The whole program: creates the windows and the core objects in the start-up order and wires
 // them together. The executable and the GUI tests both build it.
@@ -109,4 +110,5 @@ private:
     std::unique_ptr<TFServisStatus> m_servicePanel;
     std::unique_ptr<SaveProgress> m_saveProgress;
     std::unique_ptr<TF_ZalohyP> m_backupOverview;
+    std::unique_ptr<WindowPlacement> m_placement;
 };
