@@ -34,35 +34,36 @@ DisplayCheck::Plan DisplayCheck::plan(
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
     // A platform named by the caller (offscreen in tests and services, a plugin of their choice)
     // is theirs to answer for; so is a display that is there.
-    if (!environment.value(QStringLiteral("QT_QPA_PLATFORM")).isEmpty() || hasArgument(arguments, {"-platform", "--platform"}))
+    if (!environment.value(QStringLiteral("QT_QPA_PLATFORM")).isEmpty()
+        || hasArgument(arguments, { "-platform", "--platform" }))
         return {};
     if (!environment.value(QStringLiteral("DISPLAY")).isEmpty()
         || !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty())
         return {};
 
     // The help text needs no window, but the application object that prints it needs a platform.
-    if (hasArgument(arguments, {"--help", "-h", "-?", "--help-all"}))
-        return {Mode::Offscreen, QString()};
+    if (hasArgument(arguments, { "--help", "-h", "-?", "--help-all" }))
+        return { Mode::Offscreen, QString() };
 
-    const bool demo = hasArgument(arguments, {"--demo"});
+    const bool demo = hasArgument(arguments, { "--demo" });
     const bool alreadyUnderXvfb = environment.contains(QLatin1String(kVirtualDisplayMarker));
     QString why;
-    if (hasArgument(arguments, {"--virtual-display"})) {
+    if (hasArgument(arguments, { "--virtual-display" })) {
         if (alreadyUnderXvfb)
             why = QStringLiteral("Virtuální obrazovka (xvfb-run) se nespustila. ");
         else if (xvfbRun.isEmpty())
             why = QStringLiteral("Pro --virtual-display chybí program xvfb-run (balíček xvfb). ");
         else
-            return {Mode::VirtualDisplay, QString()};
+            return { Mode::VirtualDisplay, QString() };
     }
     // The demo needs nobody at the screen: it runs without windows and says so once it has started.
     if (demo)
-        return {Mode::Offscreen, why.isEmpty() ? QString() : why + QStringLiteral("Ukázka poběží bez oken.")};
-    return {Mode::NoScreen,
+        return { Mode::Offscreen, why.isEmpty() ? QString() : why + QStringLiteral("Ukázka poběží bez oken.") };
+    return { Mode::NoScreen,
         why
             + QStringLiteral("Lapora nemá obrazovku: není nastaven DISPLAY ani WAYLAND_DISPLAY. Spusťte ji "
                              "v grafickém prostředí, s volbou --virtual-display (xvfb-run), bez oken s "
-                             "-platform offscreen, nebo ukázku s --demo.")};
+                             "-platform offscreen, nebo ukázku s --demo.") };
 #else
     Q_UNUSED(arguments)
     Q_UNUSED(environment)
@@ -96,8 +97,8 @@ QString DisplayCheck::execUnderVirtualDisplay(const QString &xvfbRun, const QStr
     if (self.isEmpty() && !arguments.isEmpty())
         self = arguments.first();
     // The main window needs at least 1316 × 768; xvfb-run's own screen is smaller.
-    QStringList command = {xvfbRun, QStringLiteral("-a"), QStringLiteral("-s"),
-        QStringLiteral("-screen 0 1920x1080x24"), self};
+    QStringList command
+        = { xvfbRun, QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1920x1080x24"), self };
     command += withoutDisplayOptions(arguments.mid(1));
 
     std::vector<QByteArray> bytes;

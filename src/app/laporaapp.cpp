@@ -262,16 +262,13 @@ void LaporaApp::provideCommands()
     // The look-ups work; printing the race they find comes with the printing windows.
     w.provideCommand(QStringLiteral("Tiskdlecisla"), [this] {
         if (const auto id = ArchiveCommands::PrintByNumber(m_store->archive()))
-            m_mainWindow->setStatusPanel(TF_Hlavni::kStatusPanels - 1,
-                                         QStringLiteral("Závod ") + *id + QStringLiteral(" nalezen, tisk zatím není k dispozici"),
-                                         Qt::black, 0);
+            m_mainWindow->showCommandNote(
+                QStringLiteral("Závod ") + *id + QStringLiteral(" nalezen, tisk zatím není k dispozici"));
     });
     w.provideCommand(QStringLiteral("Poslednicislo"), [this] {
         if (const auto id = ArchiveCommands::PreviousRace(m_store->archive(), Clock::now()))
-            m_mainWindow->setStatusPanel(TF_Hlavni::kStatusPanels - 1,
-                                         QStringLiteral("Předchozí jízda: závod ") + *id
-                                             + QStringLiteral(", tisk zatím není k dispozici"),
-                                         Qt::black, 0);
+            m_mainWindow->showCommandNote(
+                QStringLiteral("Předchozí jízda: závod ") + *id + QStringLiteral(", tisk zatím není k dispozici"));
     });
     w.provideCommand(QStringLiteral("Zalohy"), [this] {
         if (!m_backupOverview)
@@ -322,6 +319,13 @@ void LaporaApp::firstDisplay()
     // when Ra_dm asks for it.
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = m_settings.Ra_dm == 1 ? screen->availableVirtualGeometry() : screen->availableGeometry();
+        // On a screen smaller than the console's usual minimum (1280 × 720, say) the console
+        // still fits: the minimum gives way to the screen, never below what the panes need.
+        if (!area.isEmpty() && (area.width() < w.minimumWidth() || area.height() < w.minimumHeight())) {
+            const QSize needed = w.centralWidget()->minimumSizeHint();
+            w.setMinimumSize(std::min(w.minimumWidth(), std::max(area.width(), needed.width())),
+                std::min(w.minimumHeight(), std::max(area.height(), needed.height())));
+        }
         if (area.width() >= w.minimumWidth() && area.height() >= w.minimumHeight())
             w.setGeometry(area);
     }

@@ -31,8 +31,8 @@ private:
     static QProcessEnvironment noDisplay(const QString &tmp)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LAPORA_HOME",
-                 DisplayCheck::kVirtualDisplayMarker})
+        for (const char *name :
+            { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LAPORA_HOME", DisplayCheck::kVirtualDisplayMarker })
             env.remove(QLatin1String(name));
         env.insert(QStringLiteral("TMPDIR"), tmp);
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), tmp);
@@ -56,12 +56,14 @@ private:
             if (db.open()) {
                 QSqlQuery tables(db);
                 QStringList names;
-                tables.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name GLOB 'R[0-9]*'"));
+                tables.exec(
+                    QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name GLOB 'R[0-9]*'"));
                 while (tables.next())
                     names.append(tables.value(0).toString());
                 for (const QString &name : std::as_const(names)) {
                     QSqlQuery count(db);
-                    if (count.exec(QStringLiteral("SELECT COUNT(*) FROM \"") + name + QStringLiteral("\"")) && count.next())
+                    if (count.exec(QStringLiteral("SELECT COUNT(*) FROM \"") + name + QStringLiteral("\""))
+                        && count.next())
                         rows += count.value(0).toInt();
                 }
             }
@@ -93,43 +95,44 @@ void HeadlessTest::plan_data()
     const int offscreen = int(DisplayCheck::Mode::Offscreen);
     const int virtualDisplay = int(DisplayCheck::Mode::VirtualDisplay);
     const int noScreen = int(DisplayCheck::Mode::NoScreen);
-    const QStringList demo = {QStringLiteral("lapora"), QStringLiteral("--demo")};
-    const QStringList console = {QStringLiteral("lapora"), QStringLiteral("--data-dir"), QStringLiteral("/srv/lapora")};
-    const QStringList demoVirtual = demo + QStringList {QStringLiteral("--virtual-display")};
-    const QStringList consoleVirtual = console + QStringList {QStringLiteral("--virtual-display")};
+    const QStringList demo = { QStringLiteral("lapora"), QStringLiteral("--demo") };
+    const QStringList console
+        = { QStringLiteral("lapora"), QStringLiteral("--data-dir"), QStringLiteral("/srv/lapora") };
+    const QStringList demoVirtual = demo + QStringList { QStringLiteral("--virtual-display") };
+    const QStringList consoleVirtual = console + QStringList { QStringLiteral("--virtual-display") };
 
-    QTest::newRow("X11 display") << demo << QStringList {QStringLiteral("DISPLAY=:0")} << true << screen << QString();
-    QTest::newRow("Wayland display") << console << QStringList {QStringLiteral("WAYLAND_DISPLAY=wayland-0")} << false
+    QTest::newRow("X11 display") << demo << QStringList { QStringLiteral("DISPLAY=:0") } << true << screen << QString();
+    QTest::newRow("Wayland display") << console << QStringList { QStringLiteral("WAYLAND_DISPLAY=wayland-0") } << false
                                      << screen << QString();
     QTest::newRow("display and --virtual-display")
-        << consoleVirtual << QStringList {QStringLiteral("DISPLAY=:0")} << true << screen << QString();
+        << consoleVirtual << QStringList { QStringLiteral("DISPLAY=:0") } << true << screen << QString();
     QTest::newRow("platform in the environment")
-        << console << QStringList {QStringLiteral("QT_QPA_PLATFORM=offscreen")} << false << screen << QString();
+        << console << QStringList { QStringLiteral("QT_QPA_PLATFORM=offscreen") } << false << screen << QString();
     QTest::newRow("-platform on the command line")
-        << (console + QStringList {QStringLiteral("-platform"), QStringLiteral("offscreen")}) << QStringList() << false
-        << screen << QString();
+        << (console + QStringList { QStringLiteral("-platform"), QStringLiteral("offscreen") }) << QStringList()
+        << false << screen << QString();
     QTest::newRow("--platform on the command line")
-        << (demo + QStringList {QStringLiteral("--platform"), QStringLiteral("minimal")}) << QStringList() << false
+        << (demo + QStringList { QStringLiteral("--platform"), QStringLiteral("minimal") }) << QStringList() << false
         << screen << QString();
-    QTest::newRow("empty DISPLAY is no display") << demo << QStringList {QStringLiteral("DISPLAY=")} << false
-                                                 << offscreen << QString();
+    QTest::newRow("empty DISPLAY is no display")
+        << demo << QStringList { QStringLiteral("DISPLAY=") } << false << offscreen << QString();
     QTest::newRow("demo without display") << demo << QStringList() << true << offscreen << QString();
     QTest::newRow("console without display")
         << console << QStringList() << true << noScreen << QStringLiteral("není nastaven DISPLAY ani WAYLAND_DISPLAY");
     QTest::newRow("the word demo as a data folder")
-        << QStringList {QStringLiteral("lapora"), QStringLiteral("--data-dir"), QStringLiteral("demo")} << QStringList()
-        << true << noScreen << QStringLiteral("--virtual-display");
-    QTest::newRow("help needs no screen")
-        << QStringList {QStringLiteral("lapora"), QStringLiteral("--help")} << QStringList() << false << offscreen
-        << QString();
+        << QStringList { QStringLiteral("lapora"), QStringLiteral("--data-dir"), QStringLiteral("demo") }
+        << QStringList() << true << noScreen << QStringLiteral("--virtual-display");
+    QTest::newRow("help needs no screen") << QStringList { QStringLiteral("lapora"), QStringLiteral("--help") }
+                                          << QStringList() << false << offscreen << QString();
     QTest::newRow("virtual display asked") << consoleVirtual << QStringList() << true << virtualDisplay << QString();
-    QTest::newRow("virtual display for the demo") << demoVirtual << QStringList() << true << virtualDisplay << QString();
+    QTest::newRow("virtual display for the demo")
+        << demoVirtual << QStringList() << true << virtualDisplay << QString();
     QTest::newRow("virtual display without xvfb-run, demo")
         << demoVirtual << QStringList() << false << offscreen << QStringLiteral("chybí program xvfb-run");
     QTest::newRow("virtual display without xvfb-run, console")
         << consoleVirtual << QStringList() << false << noScreen << QStringLiteral("chybí program xvfb-run");
     QTest::newRow("virtual display that did not come up")
-        << demoVirtual << QStringList {QStringLiteral("LAPORA_VIRTUAL_DISPLAY=1")} << true << offscreen
+        << demoVirtual << QStringList { QStringLiteral("LAPORA_VIRTUAL_DISPLAY=1") } << true << offscreen
         << QStringLiteral("se nespustila");
 }
 
@@ -160,9 +163,9 @@ void HeadlessTest::headlessLine()
         QStringLiteral("Lapora běží bez obrazovky; data: /tmp/Lapora-x/"));
     QCOMPARE(DisplayCheck::headlessLine(QStringLiteral("/srv/lapora/"), QStringLiteral("http://localhost:8080/")),
         QStringLiteral("Lapora běží bez obrazovky; živé výsledky: http://localhost:8080/; data: /srv/lapora/"));
-    QCOMPARE(DisplayCheck::withoutDisplayOptions({QStringLiteral("lapora"), QStringLiteral("--virtual-display"),
-                 QStringLiteral("--demo")}),
-        QStringList({QStringLiteral("lapora"), QStringLiteral("--demo")}));
+    QCOMPARE(DisplayCheck::withoutDisplayOptions(
+                 { QStringLiteral("lapora"), QStringLiteral("--virtual-display"), QStringLiteral("--demo") }),
+        QStringList({ QStringLiteral("lapora"), QStringLiteral("--demo") }));
 }
 
 void HeadlessTest::demoRunsWithoutDisplay()
@@ -171,7 +174,7 @@ void HeadlessTest::demoRunsWithoutDisplay()
     const QString root = tmp.path() + QStringLiteral("/demo data");
     QProcess lapora;
     lapora.setProcessEnvironment(noDisplay(tmp.path()));
-    lapora.start(QStringLiteral(LAPORA_EXECUTABLE), {QStringLiteral("--demo"), QStringLiteral("--data-dir"), root});
+    lapora.start(QStringLiteral(LAPORA_EXECUTABLE), { QStringLiteral("--demo"), QStringLiteral("--data-dir"), root });
     QVERIFY(lapora.waitForStarted());
 
     // One line on standard output says how it runs and where its data are.
@@ -208,7 +211,7 @@ void HeadlessTest::consoleWithoutDisplayExplains()
     const QString root = tmp.path() + QStringLiteral("/data");
     QProcess lapora;
     lapora.setProcessEnvironment(noDisplay(tmp.path()));
-    lapora.start(QStringLiteral(LAPORA_EXECUTABLE), {QStringLiteral("--data-dir"), root});
+    lapora.start(QStringLiteral(LAPORA_EXECUTABLE), { QStringLiteral("--data-dir"), root });
     QVERIFY(lapora.waitForFinished(30000));
     QCOMPARE(lapora.exitStatus(), QProcess::NormalExit);
     QCOMPARE(lapora.exitCode(), 1);
@@ -229,7 +232,7 @@ void HeadlessTest::virtualDisplay()
     QProcess lapora;
     lapora.setProcessEnvironment(noDisplay(tmp.path()));
     lapora.start(QStringLiteral(LAPORA_EXECUTABLE),
-        {QStringLiteral("--virtual-display"), QStringLiteral("--unattended"), QStringLiteral("--data-dir"), root});
+        { QStringLiteral("--virtual-display"), QStringLiteral("--unattended"), QStringLiteral("--data-dir"), root });
     QVERIFY(lapora.waitForStarted());
     const QString logPath = root + QStringLiteral("/log/lapora.log");
     QElapsedTimer waited;

@@ -134,8 +134,7 @@ void PlacementTest::centred_data()
                                       << QRect(2520, 350, 400, 300);
     QTest::newRow("too tall under the clocks")
         << QSize(400, 900) << second << QRect(1920, 0, 1600, 200) << QRect(2520, 200, 400, 900);
-    QTest::newRow("larger than the screen")
-        << QSize(2000, 1200) << second << QRect() << QRect(1920, 0, 2000, 1200);
+    QTest::newRow("larger than the screen") << QSize(2000, 1200) << second << QRect() << QRect(1920, 0, 2000, 1200);
     QTest::newRow("screen not at the origin")
         << QSize(100, 100) << QRect(-1280, 200, 1280, 1024) << QRect() << QRect(-690, 662, 100, 100);
 }
@@ -167,7 +166,7 @@ void PlacementTest::isOnScreen()
 {
     QFETCH(QRect, frame);
     QFETCH(bool, onScreen);
-    QCOMPARE(WindowPlacement::isOnScreen(frame, {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1600, 1000)}), onScreen);
+    QCOMPARE(WindowPlacement::isOnScreen(frame, { QRect(0, 0, 1920, 1080), QRect(1920, 0, 1600, 1000) }), onScreen);
 }
 
 void PlacementTest::everyWindowOpensOnTheConsolesScreen_data()
@@ -221,7 +220,9 @@ void PlacementTest::everyWindowOpensOnTheConsolesScreen()
         open = lastGridCommand("PITRxDynGrid");
     } else if (window == "QMessageBox") {
         Prompt::install(&boxes);
-        open = [] { Prompt::message(QStringLiteral("Zápis i čtení funguje bez závad "), QStringLiteral("Databaze OK")); };
+        open = [] {
+            Prompt::message(QStringLiteral("Zápis i čtení funguje bez závad "), QStringLiteral("Databaze OK"));
+        };
     } else if (window == "QInputDialog") {
         Prompt::install(&boxes);
         open = [] {
@@ -238,15 +239,16 @@ void PlacementTest::everyWindowOpensOnTheConsolesScreen()
     else
         QCOMPARE(shown, window);
     QVERIFY(frame.isValid());
-    QVERIFY2(screen.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4 not inside %5,%6 %7x%8")
-                                                     .arg(frame.x())
-                                                     .arg(frame.y())
-                                                     .arg(frame.width())
-                                                     .arg(frame.height())
-                                                     .arg(screen.x())
-                                                     .arg(screen.y())
-                                                     .arg(screen.width())
-                                                     .arg(screen.height())));
+    QVERIFY2(screen.contains(frame),
+        qPrintable(QStringLiteral("%1,%2 %3x%4 not inside %5,%6 %7x%8")
+                       .arg(frame.x())
+                       .arg(frame.y())
+                       .arg(frame.width())
+                       .arg(frame.height())
+                       .arg(screen.x())
+                       .arg(screen.y())
+                       .arg(screen.width())
+                       .arg(screen.height())));
     // Centred, as far as the clocks let it be.
     QVERIFY2(qAbs(frame.center().x() - screen.center().x()) <= 2, qPrintable(QString::number(frame.center().x())));
     // Windows that stay open beside the console leave its clocks free.

@@ -17,10 +17,10 @@ namespace {
 const char *const kPlacedProperty = "laporaPlaced";
 
 // The settings window keeps no place of its own; it always opens centred.
-const QStringList kNotKept = {QStringLiteral("TF_Seting")};
+const QStringList kNotKept = { QStringLiteral("TF_Seting") };
 
-const char *const kStockDialogs[]
-    = {"QMessageBox", "QInputDialog", "QColorDialog", "QFontDialog", "QFileDialog", "QProgressDialog", "QErrorMessage"};
+const char *const kStockDialogs[] = { "QMessageBox", "QInputDialog", "QColorDialog", "QFontDialog", "QFileDialog",
+    "QProgressDialog", "QErrorMessage" };
 
 QList<QRect> screenAreas()
 {
@@ -61,8 +61,8 @@ void WindowPlacement::loadState()
     for (const QString &section : ini.sections()) {
         if (!ini.contains(section, QStringLiteral("Left")) || !ini.contains(section, QStringLiteral("Top")))
             continue;
-        const QRect place(ini.readInt(section, QStringLiteral("Left"), 0), ini.readInt(section, QStringLiteral("Top"), 0),
-            ini.readInt(section, QStringLiteral("Width"), 0, 0, 100000),
+        const QRect place(ini.readInt(section, QStringLiteral("Left"), 0),
+            ini.readInt(section, QStringLiteral("Top"), 0), ini.readInt(section, QStringLiteral("Width"), 0, 0, 100000),
             ini.readInt(section, QStringLiteral("Height"), 0, 0, 100000));
         if (place.isValid())
             m_places.insert(section, place);
@@ -146,8 +146,8 @@ QRect WindowPlacement::centred(const QSize &size, const QRect &area, const QRect
 {
     const QRect room = WindowPlacement::room(area, keepClear);
     // Computed from the edges: QRect::center() rounds towards zero, a pixel off left of the origin.
-    QRect place(QPoint(room.x() + (room.width() - size.width()) / 2, room.y() + (room.height() - size.height()) / 2),
-        size);
+    QRect place(
+        QPoint(room.x() + (room.width() - size.width()) / 2, room.y() + (room.height() - size.height()) / 2), size);
     // Inside the room as far as the size allows; a window too large for it starts at its top
     // left corner, with its title bar reachable.
     if (place.right() > room.right())
