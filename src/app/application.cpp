@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/demo.h"
+#include "app/displaycheck.h"
 #include "app/laporaapp.h"
 #include "common/logfile.h"
 #include "common/paths.h"
@@ -15,7 +16,9 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QLoggingCategory>
+#include <QStandardPaths>
 
+#include <cstdio>
 #include <memory>
 
 #ifdef Q_OS_UNIX
@@ -108,7 +111,10 @@ CommandLineOptions LaporaApplication::parseOptions(const QStringList &arguments)
     const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Simulovaná trať (bez hardware)."));
     const QCommandLineOption unattended(QStringLiteral("unattended"),
                                         QStringLiteral("Dotazy zapisovat do logu a brát výchozí odpověď."));
-    parser.addOptions({dataDir, demo, unattended});
+    // Read before the application object exists (DisplayCheck); listed here for --help.
+    const QCommandLineOption virtualDisplay(QStringLiteral("virtual-display"),
+        QStringLiteral("Bez obrazovky spustit na virtuální obrazovce (xvfb-run)."));
+    parser.addOptions({dataDir, demo, unattended, virtualDisplay});
     parser.process(arguments);
     CommandLineOptions o;
     o.dataDir = parser.value(dataDir);
@@ -119,6 +125,28 @@ CommandLineOptions LaporaApplication::parseOptions(const QStringList &arguments)
 
 int LaporaApplication::run(int argc, char *argv[])
 {
+    // Without a display Qt's platform plugin would abort the process: decide first.
+    QStringList rawArguments;
+    for (int i = 0; i < argc; ++i)
+        rawArguments.append(QString::fromLocal8Bit(argv[i]));
+    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    DisplayCheck::Plan display = DisplayCheck::plan(rawArguments, QProcessEnvironment::systemEnvironment(), xvfbRun);
+    if (display.mode == DisplayCheck::Mode::VirtualDisplay) {
+        const QString error = DisplayCheck::execUnderVirtualDisplay(xvfbRun, rawArguments);
+        // Still here: xvfb-run could not be started; the same rules as without it.
+        std::fprintf(stderr, "%s\n", qUtf8Printable(xvfbRun + QStringLiteral(": ") + error));
+        display = DisplayCheck::plan(rawArguments, QProcessEnvironment::systemEnvironment(), xvfbRun);
+    }
+    if (!display.message.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(display.message));
+        std::fflush(stderr);
+    }
+    if (display.mode == DisplayCheck::Mode::NoScreen)
+        return 1;
+    const bool headless = display.mode == DisplayCheck::Mode::Offscreen;
+    if (headless)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
     // The browser views of the HTML monitor windows need this before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 #ifdef Q_OS_UNIX
@@ -134,7 +162,10 @@ int LaporaApplication::run(int argc, char *argv[])
 #ifdef Q_OS_UNIX
     quitOnTerminationSignals(&app);
 #endif
-    const CommandLineOptions options = parseOptions(QApplication::arguments());
+    CommandLineOptions options = parseOptions(QApplication::arguments());
+    // Without a screen nobody can answer a message box: each goes to the log with its default.
+    if (headless)
+        options.unattended = true;
 
     std::unique_ptr<Prompt> prompt;
     if (options.unattended)
@@ -192,6 +223,13 @@ int LaporaApplication::run(int argc, char *argv[])
         appOptions.demo = options.demo;
         LaporaApp lapora(appOptions);
         lapora.start();
+        if (headless) {
+            // The live results server's address goes here once the program serves one.
+            const QString line = DisplayCheck::headlessLine(Paths::root(), QString());
+            qCInfo(lcStart).noquote() << line;
+            std::fprintf(stdout, "%s\n", qUtf8Printable(line));
+            std::fflush(stdout);
+        }
         if (!g_terminationRequested)
             rc = QApplication::exec();
     }

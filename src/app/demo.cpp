@@ -27,6 +27,8 @@ void Demo::prepareDataRoot()
     track.ED_cena = 250;
     track.poznamka = QStringLiteral("Simulovaná trať");
     track.ch_defince_priorita = true;
+    // Every pass goes to the running-race backup, as on a track that must survive a crash.
+    track.ch_run_backup = true;
     track.names[0] = QStringLiteral("Novák");
     track.names[1] = QStringLiteral("Dvořák");
     track.names[2] = QStringLiteral("Černá");

@@ -8,6 +8,8 @@
 #include "definitions/driverdefinitions.h"
 #include "definitions/nameclipboard.h"
 #include "definitions/ui/tfdefinice.h"
+#include "common/ui/windowplacement.h"
+#include "display/ui/clockstrip.h"
 #include "display/ui/tf_hlavni.h"
 #include "common/inifile.h"
 #include "monitors/htmlmonitors.h"
@@ -74,6 +76,8 @@ LaporaApp::~LaporaApp()
     m_servicePanel.reset();
     m_settingsWindow.reset();
     m_mainWindow.reset();
+    // After the windows: their last places are remembered as they go.
+    m_placement.reset();
     m_lapEditor.reset();
     m_pitPanel.reset();
     m_pits.reset();
@@ -140,6 +144,10 @@ void LaporaApp::createMainWindow()
     m_engine->initialise();
     m_mainWindow = std::make_unique<TF_Hlavni>(*m_engine, *m_tracks, m_settings);
     m_outputs.add(m_mainWindow.get());
+    // Every dialog and tool window opens on the console's screen, or where it was left.
+    m_placement = std::make_unique<WindowPlacement>(m_mainWindow.get(), Paths::windowsIni());
+    m_placement->setKeepClear(m_mainWindow->findChild<ClockStrip *>());
+    connect(m_mainWindow.get(), &TF_Hlavni::closing, m_placement.get(), &WindowPlacement::save);
 
     cleanUpTemporaryFiles(Paths::root(), startup.cb_auto_temp_DB_MB_delete);
 }
@@ -167,9 +175,8 @@ void LaporaApp::createPrinting()
     m_printCenter = std::make_unique<PrintCenter>(m_store->archive(), paths, m_mainWindow.get());
     m_services->setPrinter(m_printCenter.get());
     // Where a print went (a PDF without a printer) shows on the status line.
-    connect(m_printCenter.get(), &PrintCenter::note, this, [this](const QString &text) {
-        m_mainWindow->setStatusPanel(TF_Hlavni::kStatusPanels - 1, text, Qt::black, 0);
-    });
+    connect(m_printCenter.get(), &PrintCenter::note, this,
+        [this](const QString &text) { m_mainWindow->showCommandNote(text); });
 }
 
 void LaporaApp::createSettingsWindow()
@@ -415,6 +422,13 @@ void LaporaApp::firstDisplay()
     // when Ra_dm asks for it.
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = m_settings.Ra_dm == 1 ? screen->availableVirtualGeometry() : screen->availableGeometry();
+        // On a screen smaller than the console's usual minimum (1280 × 720, say) the console
+        // still fits: the minimum gives way to the screen, never below what the panes need.
+        if (!area.isEmpty() && (area.width() < w.minimumWidth() || area.height() < w.minimumHeight())) {
+            const QSize needed = w.centralWidget()->minimumSizeHint();
+            w.setMinimumSize(std::min(w.minimumWidth(), std::max(area.width(), needed.width())),
+                std::min(w.minimumHeight(), std::max(area.height(), needed.height())));
+        }
         if (area.width() >= w.minimumWidth() && area.height() >= w.minimumHeight())
             w.setGeometry(area);
     }

@@ -41,6 +41,7 @@ class TFServisStatus;
 class SettingsWindow;
 class TF_Hlavni;
 class TrackManager;
+class WindowPlacement;
 
 // The whole program: creates the windows and the core objects in the start-up order and wires
 // them together. The executable and the GUI tests both build it.
@@ -134,4 +135,5 @@ private:
     std::unique_ptr<NameClipboard> m_nameClipboard;
     std::unique_ptr<DriverDefinitions> m_definitions;
     std::unique_ptr<TFDefinice> m_definitionsWindow;
+    std::unique_ptr<WindowPlacement> m_placement;
 };

@@ -51,6 +51,30 @@ QString PitPanelModel::title(int column)
     return QString::fromUtf8(kTitles[column]);
 }
 
+QStringList PitPanelModel::widestTexts(int column) const
+{
+    // Digits are equally wide in the fonts of the grids; any time of day stands for all.
+    const QString time = timeText(hms(23, 59, 59) + 999);
+    switch (column) {
+    case Kara:
+    case PocetPIT:
+        return {QStringLiteral("99")};
+    case PITIn:
+    case PITOut:
+        return {time, QStringLiteral("-")};
+    case DobaVPIT:
+        return {time, kInPitText};
+    case Status:
+        return {QStringLiteral("ok"), statusText(QStringLiteral("ionly")), statusText(QStringLiteral("add"))};
+    case DosudKol:
+        return {QStringLiteral("2000")};
+    case Rampa:
+        return {QStringLiteral("4")};
+    default:
+        return {};
+    }
+}
+
 QString PitPanelModel::timeText(qint64 value) const
 {
     const Ms t = timeOfDay(value);

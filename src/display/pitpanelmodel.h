@@ -39,6 +39,9 @@ public:
 
     QString cellText(int row, int column) const;
     static QString title(int column);
+    // Every form of text a cell of the column can show at its widest (times with the rounding
+    // in use), so that the panel can size its columns before the texts arrive.
+    QStringList widestTexts(int column) const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;

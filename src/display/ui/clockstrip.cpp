@@ -57,9 +57,9 @@ void paintDisplay(QLabel *label, const QString &text, Color color)
 }
 
 // The radio rows of the strip sit close to their frame.
-QButtonGroup *addCompactChoices(QObject *owner, QGroupBox *box, const QStringList &choices)
+QButtonGroup *addCompactChoices(QObject *owner, QGroupBox *box, const QStringList &choices, int columns = 0)
 {
-    QButtonGroup *group = addChoices(owner, box, choices);
+    QButtonGroup *group = addChoices(owner, box, choices, columns);
     box->layout()->setContentsMargins(6, 0, 6, 0);
     return group;
 }
@@ -183,7 +183,7 @@ QLayout *ClockStrip::createRaceButtons()
         bf.setBold(true);
         bf.setPointSize(bf.pointSize() + 3);
         b->setFont(bf);
-        b->setMinimumSize(96, 34);
+        b->setMinimumSize(84, 34);
     }
     auto *bigButtons = new QHBoxLayout;
     bigButtons->addWidget(m_startButton);
@@ -215,11 +215,18 @@ QWidget *ClockStrip::createMinLap()
     auto *layout = new QVBoxLayout(minLap);
     m_minLapLabel = new QLabel;
     m_minLapLabel->setObjectName(QStringLiteral("l_minkolo"));
+    // The count of passes ignored as too short, with its caption beside it.
+    m_ignoredCaption = new QLabel(QStringLiteral("Ignorováno:"));
     m_ignoredCountLabel = new QLabel;
     m_ignoredCountLabel->setObjectName(QStringLiteral("l_ignorovano"));
-    m_ignoredCountLabel->setToolTip(QStringLiteral("Počet ignorovaných průjezdů"));
+    for (QLabel *label : {m_ignoredCaption, m_ignoredCountLabel})
+        label->setToolTip(QStringLiteral("Počet ignorovaných průjezdů"));
+    auto *ignored = new QHBoxLayout;
+    ignored->setSpacing(4);
+    ignored->addWidget(m_ignoredCaption);
+    ignored->addWidget(m_ignoredCountLabel, 1);
     layout->addWidget(m_minLapLabel);
-    layout->addWidget(m_ignoredCountLabel);
+    layout->addLayout(ignored);
     return minLap;
 }
 
@@ -235,8 +242,9 @@ QLayout *ClockStrip::createModes()
 
     auto *pitBox = new QGroupBox(QStringLiteral("Panel PIT Stop"));
     pitBox->setObjectName(QStringLiteral("Ra_OnScreen_PIT"));
+    // Two to a row: the strip fits a 1280 pixel wide screen.
     m_pitMode = addCompactChoices(
-        this, pitBox, { QStringLiteral("OFF"), QStringLiteral("Plný"), QStringLiteral("Jen aktuální ") });
+        this, pitBox, { QStringLiteral("OFF"), QStringLiteral("Plný"), QStringLiteral("Jen aktuální ") }, 2);
     modes->addWidget(pitBox);
     return modes;
 }
@@ -270,9 +278,11 @@ void ClockStrip::showTrack(const TrackSettings &t, int ignoredPasses)
     if (t.ch_kola_limit_ignore) {
         m_minLapLabel->setText(
             QStringLiteral("ANO  ") + QString::number(t.ed_spodni_limit_kola) + QStringLiteral(" s"));
+        m_ignoredCaption->show();
         m_ignoredCountLabel->show();
     } else {
         m_minLapLabel->setText(QStringLiteral("NE"));
+        m_ignoredCaption->hide();
         m_ignoredCountLabel->hide();
     }
     m_ignoredCountLabel->setText(QString::number(ignoredPasses));

@@ -69,6 +69,7 @@ private:
     QLabel *m_autostartLabel = nullptr;
     QLabel *m_autostartDisplay = nullptr;
     QLabel *m_minLapLabel = nullptr;
+    QLabel *m_ignoredCaption = nullptr;
     QLabel *m_ignoredCountLabel = nullptr;
     QButtonGroup *m_lapMode = nullptr;
     QButtonGroup *m_pitMode = nullptr;

@@ -9,7 +9,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableView>
+#include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 PitPane::PitPane(QWidget *parent)
     : QWidget(parent)
@@ -65,9 +69,33 @@ void PitPane::rebuild(int mode)
 
 void PitPane::applyLook()
 {
-    setFixedWidth(m_model->panelWidth());
-    for (int c = 0; c < m_model->columnCount(); ++c)
-        m_grid->setColumnWidth(c, m_model->columnWidth(c));
+    // The configured panel width, or as wide as the fitted columns need.
+    int columns = 0;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        const int width = fittedColumnWidth(c);
+        m_grid->setColumnWidth(c, width);
+        columns += std::max(width, 0);
+    }
+    const int frame = 2 * m_grid->frameWidth() + m_grid->verticalScrollBar()->sizeHint().width();
+    setFixedWidth(std::max(m_model->panelWidth(), columns + frame));
+}
+
+int PitPane::fittedColumnWidth(int column) const
+{
+    // The configured width, or wider where the font in use needs it for the title or a cell
+    // (a car in the PIT is drawn bold); a hidden column stays hidden.
+    const int configured = m_model->columnWidth(column);
+    if (configured <= 0)
+        return configured;
+    QFont font = m_model->gridLook().head.font;
+    const QFontMetrics titleMetrics(font);
+    font.setBold(true);
+    const QFontMetrics cellMetrics(font);
+    const int margin = 2 * (m_grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_grid) + 1);
+    int needed = titleMetrics.horizontalAdvance(PitPanelModel::title(column)) + 2 * margin + 4;
+    for (const QString &text : m_model->widestTexts(column))
+        needed = std::max(needed, cellMetrics.horizontalAdvance(text) + 2 * margin);
+    return std::max(configured, needed);
 }
 
 void PitPane::setLook(const GridLook &look)

@@ -30,6 +30,7 @@ public:
     void editLook();
 
 private:
+    int fittedColumnWidth(int column) const;
     void setLook(const GridLook &look);
     void applyLook();
 

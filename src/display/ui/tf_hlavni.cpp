@@ -1,5 +1,6 @@
 #include "display/ui/tf_hlavni.h"
 
+#include "common/clock.h"
 #include "common/prompt.h"
 #include "display/ui/aboutdialog.h"
 #include "display/ui/clockstrip.h"
@@ -21,8 +22,11 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TF_Hlavni::TF_Hlavni(RaceEngine &engine, TrackManager &tracks, ProgramSettings &settings, QWidget *parent)
     : QMainWindow(parent)
@@ -33,6 +37,9 @@ TF_Hlavni::TF_Hlavni(RaceEngine &engine, TrackManager &tracks, ProgramSettings &
     setObjectName(QStringLiteral("TF_Hlavni"));
     setWindowTitle(QStringLiteral("Lapora 3.59"));
     setMinimumSize(1316, 768);
+    m_noteTimer = new QTimer(this);
+    m_noteTimer->setSingleShot(true);
+    connect(m_noteTimer, &QTimer::timeout, this, &TF_Hlavni::onNoteTimer);
     createMenu();
     createPanes();
     createGridActions();
@@ -327,7 +334,7 @@ void TF_Hlavni::editDriverNames(int kart)
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (!m_engine.setDriverNames(dialog.names()))
-        setStatusPanel(kStatusPanels - 1, QStringLiteral("POZOR selhalo vložení jezdců do zálohy."), Qt::black, 0);
+        showCommandNote(QStringLiteral("POZOR selhalo vložení jezdců do zálohy."));
     Q_EMIT driverNamesChanged();
     rebuildLapChart();
 }
@@ -342,12 +349,29 @@ QString TF_Hlavni::statusPanelText(int index) const
     return m_statusPanels->panelText(index);
 }
 
+void TF_Hlavni::showCommandNote(const QString &text)
+{
+    m_note.showNote(text, Clock::monotonicMs());
+    m_statusPanels->setPanel(kStatusPanels - 1, text, Qt::black, 0);
+    m_noteTimer->start(int(StatusNote::kHoldMs));
+}
+
+void TF_Hlavni::onNoteTimer()
+{
+    const qint64 now = Clock::monotonicMs();
+    if (m_note.expire(now))
+        m_statusPanels->setPanel(kStatusPanels - 1, m_note.shown(), Qt::black, 0);
+    else if (m_note.holdingNote())
+        m_noteTimer->start(int(std::max<qint64>(1, m_note.remainingMs(now))));
+}
+
 void TF_Hlavni::applyDisplay()
 {
     const RaceEngine &engine = m_engine;
     const RaceDisplay &d = engine.display();
     m_clockStrip->showDisplay(d, engine.state().IgnoredPassCount);
-    m_statusPanels->setPanel(kStatusPanels - 1, d.statusBarText, Qt::black, 0);
+    if (m_note.setRaceText(d.statusBarText, Clock::monotonicMs()))
+        m_statusPanels->setPanel(kStatusPanels - 1, d.statusBarText, Qt::black, 0);
     m_trackPanel->setLocked(d.raceLocked);
     if (!d.recordText.isEmpty())
         m_trackPanel->showRecord(d.recordText);

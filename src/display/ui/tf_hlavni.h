@@ -1,5 +1,6 @@
 #pragma once
 
+#include "display/statusnote.h"
 #include "display/ui/statuspanels.h"
 #include "race/raceoutputs.h"
 
@@ -20,6 +21,7 @@ class PassListsPane;
 class PitPane;
 class PitPanelModel;
 class QAction;
+class QTimer;
 class RaceEngine;
 class SettingsWindow;
 class TrackManager;
@@ -55,6 +57,11 @@ public:
     // Shows a status-bar panel (0-based, 0..6); width 0 hides it.
     void setStatusPanel(int index, const QString &text, const QColor &color, int width);
     QString statusPanelText(int index) const;
+    // A note that answers an operator's command, in the race's status panel for at least 5 s
+    // whatever the race display does meanwhile.
+    void showCommandNote(const QString &text);
+    // The note timer: once the note's time is over the race's latest text returns.
+    void onNoteTimer();
     // Paints the race engine's display state.
     void applyDisplay();
     // Opens the settings window on a page (the hardware page while a race runs).
@@ -129,6 +136,8 @@ private:
     LapChartPane *m_lapChartPane = nullptr;
     PitPane *m_pitPane = nullptr;
     StatusPanels *m_statusPanels = nullptr;
+    StatusNote m_note;
+    QTimer *m_noteTimer = nullptr;
 
     QAction *m_settingsAction = nullptr;
     QAction *m_servicePanelAction = nullptr;

@@ -14,21 +14,24 @@ TrackPanel::TrackPanel(QWidget *parent)
     auto *layout = new QGridLayout(this);
     m_trackBox = new QComboBox;
     m_trackBox->setObjectName(QStringLiteral("ComboBox1"));
-    m_trackBox->setMinimumWidth(220);
+    m_trackBox->setMinimumWidth(200);
     m_trackBox->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto *setTrack = new QAction(QStringLiteral("Nastavit trať"), m_trackBox);
     connect(setTrack, &QAction::triggered, this, &TrackPanel::settingsRequested);
     m_trackBox->addAction(setTrack);
-    layout->addWidget(m_trackBox, 0, 0, 1, 4);
+    // One caption and value a row under the track box: narrow enough for a 1280 pixel screen.
+    layout->addWidget(m_trackBox, 0, 0, 1, 2);
     layout->setHorizontalSpacing(6);
-    layout->setVerticalSpacing(2);
+    layout->setVerticalSpacing(0);
+    layout->setContentsMargins(6, 2, 6, 2);
     m_lapsLabel = addValue(1, 0, QStringLiteral("Počet kol:"), "l_kola");
-    m_durationLabel = addValue(1, 2, QStringLiteral("Doba tratě:"), "l_doba");
-    m_coolDownLabel = addValue(2, 0, QStringLiteral("STOP Prodleva:"), "l_prodleva");
-    m_recordLabel = addValue(2, 2, QStringLiteral("Rekord tratě:"), "ll_re");
+    m_durationLabel = addValue(2, 0, QStringLiteral("Doba tratě:"), "l_doba");
+    m_coolDownLabel = addValue(3, 0, QStringLiteral("STOP Prodleva:"), "l_prodleva");
+    m_recordLabel = addValue(4, 0, QStringLiteral("Rekord tratě:"), "ll_re");
     m_recordLabel->setToolTip(QStringLiteral("Rekord tratě, stiskem lze vynulovat"));
     m_recordLabel->installEventFilter(this);
-    m_priceLabel = addValue(3, 0, QStringLiteral("Cena jízdy:"), "l_cena");
+    m_priceLabel = addValue(5, 0, QStringLiteral("Cena jízdy:"), "l_cena");
+    layout->setColumnStretch(1, 1);
 
     connect(m_trackBox, &QComboBox::currentTextChanged, this, [this](const QString &name) {
         if (!m_filling)

@@ -1,0 +1,261 @@
+#include "app/displaycheck.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+// The program on a machine without a display: a server, a container, a shell over ssh.
+class HeadlessTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void plan_data();
+    void plan();
+    void headlessLine();
+    void demoRunsWithoutDisplay();
+    void consoleWithoutDisplayExplains();
+    void virtualDisplay();
+
+private:
+    // The test's own environment without any display or platform choice.
+    static QProcessEnvironment noDisplay(const QString &tmp)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name :
+            { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LAPORA_HOME", DisplayCheck::kVirtualDisplayMarker })
+            env.remove(QLatin1String(name));
+        env.insert(QStringLiteral("TMPDIR"), tmp);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), tmp);
+        return env;
+    }
+    static QString readText(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    // Rows in the running-race backup's pass tables (R<RaceId>), read beside the running program.
+    static int backedUpPasses(const QString &database)
+    {
+        if (!QFileInfo::exists(database))
+            return 0;
+        int rows = 0;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
+            db.setDatabaseName(database);
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            if (db.open()) {
+                QSqlQuery tables(db);
+                QStringList names;
+                tables.exec(
+                    QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name GLOB 'R[0-9]*'"));
+                while (tables.next())
+                    names.append(tables.value(0).toString());
+                for (const QString &name : std::as_const(names)) {
+                    QSqlQuery count(db);
+                    if (count.exec(QStringLiteral("SELECT COUNT(*) FROM \"") + name + QStringLiteral("\""))
+                        && count.next())
+                        rows += count.value(0).toInt();
+                }
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("peek"));
+        return rows;
+    }
+    static bool stop(QProcess &process)
+    {
+        process.terminate();
+        if (process.waitForFinished(30000))
+            return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        process.kill();
+        process.waitForFinished(5000);
+        return false;
+    }
+};
+
+void HeadlessTest::plan_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<bool>("xvfbInstalled");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("message");
+
+    const int screen = int(DisplayCheck::Mode::Screen);
+    const int offscreen = int(DisplayCheck::Mode::Offscreen);
+    const int virtualDisplay = int(DisplayCheck::Mode::VirtualDisplay);
+    const int noScreen = int(DisplayCheck::Mode::NoScreen);
+    const QStringList demo = { QStringLiteral("lapora"), QStringLiteral("--demo") };
+    const QStringList console
+        = { QStringLiteral("lapora"), QStringLiteral("--data-dir"), QStringLiteral("/srv/lapora") };
+    const QStringList demoVirtual = demo + QStringList { QStringLiteral("--virtual-display") };
+    const QStringList consoleVirtual = console + QStringList { QStringLiteral("--virtual-display") };
+
+    QTest::newRow("X11 display") << demo << QStringList { QStringLiteral("DISPLAY=:0") } << true << screen << QString();
+    QTest::newRow("Wayland display") << console << QStringList { QStringLiteral("WAYLAND_DISPLAY=wayland-0") } << false
+                                     << screen << QString();
+    QTest::newRow("display and --virtual-display")
+        << consoleVirtual << QStringList { QStringLiteral("DISPLAY=:0") } << true << screen << QString();
+    QTest::newRow("platform in the environment")
+        << console << QStringList { QStringLiteral("QT_QPA_PLATFORM=offscreen") } << false << screen << QString();
+    QTest::newRow("-platform on the command line")
+        << (console + QStringList { QStringLiteral("-platform"), QStringLiteral("offscreen") }) << QStringList()
+        << false << screen << QString();
+    QTest::newRow("--platform on the command line")
+        << (demo + QStringList { QStringLiteral("--platform"), QStringLiteral("minimal") }) << QStringList() << false
+        << screen << QString();
+    QTest::newRow("empty DISPLAY is no display")
+        << demo << QStringList { QStringLiteral("DISPLAY=") } << false << offscreen << QString();
+    QTest::newRow("demo without display") << demo << QStringList() << true << offscreen << QString();
+    QTest::newRow("console without display")
+        << console << QStringList() << true << noScreen << QStringLiteral("není nastaven DISPLAY ani WAYLAND_DISPLAY");
+    QTest::newRow("the word demo as a data folder")
+        << QStringList { QStringLiteral("lapora"), QStringLiteral("--data-dir"), QStringLiteral("demo") }
+        << QStringList() << true << noScreen << QStringLiteral("--virtual-display");
+    QTest::newRow("help needs no screen") << QStringList { QStringLiteral("lapora"), QStringLiteral("--help") }
+                                          << QStringList() << false << offscreen << QString();
+    QTest::newRow("virtual display asked") << consoleVirtual << QStringList() << true << virtualDisplay << QString();
+    QTest::newRow("virtual display for the demo")
+        << demoVirtual << QStringList() << true << virtualDisplay << QString();
+    QTest::newRow("virtual display without xvfb-run, demo")
+        << demoVirtual << QStringList() << false << offscreen << QStringLiteral("chybí program xvfb-run");
+    QTest::newRow("virtual display without xvfb-run, console")
+        << consoleVirtual << QStringList() << false << noScreen << QStringLiteral("chybí program xvfb-run");
+    QTest::newRow("virtual display that did not come up")
+        << demoVirtual << QStringList { QStringLiteral("LAPORA_VIRTUAL_DISPLAY=1") } << true << offscreen
+        << QStringLiteral("se nespustila");
+}
+
+void HeadlessTest::plan()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, environment);
+    QFETCH(bool, xvfbInstalled);
+    QFETCH(int, mode);
+    QFETCH(QString, message);
+
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin"));
+    for (const QString &pair : std::as_const(environment))
+        env.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+    const DisplayCheck::Plan plan
+        = DisplayCheck::plan(arguments, env, xvfbInstalled ? QStringLiteral("/usr/bin/xvfb-run") : QString());
+    QCOMPARE(int(plan.mode), mode);
+    if (message.isEmpty())
+        QCOMPARE(plan.message, QString());
+    else
+        QVERIFY2(plan.message.contains(message), qPrintable(plan.message));
+}
+
+void HeadlessTest::headlessLine()
+{
+    QCOMPARE(DisplayCheck::headlessLine(QStringLiteral("/tmp/Lapora-x/"), QString()),
+        QStringLiteral("Lapora běží bez obrazovky; data: /tmp/Lapora-x/"));
+    QCOMPARE(DisplayCheck::headlessLine(QStringLiteral("/srv/lapora/"), QStringLiteral("http://localhost:8080/")),
+        QStringLiteral("Lapora běží bez obrazovky; živé výsledky: http://localhost:8080/; data: /srv/lapora/"));
+    QCOMPARE(DisplayCheck::withoutDisplayOptions(
+                 { QStringLiteral("lapora"), QStringLiteral("--virtual-display"), QStringLiteral("--demo") }),
+        QStringList({ QStringLiteral("lapora"), QStringLiteral("--demo") }));
+}
+
+void HeadlessTest::demoRunsWithoutDisplay()
+{
+    QTemporaryDir tmp;
+    const QString root = tmp.path() + QStringLiteral("/demo data");
+    QProcess lapora;
+    lapora.setProcessEnvironment(noDisplay(tmp.path()));
+    lapora.start(QStringLiteral(LAPORA_EXECUTABLE), { QStringLiteral("--demo"), QStringLiteral("--data-dir"), root });
+    QVERIFY(lapora.waitForStarted());
+
+    // One line on standard output says how it runs and where its data are.
+    QElapsedTimer waited;
+    waited.start();
+    QByteArray out;
+    while (!out.contains('\n') && lapora.state() == QProcess::Running && waited.elapsed() < 60000) {
+        lapora.waitForReadyRead(200);
+        out += lapora.readAllStandardOutput();
+    }
+    const QString expected = QStringLiteral("Lapora běží bez obrazovky; data: ") + QDir(root).absolutePath() + u'/';
+    QVERIFY2(QString::fromUtf8(out).startsWith(expected + u'\n'),
+        qPrintable(QString::fromUtf8(out) + QString::fromUtf8(lapora.readAllStandardError())));
+    const QString errors = QString::fromUtf8(lapora.readAllStandardError());
+    QVERIFY2(!errors.contains(QStringLiteral("platform plugin")), qPrintable(errors));
+
+    // The simulated karts start a race, and its passes reach the running-race backup.
+    const QString backup = root + QStringLiteral("/RunBackup/runbackup.sqlite");
+    while (backedUpPasses(backup) < 3 && lapora.state() == QProcess::Running && waited.elapsed() < 120000)
+        QTest::qWait(500);
+    QCOMPARE(lapora.state(), QProcess::Running);
+    QVERIFY2(backedUpPasses(backup) >= 3, qPrintable(readText(root + QStringLiteral("/log/lapora.log"))));
+
+    // Nobody can answer a message box there: the run is unattended.
+    const QString log = readText(root + QStringLiteral("/log/lapora.log"));
+    QVERIFY2(log.contains(QStringLiteral(", demo, unattended)")), qPrintable(log));
+    QVERIFY(log.contains(expected));
+    QVERIFY(stop(lapora));
+}
+
+void HeadlessTest::consoleWithoutDisplayExplains()
+{
+    QTemporaryDir tmp;
+    const QString root = tmp.path() + QStringLiteral("/data");
+    QProcess lapora;
+    lapora.setProcessEnvironment(noDisplay(tmp.path()));
+    lapora.start(QStringLiteral(LAPORA_EXECUTABLE), { QStringLiteral("--data-dir"), root });
+    QVERIFY(lapora.waitForFinished(30000));
+    QCOMPARE(lapora.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(lapora.exitCode(), 1);
+    const QString errors = QString::fromUtf8(lapora.readAllStandardError());
+    QVERIFY2(errors.startsWith(QStringLiteral("Lapora nemá obrazovku")), qPrintable(errors));
+    QCOMPARE(errors.count(u'\n'), 1);
+    // Nothing started: no data root was made.
+    QVERIFY(!QFileInfo::exists(root));
+}
+
+void HeadlessTest::virtualDisplay()
+{
+    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (xvfbRun.isEmpty())
+        QSKIP("xvfb-run is not installed (scripts/setup-deps.sh installs it)");
+    QTemporaryDir tmp;
+    const QString root = tmp.path() + QStringLiteral("/data");
+    QProcess lapora;
+    lapora.setProcessEnvironment(noDisplay(tmp.path()));
+    lapora.start(QStringLiteral(LAPORA_EXECUTABLE),
+        { QStringLiteral("--virtual-display"), QStringLiteral("--unattended"), QStringLiteral("--data-dir"), root });
+    QVERIFY(lapora.waitForStarted());
+    const QString logPath = root + QStringLiteral("/log/lapora.log");
+    QElapsedTimer waited;
+    waited.start();
+    while (!readText(logPath).contains(QStringLiteral("ready, main window shown")) && waited.elapsed() < 60000
+        && lapora.state() == QProcess::Running)
+        QTest::qWait(200);
+    QVERIFY2(readText(logPath).contains(QStringLiteral("ready, main window shown")),
+        qPrintable(QString::fromUtf8(lapora.readAll()) + readText(logPath)));
+    QCOMPARE(lapora.state(), QProcess::Running);
+    // A real X display, not the offscreen platform: the console, not the headless line.
+    QVERIFY(!readText(logPath).contains(QStringLiteral("bez obrazovky")));
+
+    // The program runs as a child of xvfb-run; its lock file names it. Ending it ends xvfb-run.
+    QFile lock(root + QStringLiteral("/lapora.lock"));
+    QVERIFY(lock.open(QIODevice::ReadOnly));
+    const qint64 pid = lock.readLine().trimmed().toLongLong();
+    QVERIFY(pid > 0 && pid != lapora.processId());
+    QCOMPARE(::kill(pid_t(pid), SIGTERM), 0);
+    QVERIFY(lapora.waitForFinished(30000));
+    QCOMPARE(lapora.exitCode(), 0);
+    QVERIFY(readText(logPath).contains(QStringLiteral("exit, code 0")));
+}
+
+QTEST_GUILESS_MAIN(HeadlessTest)
+#include "tst_ui_headless.moc"
