@@ -1,10 +1,8 @@
 #include "app/appservices.h"
 
 #include "common/paths.h"
-#include "print/ui/printcenter.h"
-}
-
 #include "definitions/definitionstore.h"
+#include "print/ui/printcenter.h"
 #include "race/racestate.h"
 #include "settings/programsettings.h"
 #include "settings/trackmanager.h"

@@ -525,10 +525,6 @@ void TF_Hlavni::keyPressEvent(QKeyEvent *event)
         if (m_settings.Ch_klavesy5)
             m_clockStrip->pressStart();
         return;
-    case Qt::Key_F7:
-        if (m_settings.ch_klavesy7)
-            openDefinitions();
-        return;
     case Qt::Key_F8:
         if (m_settings.Ch_klavesy8)
             m_clockStrip->pressStop();
