@@ -287,9 +287,9 @@ void CommandsTest::functionKeys()
         return;
     }
     if (key == "ch_klavesy7") {
-        // F7 runs the driver definitions command once that window is part of the program.
+        // F7 runs the driver definitions command (here a stand-in for the modal window).
         int opened = 0;
-        QTest::keyClick(&w, Qt::Key_F7);
+        QObject::disconnect(w.command(QStringLiteral("ActDefinice")), &QAction::triggered, nullptr, nullptr);
         w.provideCommand(QStringLiteral("ActDefinice"), [&] { ++opened; });
         QTest::keyClick(&w, Qt::Key_F7);
         QCOMPARE(opened, enabled ? 1 : 0);

@@ -128,7 +128,8 @@ void FirstLookTest::textsAreWhole()
             if (box->width() < box->minimumSizeHint().width())
                 cut << name(box, box->title());
         } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
-            if (button->width() < button->minimumSizeHint().width())
+            // An arrow or icon without a caption has no text to cut.
+            if (!button->text().isEmpty() && button->width() < button->minimumSizeHint().width())
                 cut << name(button, button->text());
         }
     }
