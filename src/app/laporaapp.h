@@ -17,6 +17,9 @@ class HardwarePage;
 class HtmlMonitors;
 class HtmlMonitorsUi;
 struct MonitorSettings;
+class TFMon_Nastav;
+class WindowMonitors;
+class WindowMonitorsUi;
 class LapEditor;
 class PitPanelModel;
 class PitTracker;
@@ -75,6 +78,9 @@ public:
     HtmlMonitors &htmlMonitors() { return *m_htmlMonitors; }
     HtmlMonitorsUi &htmlMonitorsUi() { return *m_htmlMonitorsUi; }
     MonitorSettings &monitorSettings() { return *m_monitorSettings; }
+    WindowMonitors &windowMonitors() { return *m_windowMonitors; }
+    WindowMonitorsUi &windowMonitorsUi() { return *m_windowMonitorsUi; }
+    TFMon_Nastav &monitorSettingsWindow() { return *m_monitorSettingsWindow; }
 
     // Removes the temporary tables a crashed database session may leave in the data root.
     static QStringList cleanUpTemporaryFiles(const QString &folder, bool deleteTemporaryTables);
@@ -121,4 +127,7 @@ private:
     std::unique_ptr<MonitorSettings> m_monitorSettings;
     std::unique_ptr<HtmlMonitors> m_htmlMonitors;
     std::unique_ptr<HtmlMonitorsUi> m_htmlMonitorsUi;
+    std::unique_ptr<WindowMonitors> m_windowMonitors;
+    std::unique_ptr<WindowMonitorsUi> m_windowMonitorsUi;
+    std::unique_ptr<TFMon_Nastav> m_monitorSettingsWindow;
 };

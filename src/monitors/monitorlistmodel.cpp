@@ -31,6 +31,15 @@ void MonitorListModel::setTextColor(int bgr)
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, m_columns - 1), { Qt::ForegroundRole });
 }
 
+void MonitorListModel::setScale(double scale)
+{
+    if (scale <= 0 || qFuzzyCompare(scale, m_scale))
+        return;
+    m_scale = scale;
+    if (!m_rows.isEmpty())
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, m_columns - 1), { Qt::FontRole });
+}
+
 void MonitorListModel::setRows(const QList<QList<MonitorCell>> &rows)
 {
     beginResetModel();
@@ -93,7 +102,7 @@ QVariant MonitorListModel::data(const QModelIndex &index, int role) const
     case Qt::FontRole: {
         QFont f = m_font;
         if (c.size > 0)
-            f.setPointSize(c.size);
+            f.setPointSizeF(c.size * m_scale);
         if (c.bold)
             f.setBold(true);
         return f;

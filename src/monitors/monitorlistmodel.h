@@ -32,6 +32,9 @@ public:
     void setBaseFont(const QFont &font);
     const QFont &baseFont() const { return m_font; }
     void setTextColor(int bgr);
+    // The sizes the cells name are multiplied by this (a window larger than its design).
+    void setScale(double scale);
+    double scale() const { return m_scale; }
 
     void setRows(const QList<QList<MonitorCell>> &rows);
     const QList<QList<MonitorCell>> &rows() const { return m_rows; }
@@ -54,6 +57,7 @@ private:
     int m_columns;
     QFont m_font;
     int m_textColor = 0xFFFFFF;
+    double m_scale = 1.0;
     QList<QList<MonitorCell>> m_rows;
     int m_writes = 0;
 };

@@ -97,7 +97,8 @@ int WindowMonitors::scaled(int points) const
 void WindowMonitors::applyMonitor5Fonts(double scale)
 {
     const WindowMonitor5Settings &s = m_settings.mon5;
-    m_scale5 = scale > 0 ? scale : 1.0;
+    if (scale > 0)
+        m_scale5 = scale;
     QFont top = m_top5.baseFont();
     top.setBold(true);
     top.setPointSize(scaled(s.S_TOP_radek_size5));

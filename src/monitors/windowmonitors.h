@@ -60,7 +60,8 @@ public:
     void requestRedraw5() { m_redraw5 = true; }
     // The list fonts of monitor 5 (sizes from the settings) and the scale of all its type (the
     // window's size against its 640 × 480 design).
-    void applyMonitor5Fonts(double scale = 1.0);
+    void applyMonitor5Fonts(double scale = 0); // 0 keeps the current scale
+    double monitor5Scale() const { return m_scale5; }
 
     // RaceOutputs
     bool isOn(Output o) const override;
