@@ -388,6 +388,7 @@ void LaporaApp::firstDisplay()
     }
     w.show();
     m_htmlMonitorsUi->raiseWindows();
+    m_windowMonitorsUi->raiseWindows();
     qCInfo(lcApp) << "ready, main window shown";
     const QString top10 = QStringLiteral("Generuji TOP 10 tabulku");
     w.setStatusPanel(TF_Hlavni::kStatusPanels - 1, top10, Qt::black, 0);

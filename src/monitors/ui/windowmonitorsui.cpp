@@ -209,6 +209,13 @@ void WindowMonitorsUi::startAtProgramStart()
         m_buttons.setUsed(m, m_settings.global.used(m));
 }
 
+void WindowMonitorsUi::raiseWindows()
+{
+    for (const auto &w : m_windows)
+        if (w && w->isVisible())
+            w->raise();
+}
+
 QMenu *WindowMonitorsUi::propertiesMenu(int monitor)
 {
     WindowMonitorWindow *w = window(monitor);

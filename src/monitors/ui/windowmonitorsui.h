@@ -43,6 +43,8 @@ public:
     WindowMonitorWindow *window(int monitor);
     WindowMonitorWindow *existingWindow(int monitor) const;
     QMenu *propertiesMenu(int monitor);
+    // The open windows come to the front (after the main window is first shown).
+    void raiseWindows();
 
     // "Nastavení monitoru" and "Tisk" work once the program provides them.
     void setSettingsHandler(std::function<void(int monitor)> handler);

@@ -218,14 +218,19 @@ void WindowMonitorWindow::open(bool titleBar, bool maximized)
     m_titleBar = titleBar;
     setWindowFlag(Qt::FramelessWindowHint, !titleBar);
     const MonitorWindowState st = MonitorWindowStorage::load(m_windowsIni, windowClass(m_monitor));
-    // The last screen when it is still there, else the primary one.
+    // The last screen when it is still there, else the primary one. A placement stored without
+    // a screen name belongs to the screen it lies on.
     QScreen *screen = screenNamed(st.screen);
+    if (!screen && st.screen.isEmpty() && st.geometry.isValid())
+        screen = QGuiApplication::screenAt(st.geometry.center());
     if (screen && st.geometry.isValid() && screen->geometry().intersects(st.geometry)) {
         setGeometry(st.geometry);
-    } else {
-        screen = QGuiApplication::primaryScreen();
-        if (screen) {
-            const QRect area = screen->availableGeometry();
+    } else if ((screen = QGuiApplication::primaryScreen())) {
+        const QRect area = screen->availableGeometry();
+        if (st.geometry.isValid()) {
+            // The screen it was on is gone: the same size, on the primary screen.
+            setGeometry(QRect(area.topLeft(), st.geometry.size().boundedTo(area.size())));
+        } else {
             const int slot = m_monitor == 2 ? 0 : m_monitor == 4 ? 1 : 2;
             const int x = area.left() + qMin(slot * (kNormalWidth + 16), qMax(0, area.width() - kNormalWidth));
             setGeometry(x, area.top() + 40, kNormalWidth, kNormalHeight);
