@@ -50,9 +50,9 @@ namespace Monitor2Rows {
 
 QList<QList<MonitorCell>> header(const WindowMonitor2Settings &s)
 {
-    QList<MonitorCell> h = row({ QStringLiteral("Pořadí"), QStringLiteral("Kára"),
-        s.ch_jezdec2 ? QStringLiteral("Jméno") : QString(), QStringLiteral("Kola"), QStringLiteral("Poslední"),
-        QStringLiteral("Nejlepší"), QStringLiteral("Ztráta") });
+    QList<MonitorCell> h
+        = row({ QStringLiteral("Pořadí"), QStringLiteral("Kára"), s.ch_jezdec2 ? QStringLiteral("Jméno") : QString(),
+            QStringLiteral("Kola"), QStringLiteral("Poslední"), QStringLiteral("Nejlepší"), QStringLiteral("Ztráta") });
     for (MonitorCell &c : h) {
         c.color = s.col_head2;
         if (!s.ch_popisky2_velikost)
@@ -73,16 +73,15 @@ QList<QList<MonitorCell>> build(const WindowMonitor2Settings &s, const RaceState
         const Ms raceBest = st.raceBestLap();
         for (const StandingRow &r : st.byBestLap(style)) {
             const Ms gap = r.bestLap - raceBest;
-            rows << row({ num(r.position), num(r.kart), name(s, data, r.kart), num(r.laps),
-                timeText(r.lastLap, format), timeText(r.bestLap, format),
-                gap != 0 ? u'+' + timeText(gap, format) : QStringLiteral("-") });
+            rows << row({ num(r.position), num(r.kart), name(s, data, r.kart), num(r.laps), timeText(r.lastLap, format),
+                timeText(r.bestLap, format), gap != 0 ? u'+' + timeText(gap, format) : QStringLiteral("-") });
         }
         if (s.ch_nulprujezd2) {
             for (int k = 1; k <= RaceData::kMaxKart; ++k) {
                 if (data.lap(1, k) != 0 || (data.PassCount[size_t(k)] < 1 && k != race.AutostartKart))
                     continue;
-                rows << row({ QStringLiteral("-"), num(k), name(s, data, k), QStringLiteral("0"),
-                    QStringLiteral("--.--") });
+                rows << row(
+                    { QStringLiteral("-"), num(k), name(s, data, k), QStringLiteral("0"), QStringLiteral("--.--") });
             }
         }
     } else {

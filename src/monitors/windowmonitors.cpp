@@ -75,7 +75,8 @@ QString WindowMonitors::testMonitor4()
     if (m_engine.state().RaceRunning)
         return QStringLiteral("Test zobrazení údajů na monitoru není možné provádět když běží závod!");
     if (!isActive(4))
-        return QStringLiteral("Test zobrazení údajů na monitoru není možné provést, protože monitor č. 4 není aktivní!");
+        return QStringLiteral(
+            "Test zobrazení údajů na monitoru není možné provést, protože monitor č. 4 není aktivní!");
     m_list4.setRows(Monitor4Rows::test(m_settings.mon4));
     return {};
 }
@@ -124,8 +125,7 @@ void WindowMonitors::tickMonitor5()
     const bool force = m_redraw5;
     m_redraw5 = false;
     const bool beacon = m_beaconOn ? m_beaconOn() : false;
-    const Monitor5Texts t
-        = Monitor5State::compute(s, m_engine.state(), beacon, Clock::now(), m_programStart);
+    const Monitor5Texts t = Monitor5State::compute(s, m_engine.state(), beacon, Clock::now(), m_programStart);
 
     const auto cell = [](const QString &text, int color, int size, Qt::Alignment align) {
         MonitorCell c;

@@ -84,8 +84,8 @@ void WindowMonitorsTest::monitor4Slots_data()
         << race << 0 << 0 << "5 0:31.00|7 0:32.34|5 0:30.00|7 --.--|5 --.--";
     QTest::newRow("sequential, thousandths") << QList<int> { 7, 7 } << 0 << 1 << "7 0:32.345|7 --.--";
     QTest::newRow("cumulative: the newest of each kart") << race << 1 << 0 << "5 0:31.00|7 0:32.34";
-    QTest::newRow("cumulative: a kart passed once shows --.--") << QList<int> { 5, 5, 9 } << 1 << 0
-                                                                 << "9 --.--|5 0:30.00";
+    QTest::newRow("cumulative: a kart passed once shows --.--")
+        << QList<int> { 5, 5, 9 } << 1 << 0 << "9 --.--|5 0:30.00";
     QTest::newRow("no passes") << QList<int> {} << 1 << 0 << "";
     QList<int> many;
     for (int k = 1; k <= 12; ++k)
@@ -119,8 +119,7 @@ void WindowMonitorsTest::monitor4Rows_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("newest four on top") << 0 << false << 0 << "10 --.--|9 --.--|8 --.--|7 --.--";
     QTest::newRow("newest four at the bottom") << 1 << false << 0 << "7 --.--|8 --.--|9 --.--|10 --.--";
-    QTest::newRow("header and two margin rows")
-        << 0 << true << 2 << "Kára Čas| | |10 --.--|9 --.--|8 --.--|7 --.--";
+    QTest::newRow("header and two margin rows") << 0 << true << 2 << "Kára Čas| | |10 --.--|9 --.--|8 --.--|7 --.--";
 }
 
 void WindowMonitorsTest::monitor4Rows()
@@ -181,8 +180,8 @@ void WindowMonitorsTest::monitor5Texts_data()
                                    << "PROBÍHAJÍCÍ ZÁVOD/DALŠÍ ZÁVOD|7/8|KONČÍ ZA  00:05:31/ZAČÍNÁ ZA  ~ 00:10:31"
                                    << "00:02:30";
     QTest::newRow("after the planned end, no cool-down")
-        << running << 0 << at(19, 8, 2)
-        << "PROBÍHAJÍCÍ ZÁVOD/DALŠÍ ZÁVOD|7/8|KONČÍ ZA  00:00:00/ZAČÍNÁ ZA  ~ 00:04:59" << "00:08:02";
+        << running << 0 << at(19, 8, 2) << "PROBÍHAJÍCÍ ZÁVOD/DALŠÍ ZÁVOD|7/8|KONČÍ ZA  00:00:00/ZAČÍNÁ ZA  ~ 00:04:59"
+        << "00:08:02";
     QTest::newRow("cool-down, 'za'") << cooling << 0 << at(19, 8, 3)
                                      << "DOKONČENÍ ZÁVODU/DALŠÍ ZÁVOD|7/8|DOKONČENÍ ZA  00:00:07/ZAČÍNÁ ZA  ~ 00:04:58"
                                      << "00:08:03";
@@ -197,23 +196,28 @@ void WindowMonitorsTest::monitor5Texts_data()
     done.RaceRunning = false;
     done.PrintRaceId = QStringLiteral("2612131900");
     QTest::newRow("finished, next due") << done << 0 << at(19, 10, 0)
-                                        << "DOKONČENÝ ZÁVOD/DALŠÍ ZÁVOD|7/8|/ZAČÍNÁ ZA  ~ 00:03:01" << "";
-    QTest::newRow("finished, next overdue") << done << 0 << at(19, 20, 0)
-                                            << "DOKONČENÝ ZÁVOD/DALŠÍ ZÁVOD|7/8|/ZAČÍNÁ ZA  ~ 00:00:00" << "";
+                                        << "DOKONČENÝ ZÁVOD/DALŠÍ ZÁVOD|7/8|/ZAČÍNÁ ZA  ~ 00:03:01"
+                                        << "";
+    QTest::newRow("finished, next overdue")
+        << done << 0 << at(19, 20, 0) << "DOKONČENÝ ZÁVOD/DALŠÍ ZÁVOD|7/8|/ZAČÍNÁ ZA  ~ 00:00:00"
+        << "";
     RaceState numbered = done;
     numbered.PrintRaceId.clear();
     numbered.RaceNumber = 8; // the next race's number once the last was printed and cleared
-    QTest::newRow("finished, number moved on") << numbered << 1 << at(19, 10, 0)
-                                               << "DOKONČENÝ ZÁVOD/DALŠÍ ZÁVOD|7/8|/ZAČÍNÁ V  ~ 19:13:00" << "";
+    QTest::newRow("finished, number moved on")
+        << numbered << 1 << at(19, 10, 0) << "DOKONČENÝ ZÁVOD/DALŠÍ ZÁVOD|7/8|/ZAČÍNÁ V  ~ 19:13:00"
+        << "";
     RaceState interrupted = numbered;
     interrupted.RaceInterrupted = true;
     QTest::newRow("interrupted") << interrupted << 1 << at(19, 10, 0)
-                                 << "PŘERUŠENÝ ZÁVOD/DALŠÍ ZÁVOD|7/7|/ZAČÍNÁ V  ~ 19:13:00" << "";
+                                 << "PŘERUŠENÝ ZÁVOD/DALŠÍ ZÁVOD|7/7|/ZAČÍNÁ V  ~ 19:13:00"
+                                 << "";
 
     RaceState first;
     first.RaceNumber = 1;
     first.StartTime = at(18, 0, 0); // the program's start
-    QTest::newRow("no race yet") << first << 0 << at(18, 1, 0) << "/DALŠÍ ZÁVOD|/1|/ZAČÍNÁ ZA  ~ 00:04:01" << "";
+    QTest::newRow("no race yet") << first << 0 << at(18, 1, 0) << "/DALŠÍ ZÁVOD|/1|/ZAČÍNÁ ZA  ~ 00:04:01"
+                                 << "";
 }
 
 void WindowMonitorsTest::monitor5Texts()
@@ -283,7 +287,8 @@ void WindowMonitorsTest::advertFile()
     // Blank lines are dropped; an older Windows-1250 file reads correctly.
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write("\r\n  \r\nKolo zdarma\r\n\r\n\xc8" "erven\xe1 z\xe1vodn\xed dr\xe1ha\r\n");
+    f.write("\r\n  \r\nKolo zdarma\r\n\r\n\xc8"
+            "erven\xe1 z\xe1vodn\xed dr\xe1ha\r\n");
     f.close();
     QCOMPARE(Monitor5Advert::load(path), (QStringList { "Kolo zdarma", "Červená závodní dráha" }));
 
@@ -318,8 +323,7 @@ void WindowMonitorsTest::advertRotation()
     // An update every eleventh tick; the next line after four updates, the first after the last.
     QCOMPARE(shown.join(QString()), QStringLiteral("AAAABBBBA"));
     QString text = QStringLiteral("x");
-    for (int i = 0; i < 11 && !advert.tick(false, 4, text); ++i) {
-    }
+    for (int i = 0; i < 11 && !advert.tick(false, 4, text); ++i) { }
     QVERIFY(text.isEmpty()); // switched off: the cell is emptied
 }
 
@@ -328,8 +332,9 @@ void WindowMonitorsTest::monitor2Rows_data()
     QTest::addColumn<int>("sort");
     QTest::addColumn<bool>("names");
     QTest::addColumn<QString>("expected"); // columns 1..7
-    QTest::newRow("laps and time")
-        << 1 << true << "Pořadí Kára Jméno Kola Poslední Nejlepší Ztráta|1 5 Novák 2 0:31.00 0:30.00  |2 7  1 0:32.00 0:32.00 1 kolo|3 9  0   2 kola";
+    QTest::newRow("laps and time") << 1 << true
+                                   << "Pořadí Kára Jméno Kola Poslední Nejlepší Ztráta|1 5 Novák 2 0:31.00 0:30.00  |2 "
+                                      "7  1 0:32.00 0:32.00 1 kolo|3 9  0   2 kola";
     QTest::newRow("best lap: leader's gap is -, zero-pass karts follow")
         << 0 << true
         << "Pořadí Kára Jméno Kola Poslední Nejlepší Ztráta|1 5 Novák 2 0:31.00 0:30.00 -|2 7  1 0:32.00 0:32.00 "

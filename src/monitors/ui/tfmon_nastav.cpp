@@ -32,8 +32,8 @@
 
 namespace {
 
-const QString kQuestionHtml = QStringLiteral(
-    "Tato volba zruší veškeré uživatelské nastavení Monitoru a dosadí výchozí.\rChcete pokračovat ?");
+const QString kQuestionHtml
+    = QStringLiteral("Tato volba zruší veškeré uživatelské nastavení Monitoru a dosadí výchozí.\rChcete pokračovat ?");
 const QString kQuestionWindow = QStringLiteral("Tato volba zruší veškeré uživatelské nastavení Monitoru a dosadí "
                                                "výchozí, včetně pozice a rozměrů okna\rChcete pokračovat ?");
 
@@ -111,8 +111,8 @@ TFMon_Nastav::TFMon_Nastav(MonitorSettings &settings, const QString &iniPath, co
 void TFMon_Nastav::createPages()
 {
     m_pages = new QTabWidget(this);
-    const QList<QWidget *> pages
-        = { createMonitor1(), createMonitor2(), createMonitor3(), createMonitor4(), createMonitor5(), createMonitor6() };
+    const QList<QWidget *> pages = { createMonitor1(), createMonitor2(), createMonitor3(), createMonitor4(),
+        createMonitor5(), createMonitor6() };
     for (int i = 0; i < pages.size(); ++i) {
         auto *scroll = new QScrollArea;
         scroll->setWidgetResizable(true);
@@ -440,19 +440,20 @@ QWidget *TFMon_Nastav::createMonitor3()
     check(g, "Ch_html_zmena3", QStringLiteral("Změna"), s.Ch_html_zmena3);
     check(g, "Ch_html_PIT3", QStringLiteral("PIT Stop"), s.Ch_html_PIT3);
     auto *pitHelp = button(g, QStringLiteral("?"), [this] {
-        help({ QStringLiteral("Přidá do monitoru sloupec PIT se zobrazením vjezdu kár. "), QString(),
-                 QStringLiteral("V režimu simplex (PIT osazen jen vjezdovou rampou) se zobrazí pouze počet zastávek "
-                                "v PIT. "),
-                 QString(),
-                 QStringLiteral("V režimu duplex (PIT osazen vjezdovou i výjezdovou rampou) se zobrazí počet zastávek "
-                                "v PIT (bílou barvou) a za ním časový údaj. "),
-                 QStringLiteral("Bílý časový údaj znamená, že kára je aktuálně v PIT a čas je pod nastaveným "
-                                "minimálním limitem zastávky v PIT. Zelený časový údaj znamená, že kára je v PIT, nebo "
-                                "už PIT opustila a čas je, nebo byl nad minimálním limitem. Červený časový údaj "
-                                "znamená, že poslední zastávka káry v PIT byla kratší, než nastavený povolený minimální "
-                                "čas v PIT. "),
-                 QStringLiteral("Žlutý údaj znamená chybu příjmu některé z ramp, tedy vjezdové, nebo výjezdové a "
-                                "automaticky se doplní čas nula pro takovou zastávku káry v PIT.") },
+        help(
+            { QStringLiteral("Přidá do monitoru sloupec PIT se zobrazením vjezdu kár. "), QString(),
+                QStringLiteral("V režimu simplex (PIT osazen jen vjezdovou rampou) se zobrazí pouze počet zastávek "
+                               "v PIT. "),
+                QString(),
+                QStringLiteral("V režimu duplex (PIT osazen vjezdovou i výjezdovou rampou) se zobrazí počet zastávek "
+                               "v PIT (bílou barvou) a za ním časový údaj. "),
+                QStringLiteral("Bílý časový údaj znamená, že kára je aktuálně v PIT a čas je pod nastaveným "
+                               "minimálním limitem zastávky v PIT. Zelený časový údaj znamená, že kára je v PIT, nebo "
+                               "už PIT opustila a čas je, nebo byl nad minimálním limitem. Červený časový údaj "
+                               "znamená, že poslední zastávka káry v PIT byla kratší, než nastavený povolený minimální "
+                               "čas v PIT. "),
+                QStringLiteral("Žlutý údaj znamená chybu příjmu některé z ramp, tedy vjezdové, nebo výjezdové a "
+                               "automaticky se doplní čas nula pro takovou zastávku káry v PIT.") },
             QStringLiteral("PIT STOP - vysvětlení funkce      "));
     });
     pitHelp->setToolTip(QStringLiteral("Vysvětlení přepínače: PIT."));
@@ -597,8 +598,8 @@ QWidget *TFMon_Nastav::createMonitor5()
     spin(t, "S_TOP_radek_size5", QStringLiteral("Výška řádku:"), s.S_TOP_radek_size5, 10, 50, {}, look);
     check(t, "ch_caszavoduzobrazeni5", QStringLiteral("Zobrazit čas běžícího závodu v rohu"), s.ch_caszavoduzobrazeni5);
     color(t, "col_TOP_number5", QStringLiteral("Barva času závodu:"), s.col_TOP_number5, look);
-    spin(t, "S_TOP_number_size5", QStringLiteral("Velikost písma času závodu:"), s.S_TOP_number_size5, 10, 30, {},
-        look);
+    spin(
+        t, "S_TOP_number_size5", QStringLiteral("Velikost písma času závodu:"), s.S_TOP_number_size5, 10, 30, {}, look);
     color(t, "col_TOP_time5", QStringLiteral("Barva hodin a data:"), s.col_TOP_time5, look);
     spin(t, "S_TOP_time_size5", QStringLiteral("Velikost písma hodin a data:"), s.S_TOP_time_size5, 10, 30, {}, look);
     check(t, "ch_datum5", QStringLiteral("Zobrazovat datum"), s.ch_datum5);
@@ -648,10 +649,11 @@ QWidget *TFMon_Nastav::createMonitor6()
     check(g, "ch_column_times6", QStringLiteral("3. Časy v duplex režimu"), s.ch_column_times6);
     text(g, "ed_html_name_thirdcol_duplex6", QStringLiteral("Text:"), s.ed_html_name_thirdcol_duplex6);
     // The colours of column 3 explained.
-    const QList<QPair<QString, QString>> legend = { { QStringLiteral("white"), QStringLiteral("Kára v PIT, čas je pod limitem") },
-        { QStringLiteral("lime"), QStringLiteral("Kára v PIT,nebo vyjela,čas je/byl nad limitem ") },
-        { QStringLiteral("red"), QStringLiteral("Doba strávená v PIT byla pod minimálním limitem") },
-        { QStringLiteral("yellow"), QStringLiteral("Chybná zastávka v PIT (chybí čas vjezdu nebo výjezdu)") } };
+    const QList<QPair<QString, QString>> legend
+        = { { QStringLiteral("white"), QStringLiteral("Kára v PIT, čas je pod limitem") },
+              { QStringLiteral("lime"), QStringLiteral("Kára v PIT,nebo vyjela,čas je/byl nad limitem ") },
+              { QStringLiteral("red"), QStringLiteral("Doba strávená v PIT byla pod minimálním limitem") },
+              { QStringLiteral("yellow"), QStringLiteral("Chybná zastávka v PIT (chybí čas vjezdu nebo výjezdu)") } };
     for (const auto &[colour, caption] : legend) {
         const int row = nextRow(g);
         auto *sample = new QLabel;
@@ -680,7 +682,8 @@ QWidget *TFMon_Nastav::createLowerPanel()
 
     auto *global = new QGroupBox(QStringLiteral("Globální parametry"));
     QGridLayout *g = grid(global);
-    check(g, "ext_mon_startup", QStringLiteral("Spustit monitory při startu programu"), m_settings.global.ext_mon_startup);
+    check(g, "ext_mon_startup", QStringLiteral("Spustit monitory při startu programu"),
+        m_settings.global.ext_mon_startup);
     auto *note = new QLabel(QStringLiteral("<b>Upozornění: </b><br>Externí prohlížeč u monitoru č. 1,3 a 6 je nutno "
                                            "nastavit a povolit dole. Externí prohlížeč rovněž nelze vypnout "
                                            "automaticky. "));
@@ -789,14 +792,14 @@ void TFMon_Nastav::updateVisibility()
     show(QStringLiteral("ed_html1_jezdecdelka"), s.html1.Ch_html_jezdec1);
     show(QStringLiteral("ed_html3_jezdec_delka"), s.html3.Ch_html_jezdec3);
     show(QStringLiteral("ed_jezdec2_delka"), s.mon2.ch_jezdec2);
-    for (const char *key : { "col_html_ramcolor1", "s_html_radius1", "s_html_tloustka1", "s_html_stin1",
-             "col_html_inside1" })
+    for (const char *key :
+        { "col_html_ramcolor1", "s_html_radius1", "s_html_tloustka1", "s_html_stin1", "col_html_inside1" })
         show(QLatin1String(key), s.html1.ch_html_ram1);
-    for (const char *key : { "col_html_ramcolor3", "s_html_radius3", "s_html_tloustka3", "s_html_stin3",
-             "col_html_inside3" })
+    for (const char *key :
+        { "col_html_ramcolor3", "s_html_radius3", "s_html_tloustka3", "s_html_stin3", "col_html_inside3" })
         show(QLatin1String(key), s.html3.ch_html_ram3);
-    for (const char *key : { "col_html_ramcolor6", "s_html_radius6", "s_html_tloustka6", "s_html_stin6",
-             "col_html_inside6" })
+    for (const char *key :
+        { "col_html_ramcolor6", "s_html_radius6", "s_html_tloustka6", "s_html_stin6", "col_html_inside6" })
         show(QLatin1String(key), s.html6.ch_html_ram6);
     show(QStringLiteral("cb_html_prohlizec1"), s.html1.ch_html_useexternal);
     show(QStringLiteral("ch_html_startup1"), s.html1.ch_html_useexternal);
@@ -806,8 +809,8 @@ void TFMon_Nastav::updateVisibility()
     show(QStringLiteral("manual_browser3"), s.html3.ch_html_useexternal3);
     show(QStringLiteral("cb_html_prohlizec6"), s.html6.ch_html_useexternal6);
     show(QStringLiteral("manual_browser6"), s.html6.ch_html_useexternal6);
-    for (const char *key : { "font_ZapatiHead3", "font_ZapatiValues3", "s_html_zap_refresh3",
-             "s_html_zap_pocet_udaju3", "group_zapati3", "col_html_ID_zapati3" })
+    for (const char *key : { "font_ZapatiHead3", "font_ZapatiValues3", "s_html_zap_refresh3", "s_html_zap_pocet_udaju3",
+             "group_zapati3", "col_html_ID_zapati3" })
         show(QLatin1String(key), s.html3.ch_html_zapati3);
     show(QStringLiteral("help_PIT3"), s.html3.Ch_html_PIT3);
     show(QStringLiteral("ed_html_name_secondcol_simplex6"), s.html6.ch_column_PIT6);
@@ -896,8 +899,8 @@ void TFMon_Nastav::resetWindow(int monitor)
     // The stored section goes at once, so a restart without a save reads the defaults.
     IniFile ini(m_iniPath);
     ini.load();
-    ini.removeSection(QString::fromLatin1(
-        monitor == 2 ? MonitorSettings::kSectionMonitor2 : MonitorSettings::kSectionMonitor4));
+    ini.removeSection(
+        QString::fromLatin1(monitor == 2 ? MonitorSettings::kSectionMonitor2 : MonitorSettings::kSectionMonitor4));
     QString error;
     if (!ini.save(&error))
         Prompt::message(QStringLiteral("Nastavení monitorů se nepodařilo uložit: ") + error,

@@ -27,8 +27,8 @@ class TFMon_Nastav : public QDialog
 
 public:
     TFMon_Nastav(MonitorSettings &settings, const QString &iniPath, const QString &advertPath,
-        HtmlMonitors &htmlMonitors, HtmlMonitorsUi &htmlUi, WindowMonitors &windowMonitors,
-        WindowMonitorsUi &windowUi, QWidget *parent = nullptr);
+        HtmlMonitors &htmlMonitors, HtmlMonitorsUi &htmlUi, WindowMonitors &windowMonitors, WindowMonitorsUi &windowUi,
+        QWidget *parent = nullptr);
 
     // The main menu's command: shown modally on the page last shown ("Monitor 3" the first time).
     void openModal();
@@ -63,16 +63,16 @@ private:
 
     // Controls bound to a value in the settings: each edit writes the value at once; `changed`
     // runs after it (effects that show at once).
-    QCheckBox *check(QGridLayout *g, const QString &key, const QString &caption, bool &value,
-        std::function<void()> changed = {});
+    QCheckBox *check(
+        QGridLayout *g, const QString &key, const QString &caption, bool &value, std::function<void()> changed = {});
     QWidget *spin(QGridLayout *g, const QString &key, const QString &caption, int &value, int min, int max,
         const QString &suffix = {}, std::function<void()> changed = {});
-    QWidget *color(QGridLayout *g, const QString &key, const QString &caption, int &value,
-        std::function<void()> changed = {});
+    QWidget *color(
+        QGridLayout *g, const QString &key, const QString &caption, int &value, std::function<void()> changed = {});
     QGroupBox *radio(QGridLayout *g, const QString &key, const QString &caption, const QStringList &items, int &value);
     QWidget *combo(QGridLayout *g, const QString &key, const QString &caption, const QStringList &items, int &value);
-    QWidget *text(QGridLayout *g, const QString &key, const QString &caption, QString &value,
-        const QString &suffix = {});
+    QWidget *text(
+        QGridLayout *g, const QString &key, const QString &caption, QString &value, const QString &suffix = {});
     // A font of an HTML monitor: written to the file as soon as the dialog is confirmed.
     QAbstractButton *htmlFont(QGridLayout *g, const QString &caption, MonitorFont &font, const char *section,
         const QString &prefix, int monitor);

@@ -29,8 +29,8 @@ bool chooseListFontWithDialogs(MonitorFont &font, QWidget *parent)
     if (!ok)
         return false;
     const QColor color = QColorDialog::getColor(
-        QColor(MonitorColor::red(font.color), MonitorColor::green(font.color), MonitorColor::blue(font.color)),
-        parent, QStringLiteral("Barva písma"));
+        QColor(MonitorColor::red(font.color), MonitorColor::green(font.color), MonitorColor::blue(font.color)), parent,
+        QStringLiteral("Barva písma"));
     font.name = chosen.family();
     if (chosen.pixelSize() > 0)
         font.size = chosen.pixelSize();

@@ -419,8 +419,11 @@ void WindowMonitorWindow::fitMonitor2()
             if (c == 3 && !s.ch_jezdec2)
                 h->resizeSection(c, 1);
             else if (s.Ch_AutoSize2 || c == 3)
+            // Content width and a gap, so that neighbouring headings do not run together.
+            {
                 v->resizeColumnToContents(c);
-            else
+                h->resizeSection(c, h->sectionSize(c) + int(std::lround(10 * scale)));
+            } else
                 h->resizeSection(c, int(std::lround(widths[c - 1] * scale)));
         }
         // The PIT column is never filled; it takes its width only when shown.
@@ -452,13 +455,14 @@ void WindowMonitorWindow::fitMonitor4()
     QFont headFont = qfont(m_listFont, 1.0);
     headFont.setPointSize(s.S_popis4_size);
     const QFontMetrics headMetrics(headFont);
-    const double need = (s.Ch_popis4 ? headMetrics.height() + 4 : 0) + (s.S_okraj4 + s.S_udaju4) * (rowMetrics.height() + 4.0);
+    const double need
+        = (s.Ch_popis4 ? headMetrics.height() + 4 : 0) + (s.S_okraj4 + s.S_udaju4) * (rowMetrics.height() + 4.0);
     const int width = qMax(1, v->viewport()->width());
     const int first = int(std::lround(width * s.S_sloupec4_1 / 100.0));
     const QString sample = s.R_typ_milisekundy4 == 0 ? QStringLiteral("00:00.00") : QStringLiteral("00:00.000");
     const double needW = rowMetrics.horizontalAdvance(sample) + 12.0;
-    const double scale = qMax(0.2,
-        std::min({ sizeScale(), v->viewport()->height() / qMax(1.0, need), (width - first) / qMax(1.0, needW) }));
+    const double scale = qMax(
+        0.2, std::min({ sizeScale(), v->viewport()->height() / qMax(1.0, need), (width - first) / qMax(1.0, needW) }));
     model.setBaseFont(qfont(m_listFont, scale));
     model.setScale(scale);
     QHeaderView *h = v->horizontalHeader();
