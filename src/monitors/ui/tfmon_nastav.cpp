@@ -105,7 +105,7 @@ TFMon_Nastav::TFMon_Nastav(MonitorSettings &settings, const QString &iniPath, co
     setWindowTitle(QStringLiteral("Nastavení externích monitorů"));
     createPages();
     loadControls();
-    resize(900, 700);
+    resize(1000, 780);
 }
 
 void TFMon_Nastav::createPages()
@@ -122,7 +122,9 @@ void TFMon_Nastav::createPages()
     m_pages->setCurrentIndex(2);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_pages, 1);
-    layout->addWidget(createLowerPanel());
+    QWidget *lower = createLowerPanel();
+    lower->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    layout->addWidget(lower);
 }
 
 // --- bound controls -----------------------------------------------------------------------
@@ -704,7 +706,9 @@ QWidget *TFMon_Nastav::createLowerPanel()
 
     // The external browsers of monitors 1, 3 and 6.
     auto *browsers = new QGroupBox(QStringLiteral("Externí prohlížeč"));
-    QGridLayout *b = grid(browsers);
+    auto *browsersLayout = new QVBoxLayout(browsers);
+    auto *columns = new QHBoxLayout;
+    browsersLayout->addLayout(columns);
     struct Browser {
         int monitor;
         const char *use;
@@ -728,8 +732,9 @@ QWidget *TFMon_Nastav::createLowerPanel()
     };
     for (const Browser &br : list) {
         const int m = br.monitor;
-        auto *title = new QLabel(QStringLiteral("<b>Monitor %1</b>").arg(m));
-        b->addWidget(title, nextRow(b), 0);
+        auto *column = new QGroupBox(QStringLiteral("Monitor %1").arg(m));
+        columns->addWidget(column);
+        QGridLayout *b = grid(column);
         check(b, QLatin1String(br.use), QStringLiteral("Použít externí prohlížeč:"), *br.useValue, [this, m] {
             // Switching while the monitor is on closes its built-in window.
             if (m_html.isActive(m))
@@ -744,7 +749,7 @@ QWidget *TFMon_Nastav::createLowerPanel()
     auto *warn = new QLabel(QStringLiteral("<b>Upozorněni: </b><br>Při souběžném použití více monitorů HTML typu je "
                                            "nutné u každého použít jiný typ externího prohlížeče."));
     warn->setWordWrap(true);
-    b->addWidget(warn, nextRow(b), 0, 1, 4);
+    browsersLayout->addWidget(warn);
     layout->addWidget(browsers, 2);
 
     auto *buttons = new QVBoxLayout;
