@@ -56,6 +56,8 @@ private Q_SLOTS:
     void unusedActiveMonitorTurnedOff();
     void advertisingEditor();
     void placementKept();
+    void visibilityRules_data();
+    void visibilityRules();
 
 private:
     void startApp(const MonitorSettings *settings);
@@ -409,6 +411,57 @@ void WindowMonitorsUiTest::placementKept()
     ui.turnOn(5);
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     QCOMPARE(w->geometry().topLeft(), area.topLeft());
+}
+
+void WindowMonitorsUiTest::visibilityRules_data()
+{
+    QTest::addColumn<QString>("control"); // the control switched
+    QTest::addColumn<QString>("dependent");
+    QTest::addColumn<bool>("byEnabling"); // enabled/disabled rather than shown/hidden
+    QTest::addColumn<bool>("before");
+    QTest::newRow("frame of monitor 1") << "ch_html_ram1"
+                                        << "s_html_radius1" << false << true;
+    QTest::newRow("name length of monitor 2") << "ch_jezdec2"
+                                              << "ed_jezdec2_delka" << false << true;
+    QTest::newRow("fixed widths of monitor 2") << "Ch_AutoSize2"
+                                               << "S_sloupec2_Kara" << true << false;
+    QTest::newRow("end colour of monitor 4") << "Ch_ukonceni4"
+                                             << "col_end4" << true << false;
+    QTest::newRow("rounding with the 'v' logic") << "R_timelogic5"
+                                                 << "ch_roundtime_M5" << false << false;
+    QTest::newRow("advertising of monitor 5") << "ch_reklama5"
+                                              << "s_prehoz_mon5" << false << true;
+    QTest::newRow("footer of monitor 3") << "ch_html_zapati3"
+                                         << "s_html_zap_refresh3" << false << true;
+    QTest::newRow("browser of monitor 1") << "ch_html_useexternal"
+                                          << "cb_html_prohlizec1" << false << false;
+}
+
+void WindowMonitorsUiTest::visibilityRules()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, dependent);
+    QFETCH(bool, byEnabling);
+    QFETCH(bool, before);
+    startApp(nullptr);
+    TFMon_Nastav &window = m_app->monitorSettingsWindow();
+    window.loadControls();
+    QWidget *w = window.control(dependent);
+    QVERIFY(w);
+    const auto state = [w, byEnabling] { return byEnabling ? w->isEnabled() : !w->isHidden(); };
+    QCOMPARE(state(), before);
+    QWidget *c = window.control(control);
+    if (auto *box = qobject_cast<QCheckBox *>(c)) {
+        box->click();
+    } else {
+        auto *group = qobject_cast<QGroupBox *>(c);
+        QVERIFY(group);
+        group->findChildren<QRadioButton *>().last()->click();
+    }
+    QCOMPARE(state(), !before);
+    // Hidden or disabled values are kept and saved all the same.
+    QVERIFY(window.apply());
+    QVERIFY(LoadMonitorSettings(Paths::monitorIni()) == m_app->monitorSettings());
 }
 
 QTEST_MAIN(WindowMonitorsUiTest)
