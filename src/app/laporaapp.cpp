@@ -15,6 +15,9 @@
 #include "monitors/htmlmonitors.h"
 #include "monitors/monitorsettings.h"
 #include "monitors/ui/htmlmonitorsui.h"
+#include "monitors/ui/tfmon_nastav.h"
+#include "monitors/ui/windowmonitorsui.h"
+#include "monitors/windowmonitors.h"
 #include "display/pitpanelmodel.h"
 #include "race/lapeditor.h"
 #include "race/passprocessor.h"
@@ -65,6 +68,8 @@ LaporaApp::LaporaApp(const Options &options, QObject *parent)
 LaporaApp::~LaporaApp()
 {
     // Windows first: they hold references to the core objects.
+    m_monitorSettingsWindow.reset();
+    m_windowMonitorsUi.reset();
     m_htmlMonitorsUi.reset();
     if (m_services)
         m_services->setPrinter(nullptr);
@@ -286,7 +291,30 @@ void LaporaApp::createMonitors()
         m_mainWindow->monitorButtons(), Paths::monitorIni(), m_mainWindow.get());
     // "Tisk" of a monitor's menu: the result list.
     m_htmlMonitorsUi->setPrintHandler([this] { m_printCenter->openResultList(); });
-    m_htmlMonitorsUi->startAtProgramStart();
+
+    // The window monitors 2, 4 and 5 read the race, and monitor 5 the beacon of the link.
+    m_windowMonitors = std::make_unique<WindowMonitors>(*m_monitorSettings, *m_engine);
+    m_windowMonitors->setProgramStart(programStart);
+    m_windowMonitors->setAdvertPath(Paths::cfg() + QStringLiteral("monitor5_reklama.cfg"));
+    m_windowMonitors->setBeaconSource([this] { return m_link.MajakOn; });
+    m_outputs.add(m_windowMonitors.get());
+    connect(m_windowMonitors.get(), &WindowMonitors::problem, this,
+        [this](const QString &error) { m_mainWindow->setStatusPanel(TF_Hlavni::kStatusPanels - 1, error, Qt::red, 0); });
+    m_windowMonitorsUi = std::make_unique<WindowMonitorsUi>(*m_windowMonitors, *m_monitorSettings,
+        m_mainWindow->monitorButtons(), *m_htmlMonitorsUi, Paths::windowsIni(), m_mainWindow.get());
+    m_windowMonitorsUi->setPrintHandler([this] { m_printCenter->openResultList(); });
+
+    // The monitor settings window: from the main menu and from each monitor's own menu.
+    m_monitorSettingsWindow = std::make_unique<TFMon_Nastav>(*m_monitorSettings, Paths::monitorIni(),
+        Paths::cfg() + QStringLiteral("monitor5_reklama.cfg"), *m_htmlMonitors, *m_htmlMonitorsUi, *m_windowMonitors,
+        *m_windowMonitorsUi, m_mainWindow.get());
+    const auto openOnPage = [this](int monitor) { m_monitorSettingsWindow->openOnPage(monitor); };
+    m_htmlMonitorsUi->setSettingsHandler(openOnPage);
+    m_windowMonitorsUi->setSettingsHandler(openOnPage);
+    m_mainWindow->provideCommand(QStringLiteral("monnastav"), [this] { m_monitorSettingsWindow->openModal(); });
+
+    // Monitors set to start with the program come on in the order 1 to 6.
+    m_windowMonitorsUi->startAtProgramStart();
 }
 
 void LaporaApp::createServicePanel()
@@ -434,6 +462,7 @@ void LaporaApp::firstDisplay()
     }
     w.show();
     m_htmlMonitorsUi->raiseWindows();
+    m_windowMonitorsUi->raiseWindows();
     qCInfo(lcApp) << "ready, main window shown";
     const QString top10 = QStringLiteral("Generuji TOP 10 tabulku");
     w.setStatusPanel(TF_Hlavni::kStatusPanels - 1, top10, Qt::black, 0);

@@ -21,6 +21,9 @@ class HardwarePage;
 class HtmlMonitors;
 class HtmlMonitorsUi;
 struct MonitorSettings;
+class TFMon_Nastav;
+class WindowMonitors;
+class WindowMonitorsUi;
 class LapEditor;
 class PitPanelModel;
 class PitTracker;
@@ -82,6 +85,9 @@ public:
     HtmlMonitors &htmlMonitors() { return *m_htmlMonitors; }
     HtmlMonitorsUi &htmlMonitorsUi() { return *m_htmlMonitorsUi; }
     MonitorSettings &monitorSettings() { return *m_monitorSettings; }
+    WindowMonitors &windowMonitors() { return *m_windowMonitors; }
+    WindowMonitorsUi &windowMonitorsUi() { return *m_windowMonitorsUi; }
+    TFMon_Nastav &monitorSettingsWindow() { return *m_monitorSettingsWindow; }
 
     // Removes the temporary tables a crashed database session may leave in the data root.
     static QStringList cleanUpTemporaryFiles(const QString &folder, bool deleteTemporaryTables);
@@ -136,4 +142,7 @@ private:
     std::unique_ptr<DriverDefinitions> m_definitions;
     std::unique_ptr<TFDefinice> m_definitionsWindow;
     std::unique_ptr<WindowPlacement> m_placement;
+    std::unique_ptr<WindowMonitors> m_windowMonitors;
+    std::unique_ptr<WindowMonitorsUi> m_windowMonitorsUi;
+    std::unique_ptr<TFMon_Nastav> m_monitorSettingsWindow;
 };

@@ -13,6 +13,9 @@ const QString kGlobal = QString::fromLatin1(MonitorSettings::kSectionGlobal);
 const QString kHtml1 = QString::fromLatin1(MonitorSettings::kSectionHtml1);
 const QString kHtml3 = QString::fromLatin1(MonitorSettings::kSectionHtml3);
 const QString kHtml6 = QString::fromLatin1(MonitorSettings::kSectionHtml6);
+const QString kMon2 = QString::fromLatin1(MonitorSettings::kSectionMonitor2);
+const QString kMon4 = QString::fromLatin1(MonitorSettings::kSectionMonitor4);
+const QString kMon5 = QString::fromLatin1(MonitorSettings::kSectionMonitor5);
 
 // Colours keep whatever integer the file holds: a system colour of the old program is negative.
 constexpr int kColorMin = INT_MIN;
@@ -71,6 +74,7 @@ template <typename Settings, typename Visitor> void visitFonts(Settings &s, Visi
     v.font(kHtml3, QStringLiteral("ZapatiValues"), s.html3.ZapatiValues);
     v.font(kHtml6, QStringLiteral("Head"), s.html6.Head);
     v.font(kHtml6, QStringLiteral("Values"), s.html6.Values);
+    v.font(kMon5, QStringLiteral("font_reklama5"), s.mon5.font_reklama5);
 }
 
 template <typename Html1, typename Visitor> void visitHtml1(Html1 &s, Visitor &&v)
@@ -164,6 +168,76 @@ template <typename Html6, typename Visitor> void visitHtml6(Html6 &s, Visitor &&
     v.boolean(sec, "ch_column_PIT6", s.ch_column_PIT6);
 }
 
+template <typename Mon2, typename Visitor> void visitMonitor2(Mon2 &s, Visitor &&v)
+{
+    const QString &sec = kMon2;
+    v.color(sec, "col_bck2", s.col_bck2);
+    v.color(sec, "col_head2", s.col_head2);
+    v.boolean(sec, "ch_title2", s.ch_title2);
+    v.boolean(sec, "ch_jezdec2", s.ch_jezdec2);
+    v.boolean(sec, "ch_ext_mon_maximize2", s.ch_ext_mon_maximize2);
+    v.integer(sec, "R_typ_sort2", s.R_typ_sort2, 0, 1);
+    v.integer(sec, "R_typ_milisekundy2", s.R_typ_milisekundy2, 0, 1);
+    v.boolean(sec, "ch_nulprujezd2", s.ch_nulprujezd2);
+    v.boolean(sec, "ch_PIT2", s.ch_PIT2);
+    v.integer(sec, "S_popis2_size", s.S_popis2_size, 12, 200);
+    v.boolean(sec, "ch_popisky2_velikost", s.ch_popisky2_velikost);
+    v.boolean(sec, "Ch_AutoSize2", s.Ch_AutoSize2);
+    v.integer(sec, "S_sloupec2_Poradi", s.S_sloupec2_Poradi, 10, 500);
+    v.integer(sec, "S_sloupec2_Kara", s.S_sloupec2_Kara, 10, 500);
+    v.integer(sec, "S_sloupec2_Jmeno", s.S_sloupec2_Jmeno, 10, 500);
+    v.integer(sec, "S_sloupec2_Kola", s.S_sloupec2_Kola, 10, 500);
+    v.integer(sec, "S_sloupec2_p_kolo", s.S_sloupec2_p_kolo, 10, 500);
+    v.integer(sec, "S_sloupec2_n_kolo", s.S_sloupec2_n_kolo, 10, 500);
+    v.integer(sec, "S_sloupec2_Ztrata", s.S_sloupec2_Ztrata, 10, 500);
+    v.integer(sec, "S_sloupec2_PIT", s.S_sloupec2_PIT, 10, 500);
+    v.integer(sec, "ed_jezdec2_delka", s.ed_jezdec2_delka, 5, 20);
+}
+
+template <typename Mon4, typename Visitor> void visitMonitor4(Mon4 &s, Visitor &&v)
+{
+    const QString &sec = kMon4;
+    v.boolean(sec, "ch_title4", s.ch_title4);
+    v.boolean(sec, "ch_ext_mon_maximize4", s.ch_ext_mon_maximize4);
+    v.boolean(sec, "Ch_popis4", s.Ch_popis4);
+    v.color(sec, "col_bck4", s.col_bck4);
+    v.color(sec, "col_head4", s.col_head4);
+    v.integer(sec, "S_okraj4", s.S_okraj4, 0, 5);
+    v.color(sec, "col_end4", s.col_end4);
+    v.integer(sec, "S_sloupec4_1", s.S_sloupec4_1, 20, 50);
+    v.integer(sec, "S_popis4_size", s.S_popis4_size, 12, 200);
+    v.integer(sec, "R_poradi4", s.R_poradi4, 0, 1);
+    v.integer(sec, "S_udaju4", s.S_udaju4, 2, 10);
+    v.integer(sec, "R_zpusob4", s.R_zpusob4, 0, 1);
+    v.boolean(sec, "Ch_ukonceni4", s.Ch_ukonceni4);
+    v.integer(sec, "R_typ_milisekundy4", s.R_typ_milisekundy4, 0, 1);
+}
+
+template <typename Mon5, typename Visitor> void visitMonitor5(Mon5 &s, Visitor &&v)
+{
+    const QString &sec = kMon5;
+    v.boolean(sec, "ch_title5", s.ch_title5);
+    v.boolean(sec, "ch_ext_mon_maximize5", s.ch_ext_mon_maximize5);
+    v.boolean(sec, "ch_roundtime_M5", s.ch_roundtime_M5);
+    v.color(sec, "col_bck5", s.col_bck5);
+    v.integer(sec, "s_prodleva5", s.s_prodleva5, 10, 600);
+    v.color(sec, "col_TOP_number5", s.col_TOP_number5);
+    v.color(sec, "col_TOP_time5", s.col_TOP_time5);
+    v.integer(sec, "S_TOP_number_size5", s.S_TOP_number_size5, 10, 30);
+    v.integer(sec, "S_TOP_time_size5", s.S_TOP_time_size5, 10, 30);
+    v.integer(sec, "S_TOP_radek_size5", s.S_TOP_radek_size5, 10, 50);
+    v.color(sec, "col_BODY_L5", s.col_BODY_L5);
+    v.color(sec, "col_BODY_R5", s.col_BODY_R5);
+    v.integer(sec, "S_BODY_radek_size5", s.S_BODY_radek_size5, 10, 150);
+    v.integer(sec, "S_BODY_TEXT_size5", s.S_BODY_TEXT_size5, 10, 120);
+    v.integer(sec, "S_BODY_DIGIT_size5", s.S_BODY_DIGIT_size5, 10, 150);
+    v.boolean(sec, "ch_reklama5", s.ch_reklama5);
+    v.boolean(sec, "ch_datum5", s.ch_datum5);
+    v.integer(sec, "s_prehoz_mon5", s.s_prehoz_mon5, 4, 99);
+    v.boolean(sec, "ch_caszavoduzobrazeni5", s.ch_caszavoduzobrazeni5);
+    v.integer(sec, "R_timelogic5", s.R_timelogic5, 0, 1);
+}
+
 template <typename Global, typename Visitor> void visitGlobal(Global &s, Visitor &&v)
 {
     v.boolean(kGlobal, "ext_mon_startup", s.ext_mon_startup);
@@ -180,7 +254,9 @@ template <typename Settings, typename Visitor> void visitKeys(Settings &s, Visit
     visitFonts(s, v);
     visitHtml1(s.html1, v);
     visitHtml3(s.html3, v);
-    // The window monitors' sections (TFmonitor2, TFmonitor4, TFmonitor5) belong here.
+    visitMonitor2(s.mon2, v);
+    visitMonitor4(s.mon4, v);
+    visitMonitor5(s.mon5, v);
     visitHtml6(s.html6, v);
     visitGlobal(s.global, v);
 }
@@ -316,6 +392,14 @@ MonitorFont HtmlMonitor3Settings::zapatiHeadDesign()
 {
     MonitorFont f;
     f.color = MonitorColor::kYellow;
+    return f;
+}
+
+MonitorFont WindowMonitor5Settings::reklamaDesign()
+{
+    MonitorFont f;
+    f.color = MonitorColor::kYellow;
+    f.size = 15;
     return f;
 }
 

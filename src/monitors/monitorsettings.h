@@ -170,6 +170,83 @@ struct HtmlMonitor6Settings {
     bool operator==(const HtmlMonitor6Settings &) const = default;
 };
 
+// Section TFmonitor2: the running standings window.
+struct WindowMonitor2Settings {
+    int col_bck2 = 0;
+    int col_head2 = MonitorColor::kRed;
+    bool ch_title2 = false;
+    bool ch_jezdec2 = true;
+    bool ch_ext_mon_maximize2 = false;
+    int R_typ_sort2 = 1; // 0 by best lap, 1 by laps and time
+    int R_typ_milisekundy2 = 0; // 0 hundredths, 1 thousandths
+    bool ch_nulprujezd2 = true;
+    bool ch_PIT2 = false;
+    int S_popis2_size = 24; // 12..200
+    bool ch_popisky2_velikost = true; // header row in the list's own size
+    bool Ch_AutoSize2 = true;
+    int S_sloupec2_Poradi = 100; // 10..500 pixels each
+    int S_sloupec2_Kara = 100;
+    int S_sloupec2_Jmeno = 100;
+    int S_sloupec2_Kola = 100;
+    int S_sloupec2_p_kolo = 100;
+    int S_sloupec2_n_kolo = 100;
+    int S_sloupec2_Ztrata = 100;
+    int S_sloupec2_PIT = 100;
+    int ed_jezdec2_delka = 8; // 5..20
+
+    bool operator==(const WindowMonitor2Settings &) const = default;
+};
+
+// Section TFmonitor4: the last passes in very large type.
+struct WindowMonitor4Settings {
+    bool ch_title4 = false;
+    bool ch_ext_mon_maximize4 = false;
+    bool Ch_popis4 = true;
+    int col_bck4 = 0;
+    int col_head4 = MonitorColor::kRed;
+    int S_okraj4 = 0; // 0..5 rows
+    int col_end4 = MonitorColor::kYellow;
+    int S_sloupec4_1 = 45; // 20..50 percent
+    int S_popis4_size = 48; // 12..200
+    int R_poradi4 = 0; // 0 newest on top, 1 newest at the bottom
+    int S_udaju4 = 5; // 2..10 rows
+    int R_zpusob4 = 1; // 0 every pass, 1 the newest pass of each kart
+    bool Ch_ukonceni4 = false;
+    int R_typ_milisekundy4 = 0;
+
+    bool operator==(const WindowMonitor4Settings &) const = default;
+};
+
+// Section TFmonitor5: the state of the current and the next race.
+struct WindowMonitor5Settings {
+    bool ch_title5 = false;
+    bool ch_ext_mon_maximize5 = false;
+    bool ch_roundtime_M5 = false;
+    int col_bck5 = 0;
+    int s_prodleva5 = 300; // 10..600 s
+    int col_TOP_number5 = MonitorColor::kWhite;
+    int col_TOP_time5 = MonitorColor::kYellow;
+    int S_TOP_number_size5 = 15; // 10..30
+    int S_TOP_time_size5 = 15; // 10..30
+    int S_TOP_radek_size5 = 15; // 10..50
+    int col_BODY_L5 = MonitorColor::kRed;
+    int col_BODY_R5 = MonitorColor::kLime;
+    int S_BODY_radek_size5 = 18; // 10..150
+    int S_BODY_TEXT_size5 = 15; // 10..120
+    int S_BODY_DIGIT_size5 = 20; // 10..150
+    bool ch_reklama5 = true;
+    bool ch_datum5 = true;
+    int s_prehoz_mon5 = 10; // 4..99
+    bool ch_caszavoduzobrazeni5 = true;
+    int R_timelogic5 = 0; // 0 "za" (a countdown), 1 "v" (a time of day)
+
+    MonitorFont font_reklama5 = reklamaDesign();
+
+    static MonitorFont reklamaDesign();
+
+    bool operator==(const WindowMonitor5Settings &) const = default;
+};
+
 // The settings of the spectator monitors (lapora_mon.ini). One instance lives for the whole run;
 // the monitors read it at every use, so an edit is in effect at once and reaches the file at the
 // next save. Each section is a struct of its own; a new section adds a struct here and its keys
@@ -179,10 +256,16 @@ struct MonitorSettings {
     static constexpr const char *kSectionHtml1 = "HTMLMonitor1";
     static constexpr const char *kSectionHtml3 = "HTMLMonitor3";
     static constexpr const char *kSectionHtml6 = "HTMLMonitor6";
+    static constexpr const char *kSectionMonitor2 = "TFmonitor2";
+    static constexpr const char *kSectionMonitor4 = "TFmonitor4";
+    static constexpr const char *kSectionMonitor5 = "TFmonitor5";
 
     HtmlMonitor1Settings html1;
     HtmlMonitor3Settings html3;
     HtmlMonitor6Settings html6;
+    WindowMonitor2Settings mon2;
+    WindowMonitor4Settings mon4;
+    WindowMonitor5Settings mon5;
     MonitorGlobalSettings global;
 
     bool operator==(const MonitorSettings &) const = default;

@@ -75,6 +75,14 @@ void MonitorSettingsTest::valuesAsLoaded_data()
     QTest::newRow("system colour kept") << QByteArray("[HTMLMonitor1]\ncol_html_bck1=-16777201\n") << "bck1"
                                         << -16777201;
     QTest::newRow("name length") << QByteArray("[HTMLMonitor1]\ned_html1_jezdecdelka=3\n") << "jezdec1" << 5;
+    QTest::newRow("gap between races") << QByteArray("[TFmonitor5]\ns_prodleva5=5\n") << "prodleva5" << 10;
+    QTest::newRow("monitor 5 background from its own section")
+        << QByteArray("[TFmonitor2]\ncol_bck5=255\n[TFmonitor5]\ncol_bck5=65280\n") << "bck5" << 65280;
+    QTest::newRow("clock size apart from race time size")
+        << QByteArray("[TFmonitor5]\nS_TOP_number_size5=12\nS_TOP_time_size5=28\n") << "timesize5" << 28;
+    QTest::newRow("monitor 4 rows") << QByteArray("[TFmonitor4]\nS_udaju4=1\n") << "udaju4" << 2;
+    QTest::newRow("monitor 2 width") << QByteArray("[TFmonitor2]\nS_sloupec2_Ztrata=900\n") << "ztrata2" << 500;
+    QTest::newRow("advert font size") << QByteArray("[TFmonitor5]\nfont_reklama5_Size=40\n") << "reklama5" << 40;
 }
 
 void MonitorSettingsTest::valuesAsLoaded()
@@ -91,13 +99,19 @@ void MonitorSettingsTest::valuesAsLoaded()
         { QStringLiteral("used3"), s.global.used(3) ? 1 : 0 },
         { QStringLiteral("bck1"), s.html1.col_html_bck1 },
         { QStringLiteral("jezdec1"), s.html1.ed_html1_jezdecdelka },
+        { QStringLiteral("prodleva5"), s.mon5.s_prodleva5 },
+        { QStringLiteral("bck5"), s.mon5.col_bck5 },
+        { QStringLiteral("timesize5"), s.mon5.S_TOP_time_size5 },
+        { QStringLiteral("udaju4"), s.mon4.S_udaju4 },
+        { QStringLiteral("ztrata2"), s.mon2.S_sloupec2_Ztrata },
+        { QStringLiteral("reklama5"), s.mon5.font_reklama5.size },
     };
     QCOMPARE(values.value(field, -12345), expected);
 }
 
 void MonitorSettingsTest::roundTripKeepsOtherSections()
 {
-    writeFile("[TFmonitor2]\ncol_bck2=8388608\n[Global]\nOther=x\n");
+    writeFile("[Jine]\nklic=8388608\n[Global]\nOther=x\n");
     MonitorSettings s;
     s.global.ext_mon_startup = true;
     s.global.setUsed(1, true);
@@ -110,12 +124,22 @@ void MonitorSettingsTest::roundTripKeepsOtherSections()
     s.html3.ZapatiValues.style = MonitorFont::Bold | MonitorFont::Italic;
     s.html6.ed_html_name_thirdcol_duplex6 = QStringLiteral("Doba v boxu");
     s.html6.ch_column_PIT6 = false;
+    s.mon2.col_bck2 = MonitorColor::kNavy;
+    s.mon2.S_sloupec2_PIT = 77;
+    s.mon4.R_zpusob4 = 0;
+    s.mon4.col_end4 = 255;
+    s.mon5.R_timelogic5 = 1;
+    s.mon5.S_TOP_time_size5 = 29;
+    s.mon5.font_reklama5.name = QStringLiteral("DejaVu Sans");
     QVERIFY(SaveMonitorSettings(s, m_path));
     QVERIFY(LoadMonitorSettings(m_path) == s);
 
     IniFile ini(m_path);
     QVERIFY(ini.load());
+    QCOMPARE(ini.readString(QStringLiteral("Jine"), QStringLiteral("klic")), QStringLiteral("8388608"));
     QCOMPARE(ini.readString(QStringLiteral("TFmonitor2"), QStringLiteral("col_bck2")), QStringLiteral("8388608"));
+    QCOMPARE(ini.readString(QStringLiteral("TFmonitor5"), QStringLiteral("font_reklama5_Name")),
+        QStringLiteral("DejaVu Sans"));
     QCOMPARE(ini.readString(QStringLiteral("Global"), QStringLiteral("Other")), QStringLiteral("x"));
     QCOMPARE(ini.readString(QStringLiteral("Global"), QStringLiteral("Ch_ext_mon6")), QStringLiteral("1"));
     // Saving again without a change leaves the same bytes.
