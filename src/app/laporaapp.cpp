@@ -35,6 +35,7 @@
 #include "store/ui/saveprogress.h"
 #include "store/ui/tf_zalohyp.h"
 #include "settings/ui/settingswindow.h"
+#include "tcp/tcpservers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -105,6 +106,7 @@ void LaporaApp::start()
     // TCP servers join the start-up here as they come.
     createSettingsWindow();
     createMonitors();
+    createTcpServers();
     createServicePanel();
     firstDisplay();
 }
@@ -249,6 +251,17 @@ void LaporaApp::createMonitors()
     m_htmlMonitorsUi = std::make_unique<HtmlMonitorsUi>(*m_htmlMonitors, *m_monitorSettings,
         m_mainWindow->monitorButtons(), Paths::monitorIni(), m_mainWindow.get());
     m_htmlMonitorsUi->startAtProgramStart();
+}
+
+void LaporaApp::createTcpServers()
+{
+    // Server 2 sends monitor 3's page in its web-data form, built at each push.
+    m_tcpServers = std::make_unique<TcpServers>(m_settings, *m_engine, [monitors = m_htmlMonitors.get()] {
+        monitors->WriteHtmlMonitor3(HtmlPages::Mode::WebData);
+        return HtmlMonitors::webDataLines();
+    });
+    m_outputs.add(m_tcpServers.get());
+    m_tcpServers->startAtProgramStart();
 }
 
 void LaporaApp::createServicePanel()

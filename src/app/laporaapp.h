@@ -36,6 +36,7 @@ class TFServisStatus;
 class SettingsWindow;
 class TF_Hlavni;
 class TrackManager;
+class TcpServers;
 
 // The whole program: creates the windows and the core objects in the start-up order and wires
 // them together. The executable and the GUI tests both build it.
@@ -75,6 +76,7 @@ public:
     HtmlMonitors &htmlMonitors() { return *m_htmlMonitors; }
     HtmlMonitorsUi &htmlMonitorsUi() { return *m_htmlMonitorsUi; }
     MonitorSettings &monitorSettings() { return *m_monitorSettings; }
+    TcpServers &tcpServers() { return *m_tcpServers; }
 
     // Removes the temporary tables a crashed database session may leave in the data root.
     static QStringList cleanUpTemporaryFiles(const QString &folder, bool deleteTemporaryTables);
@@ -85,6 +87,7 @@ private:
     void createRampLink();
     void createServicePanel();
     void createMonitors();
+    void createTcpServers();
     void refreshLinkPanels();
     void createDataModule();
     void restoreRunningRace();
@@ -121,4 +124,5 @@ private:
     std::unique_ptr<MonitorSettings> m_monitorSettings;
     std::unique_ptr<HtmlMonitors> m_htmlMonitors;
     std::unique_ptr<HtmlMonitorsUi> m_htmlMonitorsUi;
+    std::unique_ptr<TcpServers> m_tcpServers;
 };
