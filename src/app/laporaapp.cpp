@@ -35,8 +35,12 @@
 #include "store/ui/saveprogress.h"
 #include "store/ui/tf_zalohyp.h"
 #include "settings/ui/settingswindow.h"
+#include "tcp/exttcpserversettings.h"
 #include "tcp/tcpservers.h"
+#include "tcp/ui/tcppage.h"
+#include "tcp/ui/tftcpservisstatus.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -262,6 +266,29 @@ void LaporaApp::createTcpServers()
     });
     m_outputs.add(m_tcpServers.get());
     m_tcpServers->startAtProgramStart();
+
+    auto *page = new TcpPage(m_settings, *m_tcpServers, ExtTcpServerIniPath(Paths::programIni()));
+    m_settingsWindow->setTcpPage(page);
+    connect(page, &TcpPage::edited, m_settingsWindow.get(), &SettingsWindow::applyProgramSettings);
+    connect(m_mainWindow.get(), &TF_Hlavni::settingsOpening, page, &TcpPage::refresh);
+    // The companion program's settings are written whenever the settings are saved or closed.
+    connect(m_settingsWindow.get(), &SettingsWindow::applied, page, &TcpPage::saveExtSettings);
+    connect(m_settingsWindow.get(), &QDialog::finished, page, &TcpPage::saveExtSettings);
+
+    m_tcpStatus = std::make_unique<TFTCPServisStatus>(*m_tcpServers, Paths::programIni());
+    QAction *action = m_mainWindow->command(QStringLiteral("ServisPanelTCP"));
+    action->setCheckable(true);
+    action->setStatusTip(QStringLiteral("Zobrazí servisní panel TCP"));
+    action->setToolTip(QStringLiteral("Zobrazí servisní panel TCP"));
+    m_mainWindow->provideCommand(QStringLiteral("ServisPanelTCP"), [this, action] {
+        if (action->isChecked()) {
+            m_tcpStatus->show();
+            m_tcpStatus->raise();
+        } else {
+            m_tcpStatus->hide();
+        }
+    });
+    connect(m_tcpStatus.get(), &TFTCPServisStatus::closed, action, [action] { action->setChecked(false); });
 }
 
 void LaporaApp::createServicePanel()

@@ -37,6 +37,7 @@ class SettingsWindow;
 class TF_Hlavni;
 class TrackManager;
 class TcpServers;
+class TFTCPServisStatus;
 
 // The whole program: creates the windows and the core objects in the start-up order and wires
 // them together. The executable and the GUI tests both build it.
@@ -77,6 +78,7 @@ public:
     HtmlMonitorsUi &htmlMonitorsUi() { return *m_htmlMonitorsUi; }
     MonitorSettings &monitorSettings() { return *m_monitorSettings; }
     TcpServers &tcpServers() { return *m_tcpServers; }
+    TFTCPServisStatus &tcpStatus() { return *m_tcpStatus; }
 
     // Removes the temporary tables a crashed database session may leave in the data root.
     static QStringList cleanUpTemporaryFiles(const QString &folder, bool deleteTemporaryTables);
@@ -125,4 +127,5 @@ private:
     std::unique_ptr<HtmlMonitors> m_htmlMonitors;
     std::unique_ptr<HtmlMonitorsUi> m_htmlMonitorsUi;
     std::unique_ptr<TcpServers> m_tcpServers;
+    std::unique_ptr<TFTCPServisStatus> m_tcpStatus;
 };

@@ -210,7 +210,8 @@ bool TcpServerChannel::send(QTcpSocket *socket, const QByteArray &bytes)
         return false;
     if (socket->bytesToWrite() + bytes.size() > m_sendCap) {
         appendError(timeStamp() + QStringLiteral(" Host: (") + c->host
-            + QStringLiteral(") Error: klient nepřebírá data, neodeslaných %1 bajtů přesáhlo limit %2 bajtů, spojení uzavřeno eeSend")
+            + QStringLiteral(") Error: klient nepřebírá data, neodeslaných %1 bajtů přesáhlo limit %2 bajtů, spojení "
+                             "uzavřeno eeSend")
                   .arg(socket->bytesToWrite() + bytes.size())
                   .arg(m_sendCap));
         closeClient(socket);

@@ -7,8 +7,8 @@
 #include <QNetworkInterface>
 #include <QTcpSocket>
 
-TcpServers::TcpServers(const ProgramSettings &settings, const RaceEngine &engine,
-    std::function<QStringList()> pageSource, QObject *parent)
+TcpServers::TcpServers(
+    const ProgramSettings &settings, const RaceEngine &engine, std::function<QStringList()> pageSource, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
     , m_engine(engine)

@@ -28,8 +28,8 @@ public:
     static constexpr int kOtherLogLimit = 1000;
 
     // pageSource builds monitor 3's web-data page (its lines).
-    TcpServers(const ProgramSettings &settings, const RaceEngine &engine,
-        std::function<QStringList()> pageSource, QObject *parent = nullptr);
+    TcpServers(const ProgramSettings &settings, const RaceEngine &engine, std::function<QStringList()> pageSource,
+        QObject *parent = nullptr);
     ~TcpServers() override;
 
     TcpServerChannel &server1() { return m_server1; }

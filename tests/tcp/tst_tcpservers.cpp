@@ -53,10 +53,12 @@ struct ServerFixture : RaceFixture {
     static QByteArray readBytes(QTcpSocket &s, qint64 size)
     {
         QByteArray got;
-        (void)QTest::qWaitFor([&] {
-            got += s.readAll();
-            return got.size() >= size;
-        }, 5000);
+        (void)QTest::qWaitFor(
+            [&] {
+                got += s.readAll();
+                return got.size() >= size;
+            },
+            5000);
         return got;
     }
 
