@@ -256,6 +256,8 @@ void TFTCPServisStatus::refreshClients(int server)
             item->setText(cells[col]);
         }
     }
+    if (rows > 0)
+        p.clientTable->resizeColumnsToContents();
 }
 
 void TFTCPServisStatus::refreshLog(LogView &view)
