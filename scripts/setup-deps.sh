@@ -9,6 +9,7 @@ PACKAGES=(
   qt6-charts-dev qt6-multimedia-dev qt6-webengine-dev qt6-httpserver-dev
   qt6-websockets-dev qt6-tools-dev libquazip1-qt6-dev qt6-qpa-plugins
   libgl-dev xvfb xauth
+  libqrencode-dev
 )
 
 missing=()
