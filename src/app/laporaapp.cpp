@@ -39,6 +39,10 @@
 #include "tcp/tcpservers.h"
 #include "tcp/ui/tcppage.h"
 #include "tcp/ui/tftcpservisstatus.h"
+#include "web/livewebserver.h"
+#include "web/racejson.h"
+#include "web/ui/webserverpane.h"
+#include "web/webserversettings.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -269,6 +273,8 @@ void LaporaApp::createTcpServers()
 
     auto *page = new TcpPage(m_settings, *m_tcpServers, ExtTcpServerIniPath(Paths::programIni()));
     m_settingsWindow->setTcpPage(page);
+    createWebServer();
+    page->addPane(new WebServerPane(*m_webServer, Paths::programIni()));
     connect(page, &TcpPage::edited, m_settingsWindow.get(), &SettingsWindow::applyProgramSettings);
     connect(m_mainWindow.get(), &TF_Hlavni::settingsOpening, page, &TcpPage::refresh);
     // The companion program's settings are written whenever the settings are saved or closed.
@@ -289,6 +295,28 @@ void LaporaApp::createTcpServers()
         }
     });
     connect(m_tcpStatus.get(), &TFTCPServisStatus::closed, action, [action] { action->setChecked(false); });
+}
+
+void LaporaApp::createWebServer()
+{
+    m_webServer = std::make_unique<LiveWebServer>([this] {
+        const RaceState &race = m_engine->state();
+        const QString track = race.TrackName.isEmpty() ? m_tracks->current().nazev : race.TrackName;
+        return RaceJson::build(race, m_engine->data(), track, m_monitorSettings->html3, Clock::now(), 0);
+    });
+    m_outputs.add(m_webServer.get());
+    if (LoadWebServerSettings(Paths::programIni()).ch_web_server)
+        startWebServer();
+}
+
+bool LaporaApp::startWebServer(int port)
+{
+    if (port <= 0)
+        port = LoadWebServerSettings(Paths::programIni()).ed_web_port;
+    const bool started = m_webServer->start(quint16(port));
+    if (started)
+        qCInfo(lcApp).noquote() << "Živé výsledky:" << LiveWebServer::pageAddress(TcpServers::localAddress(), quint16(port));
+    return started;
 }
 
 void LaporaApp::createServicePanel()

@@ -38,6 +38,7 @@ class TF_Hlavni;
 class TrackManager;
 class TcpServers;
 class TFTCPServisStatus;
+class LiveWebServer;
 
 // The whole program: creates the windows and the core objects in the start-up order and wires
 // them together. The executable and the GUI tests both build it.
@@ -79,6 +80,11 @@ public:
     MonitorSettings &monitorSettings() { return *m_monitorSettings; }
     TcpServers &tcpServers() { return *m_tcpServers; }
     TFTCPServisStatus &tcpStatus() { return *m_tcpStatus; }
+    LiveWebServer &webServer() { return *m_webServer; }
+    // Starts the live results web server on the port (0: the port of the settings), whatever its
+    // setting says (the demo without a display serves the page this way). False when it cannot
+    // listen; webServer().lastError() says why.
+    bool startWebServer(int port = 0);
 
     // Removes the temporary tables a crashed database session may leave in the data root.
     static QStringList cleanUpTemporaryFiles(const QString &folder, bool deleteTemporaryTables);
@@ -90,6 +96,7 @@ private:
     void createServicePanel();
     void createMonitors();
     void createTcpServers();
+    void createWebServer();
     void refreshLinkPanels();
     void createDataModule();
     void restoreRunningRace();
@@ -128,4 +135,5 @@ private:
     std::unique_ptr<HtmlMonitorsUi> m_htmlMonitorsUi;
     std::unique_ptr<TcpServers> m_tcpServers;
     std::unique_ptr<TFTCPServisStatus> m_tcpStatus;
+    std::unique_ptr<LiveWebServer> m_webServer;
 };

@@ -67,9 +67,16 @@ bool LiveWebServer::start(quint16 port)
     m_http->route(QStringLiteral("/"), QHttpServerRequest::Method::Get, [] {
         return noStore(QHttpServerResponse(QByteArrayLiteral("text/html; charset=utf-8"), LiveWebServer::pageHtml()));
     });
-    m_http->route(QStringLiteral("/api/race"), QHttpServerRequest::Method::Get, [this] {
-        return noStore(QHttpServerResponse(QByteArrayLiteral("application/json"), m_json));
-    });
+    m_http->route(QStringLiteral("/api/race"), QHttpServerRequest::Method::Get,
+        [this] { return noStore(QHttpServerResponse(QByteArrayLiteral("application/json"), m_json)); });
+    // The WebSocket handshake is handed over only for a path with a route that answers nothing
+    // itself; a plain request there is refused.
+    m_http->route(QStringLiteral("/ws"), QHttpServerRequest::Method::Get,
+        [](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+            if (request.value(QByteArrayLiteral("upgrade")).compare(QByteArrayLiteral("websocket"), Qt::CaseInsensitive)
+                != 0)
+                responder.write(QHttpServerResponder::StatusCode::BadRequest);
+        });
     // Everything else, other methods included, is not found: the server changes nothing.
     m_http->afterRequest([](QHttpServerResponse &&response) {
         response.setHeader("X-Content-Type-Options", "nosniff");
@@ -181,7 +188,8 @@ void LiveWebServer::send(QWebSocket *socket, const QByteArray &json)
         return;
     if (client->pending + json.size() > m_sendCap) {
         logError(timeStamp() + QStringLiteral(" Host: (") + socket->peerAddress().toString()
-            + QStringLiteral(") Error: klient nepřebírá data, neodeslaných %1 bajtů přesáhlo limit %2 bajtů, spojení uzavřeno")
+            + QStringLiteral(
+                ") Error: klient nepřebírá data, neodeslaných %1 bajtů přesáhlo limit %2 bajtů, spojení uzavřeno")
                   .arg(client->pending + json.size())
                   .arg(m_sendCap));
         removeClient(socket);

@@ -64,7 +64,9 @@ QList<Row> byBestLap(const Standings &st, const RaceData &data, bool withZeroPas
 
 QString RaceJson::isoTime(lapora::DateTimeMs value)
 {
-    return lapora::toQDateTime(value).toOffsetFromUtc(lapora::toQDateTime(value).offsetFromUtc()).toString(Qt::ISODateWithMs);
+    return lapora::toQDateTime(value)
+        .toOffsetFromUtc(lapora::toQDateTime(value).offsetFromUtc())
+        .toString(Qt::ISODateWithMs);
 }
 
 QJsonObject RaceJson::build(const RaceState &race, const RaceData &data, const QString &trackName,
@@ -105,7 +107,8 @@ QJsonObject RaceJson::build(const RaceState &race, const RaceData &data, const Q
     raceObject.insert(QStringLiteral("number"), race.RaceNumber);
     raceObject.insert(QStringLiteral("running"), race.RaceRunning);
     raceObject.insert(QStringLiteral("start"), timeOrNull(race.StartTime));
-    raceObject.insert(QStringLiteral("planned_end"), timeOrNull(race.RaceRunning || race.StartTime ? race.PlannedEnd : 0));
+    raceObject.insert(
+        QStringLiteral("planned_end"), timeOrNull(race.RaceRunning || race.StartTime ? race.PlannedEnd : 0));
     const Ms best = st.raceBestLap();
     raceObject.insert(QStringLiteral("best_lap_ms"), msOrNull(best, best != lapora::kMissingTime && best > 0));
     raceObject.insert(QStringLiteral("track_record_ms"),

@@ -233,6 +233,13 @@ void TcpPage::setPort(int server, int port)
     }
 }
 
+void TcpPage::addPane(QWidget *pane)
+{
+    auto *box = static_cast<QVBoxLayout *>(layout());
+    // Before the closing stretch.
+    box->insertWidget(box->count() - 1, pane);
+}
+
 void TcpPage::detectAddress()
 {
     const QString address = TcpServers::localAddress();

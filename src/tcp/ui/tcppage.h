@@ -35,6 +35,8 @@ public:
     void restartServer(int server);
     void setPort(int server, int port);
     void detectAddress();
+    // A further group under the servers' (the live results web server).
+    void addPane(QWidget *pane);
 
 Q_SIGNALS:
     void edited(const ProgramSettings &changed);
