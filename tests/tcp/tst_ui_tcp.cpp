@@ -36,13 +36,14 @@ struct UiFixture : RaceFixture {
     {
         settings.ed_tcp_port = freePort();
         settings.ed_tcp_port2 = freePort();
-        servers = std::make_unique<TcpServers>(settings, *engine, [] { return QStringList { QStringLiteral("<p>Výsledky</p>") }; });
+        servers = std::make_unique<TcpServers>(
+            settings, *engine, [] { return QStringList { QStringLiteral("<p>Výsledky</p>") }; });
         page = std::make_unique<TcpPage>(settings, *servers, dir.filePath(QStringLiteral("ext_tcp_server.ini")));
         QObject::connect(page.get(), &TcpPage::edited, [this](const ProgramSettings &s) { settings = s; });
         status = std::make_unique<TFTCPServisStatus>(*servers, dir.filePath(QStringLiteral("lapora.ini")));
     }
 
-    template<typename T> T *find(QWidget *w, const QString &name) { return w->findChild<T *>(name); }
+    template <typename T> T *find(QWidget *w, const QString &name) { return w->findChild<T *>(name); }
 
     QTemporaryDir dir;
     std::unique_ptr<TcpServers> servers;
@@ -97,7 +98,8 @@ void TestUiTcp::samePortRule()
     f.settings.ed_tcp_port = port1;
     f.settings.ed_tcp_port2 = port2;
     f.page->refresh();
-    QSpinBox *spin = f.find<QSpinBox>(f.page.get(), server == 1 ? QStringLiteral("ed_tcp_port") : QStringLiteral("ed_tcp_port2"));
+    QSpinBox *spin
+        = f.find<QSpinBox>(f.page.get(), server == 1 ? QStringLiteral("ed_tcp_port") : QStringLiteral("ed_tcp_port2"));
     QVERIFY(spin);
     spin->setValue(entered);
     QCOMPARE(f.settings.ed_tcp_port, expected1);
@@ -150,7 +152,8 @@ void TestUiTcp::detectAddressCaption()
     QCOMPARE(detect->text(), QStringLiteral("Detekuj IP adresu na tomto PC "));
     detect->click();
     const QString address = TcpServers::localAddress();
-    QCOMPARE(detect->text(), address.isEmpty() ? QStringLiteral("No. IP Address") : QStringLiteral("IP address: ") + address);
+    QCOMPARE(detect->text(),
+        address.isEmpty() ? QStringLiteral("No. IP Address") : QStringLiteral("IP address: ") + address);
 }
 
 void TestUiTcp::serviceWindowShowsStatusClientsAndLogs()

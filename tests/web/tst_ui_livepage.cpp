@@ -56,7 +56,9 @@ void TestUiLivePage::standingsAppearAndFollowPasses()
     RaceFixture f;
     HtmlMonitor3Settings monitor3;
     f.track.nazev = QStringLiteral("Hala <Sever>");
-    LiveWebServer server([&] { return RaceJson::build(f.engine->state(), f.engine->data(), f.track.nazev, monitor3, f.clock.now(), 0); });
+    LiveWebServer server([&] {
+        return RaceJson::build(f.engine->state(), f.engine->data(), f.track.nazev, monitor3, f.clock.now(), 0);
+    });
     const int port = freePort();
     QVERIFY(server.start(quint16(port)));
 
@@ -76,12 +78,14 @@ void TestUiLivePage::standingsAppearAndFollowPasses()
     page.load(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port)));
     QTRY_VERIFY_WITH_TIMEOUT(loaded, 30000);
 
-    const QString rows = QStringLiteral("JSON.stringify([...document.querySelectorAll('#rows tr')].map(tr => [...tr.cells].map(c => c.textContent)))");
+    const QString rows = QStringLiteral(
+        "JSON.stringify([...document.querySelectorAll('#rows tr')].map(tr => [...tr.cells].map(c => c.textContent)))");
     QTRY_VERIFY_WITH_TIMEOUT(evaluate(page, rows).toString().contains(QStringLiteral("41.234")), 10000);
     QCOMPARE(evaluate(page, QStringLiteral("document.getElementById('track').textContent")).toString(), f.track.nazev);
     QTRY_COMPARE_WITH_TIMEOUT(evaluate(page, QStringLiteral("document.getElementById('state').textContent")).toString(),
         QStringLiteral("Živě"), 10000);
-    QCOMPARE(evaluate(page, QStringLiteral("document.getElementById('status').textContent")).toString(), QStringLiteral("probíhá"));
+    QCOMPARE(evaluate(page, QStringLiteral("document.getElementById('status').textContent")).toString(),
+        QStringLiteral("probíhá"));
     // A name is text, never markup.
     QCOMPARE(evaluate(page, QStringLiteral("document.querySelectorAll('#rows img').length")).toInt(), 0);
     QVERIFY(evaluate(page, rows).toString().contains(QStringLiteral("<img src=x onerror=alert(1)>Eva")));
