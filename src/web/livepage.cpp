@@ -18,13 +18,13 @@ const char kPage[] = R"LAPORA(<!DOCTYPE html>
   #state { float: right; font-size: .8rem; padding: 2px 8px; border-radius: 10px; background: #7a2b2b; }
   #state.live { background: #1f6b36; }
   table { width: 100%; border-collapse: collapse; font-variant-numeric: tabular-nums; }
-  th, td { padding: 7px 6px; text-align: right; border-bottom: 1px solid #263240; font-size: .95rem; }
+  th, td { padding: 7px 4px; text-align: right; border-bottom: 1px solid #263240; font-size: .9rem; }
   th { font-size: .75rem; color: #8fa0b2; font-weight: 600; }
-  td.name, th.name { text-align: left; overflow: hidden; text-overflow: ellipsis; white-space: nowrap; max-width: 34vw; }
+  td.name, th.name { text-align: left; overflow: hidden; text-overflow: ellipsis; white-space: nowrap; max-width: 26vw; }
   td.pos { font-weight: 700; }
   tr.best td.best { color: #c77dff; font-weight: 700; }
   #empty { padding: 24px 12px; color: #8fa0b2; text-align: center; }
-  @media (max-width: 420px) { .wide { display: none; } }
+  @media (max-width: 420px) { .wide { display: none; } th, td { padding: 6px 3px; font-size: .85rem; } }
 </style>
 </head>
 <body>

@@ -65,10 +65,11 @@ QGroupBox *TcpPage::createServerGroup(int server)
         grid->addWidget(new QLabel(QStringLiteral("( 0 -255 )")), row++, 2);
         grid->addWidget(new QLabel(QStringLiteral("Zobrazení:")), row, 0);
         m_displayMode = spin(QStringLiteral("ed_tcp_parametr2"), 0, 999);
-        grid->addWidget(m_displayMode, row, 1);
+        grid->addWidget(m_displayMode, row++, 1);
         auto *modes = new QLabel(QStringLiteral("0 = vypnuto\n1 = všechny body zapnuty\n2 = zobrazení ve 2 fontech\n"
                                                 "3 = zobrazení ve 3 fontech\n4 = zobrazení v 1 fontu"));
-        grid->addWidget(modes, row++, 2);
+        modes->setMinimumHeight(modes->sizeHint().height());
+        grid->addWidget(modes, row++, 1, 1, 2);
     }
     w.autoRestart = new QCheckBox(QStringLiteral("Automaticky re-aktivovat TCP server po jeho pádu"));
     w.autoRestart->setObjectName(
