@@ -79,7 +79,8 @@ int freePort()
 
 int openFiles()
 {
-    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
+    return int(
+        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
 }
 
 long rssKb()
@@ -186,7 +187,9 @@ int main(int argc, char *argv[])
         return HtmlMonitors::webDataLines();
     });
     hub.add(&servers);
-    LiveWebServer web([&] { return RaceJson::build(engine.state(), engine.data(), track.nazev, monitorSettings.html3, Clock::now(), 0); });
+    LiveWebServer web([&] {
+        return RaceJson::build(engine.state(), engine.data(), track.nazev, monitorSettings.html3, Clock::now(), 0);
+    });
     hub.add(&web);
     const int webPort = freePort();
     if (!servers.StartServer1() || !servers.StartServer2() || !web.start(quint16(webPort))) {
@@ -285,7 +288,12 @@ int main(int argc, char *argv[])
     phones.reserve(256);
     connectClients(10, 10, 50);
     wire();
-    pumpUntil([&] { return servers.server1().clientCount() == 10 && servers.server2().clientCount() == 10 && web.clientCount() == 50; }, 10000);
+    pumpUntil(
+        [&] {
+            return servers.server1().clientCount() == 10 && servers.server2().clientCount() == 10
+                && web.clientCount() == 50;
+        },
+        10000);
     for (int m : { 1, 3, 6 })
         monitors.setActive(m, true);
     std::vector<double> handled, delivered;
@@ -296,12 +304,14 @@ int main(int argc, char *argv[])
         handled.push_back(double(timer.nsecsElapsed()) / 1e6);
         // Until every client has what the pass sent (the sockets' own work included).
         const int seq = int(web.seq()) + 1;
-        pumpUntil([&] {
-            for (const WsClient &c : phones)
-                if (c.seqs.isEmpty() || c.seqs.last() < seq)
-                    return false;
-            return true;
-        }, 5000);
+        pumpUntil(
+            [&] {
+                for (const WsClient &c : phones)
+                    if (c.seqs.isEmpty() || c.seqs.last() < seq)
+                        return false;
+                return true;
+            },
+            5000);
         delivered.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
     print("one handled pass: monitors 1, 3, 6, TCP 1+2 (10 each), web (50)", figures(handled));
@@ -312,12 +322,16 @@ int main(int argc, char *argv[])
             timer.start();
             work();
             out.push_back(double(timer.nsecsElapsed()) / 1e6);
+            // The clients take what was sent before the next run, as between passes.
+            pump(3);
         }
-        pump(20);
         return out;
     };
     print("  PushLed to 10 clients", figures(runs(100, [&] { servers.PushLed(TLedZnackaData::Running); })));
     print("  PushWeb to 10 clients (builds monitor 3's web page)", figures(runs(100, [&] { servers.PushWeb(); })));
+    print("  the race JSON alone (99 karts)", figures(runs(100, [&] {
+        (void)RaceJson::build(engine.state(), engine.data(), track.nazev, monitorSettings.html3, Clock::now(), 1);
+    })));
     print("  web push to 50 phones (builds the JSON)", figures(runs(100, [&] { web.pushNow(); })));
     print("  monitor 1, 3, 6 pages written", figures(runs(100, [&] {
         monitors.WriteHtmlMonitor1();
@@ -331,7 +345,8 @@ int main(int argc, char *argv[])
     connectClients(40, 40, 150);
     wire();
     QTcpSocket stuck1, stuck2, stuckWs;
-    for (auto [s, port] : { std::pair { &stuck1, settings.ed_tcp_port }, std::pair { &stuck2, settings.ed_tcp_port2 } }) {
+    for (auto [s, port] :
+        { std::pair { &stuck1, settings.ed_tcp_port }, std::pair { &stuck2, settings.ed_tcp_port2 } }) {
         s->setReadBufferSize(1);
         s->connectToHost(QHostAddress::LocalHost, quint16(port));
     }
@@ -339,9 +354,12 @@ int main(int argc, char *argv[])
     stuckWs.connectToHost(QHostAddress::LocalHost, quint16(webPort));
     stuckWs.write("GET /ws HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                   "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
-    const bool connected = pumpUntil([&] {
-        return servers.server1().clientCount() == 51 && servers.server2().clientCount() == 51 && web.clientCount() == 201;
-    }, 20000);
+    const bool connected = pumpUntil(
+        [&] {
+            return servers.server1().clientCount() == 51 && servers.server2().clientCount() == 51
+                && web.clientCount() == 201;
+        },
+        20000);
     std::printf("load: %d + %d TCP clients, %d WebSocket clients connected%s\n", servers.server1().clientCount(),
         servers.server2().clientCount(), web.clientCount(), connected ? "" : " (not all!)");
     pump(200);
@@ -365,15 +383,17 @@ int main(int argc, char *argv[])
         pump(5);
     }
     const qint64 seqEnd = web.seq();
-    pumpUntil([&] {
-        for (const WsClient &c : phones)
-            if (c.seqs.isEmpty() || c.seqs.last() != seqEnd)
-                return false;
-        for (const TcpClient &c : led)
-            if (c.bytes < qint64(loadPasses) * TLedZnackaData::kSize)
-                return false;
-        return true;
-    }, 30000);
+    pumpUntil(
+        [&] {
+            for (const WsClient &c : phones)
+                if (c.seqs.isEmpty() || c.seqs.last() != seqEnd)
+                    return false;
+            for (const TcpClient &c : led)
+                if (c.bytes < qint64(loadPasses) * TLedZnackaData::kSize)
+                    return false;
+            return true;
+        },
+        30000);
     print("one handled pass under load (50 + 50 TCP, 200 phones)", figures(loaded));
     int ledComplete = 0, pageComplete = 0, phonesComplete = 0;
     for (const TcpClient &c : led)
@@ -392,7 +412,8 @@ int main(int argc, char *argv[])
     std::printf("(%d passes in %.1f s)\n", loadPasses, double(wall.elapsed()) / 1000.0);
     // The stuck readers: pushes go on until each server has cut its stuck client (the kernel's
     // socket buffers take their share before the 1 MiB cap of the program is reached).
-    const auto cutAfter = [&](const std::function<int()> &count, int healthy, const std::function<void()> &push, int limit) {
+    const auto cutAfter = [&](const std::function<int()> &count, const std::function<void()> &push, int limit) {
+        const int healthy = count() - 1;
         int pushes = 0;
         while (count() > healthy && pushes < limit) {
             push();
@@ -405,12 +426,15 @@ int main(int argc, char *argv[])
         pump(50);
         return count() == healthy ? pushes : -1;
     };
-    const int cut1 = cutAfter([&] { return servers.server1().clientCount(); }, 50, [&] { servers.PushLed(TLedZnackaData::Running); }, 100000);
-    const int cut2 = cutAfter([&] { return servers.server2().clientCount(); }, 50, [&] { servers.PushWeb(); }, 5000);
-    const int cutWeb = cutAfter([&] { return web.clientCount(); }, 200, [&] { web.pushNow(); }, 5000);
+    const int cut1 = cutAfter(
+        [&] { return servers.server1().clientCount(); }, [&] { servers.PushLed(TLedZnackaData::Running); }, 100000);
+    const int cut2 = cutAfter([&] { return servers.server2().clientCount(); }, [&] { servers.PushWeb(); }, 5000);
+    const int cutWeb = cutAfter([&] { return web.clientCount(); }, [&] { web.pushNow(); }, 5000);
     std::printf("stuck reader cut after more pushes (-1: not cut): server 1 %d, server 2 %d, web %d; healthy clients "
-                "left %d, %d, %d\n", cut1, cut2, cutWeb, servers.server1().clientCount(), servers.server2().clientCount(), web.clientCount());
-    std::printf("error log: %s\n", qPrintable(servers.server2().errorLog.isEmpty() ? QString() : servers.server2().errorLog.last()));
+                "left %d, %d, %d\n",
+        cut1, cut2, cutWeb, servers.server1().clientCount(), servers.server2().clientCount(), web.clientCount());
+    std::printf("error log: %s\n",
+        qPrintable(servers.server2().errorLog.isEmpty() ? QString() : servers.server2().errorLog.last()));
 
     // 3. Connect/close cycles: nothing may stay behind.
     led.clear();
@@ -419,8 +443,15 @@ int main(int argc, char *argv[])
     stuck1.abort();
     stuck2.abort();
     stuckWs.abort();
-    pumpUntil([&] { return servers.server1().clientCount() == 0 && servers.server2().clientCount() == 0 && web.clientCount() == 0; }, 10000);
+    pumpUntil(
+        [&] {
+            return servers.server1().clientCount() == 0 && servers.server2().clientCount() == 0
+                && web.clientCount() == 0;
+        },
+        10000);
     pump(300);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const int filesIdle = openFiles();
     constexpr int kCycles = 10000;
     int filesBefore = 0;
     long rssBefore = 0;
@@ -447,12 +478,18 @@ int main(int argc, char *argv[])
         if (i % 500 == 0)
             servers.supervise();
     }
-    pumpUntil([&] { return servers.server1().clientCount() == 0 && servers.server2().clientCount() == 0 && web.clientCount() == 0; }, 20000);
+    pumpUntil(
+        [&] {
+            return servers.server1().clientCount() == 0 && servers.server2().clientCount() == 0
+                && web.clientCount() == 0;
+        },
+        20000);
     pump(500);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     servers.supervise();
-    std::printf("%d connect/close cycles: open files %d -> %d, RSS %ld kB -> %ld kB\n", kCycles, filesBefore,
-        openFiles(), rssBefore, rssKb());
+    std::printf("%d connect/close cycles: open files %d with no client, %d after 1000 warm-up cycles, %d after all; "
+                "RSS %ld kB -> %ld kB\n",
+        kCycles, filesIdle, filesBefore, openFiles(), rssBefore, rssKb());
     Clock::install(nullptr);
     return 0;
 }

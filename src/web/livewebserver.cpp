@@ -135,8 +135,9 @@ void LiveWebServer::pushNow()
     ++m_seq;
     takeSnapshot();
     const QList<Client> clients = m_clients;
+    const QString text = QString::fromUtf8(m_json);
     for (const Client &c : clients)
-        send(c.socket, m_json);
+        send(c.socket, text, m_json.size());
     Q_EMIT pushed(m_seq);
 }
 
@@ -161,7 +162,7 @@ void LiveWebServer::onNewWebSocket()
         socket->setReadBufferSize(64 * 1024);
         Q_EMIT clientsChanged();
         // A new client gets the race at once.
-        send(socket, m_json);
+        send(socket, QString::fromUtf8(m_json), m_json.size());
     }
 }
 
@@ -178,7 +179,7 @@ void LiveWebServer::removeClient(QWebSocket *socket)
     }
 }
 
-void LiveWebServer::send(QWebSocket *socket, const QByteArray &json)
+void LiveWebServer::send(QWebSocket *socket, const QString &json, qint64 size)
 {
     Client *client = nullptr;
     for (Client &c : m_clients)
@@ -186,18 +187,18 @@ void LiveWebServer::send(QWebSocket *socket, const QByteArray &json)
             client = &c;
     if (!client)
         return;
-    if (client->pending + json.size() > m_sendCap) {
+    if (client->pending + size > m_sendCap) {
         logError(timeStamp() + QStringLiteral(" Host: (") + socket->peerAddress().toString()
             + QStringLiteral(
                 ") Error: klient nepřebírá data, neodeslaných %1 bajtů přesáhlo limit %2 bajtů, spojení uzavřeno")
-                  .arg(client->pending + json.size())
+                  .arg(client->pending + size)
                   .arg(m_sendCap));
         removeClient(socket);
         socket->abort();
         return;
     }
-    client->pending += json.size();
-    socket->sendTextMessage(QString::fromUtf8(json));
+    client->pending += size;
+    socket->sendTextMessage(json);
 }
 
 void LiveWebServer::logError(const QString &line)

@@ -76,7 +76,8 @@ private:
     void takeSnapshot();
     void onNewWebSocket();
     void removeClient(QWebSocket *socket);
-    void send(QWebSocket *socket, const QByteArray &json);
+    // json is the text of size bytes in UTF-8.
+    void send(QWebSocket *socket, const QString &json, qint64 size);
     void logError(const QString &line);
 
     std::function<QJsonObject()> m_snapshot;
