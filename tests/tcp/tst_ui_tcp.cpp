@@ -4,11 +4,15 @@
 #include "tcp/tcpservers.h"
 #include "tcp/ui/tcppage.h"
 #include "tcp/ui/tftcpservisstatus.h"
+#include "web/livewebserver.h"
+#include "web/ui/webserverpane.h"
+#include "web/webserversettings.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGroupBox>
+#include <QJsonObject>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -65,6 +69,7 @@ private Q_SLOTS:
     void serviceWindowShowsStatusClientsAndLogs();
     void copyOfTheDataLog();
     void closingSavesStayOnTop();
+    void webPaneStartsStopsAndSaves();
 };
 
 void TestUiTcp::samePortRule_data()
@@ -230,6 +235,38 @@ void TestUiTcp::closingSavesStayOnTop()
     QVERIFY(ini.readBool(QStringLiteral("TCP"), QStringLiteral("ch_tcp_status_stay_on_top"), false));
     TFTCPServisStatus again(*f.servers, f.dir.filePath(QStringLiteral("lapora.ini")));
     QVERIFY(again.stayOnTop());
+}
+
+void TestUiTcp::webPaneStartsStopsAndSaves()
+{
+    UiFixture f;
+    const QString ini = f.dir.filePath(QStringLiteral("lapora.ini"));
+    LiveWebServer server([] { return QJsonObject(); });
+    WebServerPane pane(server, ini);
+    QCOMPARE(pane.stateText(), QStringLiteral("Vypnuto"));
+    QVERIFY(!pane.hasQrCode());
+
+    const int port = freePort();
+    pane.findChild<QSpinBox *>(QStringLiteral("ed_web_port"))->setValue(port);
+    pane.findChild<QCheckBox *>(QStringLiteral("ch_web_server"))->setChecked(true);
+    QVERIFY(server.isActive());
+    QCOMPARE(server.port(), quint16(port));
+    QVERIFY(pane.addressText().contains(QStringLiteral(":%1/").arg(port)));
+    QVERIFY(pane.hasQrCode());
+    QCOMPARE(LoadWebServerSettings(ini), (WebServerSettings { true, port }));
+
+    // A port in use: the pane says why the server does not run.
+    QTcpServer other;
+    QVERIFY(other.listen(QHostAddress::Any, 0));
+    pane.findChild<QSpinBox *>(QStringLiteral("ed_web_port"))->setValue(other.serverPort());
+    QVERIFY(!server.isActive());
+    QVERIFY(pane.stateText().startsWith(QStringLiteral("Nelze spustit: ")));
+    QVERIFY(pane.stateText().contains(QString::number(other.serverPort())));
+    QVERIFY(!pane.hasQrCode());
+
+    pane.findChild<QCheckBox *>(QStringLiteral("ch_web_server"))->setChecked(false);
+    QCOMPARE(pane.stateText(), QStringLiteral("Vypnuto"));
+    QVERIFY(!LoadWebServerSettings(ini).ch_web_server);
 }
 
 QTEST_MAIN(TestUiTcp)

@@ -92,19 +92,20 @@ void WebServerPane::refresh()
     m_port->setValue(m_settings.ed_web_port);
     m_updating = false;
 
+    // The server may also run without its setting (the demo starts it on its own).
     const bool active = m_server.isActive();
-    if (!m_settings.ch_web_server)
-        m_state->setText(QStringLiteral("Vypnuto"));
-    else if (active)
+    if (active)
         m_state->setText(QStringLiteral("Běží, stránku otevřete na mobilu v této síti:"));
-    else
+    else if (m_settings.ch_web_server)
         m_state->setText(QStringLiteral("Nelze spustit: ") + m_server.lastError());
+    else
+        m_state->setText(QStringLiteral("Vypnuto"));
     m_state->setStyleSheet(m_settings.ch_web_server && !active ? QStringLiteral("color: red") : QString());
 
     QString host = TcpServers::localAddress();
     if (host.isEmpty())
         host = QStringLiteral("127.0.0.1");
-    const QString url = LiveWebServer::pageAddress(host, quint16(m_settings.ed_web_port));
+    const QString url = LiveWebServer::pageAddress(host, active ? m_server.port() : quint16(m_settings.ed_web_port));
     if (active) {
         m_address->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(url.toHtmlEscaped()));
         m_qr->setPixmap(QPixmap::fromImage(QrImage(url, 5)));
