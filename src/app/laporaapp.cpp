@@ -1,40 +1,40 @@
 #include "app/laporaapp.h"
 
 #include "common/clock.h"
-#include "common/inifile.h"
 #include "common/paths.h"
 #include "common/prompt.h"
 #include "common/timetext.h"
-#include "display/pitpanelmodel.h"
 #include "display/ui/tf_hlavni.h"
+#include "common/inifile.h"
 #include "monitors/htmlmonitors.h"
 #include "monitors/monitorsettings.h"
 #include "monitors/ui/htmlmonitorsui.h"
+#include "display/pitpanelmodel.h"
 #include "race/lapeditor.h"
 #include "race/passprocessor.h"
-#include "race/passsoundqueue.h"
-#include "race/pittracker.h"
-#include "race/raceengine.h"
 #include "race/replybatcher.h"
+#include "race/pittracker.h"
 #include "race/ui/top10page.h"
+#include "race/passsoundqueue.h"
+#include "race/raceengine.h"
 #include "ramp/ramplink.h"
 #include "ramp/serialportadapter.h"
+#include "sim/simulatedadapter.h"
 #include "ramp/ui/hardwarepage.h"
 #include "ramp/ui/tfservisstatus.h"
 #include "settings/externalprogram.h"
 #include "settings/trackmanager.h"
-#include "settings/ui/settingswindow.h"
-#include "sim/simulatedadapter.h"
 #include "store/archivecommands.h"
 #include "store/backupservices.h"
 #include "store/racerecovery.h"
 #include "store/storemodule.h"
 #include "store/top10services.h"
 #include "store/top10store.h"
+#include "store/unsavedrace.h"
 #include "store/ui/databasepage.h"
 #include "store/ui/saveprogress.h"
 #include "store/ui/tf_zalohyp.h"
-#include "store/unsavedrace.h"
+#include "settings/ui/settingswindow.h"
 #include "tcp/exttcpserversettings.h"
 #include "tcp/tcpservers.h"
 #include "tcp/ui/tcppage.h"
@@ -88,7 +88,7 @@ QStringList LaporaApp::cleanUpTemporaryFiles(const QString &folder, bool deleteT
 {
     QStringList removed;
     QDir dir(folder);
-    for (const QString &lock : { QStringLiteral("Paradox.lck"), QStringLiteral("Pdoxusrs.lck") })
+    for (const QString &lock : {QStringLiteral("Paradox.lck"), QStringLiteral("Pdoxusrs.lck")})
         if (dir.remove(lock))
             removed.append(lock);
     if (!deleteTemporaryTables)
@@ -133,8 +133,8 @@ void LaporaApp::createMainWindow()
     // The link exists from the start so that the race engine can drive its signals; its adapter
     // and timers come with the settings and the service panel.
     m_rampLink = std::make_unique<RampLink>(m_hardware, m_link, m_settings, m_options.linkMode);
-    m_engine
-        = std::make_unique<RaceEngine>(m_settings, m_tracks->current(), *m_rampLink, *m_services, *m_backup, m_outputs);
+    m_engine = std::make_unique<RaceEngine>(m_settings, m_tracks->current(), *m_rampLink, *m_services, *m_backup,
+                                            m_outputs);
     m_engine->initialise();
     m_mainWindow = std::make_unique<TF_Hlavni>(*m_engine, *m_tracks, m_settings);
     m_outputs.add(m_mainWindow.get());
@@ -212,8 +212,8 @@ void LaporaApp::createRampLink()
             m_soundEffect->setSource(source);
         m_soundEffect->play();
     });
-    m_passes
-        = std::make_unique<PassProcessor>(*m_engine, m_hardware, m_settings, m_tracks->current(), m_outputs, *m_sounds);
+    m_passes = std::make_unique<PassProcessor>(*m_engine, m_hardware, m_settings, m_tracks->current(), m_outputs,
+                                               *m_sounds);
     // Rejected passes, PIT faults and failed backup rows go to the service panel's error log.
     m_passes->setErrorLog(m_rampLink.get());
     connect(m_rampLink.get(), &RampLink::passReceived, m_passes.get(), &PassProcessor::ProcessPass);
@@ -244,8 +244,8 @@ void LaporaApp::createMonitors()
     m_monitorSettings = std::make_unique<MonitorSettings>(LoadMonitorSettings(Paths::monitorIni()));
     if (!QFileInfo::exists(Paths::monitorIni()))
         SaveMonitorSettings(*m_monitorSettings, Paths::monitorIni());
-    m_htmlMonitors = std::make_unique<HtmlMonitors>(
-        *m_monitorSettings, *m_engine, m_pits->log(), m_settings, m_hardware, m_tracks->current(), Paths::html());
+    m_htmlMonitors = std::make_unique<HtmlMonitors>(*m_monitorSettings, *m_engine, m_pits->log(), m_settings,
+        m_hardware, m_tracks->current(), Paths::html());
     m_htmlMonitors->setTop10(m_top10.get());
     m_htmlMonitors->setProgramStart(programStart);
     IniFile programIni(Paths::programIni());
@@ -256,8 +256,8 @@ void LaporaApp::createMonitors()
     connect(m_htmlMonitors.get(), &HtmlMonitors::writeFailed, this, [this](int, const QString &error) {
         m_mainWindow->setStatusPanel(TF_Hlavni::kStatusPanels - 1, error, Qt::red, 0);
     });
-    m_htmlMonitorsUi = std::make_unique<HtmlMonitorsUi>(
-        *m_htmlMonitors, *m_monitorSettings, m_mainWindow->monitorButtons(), Paths::monitorIni(), m_mainWindow.get());
+    m_htmlMonitorsUi = std::make_unique<HtmlMonitorsUi>(*m_htmlMonitors, *m_monitorSettings,
+        m_mainWindow->monitorButtons(), Paths::monitorIni(), m_mainWindow.get());
     m_htmlMonitorsUi->startAtProgramStart();
 }
 
@@ -317,8 +317,7 @@ bool LaporaApp::startWebServer(int port)
         port = LoadWebServerSettings(Paths::programIni()).ed_web_port;
     const bool started = m_webServer->start(quint16(port));
     if (started)
-        qCInfo(lcApp).noquote() << "Živé výsledky:"
-                                << LiveWebServer::pageAddress(TcpServers::localAddress(), quint16(port));
+        qCInfo(lcApp).noquote() << "Živé výsledky:" << LiveWebServer::pageAddress(TcpServers::localAddress(), quint16(port));
     return started;
 }
 
@@ -336,8 +335,7 @@ void LaporaApp::createServicePanel()
 
 void LaporaApp::restoreRunningRace()
 {
-    const auto restored
-        = RaceRecovery::FindAndRestore(m_store->backup(), ReadLastRun(Paths::programIni()), Clock::now());
+    const auto restored = RaceRecovery::FindAndRestore(m_store->backup(), ReadLastRun(Paths::programIni()), Clock::now());
     if (!restored)
         return;
     RaceData tables = m_engine->data();
@@ -364,23 +362,25 @@ void LaporaApp::provideCommands()
 {
     TF_Hlavni &w = *m_mainWindow;
     w.provideCommand(QStringLiteral("baze_test"),
-        [this] { ArchiveCommands::TestDatabaseCommand(m_store->archive(), Clock::now()); });
+                     [this] { ArchiveCommands::TestDatabaseCommand(m_store->archive(), Clock::now()); });
     // The look-ups work; printing the race they find comes with the printing windows.
     w.provideCommand(QStringLiteral("Tiskdlecisla"), [this] {
         if (const auto id = ArchiveCommands::PrintByNumber(m_store->archive()))
             m_mainWindow->setStatusPanel(TF_Hlavni::kStatusPanels - 1,
-                QStringLiteral("Závod ") + *id + QStringLiteral(" nalezen, tisk zatím není k dispozici"), Qt::black, 0);
+                                         QStringLiteral("Závod ") + *id + QStringLiteral(" nalezen, tisk zatím není k dispozici"),
+                                         Qt::black, 0);
     });
     w.provideCommand(QStringLiteral("Poslednicislo"), [this] {
         if (const auto id = ArchiveCommands::PreviousRace(m_store->archive(), Clock::now()))
             m_mainWindow->setStatusPanel(TF_Hlavni::kStatusPanels - 1,
-                QStringLiteral("Předchozí jízda: závod ") + *id + QStringLiteral(", tisk zatím není k dispozici"),
-                Qt::black, 0);
+                                         QStringLiteral("Předchozí jízda: závod ") + *id
+                                             + QStringLiteral(", tisk zatím není k dispozici"),
+                                         Qt::black, 0);
     });
     w.provideCommand(QStringLiteral("Zalohy"), [this] {
         if (!m_backupOverview)
-            m_backupOverview = std::make_unique<TF_ZalohyP>(
-                m_store->backup(), m_store->archive(), Paths::programIni(), Paths::temp());
+            m_backupOverview = std::make_unique<TF_ZalohyP>(m_store->backup(), m_store->archive(), Paths::programIni(),
+                                                            Paths::temp());
         m_backupOverview->show();
         m_backupOverview->raise();
     });
