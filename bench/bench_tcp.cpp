@@ -412,13 +412,14 @@ int main(int argc, char *argv[])
     std::printf("(%d passes in %.1f s)\n", loadPasses, double(wall.elapsed()) / 1000.0);
     // The stuck readers: pushes go on until each server has cut its stuck client (the kernel's
     // socket buffers take their share before the 1 MiB cap of the program is reached).
-    const auto cutAfter = [&](const std::function<int()> &count, const std::function<void()> &push, int limit) {
-        const int healthy = count() - 1;
+    // Between pushes the event loop runs, as between passes, so the healthy clients keep up.
+    const auto cutAfter = [&](const std::function<int()> &count, int healthy, const std::function<void()> &push,
+                              int limit, int pushesPerTurn) {
         int pushes = 0;
         while (count() > healthy && pushes < limit) {
             push();
             ++pushes;
-            if (pushes % 20 == 0) {
+            if (pushes % pushesPerTurn == 0) {
                 pump(2);
                 servers.supervise();
             }
@@ -426,11 +427,12 @@ int main(int argc, char *argv[])
         pump(50);
         return count() == healthy ? pushes : -1;
     };
-    const int cut1 = cutAfter(
-        [&] { return servers.server1().clientCount(); }, [&] { servers.PushLed(TLedZnackaData::Running); }, 100000);
-    const int cut2 = cutAfter([&] { return servers.server2().clientCount(); }, [&] { servers.PushWeb(); }, 5000);
-    const int cutWeb = cutAfter([&] { return web.clientCount(); }, [&] { web.pushNow(); }, 5000);
-    std::printf("stuck reader cut after more pushes (-1: not cut): server 1 %d, server 2 %d, web %d; healthy clients "
+    const int cut1 = cutAfter([&] { return servers.server1().clientCount(); }, 50,
+        [&] { servers.PushLed(TLedZnackaData::Running); }, 100000, 20);
+    const int cut2 = cutAfter([&] { return servers.server2().clientCount(); }, 50, [&] { servers.PushWeb(); }, 5000, 1);
+    const int cutWeb = cutAfter([&] { return web.clientCount(); }, 200, [&] { web.pushNow(); }, 5000, 1);
+    std::printf("stuck reader cut after more pushes (0: cut during the load run, -1: not cut): server 1 %d, server 2 "
+                "%d, web %d; healthy clients "
                 "left %d, %d, %d\n",
         cut1, cut2, cutWeb, servers.server1().clientCount(), servers.server2().clientCount(), web.clientCount());
     std::printf("error log: %s\n",
