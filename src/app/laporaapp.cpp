@@ -46,7 +46,16 @@
 #include "store/ui/tf_zalohyp.h"
 #include "settings/ui/settingswindow.h"
 #include "print/ui/printcenter.h"
+#include "tcp/exttcpserversettings.h"
+#include "tcp/tcpservers.h"
+#include "tcp/ui/tcppage.h"
+#include "tcp/ui/tftcpservisstatus.h"
+#include "web/livewebserver.h"
+#include "web/racejson.h"
+#include "web/ui/webserverpane.h"
+#include "web/webserversettings.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -125,6 +134,7 @@ void LaporaApp::start()
     // TCP servers join the start-up here as they come.
     createSettingsWindow();
     createMonitors();
+    createTcpServers();
     createServicePanel();
     createDefinitions();
     firstDisplay();
@@ -315,6 +325,66 @@ void LaporaApp::createMonitors()
 
     // Monitors set to start with the program come on in the order 1 to 6.
     m_windowMonitorsUi->startAtProgramStart();
+}
+
+void LaporaApp::createTcpServers()
+{
+    // Server 2 sends monitor 3's page in its web-data form, built at each push.
+    m_tcpServers = std::make_unique<TcpServers>(m_settings, *m_engine, [monitors = m_htmlMonitors.get()] {
+        monitors->WriteHtmlMonitor3(HtmlPages::Mode::WebData);
+        return HtmlMonitors::webDataLines();
+    });
+    m_outputs.add(m_tcpServers.get());
+    m_tcpServers->startAtProgramStart();
+
+    auto *page = new TcpPage(m_settings, *m_tcpServers, ExtTcpServerIniPath(Paths::programIni()));
+    m_settingsWindow->setTcpPage(page);
+    createWebServer();
+    auto *webPane = new WebServerPane(*m_webServer, Paths::programIni());
+    page->addPane(webPane);
+    connect(m_mainWindow.get(), &TF_Hlavni::settingsOpening, webPane, &WebServerPane::refresh);
+    connect(page, &TcpPage::edited, m_settingsWindow.get(), &SettingsWindow::applyProgramSettings);
+    connect(m_mainWindow.get(), &TF_Hlavni::settingsOpening, page, &TcpPage::refresh);
+    // The companion program's settings are written whenever the settings are saved or closed.
+    connect(m_settingsWindow.get(), &SettingsWindow::applied, page, &TcpPage::saveExtSettings);
+    connect(m_settingsWindow.get(), &QDialog::finished, page, &TcpPage::saveExtSettings);
+
+    m_tcpStatus = std::make_unique<TFTCPServisStatus>(*m_tcpServers, Paths::programIni());
+    QAction *action = m_mainWindow->command(QStringLiteral("ServisPanelTCP"));
+    action->setCheckable(true);
+    action->setStatusTip(QStringLiteral("Zobrazí servisní panel TCP"));
+    action->setToolTip(QStringLiteral("Zobrazí servisní panel TCP"));
+    m_mainWindow->provideCommand(QStringLiteral("ServisPanelTCP"), [this, action] {
+        if (action->isChecked()) {
+            m_tcpStatus->show();
+            m_tcpStatus->raise();
+        } else {
+            m_tcpStatus->hide();
+        }
+    });
+    connect(m_tcpStatus.get(), &TFTCPServisStatus::closed, action, [action] { action->setChecked(false); });
+}
+
+void LaporaApp::createWebServer()
+{
+    m_webServer = std::make_unique<LiveWebServer>([this] {
+        const RaceState &race = m_engine->state();
+        const QString track = race.TrackName.isEmpty() ? m_tracks->current().nazev : race.TrackName;
+        return RaceJson::build(race, m_engine->data(), track, m_monitorSettings->html3, Clock::now(), 0);
+    });
+    m_outputs.add(m_webServer.get());
+    if (LoadWebServerSettings(Paths::programIni()).ch_web_server)
+        startWebServer();
+}
+
+bool LaporaApp::startWebServer(int port)
+{
+    if (port <= 0)
+        port = LoadWebServerSettings(Paths::programIni()).ed_web_port;
+    const bool started = m_webServer->start(quint16(port));
+    if (started)
+        qCInfo(lcApp).noquote() << "Živé výsledky:" << LiveWebServer::pageAddress(TcpServers::localAddress(), quint16(port));
+    return started;
 }
 
 void LaporaApp::createServicePanel()

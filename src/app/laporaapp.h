@@ -45,6 +45,9 @@ class SettingsWindow;
 class TF_Hlavni;
 class TrackManager;
 class WindowPlacement;
+class TcpServers;
+class TFTCPServisStatus;
+class LiveWebServer;
 
 // The whole program: creates the windows and the core objects in the start-up order and wires
 // them together. The executable and the GUI tests both build it.
@@ -88,6 +91,13 @@ public:
     WindowMonitors &windowMonitors() { return *m_windowMonitors; }
     WindowMonitorsUi &windowMonitorsUi() { return *m_windowMonitorsUi; }
     TFMon_Nastav &monitorSettingsWindow() { return *m_monitorSettingsWindow; }
+    TcpServers &tcpServers() { return *m_tcpServers; }
+    TFTCPServisStatus &tcpStatus() { return *m_tcpStatus; }
+    LiveWebServer &webServer() { return *m_webServer; }
+    // Starts the live results web server on the port (0: the port of the settings), whatever its
+    // setting says (the demo without a display serves the page this way). False when it cannot
+    // listen; webServer().lastError() says why.
+    bool startWebServer(int port = 0);
 
     // Removes the temporary tables a crashed database session may leave in the data root.
     static QStringList cleanUpTemporaryFiles(const QString &folder, bool deleteTemporaryTables);
@@ -99,6 +109,8 @@ private:
     void createServicePanel();
     void createMonitors();
     void createDefinitions();
+    void createTcpServers();
+    void createWebServer();
     void refreshLinkPanels();
     void createDataModule();
     void createPrinting();
@@ -145,4 +157,7 @@ private:
     std::unique_ptr<WindowMonitors> m_windowMonitors;
     std::unique_ptr<WindowMonitorsUi> m_windowMonitorsUi;
     std::unique_ptr<TFMon_Nastav> m_monitorSettingsWindow;
+    std::unique_ptr<TcpServers> m_tcpServers;
+    std::unique_ptr<TFTCPServisStatus> m_tcpStatus;
+    std::unique_ptr<LiveWebServer> m_webServer;
 };

@@ -139,7 +139,12 @@ void SettingsWindow::createPages()
     m_top10Placeholder = placeholderPage();
     m_top10Layout->addWidget(m_top10Placeholder);
     m_pages->addTab(m_top10Host, QStringLiteral("TOP 10 Tabulka"));
-    m_pages->addTab(placeholderPage(), QStringLiteral("TCP Servery"));
+    m_tcpHost = new QWidget;
+    m_tcpLayout = new QVBoxLayout(m_tcpHost);
+    m_tcpLayout->setContentsMargins(0, 0, 0, 0);
+    m_tcpPlaceholder = placeholderPage();
+    m_tcpLayout->addWidget(m_tcpPlaceholder);
+    m_pages->addTab(m_tcpHost, QStringLiteral("TCP Servery"));
     m_externalPage = new ExternalPage(m_settings);
     m_pages->addTab(scrollable(m_externalPage), QStringLiteral("Externí program"));
 }
@@ -172,6 +177,15 @@ void SettingsWindow::setTop10Page(QWidget *page)
         m_top10Placeholder = nullptr;
     }
     m_top10Layout->addWidget(page);
+}
+
+void SettingsWindow::setTcpPage(QWidget *page)
+{
+    if (m_tcpPlaceholder) {
+        delete m_tcpPlaceholder;
+        m_tcpPlaceholder = nullptr;
+    }
+    m_tcpLayout->addWidget(page);
 }
 
 void SettingsWindow::setDatabasePage(QWidget *page)

@@ -55,6 +55,8 @@ public:
     void setTop10Page(QWidget *page);
     // The database overview page (takes ownership).
     void setDatabasePage(QWidget *page);
+    // The page "TCP Servery"; the window takes ownership.
+    void setTcpPage(QWidget *page);
     // The button "Úprava rekordu" of the page "Tratě" (the main window's record button and F12):
     // the record window of the current track, modal.
     void editRecord();
@@ -118,6 +120,9 @@ private:
     BackupPane *m_backupPane = nullptr;
     TrackPage *m_trackPage = nullptr;
     QWidget *m_hardwareHost = nullptr;
+    QWidget *m_tcpHost = nullptr;
+    QVBoxLayout *m_tcpLayout = nullptr;
+    QWidget *m_tcpPlaceholder = nullptr;
     QVBoxLayout *m_hardwareLayout = nullptr;
     QWidget *m_hardwarePlaceholder = nullptr;
     QWidget *m_top10Host = nullptr;

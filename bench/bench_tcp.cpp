@@ -1,0 +1,497 @@
+// Cost and load of the live feeds at the end of a full race (99 karts, 2000 laps): one handled
+// pass with monitors 1, 3 and 6, both TCP servers (10 clients each) and the web server (50
+// WebSocket clients) on; then 50 clients on each TCP server and 200 on the web server while the
+// race runs, with one client per server that never reads; then 10 000 connect/close cycles, with
+// the open file count and the memory before and after.
+//
+// bench_tcp [passes]   (default 300 passes under load)
+
+#include "common/clock.h"
+#include "monitors/htmlmonitors.h"
+#include "monitors/htmlpages.h"
+#include "monitors/monitorsettings.h"
+#include "race/outputshub.h"
+#include "race/passprocessor.h"
+#include "race/passsoundqueue.h"
+#include "race/pitlog.h"
+#include "race/racebackup.h"
+#include "race/raceengine.h"
+#include "race/raceservices.h"
+#include "race/tracksignals.h"
+#include "ramp/hardwareconfig.h"
+#include "ramp/tprujezd.h"
+#include "settings/programsettings.h"
+#include "settings/tracksettings.h"
+#include "tcp/ledrecord.h"
+#include "tcp/tcpservers.h"
+#include "web/livewebserver.h"
+#include "web/racejson.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QWebSocket>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace lapora;
+
+namespace {
+
+struct Figures {
+    double mean = 0;
+    double median = 0;
+    double p99 = 0;
+    double max = 0;
+};
+
+Figures figures(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    double sum = 0;
+    for (double x : v)
+        sum += x;
+    const auto at = [&](double q) { return v[size_t(q * double(v.size() - 1))]; };
+    return { sum / double(v.size()), at(0.5), at(0.99), v.back() };
+}
+
+void print(const char *what, const Figures &f)
+{
+    std::printf(
+        "%-58s mean %7.3f ms, median %7.3f ms, p99 %7.3f ms, max %7.3f ms\n", what, f.mean, f.median, f.p99, f.max);
+}
+
+int freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+int openFiles()
+{
+    return int(
+        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
+}
+
+long rssKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+void pump(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+bool pumpUntil(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// A client of one of the servers that counts what it receives.
+struct TcpClient {
+    std::unique_ptr<QTcpSocket> socket = std::make_unique<QTcpSocket>();
+    qint64 bytes = 0;
+    int pages = 0; // server 2: complete pages received
+    QByteArray tail;
+};
+
+struct WsClient {
+    std::unique_ptr<QWebSocket> socket = std::make_unique<QWebSocket>();
+    QList<qint64> seqs;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir html;
+    if (!html.isValid())
+        return 1;
+
+    ManualClock clock(fromQDate(QDate(2026, 12, 12)) + hms(10, 0, 0));
+    Clock::install(&clock);
+    ProgramSettings settings;
+    TrackSettings track;
+    track.nazev = QStringLiteral("Okruh");
+    track.kola = 2000;
+    track.hodiny = 23;
+    RaceServices services;
+    struct NullSignals : TrackSignals {
+        void setSemaphore(bool) override { }
+        void setRaceFlag(bool) override { }
+        void setRaceRts(bool) override { }
+        bool startBeaconAfterRace(int) override { return false; }
+        void stopBeacon() override { }
+        void timeSyncAfterRace() override { }
+        void setStoring(bool) override { }
+    } signals_;
+    struct NullBackup : RaceBackup {
+        bool initBackup(const RaceState &) override { return true; }
+        bool backupDriverNames(const RaceState &, const RaceData &) override { return true; }
+        void closeBackup(const QString &) override { }
+        bool backupPass(const PassBackupRow &) override { return true; }
+        bool backupPitEvent(const QString &, const PitEventRow &, int) override { return true; }
+        bool backupLastPassTime(const QString &, int, int, DateTimeMs) override { return true; }
+        bool backupLapTime(const QString &, int, int, Ms) override { return true; }
+    } backup;
+    HardwareConfig hardware;
+    hardware.Rampa[0].Aktivni = true;
+    hardware.Rampa[0].ProData = true;
+    hardware.Rampa[1].Aktivni = true;
+    hardware.Rampa[1].ProPITin = true;
+    hardware.Rampa[2].Aktivni = true;
+    hardware.Rampa[2].ProPITout = true;
+
+    OutputsHub hub;
+    RaceEngine engine(settings, track, signals_, services, backup, hub);
+    // A PIT log with a visit of every kart, the last twenty still in the lane.
+    PitLog pits;
+    MonitorSettings monitorSettings;
+    monitorSettings.html3.Ch_html_PIT3 = true;
+    monitorSettings.html3.s_html_udaju3 = 30;
+    HtmlMonitors monitors(monitorSettings, engine, pits, settings, hardware, track, html.path());
+    hub.add(&monitors);
+    settings.ch_tcp_server = settings.ch_tcp_server2 = true;
+    settings.ed_tcp_port = freePort();
+    settings.ed_tcp_port2 = freePort();
+    TcpServers servers(settings, engine, [&monitors] {
+        monitors.WriteHtmlMonitor3(HtmlPages::Mode::WebData);
+        return HtmlMonitors::webDataLines();
+    });
+    hub.add(&servers);
+    LiveWebServer web([&] {
+        return RaceJson::build(engine.state(), engine.data(), track.nazev, monitorSettings.html3, Clock::now(), 0);
+    });
+    hub.add(&web);
+    const int webPort = freePort();
+    if (!servers.StartServer1() || !servers.StartServer2() || !web.start(quint16(webPort))) {
+        std::printf("the servers could not listen\n");
+        return 1;
+    }
+    PassSoundQueue sounds;
+    PassProcessor passes(engine, hardware, settings, track, hub, sounds);
+    engine.initialise();
+    engine.StartRace();
+    for (int m : { 1, 3, 6 })
+        monitors.setActive(m, true);
+
+    const DateTimeMs start = engine.state().StartTime;
+    constexpr int kKarts = 99;
+    constexpr int kPrefilled = 1990;
+    std::vector<DateTimeMs> last(kKarts + 1);
+    for (int k = 1; k <= kKarts; ++k) {
+        const Ms zero = 1000 + k * 37;
+        DateTimeMs t = start + zero;
+        engine.recordZeroPass(k, t, zero, QStringLiteral("80"), false);
+        for (int lap = 1; lap <= kPrefilled; ++lap) {
+            const Ms v = 40000 + (k * 131 + lap * 17) % 3000;
+            t += v;
+            engine.recordLap(k, t, v, QStringLiteral("80"));
+        }
+        last[k] = t;
+        pits.append({ k, QStringLiteral("in"), t - 60000, 0, 1, QStringLiteral("ok"), kPrefilled, 2 });
+        if (k < 80)
+            pits.append({ k, QStringLiteral("out"), 0, t - 50000, 1, QStringLiteral("ok"), kPrefilled, 3 });
+    }
+    clock.set(last[kKarts] + 1000);
+
+    // Whole passes through pass processing, with the monitors' refreshes.
+    int lap = kPrefilled;
+    int kart = 0;
+    const auto nextPass = [&] {
+        if (++kart > kKarts) {
+            kart = 1;
+            ++lap;
+        }
+        last[kart] += 40000 + (kart * 7 + lap) % 2000;
+        TPrujezd e;
+        e.Rampa = 1;
+        e.Kara = quint8(kart);
+        e.Accu = QStringLiteral("70");
+        e.Cas = last[kart];
+        return e;
+    };
+    const int loadPasses = argc > 1 ? QByteArray(argv[1]).toInt() : 300;
+    std::vector<TcpClient> led, page;
+    std::vector<WsClient> phones;
+    const auto connectClients = [&](int leds, int pages, int wss) {
+        for (int i = 0; i < leds; ++i) {
+            led.emplace_back();
+            TcpClient *c = &led.back();
+            c->socket->connectToHost(QHostAddress::LocalHost, quint16(settings.ed_tcp_port));
+        }
+        for (int i = 0; i < pages; ++i) {
+            page.emplace_back();
+            page.back().socket->connectToHost(QHostAddress::LocalHost, quint16(settings.ed_tcp_port2));
+        }
+        for (int i = 0; i < wss; ++i) {
+            phones.emplace_back();
+            phones.back().socket->open(QUrl(QStringLiteral("ws://127.0.0.1:%1/ws").arg(webPort)));
+        }
+    };
+    const auto wire = [&] {
+        for (TcpClient &c : led) {
+            QObject::disconnect(c.socket.get(), nullptr, nullptr, nullptr);
+            QObject::connect(c.socket.get(), &QTcpSocket::readyRead, [&c] { c.bytes += c.socket->readAll().size(); });
+        }
+        for (TcpClient &c : page) {
+            QObject::disconnect(c.socket.get(), nullptr, nullptr, nullptr);
+            QObject::connect(c.socket.get(), &QTcpSocket::readyRead, [&c] {
+                const QByteArray got = c.tail + c.socket->readAll();
+                c.bytes += got.size() - c.tail.size();
+                for (qsizetype at = got.indexOf("</html>"); at >= 0; at = got.indexOf("</html>", at + 7))
+                    if (at + 7 > c.tail.size())
+                        ++c.pages;
+                c.tail = got.right(16);
+            });
+        }
+        for (WsClient &c : phones) {
+            QObject::disconnect(c.socket.get(), &QWebSocket::textMessageReceived, nullptr, nullptr);
+            QObject::connect(c.socket.get(), &QWebSocket::textMessageReceived, [&c](const QString &m) {
+                const int at = m.indexOf(QStringLiteral("\"seq\":"));
+                c.seqs.append(m.mid(at + 6, 12).section(u',', 0, 0).toLongLong());
+            });
+        }
+    };
+
+    // 1. The cost of one handled pass with every feed on and a few clients.
+    led.reserve(64);
+    page.reserve(64);
+    phones.reserve(256);
+    connectClients(10, 10, 50);
+    wire();
+    pumpUntil(
+        [&] {
+            return servers.server1().clientCount() == 10 && servers.server2().clientCount() == 10
+                && web.clientCount() == 50;
+        },
+        10000);
+    for (int m : { 1, 3, 6 })
+        monitors.setActive(m, true);
+    std::vector<double> handled, delivered;
+    QElapsedTimer timer;
+    for (int i = 0; i < 3 * kKarts; ++i) {
+        timer.start();
+        passes.ProcessPass(nextPass());
+        handled.push_back(double(timer.nsecsElapsed()) / 1e6);
+        // Until every client has what the pass sent (the sockets' own work included).
+        const int seq = int(web.seq()) + 1;
+        pumpUntil(
+            [&] {
+                for (const WsClient &c : phones)
+                    if (c.seqs.isEmpty() || c.seqs.last() < seq)
+                        return false;
+                return true;
+            },
+            5000);
+        delivered.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    print("one handled pass: monitors 1, 3, 6, TCP 1+2 (10 each), web (50)", figures(handled));
+    // Where the time goes.
+    const auto runs = [&](int n, const std::function<void()> &work) {
+        std::vector<double> out;
+        for (int i = 0; i < n; ++i) {
+            timer.start();
+            work();
+            out.push_back(double(timer.nsecsElapsed()) / 1e6);
+            // The clients take what was sent before the next run, as between passes.
+            pump(3);
+        }
+        return out;
+    };
+    print("  PushLed to 10 clients", figures(runs(100, [&] { servers.PushLed(TLedZnackaData::Running); })));
+    print("  PushWeb to 10 clients (builds monitor 3's web page)", figures(runs(100, [&] { servers.PushWeb(); })));
+    print("  the race JSON alone (99 karts)", figures(runs(100, [&] {
+        (void)RaceJson::build(engine.state(), engine.data(), track.nazev, monitorSettings.html3, Clock::now(), 1);
+    })));
+    print("  web push to 50 phones (builds the JSON)", figures(runs(100, [&] { web.pushNow(); })));
+    print("  monitor 1, 3, 6 pages written", figures(runs(100, [&] {
+        monitors.WriteHtmlMonitor1();
+        monitors.WriteHtmlMonitor3();
+        monitors.WriteHtmlMonitor6();
+    })));
+    print("the same pass until all 50 phones have it", figures(delivered));
+
+    // 2. Load: 50 clients on each TCP server and 200 phones, and one client per server that never
+    // reads.
+    connectClients(40, 40, 150);
+    wire();
+    QTcpSocket stuck1, stuck2, stuckWs;
+    for (auto [s, port] :
+        { std::pair { &stuck1, settings.ed_tcp_port }, std::pair { &stuck2, settings.ed_tcp_port2 } }) {
+        s->setReadBufferSize(1);
+        s->connectToHost(QHostAddress::LocalHost, quint16(port));
+    }
+    stuckWs.setReadBufferSize(1);
+    stuckWs.connectToHost(QHostAddress::LocalHost, quint16(webPort));
+    stuckWs.write("GET /ws HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                  "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+    const bool connected = pumpUntil(
+        [&] {
+            return servers.server1().clientCount() == 51 && servers.server2().clientCount() == 51
+                && web.clientCount() == 201;
+        },
+        20000);
+    std::printf("load: %d + %d TCP clients, %d WebSocket clients connected%s\n", servers.server1().clientCount(),
+        servers.server2().clientCount(), web.clientCount(), connected ? "" : " (not all!)");
+    pump(200);
+    for (TcpClient &c : led)
+        c.bytes = 0;
+    for (TcpClient &c : page)
+        c.pages = 0;
+    const qint64 seqStart = web.seq();
+    for (WsClient &c : phones)
+        c.seqs.clear();
+    std::vector<double> loaded;
+    QElapsedTimer wall;
+    wall.start();
+    for (int i = 0; i < loadPasses; ++i) {
+        timer.start();
+        hub.beginBatch();
+        passes.ProcessPass(nextPass());
+        hub.endBatch();
+        loaded.push_back(double(timer.nsecsElapsed()) / 1e6);
+        // The next pass comes after the line's time for one reply.
+        pump(5);
+    }
+    const qint64 seqEnd = web.seq();
+    pumpUntil(
+        [&] {
+            for (const WsClient &c : phones)
+                if (c.seqs.isEmpty() || c.seqs.last() != seqEnd)
+                    return false;
+            for (const TcpClient &c : led)
+                if (c.bytes < qint64(loadPasses) * TLedZnackaData::kSize)
+                    return false;
+            return true;
+        },
+        30000);
+    print("one handled pass under load (50 + 50 TCP, 200 phones)", figures(loaded));
+    int ledComplete = 0, pageComplete = 0, phonesComplete = 0;
+    for (const TcpClient &c : led)
+        ledComplete += c.bytes == qint64(loadPasses) * TLedZnackaData::kSize ? 1 : 0;
+    for (const TcpClient &c : page)
+        pageComplete += c.pages == loadPasses ? 1 : 0;
+    for (const WsClient &c : phones) {
+        bool all = c.seqs.size() == seqEnd - seqStart;
+        for (int i = 0; all && i < c.seqs.size(); ++i)
+            all = c.seqs[i] == seqStart + 1 + i;
+        phonesComplete += all ? 1 : 0;
+    }
+    std::printf("every push received: LED %d/%zu, page %d/%zu, phones %d/%zu (%lld pushes to phones for %d passes)\n",
+        ledComplete, led.size(), pageComplete, page.size(), phonesComplete, phones.size(),
+        (long long)(seqEnd - seqStart), loadPasses);
+    std::printf("(%d passes in %.1f s)\n", loadPasses, double(wall.elapsed()) / 1000.0);
+    // The stuck readers: pushes go on until each server has cut its stuck client (the kernel's
+    // socket buffers take their share before the 1 MiB cap of the program is reached).
+    // Between pushes the event loop runs, as between passes, so the healthy clients keep up.
+    const auto cutAfter = [&](const std::function<int()> &count, int healthy, const std::function<void()> &push,
+                              int limit, int pushesPerTurn) {
+        int pushes = 0;
+        while (count() > healthy && pushes < limit) {
+            push();
+            ++pushes;
+            if (pushes % pushesPerTurn == 0) {
+                pump(2);
+                servers.supervise();
+            }
+        }
+        pump(50);
+        return count() == healthy ? pushes : -1;
+    };
+    const int cut1 = cutAfter([&] { return servers.server1().clientCount(); }, 50,
+        [&] { servers.PushLed(TLedZnackaData::Running); }, 100000, 20);
+    const int cut2 = cutAfter([&] { return servers.server2().clientCount(); }, 50, [&] { servers.PushWeb(); }, 5000, 1);
+    const int cutWeb = cutAfter([&] { return web.clientCount(); }, 200, [&] { web.pushNow(); }, 5000, 1);
+    std::printf("stuck reader cut after more pushes (0: cut during the load run, -1: not cut): server 1 %d, server 2 "
+                "%d, web %d; healthy clients "
+                "left %d, %d, %d\n",
+        cut1, cut2, cutWeb, servers.server1().clientCount(), servers.server2().clientCount(), web.clientCount());
+    std::printf("error log: %s\n",
+        qPrintable(servers.server2().errorLog.isEmpty() ? QString() : servers.server2().errorLog.last()));
+
+    // 3. Connect/close cycles: nothing may stay behind.
+    led.clear();
+    page.clear();
+    phones.clear();
+    stuck1.abort();
+    stuck2.abort();
+    stuckWs.abort();
+    pumpUntil(
+        [&] {
+            return servers.server1().clientCount() == 0 && servers.server2().clientCount() == 0
+                && web.clientCount() == 0;
+        },
+        10000);
+    pump(300);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const int filesIdle = openFiles();
+    constexpr int kCycles = 10000;
+    int filesBefore = 0;
+    long rssBefore = 0;
+    // The first 1000 cycles warm up the allocator; the figures are taken after them.
+    for (int i = -1000; i < kCycles; ++i) {
+        if (i == 0) {
+            filesBefore = openFiles();
+            rssBefore = rssKb();
+        }
+        QTcpSocket s;
+        const int which = i % 3;
+        const int port = which == 0 ? settings.ed_tcp_port : which == 1 ? settings.ed_tcp_port2 : webPort;
+        s.connectToHost(QHostAddress::LocalHost, quint16(port));
+        s.waitForConnected(1000);
+        if (which < 2)
+            s.write("?");
+        s.flush();
+        s.abort();
+        if (i % 50 == 0) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        // The program's supervision runs every second.
+        if (i % 500 == 0)
+            servers.supervise();
+    }
+    pumpUntil(
+        [&] {
+            return servers.server1().clientCount() == 0 && servers.server2().clientCount() == 0
+                && web.clientCount() == 0;
+        },
+        20000);
+    pump(500);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    servers.supervise();
+    std::printf("%d connect/close cycles: open files %d with no client, %d after 1000 warm-up cycles, %d after all; "
+                "RSS %ld kB -> %ld kB\n",
+        kCycles, filesIdle, filesBefore, openFiles(), rssBefore, rssKb());
+    Clock::install(nullptr);
+    return 0;
+}

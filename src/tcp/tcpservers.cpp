@@ -1,0 +1,164 @@
+#include "tcp/tcpservers.h"
+
+#include "common/clock.h"
+#include "race/raceengine.h"
+#include "settings/programsettings.h"
+
+#include <QNetworkInterface>
+#include <QTcpSocket>
+
+TcpServers::TcpServers(
+    const ProgramSettings &settings, const RaceEngine &engine, std::function<QStringList()> pageSource, QObject *parent)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_engine(engine)
+    , m_pageSource(std::move(pageSource))
+    , m_server1(QStringLiteral("TCP Server pro LED značku"))
+    , m_server2(QStringLiteral("TCP Server 2 pro  WEB DATA"))
+{
+    connect(&m_server1, &TcpServerChannel::requestReceived, this, &TcpServers::answerLed);
+    connect(&m_server2, &TcpServerChannel::requestReceived, this, &TcpServers::answerWeb);
+    m_supervision.setInterval(1000);
+    connect(&m_supervision, &QTimer::timeout, this, &TcpServers::supervise);
+}
+
+TcpServers::~TcpServers()
+{
+    m_server1.stop();
+    m_server2.stop();
+}
+
+bool TcpServers::StartServer1()
+{
+    return m_server1.start(quint16(m_settings.ed_tcp_port));
+}
+
+bool TcpServers::StartServer2()
+{
+    return m_server2.start(quint16(m_settings.ed_tcp_port2));
+}
+
+void TcpServers::StopServer1()
+{
+    m_server1.stop();
+}
+
+void TcpServers::StopServer2()
+{
+    m_server2.stop();
+}
+
+void TcpServers::startAtProgramStart()
+{
+    if (m_settings.ch_tcp_server)
+        StartServer1();
+    if (m_settings.ch_tcp_server2)
+        StartServer2();
+    m_supervision.start();
+    Q_EMIT statusChanged();
+}
+
+TLedZnackaData TcpServers::ledRecord(int kind) const
+{
+    bool running = kind == TLedZnackaData::Running;
+    // The answer tells the sign what runs now: the race clock, or nothing (also in the cool-down).
+    if (kind == TLedZnackaData::Answer)
+        running = m_engine.state().RaceRunning && !m_engine.coolDownRunning();
+    return TLedZnackaData::build(m_engine.state(), m_engine.data(), running, m_settings.ed_tcp_parametr1,
+        m_settings.ed_tcp_parametr2, Clock::now());
+}
+
+QByteArray TcpServers::webPageBytes() const
+{
+    return pageBytes(m_pageSource ? m_pageSource() : QStringList());
+}
+
+QByteArray TcpServers::pageBytes(const QStringList &lines)
+{
+    // UTF-8, the charset the page declares; every line ends with CR LF.
+    QByteArray bytes;
+    for (const QString &line : lines) {
+        bytes += line.toUtf8();
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+void TcpServers::PushLed(int kind)
+{
+    const TLedZnackaData record = ledRecord(kind);
+    m_server1.sendToAll(record.encode());
+    m_server1.appendDataLog(record.logLines());
+}
+
+void TcpServers::PushWeb()
+{
+    const QStringList lines = m_pageSource ? m_pageSource() : QStringList();
+    m_server2.sendToAll(pageBytes(lines));
+    m_server2.appendDataLog(lines);
+}
+
+void TcpServers::answerLed(QTcpSocket *socket)
+{
+    const TLedZnackaData record = ledRecord(TLedZnackaData::Answer);
+    m_server1.send(socket, record.encode());
+    m_server1.appendDataLog(record.logLines());
+}
+
+void TcpServers::answerWeb(QTcpSocket *socket)
+{
+    const QStringList lines = m_pageSource ? m_pageSource() : QStringList();
+    m_server2.send(socket, pageBytes(lines));
+    m_server2.appendDataLog(lines);
+}
+
+void TcpServers::supervise()
+{
+    m_server1.trimLogs(kDataLogLimit1, kOtherLogLimit);
+    m_server2.trimLogs(kDataLogLimit2, kOtherLogLimit);
+    if (m_settings.ch_tcp_server && m_settings.ch_auto_tcp_reactivate && !m_server1.isActive())
+        StartServer1();
+    if (m_settings.ch_tcp_server2 && m_settings.ch_auto_tcp_reactivate2 && !m_server2.isActive())
+        StartServer2();
+    Q_EMIT statusChanged();
+}
+
+bool TcpServers::isOn(Output o) const
+{
+    switch (o) {
+    case Output::TcpServer1:
+        return m_settings.ch_tcp_server && m_server1.isActive();
+    case Output::TcpServer2:
+        return m_settings.ch_tcp_server2 && m_server2.isActive();
+    default:
+        return false;
+    }
+}
+
+void TcpServers::refresh(Output o, bool raceRunning)
+{
+    // The hub hands every output's refresh to every display; only this one's servers matter.
+    if (!isOn(o))
+        return;
+    if (o == Output::TcpServer1)
+        PushLed(raceRunning ? TLedZnackaData::Running : TLedZnackaData::Stopped);
+    else if (o == Output::TcpServer2)
+        PushWeb();
+}
+
+QString TcpServers::localAddress()
+{
+    QString loopback;
+    const QList<QHostAddress> addresses = QNetworkInterface::allAddresses();
+    for (const QHostAddress &a : addresses) {
+        if (a.protocol() != QAbstractSocket::IPv4Protocol)
+            continue;
+        if (a.isLoopback()) {
+            if (loopback.isEmpty())
+                loopback = a.toString();
+            continue;
+        }
+        return a.toString();
+    }
+    return loopback;
+}

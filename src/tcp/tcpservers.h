@@ -1,0 +1,83 @@
+#pragma once
+
+#include "race/raceoutputs.h"
+#include "tcp/ledrecord.h"
+#include "tcp/tcpserverchannel.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+
+class RaceEngine;
+struct ProgramSettings;
+
+// TCP server 1 (the LED sign's record) and TCP server 2 (monitor 3's web-data page) as the race
+// engine sees them: the engine's refreshes of outputs TcpServer1 and TcpServer2 push to every
+// client; any data a client sends is answered with the current record or page. Supervision
+// runs every second from program start: it trims the logs, restarts a server that should run
+// and does not, and tells the service window.
+class TcpServers : public QObject, public RaceOutputs
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kDataLogLimit1 = 1000;
+    static constexpr int kDataLogLimit2 = 10000;
+    static constexpr int kOtherLogLimit = 1000;
+
+    // pageSource builds monitor 3's web-data page (its lines).
+    TcpServers(const ProgramSettings &settings, const RaceEngine &engine, std::function<QStringList()> pageSource,
+        QObject *parent = nullptr);
+    ~TcpServers() override;
+
+    TcpServerChannel &server1() { return m_server1; }
+    TcpServerChannel &server2() { return m_server2; }
+    const TcpServerChannel &server1() const { return m_server1; }
+    const TcpServerChannel &server2() const { return m_server2; }
+
+    // Restart the server on its configured port; false when it could not listen.
+    bool StartServer1();
+    bool StartServer2();
+    void StopServer1();
+    void StopServer2();
+    // At program start: each enabled server starts; supervision begins.
+    void startAtProgramStart();
+
+    // The record of that kind to every client of server 1, then into its data log.
+    void PushLed(int kind);
+    // Monitor 3's web-data page to every client of server 2, then its lines into the data log.
+    void PushWeb();
+
+    // The record and the page as they are sent now.
+    TLedZnackaData ledRecord(int kind) const;
+    QByteArray webPageBytes() const;
+    static QByteArray pageBytes(const QStringList &lines);
+
+    // Supervision (the one-second timer's handler).
+    void supervise();
+
+    // RaceOutputs
+    bool isOn(Output o) const override;
+    void refresh(Output o, bool raceRunning) override;
+
+    // The first IPv4 address of this PC's network interfaces (not the loopback, unless there is
+    // no other); empty when none is known.
+    static QString localAddress();
+
+Q_SIGNALS:
+    // Supervision ran: the status (ON/OFF, clients) may have changed.
+    void statusChanged();
+
+private:
+    void answerLed(QTcpSocket *socket);
+    void answerWeb(QTcpSocket *socket);
+
+    const ProgramSettings &m_settings;
+    const RaceEngine &m_engine;
+    std::function<QStringList()> m_pageSource;
+    TcpServerChannel m_server1;
+    TcpServerChannel m_server2;
+    QTimer m_supervision;
+};

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "tcp/exttcpserversettings.h"
+
+#include <QWidget>
+
+struct ProgramSettings;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class TcpServers;
+
+// The page "TCP Servery" of the settings window: both servers' settings (section TCP of
+// lapora.ini), their restart, the local address, and the kept settings of the external
+// companion server (ext_tcp_server.ini, their group hidden). Like the other pages it hands a
+// changed copy of the program settings to edited(); switching a server on or off, and the restart
+// buttons, act on the servers at once.
+class TcpPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    TcpPage(const ProgramSettings &settings, TcpServers &servers, const QString &extIniPath, QWidget *parent = nullptr);
+
+    void refresh();
+    // Writes ext_tcp_server.ini (the settings window saves or closes).
+    bool saveExtSettings();
+    const ExtTcpServerSettings &extSettings() const { return m_ext; }
+
+    // What the buttons and edits do (tests call them).
+    void setServerEnabled(int server, bool enabled);
+    void restartServer(int server);
+    void setPort(int server, int port);
+    void detectAddress();
+    // A further group under the servers' (the live results web server).
+    void addPane(QWidget *pane);
+
+Q_SIGNALS:
+    void edited(const ProgramSettings &changed);
+
+private:
+    void createWidgets();
+    void connectWidgets();
+    QGroupBox *createServerGroup(int server);
+    void commit(const ProgramSettings &changed);
+
+    struct ServerWidgets {
+        QCheckBox *enabled = nullptr;
+        QGroupBox *parameters = nullptr;
+        QSpinBox *port = nullptr;
+        QCheckBox *autoRestart = nullptr;
+        QPushButton *restart = nullptr;
+    };
+
+    const ProgramSettings &m_settings;
+    TcpServers &m_servers;
+    QString m_extIniPath;
+    ExtTcpServerSettings m_ext;
+    bool m_updating = false;
+
+    ServerWidgets m_widgets[2];
+    QSpinBox *m_brightness = nullptr;
+    QSpinBox *m_displayMode = nullptr;
+    QPushButton *m_detect = nullptr;
+    QGroupBox *m_extGroup = nullptr;
+    QLineEdit *m_extAddress = nullptr;
+    QLineEdit *m_extText = nullptr;
+    QSpinBox *m_extPort = nullptr;
+    QSpinBox *m_extMaxClients = nullptr;
+    QSpinBox *m_extDisconnect = nullptr;
+};

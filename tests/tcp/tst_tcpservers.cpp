@@ -1,0 +1,356 @@
+#include "support/racefixture.h"
+#include "tcp/ledrecord.h"
+#include "tcp/tcpservers.h"
+
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <memory>
+
+using namespace lapora;
+using Output = RaceOutputs::Output;
+
+namespace {
+
+// A port nobody listens on at the moment.
+int freePort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        qFatal("no free port");
+    return probe.serverPort();
+}
+
+const QStringList kPage = { QStringLiteral("<html><meta charset=\"utf-8\">"),
+    QStringLiteral("<td>Jiří Šťastný &amp; syn</td>"), QStringLiteral("</html>") };
+
+// A race engine with both servers on free ports of this machine.
+struct ServerFixture : RaceFixture {
+    ServerFixture()
+    {
+        settings.ch_tcp_server = true;
+        settings.ch_tcp_server2 = true;
+        settings.ed_tcp_port = freePort();
+        settings.ed_tcp_port2 = freePort();
+        servers = std::make_unique<TcpServers>(settings, *engine, [this] { return page; });
+    }
+
+    std::unique_ptr<QTcpSocket> connectTo(int port, TcpServerChannel &server)
+    {
+        auto s = std::make_unique<QTcpSocket>();
+        const int before = server.clientCount();
+        s->connectToHost(QHostAddress::LocalHost, quint16(port));
+        if (!s->waitForConnected(5000))
+            qFatal("cannot connect");
+        // The server has taken the client when its list grows.
+        (void)QTest::qWaitFor([&] { return server.clientCount() > before; }, 5000);
+        return s;
+    }
+
+    // Reads until `size` bytes have come (or five seconds have passed).
+    static QByteArray readBytes(QTcpSocket &s, qint64 size)
+    {
+        QByteArray got;
+        (void)QTest::qWaitFor(
+            [&] {
+                got += s.readAll();
+                return got.size() >= size;
+            },
+            5000);
+        return got;
+    }
+
+    QStringList page = kPage;
+    std::unique_ptr<TcpServers> servers;
+};
+
+} // namespace
+
+class TestTcpServers : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void ledAnswer_data();
+    void ledAnswer();
+    void webAnswerIsUtf8Page();
+    void pushReachesEveryClient();
+    void garbageAndQuickCloseBreakNothing();
+    void slowReaderIsCutAtItsCap();
+    void portInUseIsOffAndLoggedOnce();
+    void autoRestart_data();
+    void autoRestart();
+    void supervisionTrimsLogs();
+};
+
+void TestTcpServers::ledAnswer_data()
+{
+    QTest::addColumn<int>("kartCount");
+    QTest::addColumn<bool>("zeroPassOnly");
+    QTest::addColumn<Ms>("afterPlannedEnd"); // how long after the planned end the client asks
+    QTest::addColumn<int>("kar");
+    QTest::addColumn<int>("konec");
+
+    QTest::newRow("25 karts") << 25 << false << Ms(-hms(0, 9, 0)) << 20 << 540;
+    QTest::newRow("zero pass only") << 1 << true << Ms(-hms(0, 1, 0)) << 1 << 60;
+    QTest::newRow("after the planned end") << 3 << false << Ms(12500) << 3 << 12;
+}
+
+void TestTcpServers::ledAnswer()
+{
+    QFETCH(int, kartCount);
+    QFETCH(bool, zeroPassOnly);
+    QFETCH(Ms, afterPlannedEnd);
+    QFETCH(int, kar);
+    QFETCH(int, konec);
+
+    ServerFixture f;
+    f.settings.ed_tcp_parametr1 = 200;
+    f.settings.ed_tcp_parametr2 = 3;
+    f.engine->startButton();
+    QVERIFY(f.engine->state().RaceRunning);
+    // Karts 99, 97, ... so that the 20 lowest numbers are not the first to pass.
+    for (int i = 0; i < kartCount; ++i) {
+        const int kart = 99 - 2 * i;
+        f.addLap(kart, 0, 3000);
+        if (!zeroPassOnly)
+            f.addLap(kart, 1, 61250 + i);
+    }
+    f.clock.set(f.engine->state().PlannedEnd + afterPlannedEnd);
+    QVERIFY(f.servers->StartServer1());
+
+    auto client = f.connectTo(f.settings.ed_tcp_port, f.servers->server1());
+    client->write("x", 1);
+    QByteArray got = ServerFixture::readBytes(*client, TLedZnackaData::kSize);
+    // Nothing more follows the one record.
+    client->waitForReadyRead(200);
+    got += client->readAll();
+    QCOMPARE(got.size(), TLedZnackaData::kSize);
+
+    TLedZnackaData r;
+    QVERIFY(TLedZnackaData::decode(got, &r));
+    QCOMPARE(int(r.id), 513);
+    QCOMPARE(int(r.stav), 1);
+    QCOMPARE(int(r.zavod), f.engine->state().RaceNumber);
+    QCOMPARE(int(r.konec), konec);
+    QCOMPARE(int(r.par1), 200);
+    QCOMPARE(int(r.par2), 3);
+    QCOMPARE(int(r.kar), kar);
+    int previous = 0;
+    for (int i = 0; i < r.kar; ++i) {
+        QVERIFY(r.entries[i].cislo > previous);
+        previous = r.entries[i].cislo;
+        QCOMPARE(int(r.entries[i].kola), zeroPassOnly ? 0 : 1);
+        QCOMPARE(int(r.entries[i].cas_s), zeroPassOnly ? 0 : 61);
+    }
+    // The lowest of 25 karts 51..99 (odd) are 51..89.
+    if (kartCount == 25)
+        QCOMPARE(int(r.entries[19].cislo), 89);
+    QCOMPARE(f.servers->server1().dataLog.first(), r.logLines().first());
+}
+
+void TestTcpServers::webAnswerIsUtf8Page()
+{
+    ServerFixture f;
+    QVERIFY(f.servers->StartServer2());
+    auto client = f.connectTo(f.settings.ed_tcp_port2, f.servers->server2());
+    client->write("GET\r\n");
+    const QByteArray expected = kPage.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
+    const QByteArray got = ServerFixture::readBytes(*client, expected.size());
+    QCOMPARE(got, expected);
+    QVERIFY(got.contains(QStringLiteral("Jiří Šťastný").toUtf8()));
+    QCOMPARE(f.servers->server2().dataLog, kPage);
+}
+
+void TestTcpServers::pushReachesEveryClient()
+{
+    ServerFixture f;
+    QVERIFY(f.servers->StartServer1());
+    QVERIFY(f.servers->StartServer2());
+    QVERIFY(f.servers->isOn(Output::TcpServer1));
+    QVERIFY(f.servers->isOn(Output::TcpServer2));
+    std::vector<std::unique_ptr<QTcpSocket>> leds, webs;
+    for (int i = 0; i < 4; ++i) {
+        leds.push_back(f.connectTo(f.settings.ed_tcp_port, f.servers->server1()));
+        webs.push_back(f.connectTo(f.settings.ed_tcp_port2, f.servers->server2()));
+    }
+    QCOMPARE(f.servers->server1().clientCount(), 4);
+
+    f.engine->startButton();
+    f.addLap(8, 0, 2000);
+    f.servers->refresh(Output::TcpServer1, true);
+    f.servers->refresh(Output::TcpServer1, false);
+    f.servers->refresh(Output::TcpServer2, true);
+    const QByteArray page = TcpServers::pageBytes(kPage);
+    for (auto &s : leds) {
+        const QByteArray got = ServerFixture::readBytes(*s, 2 * TLedZnackaData::kSize);
+        QCOMPARE(got.size(), 2 * TLedZnackaData::kSize);
+        TLedZnackaData first, second;
+        QVERIFY(TLedZnackaData::decode(got.left(216), &first));
+        QVERIFY(TLedZnackaData::decode(got.mid(216), &second));
+        QCOMPARE(int(first.stav), 1);
+        QCOMPARE(int(second.stav), 0);
+        QCOMPARE(int(second.konec), 0);
+        QCOMPARE(int(first.kar), 1);
+        QCOMPARE(int(first.entries[0].cislo), 8);
+    }
+    for (auto &s : webs)
+        QCOMPARE(ServerFixture::readBytes(*s, page.size()), page);
+    // Both pushes went into the data log: a header line and one kart line each.
+    QCOMPARE(f.servers->server1().dataLog.size(), 4);
+
+    // A server that is switched off is not on for the engine and pushes nothing.
+    f.settings.ch_tcp_server = false;
+    QVERIFY(!f.servers->isOn(Output::TcpServer1));
+    f.servers->refresh(Output::TcpServer1, true);
+    QCOMPARE(f.servers->server1().dataLog.size(), 4);
+}
+
+void TestTcpServers::garbageAndQuickCloseBreakNothing()
+{
+    ServerFixture f;
+    QVERIFY(f.servers->StartServer1());
+    QVERIFY(f.servers->StartServer2());
+    for (int port : { f.settings.ed_tcp_port, f.settings.ed_tcp_port2 }) {
+        for (int i = 0; i < 20; ++i) {
+            QTcpSocket s;
+            s.connectToHost(QHostAddress::LocalHost, quint16(port));
+            QVERIFY(s.waitForConnected(5000));
+            s.abort();
+        }
+    }
+    QTcpSocket garbage;
+    garbage.connectToHost(QHostAddress::LocalHost, quint16(f.settings.ed_tcp_port));
+    QVERIFY(garbage.waitForConnected(5000));
+    QByteArray junk(300 * 1024, '\0');
+    for (int i = 0; i < junk.size(); ++i)
+        junk[i] = char(i * 7919 % 256);
+    garbage.write(junk);
+    garbage.close();
+
+    // Every connection was taken, logged and let go.
+    const TcpServerChannel &s1 = f.servers->server1();
+    const TcpServerChannel &s2 = f.servers->server2();
+    QTRY_COMPARE_WITH_TIMEOUT(s1.connectionLog.filter(QStringLiteral(" Disconnect: (")).size(), 21, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(s2.connectionLog.filter(QStringLiteral(" Disconnect: (")).size(), 20, 5000);
+    QCOMPARE(s1.connectionLog.filter(QStringLiteral(" Connect: (127.0.0.1)")).size(), 21);
+    QCOMPARE(s1.clientCount(), 0);
+    QCOMPARE(s2.clientCount(), 0);
+    QVERIFY(s1.isActive());
+    QVERIFY(s2.isActive());
+
+    // A well-behaved client is still served.
+    auto client = f.connectTo(f.settings.ed_tcp_port, f.servers->server1());
+    client->write("?");
+    QCOMPARE(ServerFixture::readBytes(*client, 216).size(), 216);
+}
+
+void TestTcpServers::slowReaderIsCutAtItsCap()
+{
+    ServerFixture f;
+    QVERIFY(f.servers->StartServer2());
+    f.servers->server2().setSendCap(256 * 1024);
+    f.page = QStringList(2000, QString(50, u'x')); // about 100 kB a push
+    auto reader = f.connectTo(f.settings.ed_tcp_port2, f.servers->server2());
+    auto stuck = f.connectTo(f.settings.ed_tcp_port2, f.servers->server2());
+    // The stuck client takes one byte and then nothing.
+    stuck->setReadBufferSize(1);
+    QByteArray read;
+    int pushes = 0;
+    while (f.servers->server2().clientCount() == 2 && pushes < 2000) {
+        f.servers->PushWeb();
+        ++pushes;
+        QTest::qWait(1);
+        read += reader->readAll();
+    }
+    QCOMPARE(f.servers->server2().clientCount(), 1);
+    QVERIFY(f.servers->server2().errorLog.last().contains(QStringLiteral("eeSend")));
+    // The reading client got every push whole.
+    const qint64 perPush = TcpServers::pageBytes(f.page).size();
+    read += ServerFixture::readBytes(*reader, perPush * pushes - read.size());
+    QCOMPARE(read.size(), perPush * pushes);
+}
+
+void TestTcpServers::portInUseIsOffAndLoggedOnce()
+{
+    ServerFixture f;
+    QTcpServer other;
+    QVERIFY(other.listen(QHostAddress::Any, quint16(f.settings.ed_tcp_port)));
+    f.servers->startAtProgramStart();
+    QVERIFY(!f.servers->server1().isActive());
+    QVERIFY(!f.servers->isOn(Output::TcpServer1));
+    for (int i = 0; i < 5; ++i)
+        f.servers->supervise();
+    QCOMPARE(f.servers->server1().errorLog.size(), 1);
+    QVERIFY(f.servers->server1().errorLog.first().contains(QString::number(f.settings.ed_tcp_port)));
+    QVERIFY(f.servers->server2().isActive());
+    // The port comes free: supervision starts the server.
+    other.close();
+    f.servers->supervise();
+    QVERIFY(f.servers->server1().isActive());
+}
+
+void TestTcpServers::autoRestart_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("autoRestart");
+    QTest::addColumn<bool>("activeAfter");
+
+    QTest::newRow("enabled, auto-restart") << true << true << true;
+    QTest::newRow("enabled, no auto-restart") << true << false << false;
+    QTest::newRow("disabled") << false << true << false;
+}
+
+void TestTcpServers::autoRestart()
+{
+    QFETCH(bool, enabled);
+    QFETCH(bool, autoRestart);
+    QFETCH(bool, activeAfter);
+
+    ServerFixture f;
+    f.settings.ch_tcp_server = enabled;
+    f.settings.ch_auto_tcp_reactivate = autoRestart;
+    f.settings.ch_tcp_server2 = enabled;
+    f.settings.ch_auto_tcp_reactivate2 = autoRestart;
+    // Both ports taken at start: the servers cannot listen.
+    QTcpServer block1, block2;
+    QVERIFY(block1.listen(QHostAddress::Any, quint16(f.settings.ed_tcp_port)));
+    QVERIFY(block2.listen(QHostAddress::Any, quint16(f.settings.ed_tcp_port2)));
+    f.servers->startAtProgramStart();
+    QVERIFY(!f.servers->server1().isActive());
+    block1.close();
+    block2.close();
+    QSignalSpy status(f.servers.get(), &TcpServers::statusChanged);
+    f.servers->supervise();
+    QCOMPARE(status.size(), 1);
+    QCOMPARE(f.servers->server1().isActive(), activeAfter);
+    QCOMPARE(f.servers->server2().isActive(), activeAfter);
+    // By hand the server starts whatever the auto-restart says.
+    QVERIFY(f.servers->StartServer1());
+}
+
+void TestTcpServers::supervisionTrimsLogs()
+{
+    ServerFixture f;
+    TcpServerChannel &s1 = f.servers->server1();
+    TcpServerChannel &s2 = f.servers->server2();
+    s1.dataLog = QStringList(1001, QStringLiteral("r"));
+    s1.connectionLog = QStringList(1000, QStringLiteral("c"));
+    s1.errorLog = QStringList(1001, QStringLiteral("e"));
+    s2.dataLog = QStringList(10000, QStringLiteral("p"));
+    s2.connectionLog = QStringList(1001, QStringLiteral("c"));
+    f.servers->supervise();
+    QCOMPARE(s1.dataLog.size(), 0);
+    QCOMPARE(s1.connectionLog.size(), 1000);
+    QCOMPARE(s1.errorLog.size(), 0);
+    QCOMPARE(s2.dataLog.size(), 10000);
+    QCOMPARE(s2.connectionLog.size(), 0);
+    s2.dataLog.append(QStringLiteral("p"));
+    f.servers->supervise();
+    QCOMPARE(s2.dataLog.size(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestTcpServers)
+#include "tst_tcpservers.moc"

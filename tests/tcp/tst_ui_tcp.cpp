@@ -1,0 +1,273 @@
+#include "common/inifile.h"
+#include "support/racefixture.h"
+#include "tcp/ledrecord.h"
+#include "tcp/tcpservers.h"
+#include "tcp/ui/tcppage.h"
+#include "tcp/ui/tftcpservisstatus.h"
+#include "web/livewebserver.h"
+#include "web/ui/webserverpane.h"
+#include "web/webserversettings.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGroupBox>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+int freePort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        qFatal("no free port");
+    return probe.serverPort();
+}
+
+// The page and the service window over real servers on free ports; the page's edits are
+// applied to the settings as the settings window applies them.
+struct UiFixture : RaceFixture {
+    UiFixture()
+    {
+        settings.ed_tcp_port = freePort();
+        settings.ed_tcp_port2 = freePort();
+        servers = std::make_unique<TcpServers>(
+            settings, *engine, [] { return QStringList { QStringLiteral("<p>Výsledky</p>") }; });
+        page = std::make_unique<TcpPage>(settings, *servers, dir.filePath(QStringLiteral("ext_tcp_server.ini")));
+        QObject::connect(page.get(), &TcpPage::edited, [this](const ProgramSettings &s) { settings = s; });
+        status = std::make_unique<TFTCPServisStatus>(*servers, dir.filePath(QStringLiteral("lapora.ini")));
+    }
+
+    template <typename T> T *find(QWidget *w, const QString &name) { return w->findChild<T *>(name); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<TcpServers> servers;
+    std::unique_ptr<TcpPage> page;
+    std::unique_ptr<TFTCPServisStatus> status;
+};
+
+} // namespace
+
+class TestUiTcp : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void samePortRule_data();
+    void samePortRule();
+    void enablingStartsAndStopsTheServer();
+    void detectAddressCaption();
+    void serviceWindowShowsStatusClientsAndLogs();
+    void copyOfTheDataLog();
+    void closingSavesStayOnTop();
+    void webPaneStartsStopsAndSaves();
+};
+
+void TestUiTcp::samePortRule_data()
+{
+    QTest::addColumn<int>("server");
+    QTest::addColumn<int>("port1");
+    QTest::addColumn<int>("port2");
+    QTest::addColumn<int>("entered");
+    QTest::addColumn<int>("expected1");
+    QTest::addColumn<int>("expected2");
+    QTest::addColumn<bool>("warned");
+
+    QTest::newRow("server 1 takes server 2's port") << 1 << 85 << 87 << 87 << 87 << 86 << true;
+    QTest::newRow("server 2 takes server 1's port") << 2 << 85 << 87 << 85 << 84 << 85 << true;
+    QTest::newRow("different ports") << 1 << 85 << 87 << 88 << 88 << 87 << false;
+    QTest::newRow("port 1 moves the other up") << 2 << 1 << 87 << 1 << 2 << 1 << true;
+}
+
+void TestUiTcp::samePortRule()
+{
+    QFETCH(int, server);
+    QFETCH(int, port1);
+    QFETCH(int, port2);
+    QFETCH(int, entered);
+    QFETCH(int, expected1);
+    QFETCH(int, expected2);
+    QFETCH(bool, warned);
+
+    UiFixture f;
+    f.settings.ch_tcp_server = f.settings.ch_tcp_server2 = true;
+    f.settings.ed_tcp_port = port1;
+    f.settings.ed_tcp_port2 = port2;
+    f.page->refresh();
+    QSpinBox *spin
+        = f.find<QSpinBox>(f.page.get(), server == 1 ? QStringLiteral("ed_tcp_port") : QStringLiteral("ed_tcp_port2"));
+    QVERIFY(spin);
+    spin->setValue(entered);
+    QCOMPARE(f.settings.ed_tcp_port, expected1);
+    QCOMPARE(f.settings.ed_tcp_port2, expected2);
+    QCOMPARE(f.prompt.texts().contains(QStringLiteral("Číslo portu TCP serveru 1 a 2 nemůže být stená")), warned);
+    if (warned) {
+        QCOMPARE(f.prompt.captions().last(), QStringLiteral("Chybné číslo portu !"));
+        QCOMPARE(f.prompt.asked.last().icon, Prompt::Icon::Warning);
+        // The other spin box shows the moved port.
+        QCOMPARE(f.find<QSpinBox>(f.page.get(), QStringLiteral("ed_tcp_port"))->value(), expected1);
+        QCOMPARE(f.find<QSpinBox>(f.page.get(), QStringLiteral("ed_tcp_port2"))->value(), expected2);
+    }
+}
+
+void TestUiTcp::enablingStartsAndStopsTheServer()
+{
+    UiFixture f;
+    f.page->show();
+    QCheckBox *enable = f.find<QCheckBox>(f.page.get(), QStringLiteral("ch_tcp_server"));
+    QGroupBox *parameters = f.find<QGroupBox>(f.page.get(), QStringLiteral("tcpParameters1"));
+    QVERIFY(!parameters->isVisible());
+    enable->setChecked(true);
+    QVERIFY(f.settings.ch_tcp_server);
+    QVERIFY(parameters->isVisible());
+    QVERIFY(f.servers->server1().isActive());
+    QCOMPARE(f.servers->server1().port(), quint16(f.settings.ed_tcp_port));
+    enable->setChecked(false);
+    QVERIFY(!f.settings.ch_tcp_server);
+    QVERIFY(!parameters->isVisible());
+    QVERIFY(!f.servers->server1().isActive());
+
+    // With auto-restart off, a server that failed to start stays off until restarted by hand.
+    f.settings.ch_auto_tcp_reactivate2 = false;
+    f.page->refresh();
+    QTcpServer blocker;
+    QVERIFY(blocker.listen(QHostAddress::Any, quint16(f.settings.ed_tcp_port2)));
+    f.find<QCheckBox>(f.page.get(), QStringLiteral("ch_tcp_server2"))->setChecked(true);
+    QVERIFY(!f.servers->server2().isActive());
+    blocker.close();
+    f.servers->supervise();
+    QVERIFY(!f.servers->server2().isActive());
+    f.find<QPushButton>(f.page.get(), QStringLiteral("tcpRestart2"))->click();
+    QVERIFY(f.servers->server2().isActive());
+}
+
+void TestUiTcp::detectAddressCaption()
+{
+    UiFixture f;
+    QPushButton *detect = f.find<QPushButton>(f.page.get(), QStringLiteral("tcpDetectAddress"));
+    QCOMPARE(detect->text(), QStringLiteral("Detekuj IP adresu na tomto PC "));
+    detect->click();
+    const QString address = TcpServers::localAddress();
+    QCOMPARE(detect->text(),
+        address.isEmpty() ? QStringLiteral("No. IP Address") : QStringLiteral("IP address: ") + address);
+}
+
+void TestUiTcp::serviceWindowShowsStatusClientsAndLogs()
+{
+    UiFixture f;
+    f.settings.ch_tcp_server = true;
+    QVERIFY(f.servers->StartServer1());
+    QCOMPARE(f.status->addressText(1), QStringLiteral("unknown"));
+    f.status->show();
+    QVERIFY(f.status->addressText(1) != QStringLiteral("unknown") || TcpServers::localAddress().isEmpty());
+    QCOMPARE(f.status->statusText(1), QStringLiteral("ON"));
+    QCOMPARE(f.status->statusText(2), QStringLiteral("OFF"));
+
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, quint16(f.settings.ed_tcp_port));
+    QVERIFY(client.waitForConnected(5000));
+    QTRY_COMPARE(f.status->clientCountText(1), QStringLiteral("1"));
+    QCOMPARE(f.status->clientRows(1), 1);
+    QVERIFY(f.status->logText(1, 1).contains(QStringLiteral(" Connect: (127.0.0.1)")));
+
+    // "Odešli data všem připojeným klientům": a kind 9 record (no race: stav 0).
+    f.find<QPushButton>(f.status.get(), QStringLiteral("tcpSend1"))->click();
+    QByteArray got;
+    QTRY_VERIFY((got += client.readAll()).size() >= TLedZnackaData::kSize);
+    TLedZnackaData r;
+    QVERIFY(TLedZnackaData::decode(got, &r));
+    QCOMPARE(int(r.stav), 0);
+    QTRY_VERIFY(f.status->logText(1, 0).startsWith(QStringLiteral("id=513, stav=0")));
+
+    f.find<QPushButton>(f.status.get(), QStringLiteral("tcpClear1_0"))->click();
+    QVERIFY(f.servers->server1().dataLog.isEmpty());
+    QCOMPARE(f.status->logText(1, 0), QString());
+
+    f.servers->StopServer1();
+    f.status->refreshNow();
+    QCOMPARE(f.status->statusText(1), QStringLiteral("OFF"));
+    QCOMPARE(f.status->clientCountText(1), QStringLiteral("0"));
+    QCOMPARE(f.status->clientRows(1), 0);
+}
+
+void TestUiTcp::copyOfTheDataLog()
+{
+    UiFixture f;
+    f.status->show();
+    QVERIFY(f.status->dataLogHidden());
+    QVERIFY(!f.status->copyDataLog());
+    QCOMPARE(f.prompt.texts().last(), QStringLiteral("Box neobsahuje žádné údaje pro zkopírování !"));
+    QCOMPARE(f.prompt.captions().last(), QStringLiteral("Chyba"));
+
+    f.settings.ch_tcp_server2 = true;
+    QVERIFY(f.servers->StartServer2());
+    f.servers->PushWeb();
+    f.status->refreshNow();
+    // Hidden, the data log is not shown; unhidden it is.
+    QCOMPARE(f.status->logText(2, 0), QString());
+    f.find<QCheckBox>(f.status.get(), QStringLiteral("tcpHideData"))->setChecked(false);
+    QCOMPARE(f.status->logText(2, 0), QStringLiteral("<p>Výsledky</p>"));
+    QVERIFY(f.status->copyDataLog());
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("<p>Výsledky</p>"));
+    QCOMPARE(f.prompt.texts().last(), QStringLiteral("Obsah boxu byl zkopírován do schránky"));
+    QCOMPARE(f.prompt.captions().last(), QStringLiteral("Kopírování dokončeno"));
+}
+
+void TestUiTcp::closingSavesStayOnTop()
+{
+    UiFixture f;
+    f.status->show();
+    QSignalSpy closed(f.status.get(), &TFTCPServisStatus::closed);
+    f.find<QCheckBox>(f.status.get(), QStringLiteral("ch_tcp_status_stay_on_top"))->setChecked(true);
+    f.status->close();
+    QCOMPARE(closed.size(), 1);
+    IniFile ini(f.dir.filePath(QStringLiteral("lapora.ini")));
+    QVERIFY(ini.load());
+    QVERIFY(ini.readBool(QStringLiteral("TCP"), QStringLiteral("ch_tcp_status_stay_on_top"), false));
+    TFTCPServisStatus again(*f.servers, f.dir.filePath(QStringLiteral("lapora.ini")));
+    QVERIFY(again.stayOnTop());
+}
+
+void TestUiTcp::webPaneStartsStopsAndSaves()
+{
+    UiFixture f;
+    const QString ini = f.dir.filePath(QStringLiteral("lapora.ini"));
+    LiveWebServer server([] { return QJsonObject(); });
+    WebServerPane pane(server, ini);
+    QCOMPARE(pane.stateText(), QStringLiteral("Vypnuto"));
+    QVERIFY(!pane.hasQrCode());
+
+    const int port = freePort();
+    pane.findChild<QSpinBox *>(QStringLiteral("ed_web_port"))->setValue(port);
+    pane.findChild<QCheckBox *>(QStringLiteral("ch_web_server"))->setChecked(true);
+    QVERIFY(server.isActive());
+    QCOMPARE(server.port(), quint16(port));
+    QVERIFY(pane.addressText().contains(QStringLiteral(":%1/").arg(port)));
+    QVERIFY(pane.hasQrCode());
+    QCOMPARE(LoadWebServerSettings(ini), (WebServerSettings { true, port }));
+
+    // A port in use: the pane says why the server does not run.
+    QTcpServer other;
+    QVERIFY(other.listen(QHostAddress::Any, 0));
+    pane.findChild<QSpinBox *>(QStringLiteral("ed_web_port"))->setValue(other.serverPort());
+    QVERIFY(!server.isActive());
+    QVERIFY(pane.stateText().startsWith(QStringLiteral("Nelze spustit: ")));
+    QVERIFY(pane.stateText().contains(QString::number(other.serverPort())));
+    QVERIFY(!pane.hasQrCode());
+
+    pane.findChild<QCheckBox *>(QStringLiteral("ch_web_server"))->setChecked(false);
+    QCOMPARE(pane.stateText(), QStringLiteral("Vypnuto"));
+    QVERIFY(!LoadWebServerSettings(ini).ch_web_server);
+}
+
+QTEST_MAIN(TestUiTcp)
+#include "tst_ui_tcp.moc"
