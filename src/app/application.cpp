@@ -3,6 +3,7 @@
 #include "app/demo.h"
 #include "app/displaycheck.h"
 #include "app/laporaapp.h"
+#include "web/livewebserver.h"
 #include "common/logfile.h"
 #include "common/paths.h"
 #include "common/prompt.h"
@@ -224,8 +225,15 @@ int LaporaApplication::run(int argc, char *argv[])
         LaporaApp lapora(appOptions);
         lapora.start();
         if (headless) {
-            // The live results server's address goes here once the program serves one.
-            const QString line = DisplayCheck::headlessLine(Paths::root(), QString());
+            // Without windows the demo is watched through the live results page.
+            QString address;
+            if (options.demo) {
+                if (lapora.startWebServer())
+                    address = QStringLiteral("http://localhost:%1/").arg(lapora.webServer().port());
+                else
+                    qCWarning(lcStart).noquote() << "the live results server cannot listen:" << lapora.webServer().lastError();
+            }
+            const QString line = DisplayCheck::headlessLine(Paths::root(), address);
             qCInfo(lcStart).noquote() << line;
             std::fprintf(stdout, "%s\n", qUtf8Printable(line));
             std::fflush(stdout);
