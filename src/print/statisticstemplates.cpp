@@ -76,8 +76,8 @@ Layout layoutOf(const QString &module)
     } else {
         return {};
     }
-    l.racesLabel = module == QLatin1String("STBTMO") ? QStringLiteral("Počet závodů:")
-                                                      : QStringLiteral("Celkem závodů:");
+    l.racesLabel
+        = module == QLatin1String("STBTMO") ? QStringLiteral("Počet závodů:") : QStringLiteral("Celkem závodů:");
     if (l.turnover)
         l.columns = { { QStringLiteral("Jízdy"), QStringLiteral("Zavody"), 90, QStringLiteral("left") },
             { QStringLiteral("Ceny"), QStringLiteral("Ceny_KC"), 50, QStringLiteral("right") },
@@ -155,7 +155,8 @@ QString templateText(const Layout &l)
     x = 0;
     for (const Column &c : l.columns) {
         t += text(x, 0, c.width, 6, QStringLiteral("{F:%1}").arg(c.field),
-            QStringLiteral("frame align=") + c.align + (c.field == QLatin1String("Kara") ? QStringLiteral(" bold") : QString()));
+            QStringLiteral("frame align=") + c.align
+                + (c.field == QLatin1String("Kara") ? QStringLiteral(" bold") : QString()));
         x += c.width;
     }
 
@@ -175,7 +176,8 @@ QString templateText(const Layout &l)
     }
     t += text(0, 11, 22, 6, QStringLiteral("Poznámka:"), QStringLiteral("bold"));
     t += text(22, 11, kWidth - 22, 6,
-        QStringLiteral("Do výpočtu byly zahrnuty jen závody, kde měla kára minimálně: %1 průjezdů").arg(parameter(minimum)));
+        QStringLiteral("Do výpočtu byly zahrnuty jen závody, kde měla kára minimálně: %1 průjezdů")
+            .arg(parameter(minimum)));
 
     t += QStringLiteral("band pageFooter height=8\n");
     t += line(0, 1, kWidth, 1);

@@ -49,9 +49,10 @@ std::optional<RacePrint::Prepared> prepare(RacePrint &printing, const Statistics
 
 QString fileName(const StatisticsRun::Request &request)
 {
-    const QString period = isDaily(request.type)
-        ? request.day.toString(QStringLiteral("yyyy-MM-dd"))
-        : QStringLiteral("%1-%2").arg(request.year, 4, 10, QLatin1Char('0')).arg(request.month, 2, 10, QLatin1Char('0'));
+    const QString period = isDaily(request.type) ? request.day.toString(QStringLiteral("yyyy-MM-dd"))
+                                                 : QStringLiteral("%1-%2")
+                                                       .arg(request.year, 4, 10, QLatin1Char('0'))
+                                                       .arg(request.month, 2, 10, QLatin1Char('0'));
     return moduleCode(request.type) + u'_' + period + QStringLiteral("_min") + QString::number(request.minimumLaps)
         + QStringLiteral(".pdf");
 }

@@ -18,7 +18,8 @@ bool installTemplates(TemplateStore &store, lapora::DateTimeMs now, QString *err
 
 // What the template receives from one run: the statistic's parameters in order followed by the
 // print date, and the data set MemoryData_tisk.
-ReportSection section(const StatisticsReport &report, const StatisticsRun::Request &request, lapora::DateTimeMs printed);
+ReportSection section(
+    const StatisticsReport &report, const StatisticsRun::Request &request, lapora::DateTimeMs printed);
 
 // The print of a computed statistic with the template `selectedCounter` (0: the module's
 // default). Nothing, after a message to the operator, when the template is missing, cannot be

@@ -58,8 +58,8 @@ struct StatisticsPrintFixture : StoreFixture {
         QStringList columns { "Cislo", "Posloupnost", "Datum", "Delkakola", "Placeno", "Ulozil" };
         for (int k = 1; k <= 99; ++k)
             columns.append(TableLayouts::lapColumn(k));
-        const QString sql = QStringLiteral("INSERT INTO data2605 (") + columns.join(u',')
-            + QStringLiteral(") VALUES (") + QStringList(columns.size(), QStringLiteral("?")).join(u',') + u')';
+        const QString sql = QStringLiteral("INSERT INTO data2605 (") + columns.join(u',') + QStringLiteral(") VALUES (")
+            + QStringList(columns.size(), QStringLiteral("?")).join(u',') + u')';
         for (int i = 0; i < rows; ++i) {
             QVariantList values { id, 1, date, lapLength, SqlValues::moneyUnits(price), currency };
             for (int k = 1; k <= 99; ++k)
@@ -183,7 +183,8 @@ void TestStatisticsPrint::sectionCarriesParametersAndData()
     QVERIFY(!s.rows.isEmpty());
     QCOMPARE(s.rows.first(), firstRow);
     // Every field the sample template shows is in the data set.
-    const BuiltinTemplates::Builtin sample = BuiltinTemplates::statisticsTemplate(StatisticsTexts::moduleCode(report.type));
+    const BuiltinTemplates::Builtin sample
+        = BuiltinTemplates::statisticsTemplate(StatisticsTexts::moduleCode(report.type));
     for (const QString &field : ReportTemplate::parse(sample.text)->fieldNames())
         QVERIFY2(s.fields.contains(field), qPrintable(field));
 }
@@ -195,33 +196,34 @@ void TestStatisticsPrint::goldenPdfs_data()
     QTest::addColumn<QStringList>("texts");
     // Whole lines of the table, as pdftotext lays them out (the cells apart by blanks).
     QTest::addColumn<QStringList>("rows");
-    const QStringList common { "Datum tisku:", "20.5.2026 18:45:10", "Poznámka:",
-        "Do výpočtu byly zahrnuty jen závody, kde měla kára minimálně: 5 průjezdů" };
+    const QStringList common { "Datum tisku:", "20.5.2026 18:45:10",
+        "Poznámka:", "Do výpočtu byly zahrnuty jen závody, kde měla kára minimálně: 5 průjezdů" };
     const QStringList operating { "Kára", "Počet kol", "Počet jízd", "Provozní hodiny", "Celková dráha (Km)",
         "Součty" };
     QTest::newRow("STATD") << int(StatisticType::DailyOperating) << 1
-                           << (QStringList { "Denní provozní statistika", "Datum:",
-                                   "14.5.2026       (čtvrtek 14 květen 2026)", "Celkem závodů:", "Stránka číslo: 1 / 1" }
-                               + common + operating)
+                           << (QStringList { "Denní provozní statistika",
+                                   "Datum:", "14.5.2026       (čtvrtek 14 květen 2026)",
+                                   "Celkem závodů:", "Stránka číslo: 1 / 1" }
+                                  + common + operating)
                            << QStringList { "1 12 1 00:06:00 3,4", "2 12 1 00:06:00 3,4", "3 8 1 00:04:00 2,4",
                                   "5 7 1 00:03:30 2,1", "Součty 39 4 00:19:30 11,3" };
     QTest::newRow("STATM") << int(StatisticType::MonthlyOperating) << 2
                            << (QStringList { "Měsíční provozní statistika", "Měsíc:", "Květen", "Rok:", "2026",
                                    "Celkem závodů:", "Stránka číslo: 1 / 2", "Stránka číslo: 2 / 2" }
-                               + common + operating)
+                                  + common + operating)
                            << QStringList { "1 18 2 00:09:00 5,2", "4 6 1 00:03:00 1,8", "50 6 1 00:03:03 1,8",
                                   "Součty 339 54 02:50:22 101,3" };
     const QStringList turnover { "Jízdy", "Ceny", "Celkem:" };
     QTest::newRow("STBTDO") << int(StatisticType::DailyTurnover) << 1
                             << (QStringList { "Denní provozní obrat", "Datum:", "(čtvrtek 14 květen 2026)",
                                     "Celkem závodů:", "Stránka číslo: 1 / 1" }
-                                + common + turnover)
-                            << QStringList { "3 jízd za 150 Kč 450 Kč", "0 jízd za 200 Kč 0 Kč", "1 jízd za 10 EUR 10 EUR",
-                                   "Celkem: 450 Kč 10 EUR" };
+                                   + common + turnover)
+                            << QStringList { "3 jízd za 150 Kč 450 Kč", "0 jízd za 200 Kč 0 Kč",
+                                   "1 jízd za 10 EUR 10 EUR", "Celkem: 450 Kč 10 EUR" };
     QTest::newRow("STBTMO") << int(StatisticType::MonthlyTurnover) << 1
-                            << (QStringList { "Měsíční provozní obrat", "Měsíc:", "Květen", "Rok:", "Počet závodů:",
-                                    "Stránka číslo: 1 / 1" }
-                                + common + turnover)
+                            << (QStringList { "Měsíční provozní obrat", "Měsíc:", "Květen",
+                                    "Rok:", "Počet závodů:", "Stránka číslo: 1 / 1" }
+                                   + common + turnover)
                             << QStringList { "53 jízd za 150 Kč 7950 Kč", "0 jízd za 200 Kč 0 Kč",
                                    "1 jízd za 10 EUR 10 EUR", "Celkem: 7950 Kč 10 EUR" };
 }
@@ -313,7 +315,8 @@ void TestStatisticsPrint::selectedTemplateAndBrokenDefault()
     blocker.close();
     QVERIFY(!StatisticsPrint::prepare(*f.print, report, request, f.clock.now()));
     QCOMPARE(prompt.texts(),
-        QStringList { QStringLiteral("Nepodařilo se vytvořit dočasný soubor předlohy: STBTDO%1.pts").arg(sample.counter) });
+        QStringList {
+            QStringLiteral("Nepodařilo se vytvořit dočasný soubor předlohy: STBTDO%1.pts").arg(sample.counter) });
 }
 
 void TestStatisticsPrint::namesOfTheOutput_data()
