@@ -213,6 +213,9 @@ void TF_ProvozniStatistiky::showChart()
 
 void TF_ProvozniStatistiky::print()
 {
+    // The note tells about this print only: a print refused for its template leaves it empty.
+    if (!computing())
+        m_note->clear();
     run(Then::Print, request());
 }
 

@@ -49,7 +49,8 @@ public:
     bool computing() const;
 
 Q_SIGNALS:
-    // A run finished and its report is shown.
+    // A run finished, its report is shown, and what it was started for (print, preview, chart,
+    // designer) is done.
     void computed();
 
 private:
