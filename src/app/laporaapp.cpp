@@ -464,7 +464,7 @@ void LaporaApp::provideCommands()
     w.provideCommand(QStringLiteral("zmeny"), [this] { m_printCenter->showChanges(); });
     w.provideCommand(QStringLiteral("ActDefinice"), [this] { m_definitionsWindow->openModal(); });
     w.provideCommand(QStringLiteral("ProvozStat"), [this] {
-        TF_ProvozniStatistiky statistics(m_store->archive().database(), m_mainWindow.get());
+        TF_ProvozniStatistiky statistics(*m_printCenter, m_mainWindow.get());
         statistics.exec();
     });
     w.provideCommand(QStringLiteral("Zalohy"), [this] {

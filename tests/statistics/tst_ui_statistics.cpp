@@ -1,4 +1,8 @@
 #include "common/clock.h"
+#include "print/ui/printcenter.h"
+#include "print/ui/printoutput.h"
+#include "print/ui/templateeditor.h"
+#include "print/ui/templatepanel.h"
 #include "statistics/ui/tf_provoznistatistiky.h"
 #include "statistics/ui/tfstamesgr.h"
 #include "store/racearchive.h"
@@ -7,22 +11,31 @@
 #include "support/scriptedprompt.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QChart>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace lapora;
 
-// The statistics window and the chart over an archive of a few races, offscreen.
+// The statistics window, its printing and the chart over an archive of a few races, offscreen,
+// on a machine without a printer.
 class StatisticsWindowTest : public QObject
 {
     Q_OBJECT
@@ -33,14 +46,21 @@ private Q_SLOTS:
     void monthlyRunShowsRowsAndTotals();
     void dayWithoutRacesSaysSo();
     void chartSavesSvgPngAndPdf();
+    void printWritesPdfAndSaysWhere();
+    void previewShowsTheReport();
+    void templateListFollowsTheTypeAndEditOpensTheDesigner();
 
 private:
     void addRace(const QString &id, const QString &date, int karts, int laps);
+    // Runs `check` on the modal window that `action` opens, then closes it.
+    template <typename Dialog>
+    bool onModal(const std::function<void()> &action, const std::function<void(Dialog *)> &check);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<ManualClock> m_clock;
     std::unique_ptr<ScriptedPrompt> m_prompt;
     std::unique_ptr<RaceArchive> m_archive;
+    std::unique_ptr<PrintCenter> m_printing;
 };
 
 void StatisticsWindowTest::init()
@@ -54,10 +74,18 @@ void StatisticsWindowTest::init()
     QVERIFY(m_archive->CreateRaceTable(QStringLiteral("data2605")));
     addRace(QStringLiteral("2605141000"), QStringLiteral("2026-05-14"), 3, 7);
     addRace(QStringLiteral("2605151000"), QStringLiteral("2026-05-15"), 2, 4);
+    RacePrint::Paths paths;
+    paths.programIni = m_dir->filePath(QStringLiteral("ini/lapora.ini"));
+    paths.windowsIni = m_dir->filePath(QStringLiteral("ini/okna.ini"));
+    paths.trackIni = m_dir->filePath(QStringLiteral("ini/lapora_trate.ini"));
+    paths.pts = m_dir->filePath(QStringLiteral("pts"));
+    paths.output = m_dir->filePath(QStringLiteral("tisk"));
+    m_printing = std::make_unique<PrintCenter>(*m_archive, paths, nullptr);
 }
 
 void StatisticsWindowTest::cleanup()
 {
+    m_printing.reset();
     m_archive.reset();
     m_prompt.reset();
     Clock::install(nullptr);
@@ -82,7 +110,7 @@ void StatisticsWindowTest::addRace(const QString &id, const QString &date, int k
 
 void StatisticsWindowTest::monthlyRunShowsRowsAndTotals()
 {
-    TF_ProvozniStatistiky w(m_archive->database());
+    TF_ProvozniStatistiky w(*m_printing);
     w.show();
     auto *chartButton = w.findChild<QPushButton *>(QStringLiteral("b_graf"));
     QVERIFY(!chartButton->isVisible());
@@ -90,9 +118,8 @@ void StatisticsWindowTest::monthlyRunShowsRowsAndTotals()
     QVERIFY(chartButton->isVisible());
     QCOMPARE(w.findChild<QComboBox *>(QStringLiteral("cb_mesic"))->currentText(), QStringLiteral("Květen"));
     QCOMPARE(w.findChild<QSpinBox *>(QStringLiteral("ed_rok"))->value(), 2026);
-    // Printing waits for the report engine: both buttons say so and stay disabled.
-    QVERIFY(!w.findChild<QPushButton *>(QStringLiteral("b_tisk"))->isEnabled());
-    QVERIFY(!w.findChild<QPushButton *>(QStringLiteral("b_nahled"))->toolTip().isEmpty());
+    QCOMPARE(w.findChild<QPushButton *>(QStringLiteral("b_tisk"))->toolTip(),
+        QStringLiteral("Vytiskne zvolený typ statistiky podle výchozí tiskové předlohy"));
 
     QSignalSpy computed(&w, &TF_ProvozniStatistiky::computed);
     QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("b_spocitat")), Qt::LeftButton);
@@ -107,7 +134,7 @@ void StatisticsWindowTest::monthlyRunShowsRowsAndTotals()
 
 void StatisticsWindowTest::dayWithoutRacesSaysSo()
 {
-    TF_ProvozniStatistiky w(m_archive->database());
+    TF_ProvozniStatistiky w(*m_printing);
     w.show();
     w.compute(); // today, the 20th: no race
     QCOMPARE(m_prompt->texts(), QStringList({ "Ve zvoleném dnu nejsou žádné záznamy" }));
@@ -149,6 +176,134 @@ void StatisticsWindowTest::chartSavesSvgPngAndPdf()
     QVERIFY(pdf.read(5) == "%PDF-");
     QVERIFY(!chart.saveTo(out.filePath(QStringLiteral("grm2605.wmf"))));
     QVERIFY(!chart.saveTo(QStringLiteral("/nonexistent-folder/grm.png")));
+}
+
+template <typename Dialog>
+bool StatisticsWindowTest::onModal(const std::function<void()> &action, const std::function<void(Dialog *)> &check)
+{
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget())) {
+            poll.stop();
+            seen = true;
+            check(dialog);
+            dialog->reject();
+        }
+    });
+    poll.start();
+    action();
+    return seen;
+}
+
+void StatisticsWindowTest::printWritesPdfAndSaysWhere()
+{
+    if (PrintOutput::printerAvailable())
+        QSKIP("a printer is installed: this test is about a machine without one");
+    TF_ProvozniStatistiky w(*m_printing);
+    w.show();
+    w.findChild<QDateEdit *>(QStringLiteral("DateTimePicker1"))->setDate(QDate(2026, 5, 14));
+    QSignalSpy computed(&w, &TF_ProvozniStatistiky::computed);
+    QSignalSpy note(m_printing.get(), &PrintCenter::note);
+    QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("b_tisk")), Qt::LeftButton);
+    QVERIFY(computed.wait(5000));
+    const QString pdf
+        = QDir(m_dir->filePath(QStringLiteral("tisk"))).filePath(QStringLiteral("STATD_2026-05-14_min5.pdf"));
+    QVERIFY2(QFile::exists(pdf), qPrintable(w.printNote()));
+    QVERIFY2(w.printNote().contains(pdf), qPrintable(w.printNote()));
+    QVERIFY(w.printNote().contains(QStringLiteral("Tiskárna není k dispozici")));
+    QCOMPARE(note.size(), 1); // the main window's status line hears it too
+    QCOMPARE(note.first().first().toString(), w.printNote());
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.read(5) == "%PDF-");
+    QCOMPARE(QDir(m_dir->filePath(QStringLiteral("pts"))).entryList(QDir::Files), QStringList());
+    QCOMPARE(m_prompt->texts(), QStringList());
+
+    // A day without races: the message, no print.
+    w.findChild<QDateEdit *>(QStringLiteral("DateTimePicker1"))->setDate(QDate(2026, 5, 16));
+    w.print();
+    QCOMPARE(m_prompt->texts(), QStringList({ "Ve zvoleném dnu nejsou žádné záznamy" }));
+    QVERIFY(!w.computing());
+    QCOMPARE(note.size(), 1);
+}
+
+void StatisticsWindowTest::previewShowsTheReport()
+{
+    TF_ProvozniStatistiky w(*m_printing);
+    w.show();
+    w.findChild<QRadioButton *>(QStringLiteral("R_typ_3"))->click(); // monthly turnover
+    QSignalSpy computed(&w, &TF_ProvozniStatistiky::computed);
+    int pages = 0;
+    QString title;
+    QVERIFY(onModal<QPrintPreviewDialog>(
+        [&] {
+            QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("b_nahled")), Qt::LeftButton);
+            QVERIFY(computed.wait(5000));
+        },
+        [&](QPrintPreviewDialog *dialog) {
+            title = dialog->windowTitle();
+            pages = dialog->findChild<QPrintPreviewWidget *>()->pageCount();
+        }));
+    QCOMPARE(title, QStringLiteral("Náhled tisku: Měsíční provozní obrat Květen 2026"));
+    QCOMPARE(pages, 1);
+    QCOMPARE(w.report().type, StatisticType::MonthlyTurnover);
+    QCOMPARE(w.printNote(), QString()); // a preview writes nothing
+    QVERIFY(!QDir(m_dir->filePath(QStringLiteral("tisk"))).exists()
+        || QDir(m_dir->filePath(QStringLiteral("tisk"))).isEmpty());
+    QCOMPARE(m_prompt->texts(), QStringList());
+}
+
+void StatisticsWindowTest::templateListFollowsTheTypeAndEditOpensTheDesigner()
+{
+    TF_ProvozniStatistiky w(*m_printing);
+    w.show();
+    TemplatePanel *panel = w.templates();
+    QCOMPARE(panel->module(), QStringLiteral("STATD"));
+    const QStringList modules { "STATD", "STATM", "STBTDO", "STBTMO" };
+    for (int i = 0; i < modules.size(); ++i) {
+        w.findChild<QRadioButton *>(QStringLiteral("R_typ_%1").arg(i))->click();
+        QCOMPARE(panel->module(), modules.at(i));
+        const QList<TemplateStore::Row> rows = m_printing->printing().templates().list(modules.at(i));
+        QCOMPARE(rows.size(), 1);
+        QVERIFY(rows.first().builtIn && rows.first().isDefault);
+    }
+
+    // The monthly operating statistics: a copy of the sample opened in the designer on the
+    // month's data.
+    w.findChild<QRadioButton *>(QStringLiteral("R_typ_1"))->click();
+    TemplateStore &store = m_printing->printing().templates();
+    const int copy
+        = store.copy(store.list(QStringLiteral("STATM")).first().counter, QStringLiteral("Kopie"), Clock::now());
+    QVERIFY(copy > 0);
+    panel->reload();
+    panel->view()->selectRow(1);
+    QCOMPARE(panel->selectedCounter(), copy);
+    QPushButton *edit = nullptr;
+    for (QPushButton *b : panel->findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("Editovat"))
+            edit = b;
+    QVERIFY(edit && edit->isEnabled());
+    m_prompt->answer(Prompt::Button::Yes);
+    QSignalSpy computed(&w, &TF_ProvozniStatistiky::computed);
+    QString error = QStringLiteral("not shown");
+    int pages = 0;
+    QVERIFY(onModal<TemplateEditor>(
+        [&] {
+            edit->click();
+            QVERIFY(computed.wait(5000));
+        },
+        [&](TemplateEditor *editor) {
+            error = editor->errorText();
+            pages = editor->findChild<ReportPageView *>()->pageCount();
+        }));
+    QCOMPARE(error, QString());
+    QCOMPARE(pages, 1); // the preview beside the text shows the month's karts
+    QCOMPARE(w.report().type, StatisticType::MonthlyOperating);
+    QCOMPARE(w.report().races, 2);
+    QCOMPARE(m_prompt->texts().size(), 1); // the question before editing
+    QVERIFY(m_prompt->texts().first().contains(QStringLiteral("Kopie")));
 }
 
 QTEST_MAIN(StatisticsWindowTest)

@@ -70,6 +70,13 @@ PrintOutput::Result PrintCenter::PrintRace(
     return result;
 }
 
+PrintOutput::Result PrintCenter::printReport(const RacePrint::Prepared &prepared)
+{
+    const PrintOutput::Result result = PrintOutput::print(m_print, prepared);
+    tell(result.note);
+    return result;
+}
+
 bool PrintCenter::autoPrint(const QString &raceId)
 {
     const PrintOutput::Result result = PrintRace(raceId, m_print.settings().withLaps(), false, true, 0, true);

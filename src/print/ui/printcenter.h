@@ -35,6 +35,9 @@ public:
     // (where the PDF went, what failed) is kept for the status line.
     bool autoPrint(const QString &raceId);
     QString lastNote() const { return m_lastNote; }
+    // Prints a report prepared by another window (the operating statistics) like the race
+    // prints: the printer, else a PDF in the print folder; the note says where it went.
+    PrintOutput::Result printReport(const RacePrint::Prepared &prepared);
 
     // The drivers' lap sheets of a stored race (one PDF per kart) and its CSV/JSON export, into
     // the print folder; the note says where. A failure is told in a message box.

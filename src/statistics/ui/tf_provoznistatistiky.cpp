@@ -2,8 +2,14 @@
 
 #include "common/clock.h"
 #include "common/timevalue.h"
+#include "print/ui/printcenter.h"
+#include "print/ui/printoutput.h"
+#include "print/ui/templateeditor.h"
+#include "print/ui/templatepanel.h"
+#include "statistics/statisticsprint.h"
 #include "statistics/ui/statisticsprogress.h"
 #include "statistics/ui/tfstamesgr.h"
+#include "store/racearchive.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -13,11 +19,14 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <utility>
 
 using namespace StatisticsTexts;
 
@@ -32,30 +41,24 @@ QSpinBox *minimumBox(const char *name)
     return box;
 }
 
-const char *const kPrintLater = "Tisk a náhled statistik přibudou s tiskovým modulem (tiskové předlohy STATD, STATM, "
-                                "STBTDO, STBTMO).";
+Q_LOGGING_CATEGORY(lcStatistics, "lapora.statistics")
 
 } // namespace
 
-TF_ProvozniStatistiky::TF_ProvozniStatistiky(StoreDatabase &db, QWidget *parent)
+TF_ProvozniStatistiky::TF_ProvozniStatistiky(PrintCenter &printing, QWidget *parent)
     : QDialog(parent)
-    , m_db(db)
+    , m_printing(printing)
+    , m_db(printing.archive().database())
 {
     setObjectName(QStringLiteral("TF_ProvozniStatistiky"));
     setWindowTitle(QStringLiteral("Provozní statistiky"));
-    m_progress = new StatisticsProgress(db, this);
-    connect(m_progress, &StatisticsProgress::finished, this, [this](const StatisticsReport &report) {
-        showReport(report);
-        if (m_chartPending) {
-            m_chartPending = false;
-            const StatisticsRun::Request r = request();
-            TFstamesgr chart(report, r.year, r.month, this);
-            hide();
-            chart.exec();
-            show();
-        }
-    });
-    connect(m_progress, &StatisticsProgress::cancelled, this, [this] { m_chartPending = false; });
+    // A statistics module without its sample template gets it when the window is made.
+    QString error;
+    if (!StatisticsPrint::installTemplates(m_printing.printing().templates(), Clock::now(), &error))
+        qCWarning(lcStatistics) << "sample templates of the statistics not installed:" << error;
+    m_progress = new StatisticsProgress(m_db, this);
+    connect(m_progress, &StatisticsProgress::finished, this, &TF_ProvozniStatistiky::finished);
+    connect(m_progress, &StatisticsProgress::cancelled, this, [this] { m_then = Then::Show; });
     createWidgets();
     typeChanged();
 }
@@ -116,12 +119,11 @@ void TF_ProvozniStatistiky::createWidgets()
     m_compute->setToolTip(QStringLiteral("Spočítá zvolený typ statistiky a zobrazí jej v tomto okně"));
     m_print = new QPushButton(QStringLiteral("&Tisk"));
     m_print->setObjectName(QStringLiteral("b_tisk"));
+    m_print->setToolTip(QStringLiteral("Vytiskne zvolený typ statistiky podle výchozí tiskové předlohy"));
     m_preview = new QPushButton(QStringLiteral("&Náhled Tisku"));
     m_preview->setObjectName(QStringLiteral("b_nahled"));
-    for (QPushButton *b : { m_print, m_preview }) {
-        b->setEnabled(false);
-        b->setToolTip(QString::fromUtf8(kPrintLater));
-    }
+    m_preview->setToolTip(
+        QStringLiteral("Zobrazí náhled tisku zvoleného typu statistiky pomocí výchozí tiskové předlohy"));
     m_chart = new QPushButton(QStringLiteral("&Zobrazit v Grafu"));
     m_chart->setObjectName(QStringLiteral("b_graf"));
     auto *close = new QPushButton(QStringLiteral("Zavřít"));
@@ -144,12 +146,31 @@ void TF_ProvozniStatistiky::createWidgets()
     m_totals->setWordWrap(true);
     m_totals->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_totals);
+    m_note = new QLabel;
+    m_note->setObjectName(QStringLiteral("l_tisk"));
+    m_note->setWordWrap(true);
+    m_note->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(m_note);
+
+    auto *templatesBox = new QGroupBox(QStringLiteral("Seznam tiskových předloh:"));
+    auto *templatesLayout = new QVBoxLayout(templatesBox);
+    m_templates = new TemplatePanel(
+        m_printing.printing().templates(), QStringLiteral("Seznam parametrů v tiskových předlohách"));
+    templatesLayout->addWidget(m_templates);
+    layout->addWidget(templatesBox, 1);
 
     connect(m_type, &QButtonGroup::idClicked, this, &TF_ProvozniStatistiky::typeChanged);
     connect(m_compute, &QPushButton::clicked, this, &TF_ProvozniStatistiky::compute);
+    connect(m_print, &QPushButton::clicked, this, &TF_ProvozniStatistiky::print);
+    connect(m_preview, &QPushButton::clicked, this, &TF_ProvozniStatistiky::preview);
     connect(m_chart, &QPushButton::clicked, this, &TF_ProvozniStatistiky::showChart);
+    connect(m_templates, &TemplatePanel::editRequested, this, [this](const TemplateStore::Row &row) {
+        // The designer opens on the data of the chosen statistic.
+        m_editRow = row;
+        run(Then::Edit, request());
+    });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    resize(820, 620);
+    resize(900, 820);
 }
 
 void TF_ProvozniStatistiky::typeChanged()
@@ -158,6 +179,8 @@ void TF_ProvozniStatistiky::typeChanged()
     m_dayPanel->setVisible(isDaily(type));
     m_monthPanel->setVisible(!isDaily(type));
     m_chart->setVisible(type == StatisticType::MonthlyOperating);
+    m_templates->setModule(moduleCode(type));
+    m_templates->setParameterList(StatisticsPrint::parameterList(type));
 }
 
 StatisticsRun::Request TF_ProvozniStatistiky::request() const
@@ -178,17 +201,75 @@ bool TF_ProvozniStatistiky::computing() const
 
 void TF_ProvozniStatistiky::compute()
 {
-    if (!computing())
-        m_progress->start(request());
+    run(Then::Show, request());
 }
 
 void TF_ProvozniStatistiky::showChart()
 {
-    if (computing())
-        return;
     StatisticsRun::Request r = request();
     r.type = StatisticType::MonthlyOperating;
-    m_chartPending = m_progress->start(r, QStringLiteral("Databáze zvoleného roku a měsíce neobsahuje žádné záznamy"));
+    run(Then::Chart, r, QStringLiteral("Databáze zvoleného roku a měsíce neobsahuje žádné záznamy"));
+}
+
+void TF_ProvozniStatistiky::print()
+{
+    // The note tells about this print only: a print refused for its template leaves it empty.
+    if (!computing())
+        m_note->clear();
+    run(Then::Print, request());
+}
+
+void TF_ProvozniStatistiky::preview()
+{
+    run(Then::Preview, request());
+}
+
+QString TF_ProvozniStatistiky::printNote() const
+{
+    return m_note->text();
+}
+
+void TF_ProvozniStatistiky::run(Then then, const StatisticsRun::Request &request, const QString &emptyText)
+{
+    if (computing())
+        return;
+    m_then = then;
+    m_runRequest = request;
+    if (!m_progress->start(request, emptyText))
+        m_then = Then::Show;
+}
+
+void TF_ProvozniStatistiky::finished(const StatisticsReport &report)
+{
+    const Then then = std::exchange(m_then, Then::Show);
+    showReport(report);
+    switch (then) {
+    case Then::Show:
+        break;
+    case Then::Chart: {
+        TFstamesgr chart(report, m_runRequest.year, m_runRequest.month, this);
+        hide();
+        chart.exec();
+        show();
+        break;
+    }
+    case Then::Print:
+        if (const auto prepared = StatisticsPrint::prepare(m_printing.printing(), report, m_runRequest, Clock::now()))
+            m_note->setText(m_printing.printReport(*prepared).note);
+        break;
+    case Then::Preview:
+        if (const auto prepared = StatisticsPrint::prepare(m_printing.printing(), report, m_runRequest, Clock::now()))
+            PrintOutput::preview(*prepared, this);
+        break;
+    case Then::Edit: {
+        TemplateEditor editor(m_printing.printing().templates(), m_editRow,
+            { StatisticsPrint::section(report, m_runRequest, Clock::now()) }, this);
+        editor.exec();
+        m_templates->reload();
+        break;
+    }
+    }
+    Q_EMIT computed();
 }
 
 void TF_ProvozniStatistiky::showReport(const StatisticsReport &report)
@@ -214,7 +295,7 @@ void TF_ProvozniStatistiky::showReport(const StatisticsReport &report)
         }
     m_table->resizeColumnsToContents();
 
-    const StatisticsRun::Request r = request();
+    const StatisticsRun::Request &r = m_runRequest;
     const QStringList p = report.parameters(r.day, r.year, r.month);
     const int period = isDaily(report.type) ? 1 : 2;
     QString text = isDaily(report.type)
@@ -230,5 +311,4 @@ void TF_ProvozniStatistiky::showReport(const StatisticsReport &report)
     text += QStringLiteral("\nPoznámka: Do výpočtu byly zahrnuty jen závody, kde měla kára minimálně: ") + p.constLast()
         + QStringLiteral(" průjezdů");
     m_totals->setText(text);
-    Q_EMIT computed();
 }

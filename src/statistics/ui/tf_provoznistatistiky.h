@@ -1,5 +1,6 @@
 #pragma once
 
+#include "print/templatestore.h"
 #include "statistics/statisticsrun.h"
 
 #include <QDialog>
@@ -12,18 +13,22 @@ class QLabel;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
+class PrintCenter;
 class StatisticsProgress;
 class StoreDatabase;
+class TemplatePanel;
 
 // "Provozní statistiky": the four statistics of the track's operation over a month race table.
-// A run shows its data set and totals in the window; the monthly operating statistics can also
-// be shown as a chart. Created for each opening.
+// A run shows its data set and totals in the window; it is printed or previewed through the
+// module's default template, and the templates of the chosen statistic are managed in the list
+// below (the designer opens on the computed data). The monthly operating statistics can also be
+// shown as a chart. Created for each opening; its creation installs the sample templates.
 class TF_ProvozniStatistiky : public QDialog
 {
     Q_OBJECT
 
 public:
-    TF_ProvozniStatistiky(StoreDatabase &db, QWidget *parent = nullptr);
+    TF_ProvozniStatistiky(PrintCenter &printing, QWidget *parent = nullptr);
 
     // The choices of the window as a run request.
     StatisticsRun::Request request() const;
@@ -31,23 +36,39 @@ public:
     void compute();
     // "&Zobrazit v Grafu": computes the monthly figures, then shows the chart modally.
     void showChart();
+    // "&Tisk": computes, then prints with the module's default template (a PDF in the print
+    // folder when there is no printer; the window's note says where).
+    void print();
+    // "&Náhled Tisku": computes, then shows the print preview with the default template.
+    void preview();
+    TemplatePanel *templates() const { return m_templates; }
+    // What the last print did (the printer, or where its PDF went); empty before.
+    QString printNote() const;
     // The last report shown (empty before the first run).
     const StatisticsReport &report() const { return m_report; }
     bool computing() const;
 
 Q_SIGNALS:
-    // A run finished and its report is shown.
+    // A run finished, its report is shown, and what it was started for (print, preview, chart,
+    // designer) is done.
     void computed();
 
 private:
     void createWidgets();
     void typeChanged();
     void showReport(const StatisticsReport &report);
+    // What follows a run that was started for it.
+    enum class Then { Show, Chart, Print, Preview, Edit };
+    void run(Then then, const StatisticsRun::Request &request, const QString &emptyText = QString());
+    void finished(const StatisticsReport &report);
 
+    PrintCenter &m_printing;
     StoreDatabase &m_db;
     StatisticsProgress *m_progress = nullptr;
     StatisticsReport m_report;
-    bool m_chartPending = false;
+    Then m_then = Then::Show;
+    StatisticsRun::Request m_runRequest;
+    TemplateStore::Row m_editRow;
 
     QButtonGroup *m_type = nullptr;
     QGroupBox *m_dayPanel = nullptr;
@@ -63,4 +84,6 @@ private:
     QPushButton *m_chart = nullptr;
     QTableWidget *m_table = nullptr;
     QLabel *m_totals = nullptr;
+    TemplatePanel *m_templates = nullptr;
+    QLabel *m_note = nullptr;
 };
