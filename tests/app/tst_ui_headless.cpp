@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -185,8 +186,10 @@ void HeadlessTest::demoRunsWithoutDisplay()
         lapora.waitForReadyRead(200);
         out += lapora.readAllStandardOutput();
     }
-    const QString expected = QStringLiteral("Lapora běží bez obrazovky; data: ") + QDir(root).absolutePath() + u'/';
-    QVERIFY2(QString::fromUtf8(out).startsWith(expected + u'\n'),
+    // The address of the live results page, unless its port is taken on this machine.
+    const QRegularExpression expected(QStringLiteral("^Lapora běží bez obrazovky; (živé výsledky: http://localhost:\\d+/; )?data: ")
+        + QRegularExpression::escape(QDir(root).absolutePath() + u'/') + QStringLiteral("\n"));
+    QVERIFY2(expected.match(QString::fromUtf8(out)).hasMatch(),
         qPrintable(QString::fromUtf8(out) + QString::fromUtf8(lapora.readAllStandardError())));
     const QString errors = QString::fromUtf8(lapora.readAllStandardError());
     QVERIFY2(!errors.contains(QStringLiteral("platform plugin")), qPrintable(errors));
@@ -201,7 +204,7 @@ void HeadlessTest::demoRunsWithoutDisplay()
     // Nobody can answer a message box there: the run is unattended.
     const QString log = readText(root + QStringLiteral("/log/lapora.log"));
     QVERIFY2(log.contains(QStringLiteral(", demo, unattended)")), qPrintable(log));
-    QVERIFY(log.contains(expected));
+    QVERIFY(log.contains(QRegularExpression(QStringLiteral("Lapora běží bez obrazovky; .*data: "))));
     QVERIFY(stop(lapora));
 }
 
