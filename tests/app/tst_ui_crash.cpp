@@ -318,6 +318,10 @@ void CrashTest::killAfterThePlannedEndRestoresNothing()
     m_sim->kill();
     m_sim->waitForFinished(5000);
     m_sim.reset();
+    // The killed simulator leaves its link behind, pointing at a pseudo-terminal number that
+    // another process (a test running beside this one) may be given next: the program would
+    // then poll that track and start a race of its own.
+    QFile::remove(m_link);
     QTest::qWait(9000);
 
     startLapora();
