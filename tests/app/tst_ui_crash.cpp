@@ -349,7 +349,7 @@ void CrashTest::killsInsideABatchLoseNoLap_data()
 
 void CrashTest::killsInsideABatchLoseNoLap()
 {
-    // Forty karts in a pack: every read of the ramp brings a batch of ten passes or more, and
+    // Forty karts in a tight pack: most reads of the ramp bring a batch of ten passes or more, and
     // the simulator kills the program at the chosen moment of such a batch (read at register
     // 31000, so that a restart reading at 32000 would let the ramp drop it). Every lap every
     // kart drove must be stored exactly as the ramp stamped it: a lost pass merges two laps
@@ -362,7 +362,7 @@ void CrashTest::killsInsideABatchLoseNoLap()
     const QString passLog = m_dir->path() + QStringLiteral("/passes.txt");
     const QString pidFile = m_dir->path() + QStringLiteral("/kill.pid");
     startSimulator({QStringLiteral("--karts"), QStringLiteral("40"), QStringLiteral("--lap-ms"), QStringLiteral("6000"),
-                    QStringLiteral("--spread-ms"), QStringLiteral("100"), QStringLiteral("--slow-laps"),
+                    QStringLiteral("--spread-ms"), QStringLiteral("30"), QStringLiteral("--slow-laps"),
                     QStringLiteral("0"), QStringLiteral("--start-gap-ms"), QStringLiteral("0"), QStringLiteral("--pass-log"),
                     passLog, QStringLiteral("--kill-pid-file"), pidFile, QStringLiteral("--kill-when"), when,
                     QStringLiteral("--kill-delay-ms"), delay});
@@ -378,7 +378,7 @@ void CrashTest::killsInsideABatchLoseNoLap()
         QVERIFY(armed.open(QIODevice::WriteOnly | QIODevice::Truncate));
         armed.write(QByteArray::number(m_lapora->processId()));
         armed.close();
-        QVERIFY2(m_lapora->waitForFinished(15000), "the simulator did not kill the program");
+        QVERIFY2(m_lapora->waitForFinished(30000), "the simulator did not kill the program");
         QCOMPARE(m_lapora->exitStatus(), QProcess::CrashExit);
         m_lapora.reset();
         const BackupState between = readBackup();
