@@ -131,7 +131,6 @@ void LaporaApp::start()
 {
     createMainWindow();
     createDataModule();
-    // TCP servers join the start-up here as they come.
     createSettingsWindow();
     createMonitors();
     createTcpServers();
