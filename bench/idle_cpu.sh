@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Idle cost of polling: the program polls the simulated ramps 1-3 and the relay board (no karts,
 # no race) for SECONDS (default 30) and this prints its CPU use in % of one core and its
-# wake-ups (context switches) per second, read from /proc.
+# wake-ups per second, read from /proc.
 # Usage: bench/idle_cpu.sh [BUILD_DIR] [SECONDS]
 set -euo pipefail
 BUILD=${1:-build}
@@ -40,11 +40,13 @@ QT_QPA_PLATFORM=offscreen "$BUILD/lapora" --data-dir "$ROOT/data" --unattended >
 LAPORA_PID=$!
 sleep 5 # start-up and the first poll cycles
 
-ticks() { awk '{print $14 + $15}' "/proc/$LAPORA_PID/stat"; }
-switches() { awk '/ctxt_switches/ {s += $2} END {print s}' "/proc/$LAPORA_PID/status"; }
-HZ=$(getconf CLK_TCK)
-t0=$(ticks); s0=$(switches)
+# On-CPU time in ns from the scheduler (exact, unlike the tick-sampled times of /proc/PID/stat),
+# and the context switches of all threads: a voluntary one is a wake-up (the program slept and
+# something woke it); an involuntary one is a preemption by another process.
+cpu_ns() { cat /proc/"$LAPORA_PID"/task/*/schedstat | awk '{s += $1} END {printf "%d", s}'; }
+switches() { cat /proc/"$LAPORA_PID"/task/*/status | awk -v k="$1" '$1 == k ":" {s += $2} END {print s}'; }
+c0=$(cpu_ns); v0=$(switches voluntary_ctxt_switches); n0=$(switches nonvoluntary_ctxt_switches)
 sleep "$SECONDS_TO_MEASURE"
-t1=$(ticks); s1=$(switches)
-awk -v t="$((t1 - t0))" -v hz="$HZ" -v s="$((s1 - s0))" -v d="$SECONDS_TO_MEASURE" \
-  'BEGIN { printf "idle polling over %d s: CPU %.2f %% of a core, %.1f wake-ups per second\n", d, 100 * t / hz / d, s / d }'
+c1=$(cpu_ns); v1=$(switches voluntary_ctxt_switches); n1=$(switches nonvoluntary_ctxt_switches)
+awk -v c="$((c1 - c0))" -v v="$((v1 - v0))" -v n="$((n1 - n0))" -v d="$SECONDS_TO_MEASURE" \
+  'BEGIN { printf "idle polling over %d s: CPU %.2f %% of a core, %.1f wake-ups per second (%.1f preemptions per second)\n", d, c / 1e7 / d, v / d, n / d }'

@@ -21,22 +21,27 @@ bool fail(QSaveFile &file, QString *error, const QString &reason)
     return false;
 }
 
+} // namespace
+
+namespace AtomicFile {
+
 bool syncToDisk(int handle)
 {
 #ifdef Q_OS_WIN
     return _commit(handle) == 0;
 #else
+    // The data and the size; a time stamp alone is not worth a journal commit.
     int rc = 0;
     do {
+#ifdef Q_OS_LINUX
+        rc = ::fdatasync(handle);
+#else
         rc = ::fsync(handle);
+#endif
     } while (rc != 0 && errno == EINTR);
     return rc == 0;
 #endif
 }
-
-} // namespace
-
-namespace AtomicFile {
 
 bool write(const QString &path, const QByteArray &data, QString *error)
 {

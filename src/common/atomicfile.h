@@ -11,4 +11,8 @@ namespace AtomicFile {
 
 bool write(const QString &path, const QByteArray &data, QString *error = nullptr);
 
+// Waits until what was written through the open file handle is on the disk, with the file's
+// size (not necessarily its time stamps).
+bool syncToDisk(int handle);
+
 } // namespace AtomicFile

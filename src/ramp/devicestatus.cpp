@@ -1,5 +1,28 @@
 #include "ramp/devicestatus.h"
 
+#include "common/timetext.h"
+#include "ramp/replydecoder.h"
+
+QString RampStatus::firmware() const
+{
+    return replied ? ReplyDecoder::firmwareText(fwMajor, fwMinor) : QString();
+}
+
+QString RampStatus::clock() const
+{
+    return replied ? lapora::TimeText::dateAndTime(clockTime) : QString();
+}
+
+QString RampStatus::voltage() const
+{
+    return replied ? ReplyDecoder::voltageText(voltageTenths) : QString();
+}
+
+QString RelayStatus::firmware() const
+{
+    return replied ? ReplyDecoder::firmwareText(fwMajor, fwMinor) : QString();
+}
+
 QString RampStatus::flagText(int bit)
 {
     switch (bit) {

@@ -1,19 +1,28 @@
 #pragma once
 
+#include "common/timevalue.h"
+
 #include <QString>
 
 #include <array>
 
 // What the link knows about one ramp, as the service panel and the status bar show it.
+// The texts are made when they are shown, not at each of the many replies.
 struct RampStatus {
     bool connected = false;
-    QString firmware; // "FW:  1.05"
-    QString clock; // "dd.mm.yyyy hh:nn:ss.zzz"
-    QString voltage; // "Ucc=12,5 V"
-    QString roles; // "Pro: ( Start Časy )"
+    bool replied = false; // a reply was read since the link came up
+    quint8 fwMajor = 0;
+    quint8 fwMinor = 0;
+    lapora::DateTimeMs clockTime = 0; // the ramp's clock
+    quint16 voltageTenths = 0;
     quint8 statusByte = 0;
     std::array<bool, 4> flags {}; // status bits 0..3
     bool IntErr = false; // any status bit set
+
+    // Empty before the first reply.
+    QString firmware() const; // "FW:  1.05"
+    QString clock() const; // "dd.mm.yyyy hh:nn:ss.zzz"
+    QString voltage() const; // "Ucc=12,5 V"
 
     // The text of status bit 0..3.
     static QString flagText(int bit);
@@ -22,7 +31,10 @@ struct RampStatus {
 // What the link knows about the relay board.
 struct RelayStatus {
     bool connected = false;
-    QString firmware;
+    bool replied = false;
+    quint8 fwMajor = 0;
+    quint8 fwMinor = 0;
+    QString firmware() const;
     std::array<bool, 4> inputs {}; // Start, Stop, Stop without printing, input 4
 
     // "1 Start", "2 Stop", "3 Stop bez Tisku", "4 IN4"

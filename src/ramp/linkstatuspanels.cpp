@@ -39,3 +39,15 @@ std::array<LinkStatusPanels::Panel, LinkStatusPanels::kCount> LinkStatusPanels::
     }
     return panels;
 }
+
+quint32 LinkStatusPanels::stateKey(
+    bool portOpen, const HardwareConfig &config, const std::array<RampStatus, 4> &ramps, const RelayStatus &relay)
+{
+    quint32 key = quint32(portOpen) | quint32(relay.connected) << 1 | quint32(config.Rele.Aktivni) << 2;
+    for (int i = 0; i < 4; ++i) {
+        const quint32 ramp
+            = quint32(ramps[i].connected) | quint32(ramps[i].IntErr) << 1 | quint32(config.Rampa[i].Aktivni) << 2;
+        key |= ramp << (3 + 3 * i);
+    }
+    return key;
+}

@@ -30,4 +30,8 @@ public:
 
     static std::array<Panel, kCount> compute(
         bool portOpen, const HardwareConfig &config, const std::array<RampStatus, 4> &ramps, const RelayStatus &relay);
+    // Everything compute() depends on, as bits: equal states give equal panels. A reply that
+    // changed nothing is told by this, without making the texts.
+    static quint32 stateKey(
+        bool portOpen, const HardwareConfig &config, const std::array<RampStatus, 4> &ramps, const RelayStatus &relay);
 };

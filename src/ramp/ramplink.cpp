@@ -77,7 +77,13 @@ RampLink::RampLink(
     m_timerRx = new LinkTimer(
         QStringLiteral("TimerRx"), mode, [this] { TimerRxTimer(); }, this);
     m_timerTx = new LinkTimer(
-        QStringLiteral("TimerTx"), mode, [this] { TimerTxTimer(); }, this);
+        QStringLiteral("TimerTx"), mode,
+        [this] {
+            m_slotCounter = (m_slotCounter + m_mergedSlots) % kSlots;
+            m_mergedSlots = 0;
+            TimerTxTimer();
+        },
+        this);
     for (int i = 0; i < kDevices; ++i) {
         const int device = i + 1;
         m_timerOutComm[i] = new LinkTimer(
@@ -235,6 +241,7 @@ void RampLink::TimerTxTimer()
 {
     try {
         const int device = m_slotCounter % kDevices + 1;
+        m_mergedSlots = 0;
         if (m_hardware.isActive(device)) {
             m_timerTx->start(m_settings.Max_RX_interval);
             const quint8 address = quint8(m_hardware.address(device));
@@ -257,7 +264,11 @@ void RampLink::TimerTxTimer()
             if (m_adapter)
                 m_adapter->write(frame);
         } else {
-            m_timerTx->start(m_settings.TX_interval);
+            int slots = 1;
+            while (slots < kSlots && !m_hardware.isActive((m_slotCounter + slots) % kDevices + 1))
+                ++slots;
+            m_mergedSlots = slots - 1;
+            m_timerTx->start(m_settings.TX_interval * slots);
         }
         m_slotCounter = (m_slotCounter + 1) % kSlots;
     } catch (...) {
@@ -308,10 +319,11 @@ void RampLink::processRampReply(int ramp)
     const int n = m_parser.byteCount();
     const ReplyDecoder::RampReply reply = ReplyDecoder::decodeRamp(m_parser.data(), n);
     RampStatus &st = m_ramps[ramp - 1];
-    st.firmware = ReplyDecoder::firmwareText(reply.fwMajor, reply.fwMinor);
-    st.clock = lapora::TimeText::dateAndTime(lapora::fromRampTime(reply.clockSeconds, reply.clockMs));
-    st.voltage = ReplyDecoder::voltageText(reply.voltageTenths);
-    st.roles = rolesText(ramp);
+    st.replied = true;
+    st.fwMajor = reply.fwMajor;
+    st.fwMinor = reply.fwMinor;
+    st.clockTime = lapora::fromRampTime(reply.clockSeconds, reply.clockMs);
+    st.voltageTenths = reply.voltageTenths;
     if (reply.status & 0x01)
         m_state.TimeSyncPending[ramp - 1] = true;
     st.statusByte = reply.status;
@@ -371,7 +383,9 @@ void RampLink::processRampReply(int ramp)
 void RampLink::processRelayReply()
 {
     const ReplyDecoder::RelayReply reply = ReplyDecoder::decodeRelay(m_parser.data(), m_parser.byteCount());
-    m_relay.firmware = ReplyDecoder::firmwareText(reply.fwMajor, reply.fwMinor);
+    m_relay.replied = true;
+    m_relay.fwMajor = reply.fwMajor;
+    m_relay.fwMinor = reply.fwMinor;
     std::array<bool, 4> inputs {};
     for (int i = 0; i < 4; ++i)
         inputs[i] = (reply.inputs >> i) & 1;
@@ -623,10 +637,10 @@ void RampLink::refreshStatusBar()
 {
     // Every valid reply comes here (about fourteen a second); the panels are drawn again only
     // when what they show changed.
-    const auto panels = statusPanels();
-    if (m_statusShown && panels == m_shownPanels)
+    const quint32 key = LinkStatusPanels::stateKey(m_portOpen, m_hardware, m_ramps, m_relay);
+    if (m_statusShown && key == m_shownKey)
         return;
-    m_shownPanels = panels;
+    m_shownKey = key;
     m_statusShown = true;
     Q_EMIT statusBarChanged();
 }

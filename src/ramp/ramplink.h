@@ -72,6 +72,9 @@ public:
     void TimerRxTimer();
     // The adapter has bytes: everything waiting is read.
     void dataArrived();
+    // One transmit slot. An inactive slot lasts TX_interval; the inactive slots right after it
+    // are waited out in the same wait (its firing first steps over them), so that a line with
+    // few devices does not wake the program for each empty slot.
     void TimerTxTimer();
     void TimerOutCommTimer(int device); // 1..4 ramps, 5 relay board
     void TMajakTimer();
@@ -121,6 +124,8 @@ public:
 
     bool portOpen() const { return m_portOpen; }
     int slotCounter() const { return m_slotCounter; }
+    // What the ramp's passes are used for, "Pro: ( Start Časy )".
+    QString rolesText(int ramp) const;
     const RampStatus &rampStatus(int ramp) const { return m_ramps[ramp - 1]; }
     const RelayStatus &relayStatus() const { return m_relay; }
     const std::array<RampStatus, 4> &rampStatuses() const { return m_ramps; }
@@ -166,7 +171,6 @@ private:
     // Reads one chunk; false when nothing was waiting or the read failed.
     bool readChunk();
     void logException(const char *handler, const QString &message);
-    QString rolesText(int ramp) const;
     void refreshStatusBar();
 
     HardwareConfig &m_hardware;
@@ -181,6 +185,8 @@ private:
     FrameParser m_parser;
     bool m_portOpen = false;
     int m_slotCounter = 0;
+    // Inactive slots that the running wait of TimerTx covers.
+    int m_mergedSlots = 0;
     int m_linkTimeoutMs = kLinkTimeoutMs;
 
     std::array<RampStatus, 4> m_ramps;
@@ -193,6 +199,6 @@ private:
     LinkTimer *m_timerTx;
     std::array<LinkTimer *, kDevices> m_timerOutComm;
     LinkTimer *m_tMajak;
-    std::array<LinkStatusPanels::Panel, LinkStatusPanels::kCount> m_shownPanels {};
+    quint32 m_shownKey = 0;
     bool m_statusShown = false;
 };

@@ -3,6 +3,11 @@
 #include <QSerialPort>
 #include <QSerialPortInfo>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <unistd.h>
+#endif
+
 namespace {
 
 constexpr quint16 kFtdiVendor = 0x0403;
@@ -84,16 +89,18 @@ void SerialPortAdapter::connectPort()
     if (!m_port || !m_dataArrived)
         return;
     QObject::disconnect(m_port.get(), nullptr, nullptr, nullptr);
-    QObject::connect(m_port.get(), &QIODevice::readyRead, m_port.get(), [this] { m_dataArrived(); });
-    // An unplugged adapter says so here; the link's read then finds the failure. Queued: the
-    // signal also comes from inside a write or a setting, which must not start a read.
-    QObject::connect(
-        m_port.get(), &QSerialPort::errorOccurred, m_port.get(),
-        [this](QSerialPort::SerialPortError e) {
-            if (e != QSerialPort::NoError && e != QSerialPort::TimeoutError)
-                m_dataArrived();
-        },
-        Qt::QueuedConnection);
+    QObject::connect(m_port.get(), &QIODevice::readyRead, m_port.get(), [this] {
+        m_announcing = true;
+        m_dataArrived();
+        m_announcing = false;
+    });
+    // An unplugged adapter says so here; the link's read then finds the failure. The read is
+    // queued: the signal also comes from inside a write or a setting, which must not start a
+    // read. The port signals NoError on every read it clears, so only a real error posts one.
+    QObject::connect(m_port.get(), &QSerialPort::errorOccurred, m_port.get(), [this](QSerialPort::SerialPortError e) {
+        if (e != QSerialPort::NoError && e != QSerialPort::TimeoutError)
+            QMetaObject::invokeMethod(m_port.get(), [this] { m_dataArrived(); }, Qt::QueuedConnection);
+    });
 }
 
 FtStatus SerialPortAdapter::close()
@@ -174,7 +181,26 @@ FtStatus SerialPortAdapter::write(const QByteArray &bytes)
 {
     if (!isOpen())
         return FtStatus::InvalidHandle;
-    if (m_port->write(bytes) != bytes.size())
+    qsizetype written = 0;
+#ifdef Q_OS_UNIX
+    // A request is a few bytes, and the device's buffer takes them at once: written straight
+    // to it they need no write notifier, whose switching on and off would cost the event loop
+    // two more rounds per request. The port's descriptor does not block.
+    if (m_port->bytesToWrite() == 0) {
+        ssize_t n = 0;
+        do {
+            n = ::write(m_port->handle(), bytes.constData(), size_t(bytes.size()));
+        } while (n < 0 && errno == EINTR);
+        if (n < 0 && errno != EAGAIN)
+            return FtStatus::FailedToWriteDevice;
+        written = qMax<qsizetype>(n, 0);
+    }
+#endif
+    if (written == bytes.size())
+        return FtStatus::Ok;
+    // What the device did not take goes through the port's buffer.
+    const QByteArray rest = bytes.mid(written);
+    if (m_port->write(rest) != rest.size())
         return FtStatus::FailedToWriteDevice;
     // Hand the bytes to the device now rather than at the next return to the event loop.
     m_port->flush();
@@ -186,8 +212,11 @@ FtStatus SerialPortAdapter::queueStatus(int *waiting)
     *waiting = 0;
     if (!isOpen())
         return FtStatus::InvalidHandle;
-    // Collect what the device has without waiting, also when no event loop ran since the last tick.
-    if (!m_port->waitForReadyRead(0) && m_port->error() == QSerialPort::TimeoutError)
+    // Collect what the device has without waiting, also when no event loop ran since the last
+    // tick. Inside the port's announcement its bytes are already there, and later bytes are
+    // announced again.
+    if (!m_announcing && m_port->bytesAvailable() == 0 && !m_port->waitForReadyRead(0)
+        && m_port->error() == QSerialPort::TimeoutError)
         m_port->clearError();
     const FtStatus status = portStatus();
     if (status != FtStatus::Ok)

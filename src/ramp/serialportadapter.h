@@ -38,4 +38,6 @@ private:
 
     std::unique_ptr<QSerialPort> m_port;
     std::function<void()> m_dataArrived;
+    // The port's readyRead is being handled.
+    bool m_announcing = false;
 };

@@ -2,12 +2,11 @@
 
 #include <QSaveFile>
 
-bool ServiceLog::trim()
+void ServiceLog::add(const QString &line)
 {
-    if (m_lines.size() <= kMaxLines)
-        return false;
-    m_lines.clear();
-    return true;
+    m_lines.append(line);
+    if (m_lines.size() > kMaxLines)
+        m_lines.clear();
 }
 
 bool ServiceLog::save(const QString &path, QString *error) const

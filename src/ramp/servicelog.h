@@ -19,10 +19,9 @@ public:
     bool acceptsRamps() const { return m_filter != Filter::RelayOnly; }
     bool acceptsRelay() const { return m_filter != Filter::RampsOnly; }
 
-    void add(const QString &line) { m_lines.append(line); }
+    // A line that makes the log longer than kMaxLines empties it, shown or not.
+    void add(const QString &line);
     void clear() { m_lines.clear(); }
-    // Empties the log once it holds more than kMaxLines lines. Returns true when it did.
-    bool trim();
     const QStringList &lines() const { return m_lines; }
 
     // Writes the log as UTF-8 text, one line per entry.

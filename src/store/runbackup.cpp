@@ -26,8 +26,10 @@ QString aktivni()
     return quoted(TableNames::backupIndex());
 }
 
-// The read count of each ramp, kept with the passes it delivered.
+// The read count of each ramp, kept with the passes it delivered. Row 0 holds the sequence
+// number of the counts (see ReadCountFile).
 const char *kCountTable = "\"rampy\"";
+constexpr int kSequenceRow = 0;
 
 // A PIT time is stored as a time of day; it belongs to the race's start day, or to the next
 // day when it is earlier than the start (a race running over midnight).
@@ -45,6 +47,7 @@ DateTimeMs pitTimeOnRaceDay(Ms tod, DateTimeMs startTime)
 
 RunBackup::RunBackup(const QString &folder)
     : m_folder(folder.endsWith(u'/') ? folder : folder + u'/')
+    , m_countFile(m_folder + ReadCountFile::fileName())
 {
 }
 
@@ -56,10 +59,16 @@ QString RunBackup::filePath() const
 bool RunBackup::open(QString *error)
 {
     QDir().mkpath(m_folder);
-    return m_db.open(filePath(), StoreDatabase::Durability::WalFull, error)
-        && m_db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (Rampa INTEGER PRIMARY KEY, Pocet INTEGER NOT NULL)")
-                         .arg(QLatin1String(kCountTable)),
-            {}, error);
+    if (!m_db.open(filePath(), StoreDatabase::Durability::WalFull, error)
+        || !m_db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (Rampa INTEGER PRIMARY KEY, Pocet INTEGER NOT NULL)")
+                          .arg(QLatin1String(kCountTable)),
+            {}, error))
+        return false;
+    m_counts = storedCounts();
+    if (m_countFile.open(error))
+        return true;
+    m_db.close();
+    return false;
 }
 
 void RunBackup::close()
@@ -69,6 +78,9 @@ void RunBackup::close()
     m_countWrite = QSqlQuery();
     m_batchDepth = 0;
     m_batchTransaction = false;
+    m_countFilePending = false;
+    m_openRace.clear();
+    m_countFile.close();
     m_db.close();
 }
 
@@ -94,6 +106,31 @@ bool RunBackup::endBatchTransaction(QString *error)
     return false;
 }
 
+bool RunBackup::writeCountRows(int ramp, QString *error)
+{
+    if (m_countWrite.lastQuery().isEmpty()) {
+        m_countWrite = QSqlQuery(m_db.database());
+        if (!m_countWrite.prepare(
+                QStringLiteral("INSERT OR REPLACE INTO %1 (Rampa, Pocet) VALUES (?, ?)").arg(QLatin1String(kCountTable)))) {
+            setError(error, m_countWrite.lastError().text());
+            m_countWrite = QSqlQuery();
+            return false;
+        }
+    }
+    const std::pair<int, qint64> rows[] = { { ramp, m_counts.counts[ramp - 1] },
+        { kSequenceRow, qint64(m_counts.sequence) } };
+    for (const auto &[row, value] : rows) {
+        m_countWrite.bindValue(0, row);
+        m_countWrite.bindValue(1, value);
+        if (!m_countWrite.exec()) {
+            setError(error, m_countWrite.lastError().text());
+            m_countWrite = QSqlQuery();
+            return false;
+        }
+    }
+    return true;
+}
+
 bool RunBackup::commitBatch(int ramp, int replyCount, QString *error)
 {
     if (m_batchDepth == 0)
@@ -101,48 +138,52 @@ bool RunBackup::commitBatch(int ramp, int replyCount, QString *error)
     --m_batchDepth;
     bool ok = true;
     if (ramp >= 1 && ramp <= 4 && m_db.isOpen()) {
-        if (m_countWrite.lastQuery().isEmpty()) {
-            m_countWrite = QSqlQuery(m_db.database());
-            if (!m_countWrite.prepare(QStringLiteral("INSERT OR REPLACE INTO %1 (Rampa, Pocet) VALUES (?, ?)")
-                                          .arg(QLatin1String(kCountTable)))) {
-                setError(error, m_countWrite.lastError().text());
-                m_countWrite = QSqlQuery();
-                ok = false;
-            }
-        }
-        if (ok) {
-            // Without rows of its own the count needs no disk sync (see beginBatch).
-            const bool alone = !m_batchTransaction;
-            if (alone)
-                m_db.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-            m_countWrite.bindValue(0, ramp);
-            m_countWrite.bindValue(1, replyCount);
-            if (!m_countWrite.exec()) {
-                setError(error, m_countWrite.lastError().text());
-                m_countWrite = QSqlQuery();
-                ok = false;
-            }
-            if (alone)
-                m_db.exec(QStringLiteral("PRAGMA synchronous=FULL"));
-        }
+        m_counts.counts[ramp - 1] = replyCount & 0xFF;
+        ++m_counts.sequence;
+        // With passes the count is committed with them; the file follows after the commit, so
+        // a kill in between leaves the database with the higher sequence number.
+        if (m_batchTransaction)
+            ok = writeCountRows(ramp, error);
+        m_countFilePending = true;
     }
     if (m_batchDepth > 0)
         return ok;
-    return endBatchTransaction(error) && ok;
+    const bool committedRows = m_batchTransaction;
+    ok = endBatchTransaction(error) && ok;
+    if (m_countFilePending) {
+        m_countFilePending = false;
+        // The file must say what the link sends next even when the rows failed.
+        const bool sync = !committedRows && !m_openRace.isEmpty();
+        QString fileError;
+        if (!m_countFile.write(m_counts, sync, &fileError)) {
+            if (ok)
+                setError(error, fileError);
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+ReadCountFile::Record RunBackup::storedCounts()
+{
+    ReadCountFile::Record inDatabase;
+    QSqlQuery q(m_db.database());
+    if (m_db.exec(QStringLiteral("SELECT Rampa, Pocet FROM %1").arg(QLatin1String(kCountTable)), {}, nullptr, &q)) {
+        while (q.next()) {
+            const int ramp = q.value(0).toInt();
+            if (ramp == kSequenceRow)
+                inDatabase.sequence = q.value(1).toULongLong();
+            else if (ramp >= 1 && ramp <= 4)
+                inDatabase.counts[ramp - 1] = q.value(1).toInt() & 0xFF;
+        }
+    }
+    const std::optional<ReadCountFile::Record> inFile = ReadCountFile::read(m_folder + ReadCountFile::fileName());
+    return inFile && inFile->sequence > inDatabase.sequence ? *inFile : inDatabase;
 }
 
 std::array<int, 4> RunBackup::replyCounts()
 {
-    std::array<int, 4> counts {};
-    QSqlQuery q(m_db.database());
-    if (!m_db.exec(QStringLiteral("SELECT Rampa, Pocet FROM %1").arg(QLatin1String(kCountTable)), {}, nullptr, &q))
-        return counts;
-    while (q.next()) {
-        const int ramp = q.value(0).toInt();
-        if (ramp >= 1 && ramp <= 4)
-            counts[ramp - 1] = q.value(1).toInt() & 0xFF;
-    }
-    return counts;
+    return storedCounts().counts;
 }
 
 bool RunBackup::checkRace(const QString &raceId, QString *error) const
@@ -197,11 +238,12 @@ bool RunBackup::InitRunBackup(const BackupIndexRow &race, QString *error)
             error)
         && emptyOrCreate(TableNames::PassBackupTableName(race.raceId), TableLayouts::passBackup(), error)
         && emptyOrCreate(TableNames::PitBackupTableName(race.raceId), TableLayouts::pitBackup(), error);
-    if (!ok) {
+    if (!ok || !m_db.commit(error)) {
         m_db.rollback();
         return false;
     }
-    return m_db.commit(error);
+    m_openRace = race.raceId;
+    return true;
 }
 
 bool RunBackup::InitRunBackup(const RaceState &race, QString *error)
@@ -315,6 +357,8 @@ bool RunBackup::CloseRunBackup(const QString &raceId, QString *error)
         return false;
     // The race is stored: its close must not wait for the rest of a reply.
     endBatchTransaction(nullptr);
+    if (m_openRace == raceId)
+        m_openRace.clear();
     const QString yes = SqlValues::yesNo(true);
     QString firstError;
     bool ok = m_db.exec(QStringLiteral("UPDATE ") + aktivni() + QStringLiteral(" SET Uzavreno = ? WHERE Cislo = ?"),
@@ -527,6 +571,7 @@ RestoredRace RunBackup::RestoreRunningRace(const QString &raceId)
         }
         restored.driverNames.append(QString());
         restored.driverNames += DriverName::namesFromText(restored.header.driverNames);
+        m_openRace = raceId;
     }
     return restored;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/readcountfile.h"
 #include "store/storedatabase.h"
 #include "store/storerecords.h"
 
@@ -60,18 +61,20 @@ public:
     // The writes of one received reply. Between beginBatch() and commitBatch() the writes go
     // into one transaction, begun by the first of them; commitBatch() writes the read count of
     // the ramp that sent the reply into it and commits with one disk sync. A reply that wrote
-    // nothing stores its count without a sync: it survives a kill of the program, and a count
-    // lost with the power only makes the ramp repeat a batch whose passes are all in the
-    // backup. Batches nest (a message box of the race's end runs the event loop, and the next
-    // reply may come): only the outermost commits. A call that needs a transaction of its own
-    // (a race start, the purge) first commits what the batch wrote; the rest of the batch's
-    // writes are committed one by one.
+    // nothing keeps its count in the read count file (rampy.dat) only: written at once, it
+    // survives a kill of the program. While a race is open that write is also synced, one sync
+    // per reply: a count lost with the power would make the next read release a batch that
+    // the ramp handed out but the backup never got. Batches nest (a message box of the race's
+    // end runs the event loop, and the next reply may come): only the outermost commits. A
+    // call that needs a transaction of its own (a race start, the purge) first commits what
+    // the batch wrote; the rest of the batch's writes are committed one by one.
     void beginBatch();
     // ramp: 1..4 and the read count to keep, or 0 to keep none. False with the reason when
     // the batch's rows could not be committed.
     bool commitBatch(int ramp, int replyCount, QString *error = nullptr);
     bool inBatch() const { return m_batchDepth > 0; }
-    // The read counts kept for ramps 1..4 (0 for a ramp never counted).
+    // The read counts kept for ramps 1..4 (0 for a ramp never counted): the newer of the
+    // database's and the read count file's.
     std::array<int, 4> replyCounts();
 
     // True when the race's index row is still open and its planned end is after now: exactly one row.
@@ -97,6 +100,8 @@ private:
     bool emptyOrCreate(const QString &table, const QList<TableLayouts::Field> &layout, QString *error);
     bool checkRace(const QString &raceId, QString *error) const;
     static BackupIndexRow readIndexRow(const QSqlQuery &q);
+    ReadCountFile::Record storedCounts();
+    bool writeCountRows(int ramp, QString *error);
 
     QString m_folder;
     StoreDatabase m_db;
@@ -107,4 +112,10 @@ private:
     bool m_batchTransaction = false;
     // The read count write of the batches, prepared once.
     QSqlQuery m_countWrite;
+    ReadCountFile m_countFile;
+    ReadCountFile::Record m_counts;
+    // A count of this batch is in its transaction and goes to the file after the commit.
+    bool m_countFilePending = false;
+    // The race whose backup is open: while there is one, counts alone are synced.
+    QString m_openRace;
 };

@@ -1,5 +1,7 @@
 #include "store/zipbackup.h"
 
+#include "common/atomicfile.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -10,7 +12,6 @@
 #include <quazip/quazipnewinfo.h>
 
 #ifdef Q_OS_WIN
-#include <io.h>
 #include <windows.h>
 #else
 #include <fcntl.h>
@@ -26,17 +27,7 @@ namespace {
 bool syncFile(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-#ifdef Q_OS_WIN
-    return _commit(file.handle()) == 0;
-#else
-    int rc = 0;
-    do {
-        rc = ::fsync(file.handle());
-    } while (rc != 0 && errno == EINTR);
-    return rc == 0;
-#endif
+    return file.open(QIODevice::ReadOnly) && AtomicFile::syncToDisk(file.handle());
 }
 
 // Puts `from` in the place of `to` in one step: `to` is either the old file or the new one.

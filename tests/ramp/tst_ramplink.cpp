@@ -125,15 +125,19 @@ private Q_SLOTS:
     void rampStatus();
     void zeroTimeEndsTheFrame();
     void statusBarOnlyWhenItChanges();
+    void statusKeyTellsEveryPanelChange();
     void passFromAnUnsetRampClock_data();
     void passFromAnUnsetRampClock();
     void relayInputs_data();
     void relayInputs();
     void passesLogFilter_data();
     void passesLogFilter();
+    void serviceLogEmptiesPastItsLimit();
     void replyAddressIsTheDevice();
     void handlerExceptionIsLogged();
     void onlyRampOneActive();
+    void inactiveSlotsShareOneWait_data();
+    void inactiveSlotsShareOneWait();
     void relayPolledOncePerCommand();
     void replyShortensTheWait();
     void registerAlternatesWithReplies();
@@ -216,10 +220,10 @@ void RampLinkTest::rampStatus()
     rig.hw.Rampa[0].ProStart = true;
     rig.receive(ReplyFrames::rampReply(1, rampReply(0, quint8(status))));
     const RampStatus &st = rig.link->rampStatus(1);
-    QCOMPARE(st.firmware, QStringLiteral("FW:  2.07"));
-    QCOMPARE(st.clock, QStringLiteral("14.11.2023 22:13:20.005"));
-    QCOMPARE(st.voltage, QStringLiteral("Ucc=12,4 V"));
-    QCOMPARE(st.roles, QStringLiteral("Pro: ( Start Časy )"));
+    QCOMPARE(st.firmware(), QStringLiteral("FW:  2.07"));
+    QCOMPARE(st.clock(), QStringLiteral("14.11.2023 22:13:20.005"));
+    QCOMPARE(st.voltage(), QStringLiteral("Ucc=12,4 V"));
+    QCOMPARE(rig.link->rolesText(1), QStringLiteral("Pro: ( Start Časy )"));
     QStringList shown;
     for (int bit = 0; bit < 4; ++bit) {
         if (st.flags[bit])
@@ -263,6 +267,33 @@ void RampLinkTest::statusBarOnlyWhenItChanges()
     QCOMPARE(statusBar.size(), 2);
     rig.receive(ReplyFrames::rampReply(1, rampReply(0, 0x02)));
     QCOMPARE(statusBar.size(), 2);
+}
+
+void RampLinkTest::statusKeyTellsEveryPanelChange()
+{
+    // The link redraws the panels only when the key changes: two states with one key must
+    // have the same panels. Every combination of the inputs is tried.
+    QHash<quint32, std::array<LinkStatusPanels::Panel, LinkStatusPanels::kCount>> seen;
+    for (quint32 bits = 0; bits < (1u << 15); ++bits) {
+        HardwareConfig hw;
+        std::array<RampStatus, 4> ramps;
+        RelayStatus relay;
+        const bool portOpen = bits & 1;
+        relay.connected = bits & 2;
+        hw.Rele.Aktivni = bits & 4;
+        for (int i = 0; i < 4; ++i) {
+            ramps[i].connected = bits & (8u << (3 * i));
+            ramps[i].IntErr = bits & (16u << (3 * i));
+            hw.Rampa[i].Aktivni = bits & (32u << (3 * i));
+        }
+        const auto panels = LinkStatusPanels::compute(portOpen, hw, ramps, relay);
+        const quint32 key = LinkStatusPanels::stateKey(portOpen, hw, ramps, relay);
+        const auto it = seen.constFind(key);
+        if (it != seen.constEnd())
+            QVERIFY2(*it == panels, qPrintable(QString::number(bits)));
+        else
+            seen.insert(key, panels);
+    }
 }
 
 void RampLinkTest::passFromAnUnsetRampClock_data()
@@ -328,7 +359,7 @@ void RampLinkTest::relayInputs()
         QCOMPARE(p.IN4, bool(inputs & 8));
     }
     QCOMPARE(rig.link->passesLog().lines(), QStringList { logLine });
-    QCOMPARE(rig.link->relayStatus().firmware, QStringLiteral("FW:  3.01"));
+    QCOMPARE(rig.link->relayStatus().firmware(), QStringLiteral("FW:  3.01"));
     QVERIFY(rig.link->relayStatus().connected);
     // The same input reported again is handed over again.
     rig.receive(ReplyFrames::relayReply(5, { quint8(inputs), 3, 1 }));
@@ -359,6 +390,21 @@ void RampLinkTest::passesLogFilter()
     rig.receive(ReplyFrames::relayReply(5, { 1, 1, 0 }));
     QCOMPARE(rig.link->passesLog().lines(), lines);
     QCOMPARE(rig.events.size(), 2);
+}
+
+void RampLinkTest::serviceLogEmptiesPastItsLimit()
+{
+    // Whether or not the service panel is shown, a log never holds more than its limit.
+    Rig rig;
+    ServiceLog &log = rig.link->passesLog();
+    log.setEnabled(true);
+    // A reply writes two lines: the pass count and the pass.
+    for (int i = 0; i < ServiceLog::kMaxLines - 2; ++i)
+        log.add(QString::number(i));
+    rig.receive(ReplyFrames::rampReply(1, rampReply(1)));
+    QCOMPARE(log.lines().size(), qsizetype(ServiceLog::kMaxLines));
+    rig.receive(ReplyFrames::rampReply(1, rampReply(1)));
+    QVERIFY(log.lines().size() < 2);
 }
 
 void RampLinkTest::replyAddressIsTheDevice()
@@ -404,6 +450,43 @@ void RampLinkTest::onlyRampOneActive()
         QCOMPARE(w.bytes, RampFrames::rampRead(1, 0));
     QCOMPARE(rig.adapter->writes[0].at - start, qint64(50));
     QCOMPARE(rig.adapter->writes[1].at - rig.adapter->writes[0].at, qint64(500 + 4 * 50));
+}
+
+void RampLinkTest::inactiveSlotsShareOneWait_data()
+{
+    QTest::addColumn<bool>("rampActive");
+    QTest::addColumn<int>("firstWrite");
+    QTest::addColumn<int>("emptyWait");
+    // Slot 0 reads ramp 1 and waits Max_RX_interval; slots 1..4 are one wait of 4 × TX_interval.
+    QTest::newRow("ramp 1 only") << true << 50 << 4 * 50;
+    // Nothing to poll: one wait per cycle of 20 slots.
+    QTest::newRow("nothing active") << false << -1 << 20 * 50;
+}
+
+void RampLinkTest::inactiveSlotsShareOneWait()
+{
+    QFETCH(bool, rampActive);
+    QFETCH(int, firstWrite);
+    QFETCH(int, emptyWait);
+    Rig rig;
+    rig.hw.Rampa[0].Aktivni = rampActive;
+    rig.openPort();
+    const qint64 start = rig.clock.monotonicMs();
+    rig.run(rampActive ? 50 + 500 : 50);
+    QCOMPARE(rig.link->timerTx().interval(), emptyWait);
+    QCOMPARE(rig.link->timerTx().dueAt(), rig.clock.monotonicMs() + emptyWait);
+    rig.run(emptyWait);
+    if (rampActive) {
+        // The next cycle starts on time with ramp 1, register unchanged (no reply).
+        QCOMPARE(rig.adapter->writes.size(), 2);
+        QCOMPARE(rig.adapter->writes[0].at - start, qint64(firstWrite));
+        QCOMPARE(rig.adapter->writes[1].at - rig.adapter->writes[0].at, qint64(500 + emptyWait));
+        QCOMPARE(rig.adapter->writes[1].bytes, RampFrames::rampRead(1, 0));
+    } else {
+        QVERIFY(rig.adapter->writes.isEmpty());
+    }
+    // Ramp 1 was read in slots 0 and 5; with nothing active each wait ends in slot 0 again.
+    QCOMPARE(rig.link->slotCounter(), rampActive ? 6 : 1);
 }
 
 void RampLinkTest::relayPolledOncePerCommand()
@@ -705,7 +788,7 @@ void RampLinkTest::linkTimeoutAndRecovery()
     rig.run(1);
     const RampStatus &st = rig.link->rampStatus(1);
     QVERIFY(!st.connected);
-    QVERIFY(st.firmware.isEmpty() && st.clock.isEmpty() && st.voltage.isEmpty() && !st.IntErr);
+    QVERIFY(st.firmware().isEmpty() && st.clock().isEmpty() && st.voltage().isEmpty() && !st.IntErr);
     QCOMPARE(
         rig.link->statusPanels()[2], (LinkStatusPanels::Panel { "Rampa1 Err", 79, LinkStatusPanels::errorColor() }));
     // It keeps firing until a reply comes; the reply restores the panel.

@@ -81,6 +81,8 @@ private Q_SLOTS:
     void purge();
     void killedWriterLosesNoHandledPass();
     void batchCommitsItsPassesWithTheReadCount();
+    void readCountsComeFromTheNewerStore_data();
+    void readCountsComeFromTheNewerStore();
     void killedBatchWriterKeepsCountAndPassesTogether();
     void servicesAtStartAndEnd();
 };
@@ -434,7 +436,9 @@ void RunBackupTest::purge()
     QFETCH(int, days);
     QFETCH(QStringList, kept);
     StoreFixture f;
-    for (const QString &id : { "0612150900", "0612160900", "0703140900", "0703150900" }) {
+    const QStringList races { QStringLiteral("0612150900"), QStringLiteral("0612160900"), QStringLiteral("0703140900"),
+        QStringLiteral("0703150900") };
+    for (const QString &id : races) {
         const DateTimeMs start
             = lapora::fromQDateTime(QDateTime::fromString(QString(id), QStringLiteral("yyMMddHHmm")).addYears(100));
         QVERIFY(f.backup->InitRunBackup(header(start, id)));
@@ -522,6 +526,62 @@ void RunBackupTest::batchCommitsItsPassesWithTheReadCount()
     f.backup->close();
     QVERIFY(f.backup->open());
     QCOMPARE(f.backup->replyCounts(), (std::array<int, 4> { 1, 5, 0, 0 }));
+}
+
+void RunBackupTest::readCountsComeFromTheNewerStore_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("ramp2");
+    QTest::newRow("file written last") << "intact" << 3;
+    // A kill after the commit of the passes and before the file was written.
+    QTest::newRow("file older than the commit") << "older" << 0;
+    QTest::newRow("file damaged") << "damaged" << 0;
+    QTest::newRow("file missing") << "missing" << 0;
+}
+
+void RunBackupTest::readCountsComeFromTheNewerStore()
+{
+    QFETCH(QString, file);
+    QFETCH(int, ramp2);
+    StoreFixture f;
+    const DateTimeMs start = f.clock.now();
+    QVERIFY(f.backup->InitRunBackup(header(start)));
+    const QString path = f.backup->folder() + ReadCountFile::fileName();
+    auto emptyReply = [&f](int ramp, int count) {
+        f.backup->beginBatch();
+        QVERIFY(f.backup->commitBatch(ramp, count));
+    };
+
+    emptyReply(1, 6);
+    QFile countFile(path);
+    QVERIFY(countFile.open(QIODevice::ReadOnly));
+    const QByteArray before = countFile.readAll();
+    countFile.close();
+    f.backup->beginBatch();
+    QVERIFY(f.backup->BackupPass(kRace, pass(1, 0, 1000, start + 1000)));
+    QVERIFY(f.backup->commitBatch(1, 7));
+    emptyReply(2, 3);
+    f.backup->close();
+
+    if (file == QLatin1String("older") || file == QLatin1String("damaged")) {
+        QByteArray bytes = before;
+        if (file == QLatin1String("damaged"))
+            bytes[12] = char(bytes[12] ^ 0x01);
+        QVERIFY(countFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        countFile.write(bytes);
+        countFile.close();
+    } else if (file == QLatin1String("missing")) {
+        QVERIFY(QFile::remove(path));
+    }
+
+    QVERIFY(f.backup->open());
+    QCOMPARE(f.backup->replyCounts(), (std::array<int, 4> { 7, ramp2, 0, 0 }));
+    // The numbering goes on from the newer store: a later reply without passes wins over
+    // the database's count.
+    emptyReply(3, 1);
+    f.backup->close();
+    QVERIFY(f.backup->open());
+    QCOMPARE(f.backup->replyCounts(), (std::array<int, 4> { 7, ramp2, 1, 0 }));
 }
 
 void RunBackupTest::killedBatchWriterKeepsCountAndPassesTogether()

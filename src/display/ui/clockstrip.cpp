@@ -107,9 +107,10 @@ QWidget *ClockStrip::createStatusLine()
     m_rxClock2->setMinimumWidth(110);
     m_rxClock2->setStyleSheet(QStringLiteral("background: black; color: yellow; font-weight: bold; font-size: 16px;"));
     layout->addWidget(m_rxClock2);
-    auto *clockTimer = new QTimer(this);
-    connect(clockTimer, &QTimer::timeout, this, &ClockStrip::updateClock);
-    clockTimer->start(500);
+    m_clockTimer = new QTimer(this);
+    m_clockTimer->setSingleShot(true);
+    m_clockTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_clockTimer, &QTimer::timeout, this, &ClockStrip::updateClock);
     updateClock();
     return line;
 }
@@ -255,6 +256,8 @@ void ClockStrip::updateClock()
     m_rxClock2->setText(TimeText::longTime(timeOfDay(now)));
     const QDate today = toQDate(now);
     m_rxClock2->setToolTip(TimeText::weekdayName(today) + u' ' + TimeText::shortDate(today));
+    // Once a second, just after the second turns.
+    m_clockTimer->start(int(1000 - now % 1000) + 5);
 }
 
 void ClockStrip::showDisplay(const RaceDisplay &d, int ignoredPasses)

@@ -16,6 +16,8 @@ struct TrackSettings;
 // clocks, the track panel (placed by the window), the external monitor buttons, START / STOP /
 // "Stop bez tisku", the autostart count-down, the minimum lap time and the lap display and PIT
 // panel choices. It paints what it is given and reports the operator's clicks.
+class QTimer;
+
 class ClockStrip : public QWidget
 {
     Q_OBJECT
@@ -29,7 +31,7 @@ public:
     void showTrack(const TrackSettings &track, int ignoredPasses);
     // Checks the PIT panel choice (0 OFF, 1 full, 2 current only).
     void showPitMode(int mode);
-    // The wall clock (RxClock2), twice a second.
+    // The wall clock (RxClock2), at every turn of the second.
     void updateClock();
 
     // The group "Externi Monitory".
@@ -61,6 +63,7 @@ private:
 
     QLabel *m_panel1 = nullptr;
     QLabel *m_rxClock2 = nullptr;
+    QTimer *m_clockTimer = nullptr;
     std::array<QLabel *, 4> m_clocks {}; // DisplEdit1..4
     QPushButton *m_startButton = nullptr;
     QPushButton *m_stopButton = nullptr;

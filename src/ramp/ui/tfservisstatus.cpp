@@ -46,9 +46,22 @@ TFServisStatus::TFServisStatus(RampLink &link, const QString &iniPath, QWidget *
     if (m_settings.ch_servis_status_stay_on_top)
         setWindowFlag(Qt::WindowStaysOnTopHint, true);
     m_refresh = new QTimer(this);
+    m_refresh->setInterval(kRefreshMs);
     connect(m_refresh, &QTimer::timeout, this, &TFServisStatus::refresh);
-    m_refresh->start(kRefreshMs);
     refresh();
+}
+
+void TFServisStatus::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    refresh();
+    m_refresh->start();
+}
+
+void TFServisStatus::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_refresh->stop();
 }
 
 void TFServisStatus::createWidgets()
@@ -323,10 +336,10 @@ void TFServisStatus::refresh()
         g.notConnected->setVisible(!st.connected);
         for (QLabel *l : { g.firmware, g.voltage, g.clock, g.roles })
             l->setVisible(st.connected);
-        g.firmware->setText(st.firmware);
-        g.voltage->setText(st.voltage);
-        g.clock->setText(st.clock);
-        g.roles->setText(QStringLiteral("For: ") + st.roles);
+        g.firmware->setText(st.firmware());
+        g.voltage->setText(st.voltage());
+        g.clock->setText(st.clock());
+        g.roles->setText(st.replied ? QStringLiteral("For: ") + m_link.rolesText(i + 1) : QString());
         for (int bit = 0; bit < 4; ++bit)
             g.flags[bit]->setVisible(st.connected && st.flags[bit]);
     }
@@ -334,18 +347,13 @@ void TFServisStatus::refresh()
     m_relayBox->setVisible(hw.Rele.Aktivni);
     m_relayNotConnected->setVisible(!relay.connected);
     m_relayFirmware->setVisible(relay.connected);
-    m_relayFirmware->setText(relay.firmware);
+    m_relayFirmware->setText(relay.firmware());
     for (int i = 0; i < 4; ++i)
         m_relayInputs[i]->setVisible(relay.connected && relay.inputs[i]);
 
     LinkTimer *timers[] = { &m_link.timerRx(), &m_link.timerTx(), &m_link.timerOpen() };
     for (int i = 0; i < 3; ++i)
         m_timerStates[i]->setText(timers[i]->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"));
-
-    const bool trimmed1 = m_link.passesLog().trim();
-    const bool trimmed2 = m_link.errorLog().trim();
-    if (trimmed1 || trimmed2)
-        showLogs();
 }
 
 void TFServisStatus::showLogs()
