@@ -174,6 +174,7 @@ void LaporaApp::createDataModule()
     m_services->setTop10(m_top10.get());
     // A race that could not be stored waits in a recovery file in the data root.
     m_services->setRecoveryFolder(Paths::root());
+    m_services->setBackup(&m_store->backup());
     m_engine->setUnsavedRaces(UnsavedRace::offerStoring(m_store->archive(), Paths::root()));
     createPrinting();
 }

@@ -219,7 +219,11 @@ void RaceEngine::StartRace()
     m_alarmArmed = true;
     m_alarmTimer.start();
 
+    // The id names the start's minute. A second start within that minute would get the first
+    // race's id, and storing it would replace that race: it takes the next free minute's id.
     r.RaceId = raceIdOf(r.StartTime);
+    for (int minute = 1; minute < 60 && m_services.raceIdTaken(r.RaceId); ++minute)
+        r.RaceId = raceIdOf(r.StartTime + minute * kMsPerMinute);
     r.RaceNumber = m_services.nextRaceNumber(r.RaceDate);
 
     m_data.clearForStart();

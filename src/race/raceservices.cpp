@@ -5,6 +5,11 @@ int RaceServices::nextRaceNumber(lapora::DateTimeMs)
     return 1;
 }
 
+bool RaceServices::raceIdTaken(const QString &)
+{
+    return false;
+}
+
 bool RaceServices::writeLastRun(const QString &)
 {
     return true;

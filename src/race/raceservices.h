@@ -19,6 +19,8 @@ public:
 
     // The race number the next race of the day gets.
     virtual int nextRaceNumber(lapora::DateTimeMs day);
+    // True when a stored race, a running-race backup or a recovery file already has this id.
+    virtual bool raceIdTaken(const QString &raceId);
     virtual bool writeLastRun(const QString &raceId);
 
     virtual void loadTop10(const QString &trackName);

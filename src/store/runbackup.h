@@ -39,7 +39,8 @@ public:
     bool CreatePitBackupTable(const QString &raceId, QString *error = nullptr);
 
     // START: the index row of the race (open, no names) and its pass and PIT tables, empty. A
-    // race id that repeats (two starts within one minute) reuses and empties the earlier backup.
+    // race id that repeats reuses and empties the earlier backup (the race engine gives a second
+    // start within one minute the next free minute's id).
     bool InitRunBackup(const BackupIndexRow &race, QString *error = nullptr);
     bool InitRunBackup(const RaceState &race, QString *error = nullptr);
     // Stores DriverName[1..99], each followed by a comma, in the index row.

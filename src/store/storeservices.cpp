@@ -4,10 +4,12 @@
 #include "race/pitlog.h"
 #include "race/racestate.h"
 #include "store/racearchive.h"
+#include "store/runbackup.h"
 #include "store/tablenames.h"
 #include "store/unsavedrace.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLoggingCategory>
 
 namespace {
@@ -25,6 +27,14 @@ int StoreServices::nextRaceNumber(lapora::DateTimeMs day)
     bool ok = false;
     const int number = m_archive.NextRaceNumber(TableNames::MonthTableName(day), day, &ok, &m_lastError);
     return ok ? number : 1;
+}
+
+bool StoreServices::raceIdTaken(const QString &raceId)
+{
+    BackupIndexRow row;
+    return m_archive.RaceExists(raceId, TableNames::MonthTableOfRace(raceId))
+        || (!m_recoveryFolder.isEmpty() && QFile::exists(QDir(m_recoveryFolder).filePath(UnsavedRace::fileName(raceId))))
+        || (m_backup && m_backup->indexRow(raceId, &row));
 }
 
 bool StoreServices::saveRace(const RaceState &race, const RaceData &data)

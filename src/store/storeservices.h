@@ -5,6 +5,7 @@
 
 class PitLog;
 class RaceArchive;
+class RunBackup;
 class SaveRaceObserver;
 struct TrackSettings;
 
@@ -28,12 +29,15 @@ public:
     // The day's next number from the month table of that day; 1 when the table is missing or
     // cannot be read (no race of that month could be stored there).
     int nextRaceNumber(lapora::DateTimeMs day) override;
+    bool raceIdTaken(const QString &raceId) override;
     // Stores the race in the month table current now (the month in which the race ends). When
     // that fails, the race goes to a recovery file in the recovery folder (see UnsavedRace),
     // whatever the running-race backup setting, to be stored at the next start.
     bool saveRace(const RaceState &race, const RaceData &data) override;
     QString saveFailure() const override { return m_saveFailure; }
     void setRecoveryFolder(const QString &folder) { m_recoveryFolder = folder; }
+    // The running-race backup whose race ids count as taken.
+    void setBackup(RunBackup *backup) { m_backup = backup; }
 
     // The message of the last failed operation, for the application's error display.
     QString lastError() const { return m_lastError; }
@@ -42,6 +46,7 @@ private:
     RaceArchive &m_archive;
     const TrackSettings &m_track;
     const PitLog *m_pitLog = nullptr;
+    RunBackup *m_backup = nullptr;
     QString m_version;
     SaveRaceObserver *m_observer = nullptr;
     QString m_lastError;

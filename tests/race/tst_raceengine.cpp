@@ -31,6 +31,7 @@ private Q_SLOTS:
     void recordDetection_data();
     void recordDetection();
     void failedSaveKeepsTheBackup();
+    void startsInOneMinuteGetTheirOwnIds();
     void driverNamesAtStart_data();
     void driverNamesAtStart();
     void systemTimeChangeWarning_data();
@@ -538,6 +539,30 @@ void RaceEngineTest::failedSaveKeepsTheBackup()
     f.engine->stopButton();
     QVERIFY(!f.engine->state().RaceRunning);
     QVERIFY(f.services.calls.filter("closeBackup").isEmpty());
+}
+
+void RaceEngineTest::startsInOneMinuteGetTheirOwnIds()
+{
+    // A false start stopped at once and started again: storing the second race under the
+    // first one's id would replace the first.
+    RaceFixture f;
+    f.track.ch_run_backup = true;
+    const QDateTime start = lapora::toQDateTime(f.clock.now());
+    QStringList ids;
+    for (int race = 0; race < 3; ++race) {
+        f.engine->startButton();
+        ids.append(f.engine->state().RaceId);
+        f.addLap(1, 0, 1000);
+        f.engine->stopButton();
+        QVERIFY(!f.engine->state().RaceRunning);
+        f.clock.advance(5000);
+    }
+    QCOMPARE(ids,
+        QStringList({ start.toString(QStringLiteral("yyMMddHHmm")),
+            start.addSecs(60).toString(QStringLiteral("yyMMddHHmm")),
+            start.addSecs(120).toString(QStringLiteral("yyMMddHHmm")) }));
+    QCOMPARE(f.services.calls.filter(QStringLiteral("saveRace")),
+        QStringList({ "saveRace " + ids[0], "saveRace " + ids[1], "saveRace " + ids[2] }));
 }
 
 void RaceEngineTest::driverNamesAtStart_data()

@@ -9,8 +9,10 @@
 #include "store/sqlvalues.h"
 #include "store/storeservices.h"
 #include "store/tablenames.h"
+#include "store/unsavedrace.h"
 #include "support/scriptedprompt.h"
 
+#include <QDir>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -79,6 +81,7 @@ private Q_SLOTS:
     void namesRoundTrip_data();
     void namesRoundTrip();
     void nextRaceNumber();
+    void raceIdTaken();
     void raceEndingInTheNextMonth();
     void lookups();
     void testDatabase();
@@ -354,6 +357,38 @@ void RaceArchiveTest::nextRaceNumber()
     QCOMPARE(services.nextRaceNumber(StoreFixture::at(2007, 3, 17, 8, 0)), 1);
     // A month without a table yet: the first race.
     QCOMPARE(services.nextRaceNumber(StoreFixture::at(2007, 6, 1, 8, 0)), 1);
+}
+
+void RaceArchiveTest::raceIdTaken()
+{
+    // Stored, backed up or waiting in a recovery file: each holds its id.
+    StoreFixture f;
+    const TrackSettings track;
+    StoreServices services(*f.archive, track);
+    services.setBackup(f.backup.get());
+    services.setRecoveryFolder(f.dir.path());
+    RaceData data;
+    StoreFixture::drive(data, 1, 2);
+
+    const RaceState stored = StoreFixture::race(StoreFixture::at(2007, 3, 15, 9, 0));
+    QVERIFY(!services.raceIdTaken(stored.RaceId));
+    QVERIFY(services.saveRace(stored, data));
+    QVERIFY(services.raceIdTaken(stored.RaceId));
+
+    const RaceState backedUp = StoreFixture::race(StoreFixture::at(2007, 3, 15, 9, 30));
+    QVERIFY(!services.raceIdTaken(backedUp.RaceId));
+    QVERIFY(f.backup->InitRunBackup(backedUp));
+    QVERIFY(services.raceIdTaken(backedUp.RaceId));
+
+    const RaceState kept = StoreFixture::race(StoreFixture::at(2007, 3, 15, 10, 0));
+    UnsavedRace unsaved;
+    unsaved.monthTable = QStringLiteral("data0703");
+    unsaved.race = kept;
+    unsaved.data = data;
+    QVERIFY(unsaved.write(QDir(f.dir.path()).filePath(UnsavedRace::fileName(kept.RaceId))));
+    QVERIFY(services.raceIdTaken(kept.RaceId));
+
+    QVERIFY(!services.raceIdTaken(StoreFixture::race(StoreFixture::at(2007, 3, 15, 10, 1)).RaceId));
 }
 
 void RaceArchiveTest::raceEndingInTheNextMonth()

@@ -49,10 +49,13 @@ void RecordingServices::setStoring(bool storing)
     calls.append(storing ? QStringLiteral("storing on") : QStringLiteral("storing off"));
 }
 
-bool RecordingServices::initBackup(const RaceState &)
+bool RecordingServices::initBackup(const RaceState &race)
 {
     calls.append(QStringLiteral("initBackup"));
-    return !failBackupInit;
+    if (failBackupInit)
+        return false;
+    takenIds.insert(race.RaceId);
+    return true;
 }
 
 bool RecordingServices::backupDriverNames(const RaceState &, const RaceData &)
@@ -81,6 +84,7 @@ bool RecordingServices::saveRace(const RaceState &race, const RaceData &)
     calls.append(QStringLiteral("saveRace ") + race.RaceId);
     if (failSave)
         return false;
+    takenIds.insert(race.RaceId);
     storedPerDay[dayNumber(race.RaceDate)] += 1;
     return true;
 }

@@ -28,6 +28,7 @@ class RecordingServices : public RaceServices, public RaceBackup, public TrackSi
 {
 public:
     int nextRaceNumber(lapora::DateTimeMs day) override;
+    bool raceIdTaken(const QString &raceId) override { return takenIds.contains(raceId); }
     bool writeLastRun(const QString &raceId) override;
     bool initBackup(const RaceState &race) override;
     bool backupDriverNames(const RaceState &race, const RaceData &data) override;
@@ -62,6 +63,8 @@ public:
     bool failBackupPass = false;
     bool failBackupCorrection = false;
     QHash<qint64, int> storedPerDay;
+    // The ids of the races with a backup or stored.
+    QSet<QString> takenIds;
     bool failLastRun = false;
     bool failBackupInit = false;
     bool failBackupNames = false;
