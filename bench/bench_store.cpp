@@ -151,8 +151,24 @@ void backupReplies(const QString &root, int replies)
     std::printf("Reply of %d passes committed at once with its read count (%d replies): median %.3f ms, p99 %.3f ms "
                 "per reply; %.3f ms per pass amortised (goal < 0.5 ms)\n",
         kPerReply, replies, percentile(full, 0.5), percentile(full, 0.99), percentile(full, 0.5) / kPerReply);
-    std::printf("Read count of a reply without passes (no sync): median %.3f ms, p99 %.3f ms\n",
+    std::printf("Read count of a reply without passes, race open (synced): median %.3f ms, p99 %.3f ms\n",
         percentile(empty, 0.5), percentile(empty, 0.99));
+
+    // Between races the count of a reply without passes is written without a sync.
+    if (!backup.CloseRunBackup(header.raceId, &error)) {
+        std::printf("CloseRunBackup failed: %s\n", qPrintable(error));
+        return;
+    }
+    std::vector<double> idle;
+    for (int r = 0; r < replies; ++r) {
+        QElapsedTimer t;
+        t.start();
+        backup.beginBatch();
+        backup.commitBatch(3, r & 0xFF, &error);
+        idle.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::printf("Read count of a reply without passes, no race (no sync): median %.3f ms, p99 %.3f ms\n",
+        percentile(idle, 0.5), percentile(idle, 0.99));
 }
 
 void backupPass(const QString &root, int passes)
