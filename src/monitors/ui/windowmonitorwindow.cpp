@@ -1,22 +1,18 @@
 #include "monitors/ui/windowmonitorwindow.h"
 
-#include "common/prompt.h"
 #include "monitors/monitor2rows.h"
 #include "monitors/monitorlistmodel.h"
 #include "monitors/windowmonitors.h"
 #include "monitors/windowstate.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QLabel>
 #include <QMenu>
 #include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <QWidgetAction>
 
 #include <algorithm>
 #include <cmath>
@@ -40,8 +36,7 @@ QScreen *screenNamed(const QString &name)
 
 WindowMonitorWindow::WindowMonitorWindow(
     int monitor, WindowMonitors &monitors, MonitorSettings &settings, const QString &windowsIni, QWidget *parent)
-    : QWidget(parent, Qt::Window)
-    , m_monitor(monitor)
+    : MonitorWindow(monitor, parent)
     , m_monitors(monitors)
     , m_settings(settings)
     , m_windowsIni(windowsIni)
@@ -49,7 +44,6 @@ WindowMonitorWindow::WindowMonitorWindow(
 {
     setObjectName(windowClass(monitor));
     setWindowTitle(caption(monitor));
-    setAttribute(Qt::WA_DeleteOnClose, false);
     setAutoFillBackground(true);
     if (monitor == 2 || monitor == 4) {
         const MonitorWindowState st = MonitorWindowStorage::load(m_windowsIni, windowClass(monitor), fontKey(monitor));
@@ -86,18 +80,12 @@ WindowMonitorWindow::WindowMonitorWindow(
     for (QTableView *v : std::as_const(m_views)) {
         v->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(v, &QWidget::customContextMenuRequested, this,
-            [this, v](const QPoint &pos) { m_menu->popup(v->viewport()->mapToGlobal(pos)); });
+            [this, v](const QPoint &pos) { menu()->popup(v->viewport()->mapToGlobal(pos)); });
     }
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
-        [this](const QPoint &pos) { m_menu->popup(mapToGlobal(pos)); });
+        [this](const QPoint &pos) { menu()->popup(mapToGlobal(pos)); });
     createMenu();
-
-    auto *esc = new QAction(this);
-    esc->setShortcut(QKeySequence(Qt::Key_Escape));
-    esc->setShortcutContext(Qt::WindowShortcut);
-    connect(esc, &QAction::triggered, this, &WindowMonitorWindow::askToClose);
-    addAction(esc);
     resize(kNormalWidth, kNormalHeight);
     applyLook();
 }
@@ -161,50 +149,17 @@ QTableView *WindowMonitorWindow::makeView(MonitorListModel *model)
 
 void WindowMonitorWindow::createMenu()
 {
-    m_menu = new QMenu(this);
-    auto *heading = new QWidgetAction(m_menu);
-    auto *label = new QLabel(QStringLiteral("MONITOR %1").arg(m_monitor));
-    label->setStyleSheet(
-        QStringLiteral("QLabel { background: #c0c0c0; color: navy; font-weight: bold; padding: 3px 8px; }"));
-    heading->setDefaultWidget(label);
-    m_menu->addAction(heading);
-    m_menu->addAction(QStringLiteral("Refresh"), this, &WindowMonitorWindow::refreshState);
-    m_menu->addAction(QStringLiteral("Maximalizace"), this, [this] { showMaximized(); });
-    m_menu->addAction(QStringLiteral("Normál"), this, &WindowMonitorWindow::showNormalSize);
-    m_menu->addAction(QStringLiteral("Minimalizace"), this, [this] { showMinimized(); });
-    m_menu->addAction(QStringLiteral("Ukaž"), this, [this] {
-        show();
-        raise();
-        activateWindow();
-    });
-    m_alwaysOnTop = m_menu->addAction(QStringLiteral("Vždy nahoře"));
-    m_alwaysOnTop->setCheckable(true);
-    connect(m_alwaysOnTop, &QAction::toggled, this, [this](bool on) {
-        const bool visible = isVisible();
-        setWindowFlag(Qt::WindowStaysOnTopHint, on);
-        if (visible)
-            show();
-    });
-    m_menu->addSeparator();
-    if (m_monitor == 2 || m_monitor == 4)
-        m_menu->addAction(QStringLiteral("Font"), this, [this] { Q_EMIT fontRequested(m_monitor); });
-    QMenu *bar = m_menu->addMenu(QStringLiteral("Pruh Zobrazení"));
-    bar->addAction(QStringLiteral("Schovej"), this, [this] { setTitleBarShown(false); });
-    bar->addAction(QStringLiteral("Zobraz"), this, [this] { setTitleBarShown(true); });
-    m_menu->addSeparator();
-    m_settingsAction = m_menu->addAction(
-        QStringLiteral("Nastavení monitoru"), this, [this] { Q_EMIT settingsRequested(m_monitor); });
-    m_settingsAction->setEnabled(false);
-    if (m_monitor == 2) {
-        m_printAction = m_menu->addAction(QStringLiteral("Tisk"), this, [this] { Q_EMIT printRequested(); });
+    addMenuHeading();
+    menu()->addAction(QStringLiteral("Refresh"), this, &WindowMonitorWindow::refreshState);
+    addWindowStateEntries();
+    if (monitor() == 2 || monitor() == 4)
+        menu()->addAction(QStringLiteral("Font"), this, [this] { Q_EMIT fontRequested(monitor()); });
+    addTitleBarAndSettingsEntries();
+    if (monitor() == 2) {
+        m_printAction = menu()->addAction(QStringLiteral("Tisk"), this, [this] { Q_EMIT printRequested(); });
         m_printAction->setEnabled(false);
     }
-    m_menu->addAction(QStringLiteral("Zavři monitor"), this, [this] { Q_EMIT closeRequested(m_monitor); });
-}
-
-void WindowMonitorWindow::setSettingsAvailable(bool available)
-{
-    m_settingsAction->setEnabled(available);
+    addCloseEntry();
 }
 
 void WindowMonitorWindow::setPrintAvailable(bool available)
@@ -215,9 +170,8 @@ void WindowMonitorWindow::setPrintAvailable(bool available)
 
 void WindowMonitorWindow::open(bool titleBar, bool maximized)
 {
-    m_titleBar = titleBar;
-    setWindowFlag(Qt::FramelessWindowHint, !titleBar);
-    const MonitorWindowState st = MonitorWindowStorage::load(m_windowsIni, windowClass(m_monitor));
+    applyTitleBar(titleBar);
+    const MonitorWindowState st = MonitorWindowStorage::load(m_windowsIni, windowClass(monitor()));
     // The last screen when it is still there, else the primary one. A placement stored without
     // a screen name belongs to the screen it lies on.
     QScreen *screen = screenNamed(st.screen);
@@ -231,7 +185,7 @@ void WindowMonitorWindow::open(bool titleBar, bool maximized)
             // The screen it was on is gone: the same size, on the primary screen.
             setGeometry(QRect(area.topLeft(), st.geometry.size().boundedTo(area.size())));
         } else {
-            const int slot = m_monitor == 2 ? 0 : m_monitor == 4 ? 1 : 2;
+            const int slot = monitor() == 2 ? 0 : monitor() == 4 ? 1 : 2;
             const int x = area.left() + qMin(slot * (kNormalWidth + 16), qMax(0, area.width() - kNormalWidth));
             setGeometry(x, area.top() + 40, kNormalWidth, kNormalHeight);
         }
@@ -264,20 +218,6 @@ void WindowMonitorWindow::refreshState()
     applyLook();
 }
 
-void WindowMonitorWindow::setTitleBarShown(bool shown)
-{
-    if (shown == m_titleBar)
-        return;
-    m_titleBar = shown;
-    const bool visible = isVisible();
-    const QRect client = geometry();
-    setWindowFlag(Qt::FramelessWindowHint, !shown);
-    setGeometry(client);
-    if (visible)
-        show();
-    Q_EMIT titleBarChanged(m_monitor, shown);
-}
-
 void WindowMonitorWindow::setListFont(const MonitorFont &font)
 {
     m_listFont = font;
@@ -287,7 +227,7 @@ void WindowMonitorWindow::setListFont(const MonitorFont &font)
 
 void WindowMonitorWindow::forgetStoredState(const MonitorFont &font)
 {
-    MonitorWindowStorage::remove(m_windowsIni, windowClass(m_monitor));
+    MonitorWindowStorage::remove(m_windowsIni, windowClass(monitor()));
     m_listFont = font;
     applyLook();
 }
@@ -301,39 +241,15 @@ void WindowMonitorWindow::storeState()
     if (QScreen *s = screen())
         st.screen = s->name();
     st.maximized = isMaximized();
-    if (m_monitor == 2 || m_monitor == 4)
+    if (monitor() == 2 || monitor() == 4)
         st.listFont = m_listFont;
-    MonitorWindowStorage::save(m_windowsIni, windowClass(m_monitor), st, fontKey(m_monitor));
-}
-
-void WindowMonitorWindow::askToClose()
-{
-    const QString m = QString::number(m_monitor);
-    const auto answer = Prompt::question(QStringLiteral("Opravdu chcete vypnout monitor č.") + m + QStringLiteral(".?"),
-        QStringLiteral("Vypnout monitor č.") + m + QStringLiteral(" ?"), Prompt::Icon::Question,
-        Prompt::Buttons(Prompt::Button::Yes) | Prompt::Button::No, Prompt::Button::No);
-    if (answer == Prompt::Button::Yes)
-        Q_EMIT closeRequested(m_monitor);
-}
-
-void WindowMonitorWindow::closeByProgram()
-{
-    m_closingByProgram = true;
-    close();
-    m_closingByProgram = false;
-}
-
-void WindowMonitorWindow::closeEvent(QCloseEvent *event)
-{
-    event->accept();
-    if (!m_closingByProgram && event->spontaneous())
-        Q_EMIT closeRequested(m_monitor);
+    MonitorWindowStorage::save(m_windowsIni, windowClass(monitor()), st, fontKey(monitor()));
 }
 
 void WindowMonitorWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_monitor == 5) {
+    if (monitor() == 5) {
         m_monitors.requestRedraw5();
         m_monitors.tickMonitor5();
         m_tick.start();
@@ -374,9 +290,9 @@ QFont WindowMonitorWindow::qfont(const MonitorFont &font, double scale) const
 void WindowMonitorWindow::applyLook()
 {
     int background = 0;
-    if (m_monitor == 2)
+    if (monitor() == 2)
         background = m_settings.mon2.col_bck2;
-    else if (m_monitor == 4)
+    else if (monitor() == 4)
         background = m_monitors.background4();
     else
         background = m_settings.mon5.col_bck5;
@@ -386,9 +302,9 @@ void WindowMonitorWindow::applyLook()
     setPalette(pal);
     for (QTableView *v : std::as_const(m_views))
         v->setPalette(pal);
-    if (m_monitor == 2)
+    if (monitor() == 2)
         fitMonitor2();
-    else if (m_monitor == 4)
+    else if (monitor() == 4)
         fitMonitor4();
     else
         fitMonitor5();

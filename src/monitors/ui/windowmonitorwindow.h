@@ -1,13 +1,11 @@
 #pragma once
 
 #include "monitors/monitorsettings.h"
+#include "monitors/ui/monitorwindow.h"
 
 #include <QTimer>
-#include <QWidget>
 
 class MonitorListModel;
-class QAction;
-class QMenu;
 class QTableView;
 class WindowMonitors;
 
@@ -17,19 +15,15 @@ class WindowMonitors;
 // fit, so nothing is clipped. Its pop-up menu moves and sizes the window and hands the monitor's
 // own commands (font, settings, printing, close) on through signals. Placement, screen and list
 // font are kept in the window-state storage.
-class WindowMonitorWindow : public QWidget
+class WindowMonitorWindow : public MonitorWindow
 {
     Q_OBJECT
 
 public:
-    static constexpr int kNormalWidth = 640;
-    static constexpr int kNormalHeight = 480;
-
     WindowMonitorWindow(int monitor, WindowMonitors &monitors, MonitorSettings &settings, const QString &windowsIni,
         QWidget *parent = nullptr);
     ~WindowMonitorWindow() override;
 
-    int monitor() const { return m_monitor; }
     static QString caption(int monitor);
     static QString windowClass(int monitor) { return QStringLiteral("TFmonitor%1").arg(monitor); }
     // The design font of the list of monitor 2 or 4.
@@ -38,14 +32,9 @@ public:
     // Opens the window on its last screen when that still exists (else on the primary one):
     // title bar shown or not, maximised or in its stored or normal size.
     void open(bool titleBar, bool maximized);
-    // "Normál": normal state with a client area of 640 × 480.
-    void showNormalSize();
+    void showNormalSize() override;
     // "Refresh": a full redraw by switching the window state.
     void refreshState();
-    void setTitleBarShown(bool shown);
-    bool titleBarShown() const { return m_titleBar; }
-    // Closes the window because its monitor is turned off.
-    void closeByProgram();
 
     // The list font of monitor 2 or 4 (applied at once and stored with the placement).
     const MonitorFont &listFont() const { return m_listFont; }
@@ -58,29 +47,21 @@ public:
     // The placement into the window-state storage.
     void storeState();
 
-    QMenu *menu() const { return m_menu; }
-    QAction *alwaysOnTopAction() const { return m_alwaysOnTop; }
     QTableView *list(int i = 0) const;
-    void setSettingsAvailable(bool available);
     void setPrintAvailable(bool available);
     QTimer &tickTimer() { return m_tick; }
 
 Q_SIGNALS:
-    void closeRequested(int monitor);
     void fontRequested(int monitor);
-    void settingsRequested(int monitor);
     void printRequested();
-    void titleBarChanged(int monitor, bool shown);
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void createMenu();
-    void askToClose();
     QTableView *makeView(MonitorListModel *model);
     double sizeScale() const;
     void fitMonitor2();
@@ -89,18 +70,12 @@ private:
     void fitHeight(QTableView *view);
     QFont qfont(const MonitorFont &font, double scale) const;
 
-    int m_monitor;
     WindowMonitors &m_monitors;
     MonitorSettings &m_settings;
     QString m_windowsIni;
-    bool m_titleBar = true;
-    bool m_closingByProgram = false;
     bool m_fitting = false;
     MonitorFont m_listFont;
     QList<QTableView *> m_views;
-    QMenu *m_menu = nullptr;
-    QAction *m_alwaysOnTop = nullptr;
-    QAction *m_settingsAction = nullptr;
     QAction *m_printAction = nullptr;
     QTimer m_tick;
 };
