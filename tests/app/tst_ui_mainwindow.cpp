@@ -298,6 +298,25 @@ void MainWindowTest::gridMenuOpensItsLookDialog()
             QStringLiteral("Nastavení ext. monitorů"), QStringLiteral("Historie závodů"),
             QStringLiteral("Nastavení šířky sloupce a fontu") }));
 
+    // The entries that stand for menu commands open the commands' windows.
+    for (const auto &[entry, window] : { std::pair { QStringLiteral("Nastavení ext. monitorů"), "TFMon_Nastav" },
+             std::pair { QStringLiteral("Historie závodů"), "TF_sezna" } }) {
+        QAction *action = nullptr;
+        for (QAction *a : view->actions())
+            if (a->text() == entry)
+                action = a;
+        QVERIFY2(action && action->isEnabled(), qPrintable(entry));
+        QString shown;
+        QTimer::singleShot(0, this, [&shown] {
+            if (auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                shown = modal->objectName();
+                modal->reject();
+            }
+        });
+        action->trigger();
+        QCOMPARE(shown, QLatin1String(window));
+    }
+
     QString opened;
     int colorWhileOpen = 0;
     QTimer::singleShot(0, this, [&] {

@@ -242,14 +242,26 @@ void TF_Hlavni::createGridActions()
     };
     m_editNamesAction = add(QStringLiteral("Editovat názvy jezdců"), false);
     connect(m_editNamesAction, &QAction::triggered, this, [this] { editDriverNames(0); });
-    m_definitionsAction = add(QStringLiteral("Definice jezdců pro další jízdy"), false);
-    connect(m_definitionsAction, &QAction::triggered, this, &TF_Hlavni::openDefinitions);
-    connect(command(QStringLiteral("ActDefinice")), &QAction::enabledChanged, m_definitionsAction, &QAction::setEnabled);
+    // An entry that stands for a menu command: enabled with it (provided, not locked), and it
+    // runs the command's window.
+    auto mirror = [this, &add](const QString &text, const QString &name) {
+        QAction *a = add(text, false);
+        if (QAction *c = command(name)) {
+            a->setEnabled(c->isEnabled());
+            connect(c, &QAction::enabledChanged, a, &QAction::setEnabled);
+            connect(a, &QAction::triggered, c, [c] {
+                if (c->isEnabled())
+                    c->trigger();
+            });
+        }
+        return a;
+    };
+    m_definitionsAction = mirror(QStringLiteral("Definice jezdců pro další jízdy"), QStringLiteral("ActDefinice"));
     connect(add(QStringLiteral("Editovat rekord"), true), &QAction::triggered, this, &TF_Hlavni::recordEditRequested);
     connect(add(QStringLiteral("Nastavení programu a tratí"), true), &QAction::triggered, this,
         [this] { openSettings(int(SettingsWindow::Page::Tracks)); });
-    add(QStringLiteral("Nastavení ext. monitorů"), false);
-    add(QStringLiteral("Historie závodů"), false);
+    mirror(QStringLiteral("Nastavení ext. monitorů"), QStringLiteral("monnastav"));
+    mirror(QStringLiteral("Historie závodů"), QStringLiteral("Seznam"));
     m_lapChartPane->setGridActions(m_gridActions);
     m_pitPane->setGridActions(m_gridActions);
 }
