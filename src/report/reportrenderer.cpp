@@ -13,9 +13,44 @@
 #include <algorithm>
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 using Band = ReportTemplate::Band;
 using Item = ReportTemplate::Item;
 using Segment = ReportTemplate::Segment;
+
+namespace {
+
+// Qt's PDF writer allocates and frees megabytes for every page (the page's content and the
+// buffers that compress it). glibc gives the top of the heap back to the system after each page
+// and faults it in again for the next one, which costs about as much as the painting itself.
+// While a document is written, freed memory is kept; at the end the defaults return and what is
+// free goes back.
+class KeepFreedMemory
+{
+public:
+    KeepFreedMemory()
+    {
+#ifdef __GLIBC__
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
+    }
+    ~KeepFreedMemory()
+    {
+#ifdef __GLIBC__
+        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+        malloc_trim(0);
+#endif
+    }
+    KeepFreedMemory(const KeepFreedMemory &) = delete;
+    KeepFreedMemory &operator=(const KeepFreedMemory &) = delete;
+};
+
+} // namespace
 
 ReportRenderer::ReportRenderer(const ReportTemplate &report, const QList<ReportSection> &sections)
     : m_report(report)
@@ -262,6 +297,7 @@ bool ReportRenderer::print(QPagedPaintDevice *device, QString *error, const Prog
         device->setPageSize(m_report.pageSize());
         device->setPageOrientation(m_report.orientation());
     }
+    const KeepFreedMemory keep;
     QPainter painter;
     if (!painter.begin(device)) {
         if (error)
