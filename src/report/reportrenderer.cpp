@@ -26,8 +26,8 @@ namespace {
 // Qt's PDF writer allocates and frees megabytes for every page (the page's content and the
 // buffers that compress it). glibc gives the top of the heap back to the system after each page
 // and faults it in again for the next one, which costs about as much as the painting itself.
-// While a document is written, freed memory is kept; at the end the defaults return and what is
-// free goes back.
+// While a document is written, freed memory is kept; at the end the defaults return, and the
+// next free gives the top of the heap back as before.
 class KeepFreedMemory
 {
 public:
@@ -43,7 +43,6 @@ public:
 #ifdef __GLIBC__
         mallopt(M_MMAP_THRESHOLD, 128 * 1024);
         mallopt(M_TRIM_THRESHOLD, 128 * 1024);
-        malloc_trim(0);
 #endif
     }
     KeepFreedMemory(const KeepFreedMemory &) = delete;
