@@ -1,6 +1,7 @@
 // The PDF of a full race: 99 karts × 2000 laps, every page of the main print with lap rows
 // (5 kart columns a page), and the result list. Prints the time of building the data, laying out
-// and writing the PDF. With a folder argument the PDFs are kept there.
+// and writing the PDF, and the CPU time (user + system) of the whole document, which a busy
+// machine changes less than the wall time. With a folder argument the PDFs are kept there.
 #include "common/timevalue.h"
 #include "print/builtintemplates.h"
 #include "print/mainprint.h"
@@ -14,6 +15,21 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+
+#include <sys/resource.h>
+
+namespace {
+
+// User and system CPU time of the process so far, in milliseconds.
+double cpuMs()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -41,6 +57,7 @@ int main(int argc, char **argv)
     for (int columns : { 5, 14 }) {
         QElapsedTimer timer;
         timer.start();
+        const double cpuStart = cpuMs();
         PrintSettings settings;
         settings.R_Pocet_sloupcu = columns - 5;
         MainPrint::Request request;
@@ -59,18 +76,20 @@ int main(int argc, char **argv)
         }
         const qint64 total = timer.elapsed();
         std::printf("TISK%dR 99 karts x 2000 laps: %d pages, %.1f MB; data %lld ms, layout %lld ms, PDF %lld ms, total "
-                    "%lld ms\n",
+                    "%lld ms (CPU %.0f ms)\n",
             columns, renderer.pageCount(), QFileInfo(path).size() / 1e6, built, laidOut - built, total - laidOut,
-            total);
+            total, cpuMs() - cpuStart);
     }
 
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = cpuMs();
     const ReportSection list = ResultList::build(race, ResultList::Ranking::LapsAndTime);
     const ReportRenderer renderer(*ReportTemplate::parse(BuiltinTemplates::resultList(true).text), { list });
     QString error;
     if (!renderer.writePdf(folder + QStringLiteral("/bench_VYSL2.pdf"), QStringLiteral("bench"), &error))
         return 1;
-    std::printf("VYSL2 99 karts x 2000 laps: %d pages, %lld ms\n", renderer.pageCount(), timer.elapsed());
+    std::printf("VYSL2 99 karts x 2000 laps: %d pages, %lld ms (CPU %.0f ms)\n", renderer.pageCount(), timer.elapsed(),
+        cpuMs() - cpuStart);
     return 0;
 }

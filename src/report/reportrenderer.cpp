@@ -10,9 +10,46 @@
 #include <QSaveFile>
 #include <QTextLayout>
 
+#include <algorithm>
+#include <vector>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 using Band = ReportTemplate::Band;
 using Item = ReportTemplate::Item;
 using Segment = ReportTemplate::Segment;
+
+namespace {
+
+// Qt's PDF writer allocates and frees megabytes for every page (the page's content and the
+// buffers that compress it). glibc gives the top of the heap back to the system after each page
+// and faults it in again for the next one, which costs about as much as the painting itself.
+// While a document is written, freed memory is kept; at the end the defaults return, and the
+// next free gives the top of the heap back as before.
+class KeepFreedMemory
+{
+public:
+    KeepFreedMemory()
+    {
+#ifdef __GLIBC__
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
+    }
+    ~KeepFreedMemory()
+    {
+#ifdef __GLIBC__
+        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+#endif
+    }
+    KeepFreedMemory(const KeepFreedMemory &) = delete;
+    KeepFreedMemory &operator=(const KeepFreedMemory &) = delete;
+};
+
+} // namespace
 
 ReportRenderer::ReportRenderer(const ReportTemplate &report, const QList<ReportSection> &sections)
     : m_report(report)
@@ -82,6 +119,66 @@ QFont ReportRenderer::fontOf(const Item &item) const
     return font;
 }
 
+void ReportRenderer::prepareStyles(QPainter &painter, double dpi) const
+{
+    if (m_stylesDpi == dpi && !m_fonts.isEmpty())
+        return;
+    m_stylesDpi = dpi;
+    m_fonts.clear();
+    m_rawFonts.clear();
+    for (int b = 0; b < ReportTemplate::kBandCount; ++b) {
+        const QList<Item> &items = m_report.band(Band(b)).items;
+        QList<ItemStyle> &styles = m_styles[b];
+        styles = QList<ItemStyle>(items.size());
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (items.at(i).kind != Item::Kind::Text)
+                continue;
+            // The painter resolves the font against its device, as it does when text is drawn.
+            painter.setFont(fontOf(items.at(i)));
+            const QFont font = painter.font();
+            qsizetype slot = 0;
+            while (slot < m_fonts.size() && !(m_fonts.at(slot).font == font))
+                ++slot;
+            if (slot == m_fonts.size()) {
+                FontSlot added;
+                added.font = font;
+                added.lineHeight = QFontMetricsF(font, painter.device()).height();
+                m_fonts.append(added);
+            }
+            styles[i].font = int(slot);
+        }
+    }
+}
+
+int ReportRenderer::rawFontIndex(const QRawFont &font) const
+{
+    for (qsizetype i = 0; i < m_rawFonts.size(); ++i)
+        if (m_rawFonts.at(i) == font)
+            return int(i);
+    m_rawFonts.append(font);
+    return int(m_rawFonts.size() - 1);
+}
+
+const ReportRenderer::ShapedText &ReportRenderer::shape(FontSlot &slot, const QString &text, QPaintDevice *device) const
+{
+    auto shaped = slot.shaped.constFind(text);
+    if (shaped != slot.shaped.constEnd())
+        return *shaped;
+    if (slot.shaped.size() > 50000)
+        slot.shaped.clear();
+    QTextLayout layout(text, slot.font, device);
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    ShapedText st;
+    st.width = line.isValid() ? line.naturalTextWidth() : 0;
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    for (const QGlyphRun &run : runs)
+        st.runs.append({ rawFontIndex(run.rawFont()), run.glyphIndexes(), run.positions() });
+    return *slot.shaped.insert(text, st);
+}
+
 void ReportRenderer::paintPage(QPainter &painter, int page, double dpi) const
 {
     const double k = dpi / 25.4; // device dots per millimetre
@@ -90,29 +187,29 @@ void ReportRenderer::paintPage(QPainter &painter, int page, double dpi) const
     const double top = margins.top() * k;
     const double inset = 0.6 * k; // text keeps off the frame lines
 
-    // Fonts are made once per item and page, not once per row.
-    QHash<const Item *, QFont> fonts;
-    QHash<const Item *, QFontMetricsF> fontMetrics;
-    const QFont *currentFont = nullptr;
-    if (m_textCacheDpi != dpi) {
-        m_textCache.clear();
-        m_textCacheDpi = dpi;
-    }
+    // Fonts and the texts shaped in them are made once per resolution, not once per row.
+    prepareStyles(painter, dpi);
+    int currentFont = -1;
     QPen pen(Qt::black);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
+    // One-line texts are gathered per font and colour and drawn at the end of the page: a few
+    // text objects a page instead of one per cell.
     struct Gathered {
-        QRawFont font;
+        int rawFont;
+        QRgb rgba;
         QColor color;
         QList<quint32> glyphs;
         QList<QPointF> positions;
     };
-    QHash<QString, Gathered> gathered;
-    QStringList order;
+    std::vector<Gathered> gathered;
 
     for (const ReportLayout::PlacedBand &placed : m_layout.pages.at(page).bands) {
         const double bandTop = top + placed.y * k;
-        for (const Item &item : m_report.band(placed.band).items) {
+        const QList<Item> &items = m_report.band(placed.band).items;
+        const QList<ItemStyle> &styles = m_styles[int(placed.band)];
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const Item &item = items.at(i);
             const QRectF box(left + item.x * k, bandTop + item.y * k, item.w * k, item.h * k);
             if (pen.color() != item.color || !qFuzzyCompare(pen.widthF(), item.penWidth * k)) {
                 pen.setColor(item.color);
@@ -137,72 +234,53 @@ void ReportRenderer::paintPage(QPainter &painter, int page, double dpi) const
                 const QString text = itemText(item, page, placed.row);
                 if (text.isEmpty())
                     break;
-                auto it = fonts.find(&item);
-                if (it == fonts.end())
-                    it = fonts.insert(&item, fontOf(item));
-                if (currentFont != &*it) {
-                    painter.setFont(*it);
-                    currentFont = &*it;
-                }
+                FontSlot &slot = m_fonts[styles.at(i).font];
                 const QRectF inner = box.adjusted(inset, 0, -inset, 0);
                 if (item.wrap || text.contains(u'\n')) {
+                    if (currentFont != styles.at(i).font) {
+                        painter.setFont(slot.font);
+                        currentFont = styles.at(i).font;
+                    }
                     painter.drawText(inner, int(item.align) | Qt::TextWordWrap, text);
                     break;
                 }
                 // One line: each distinct text is shaped once for the whole document (a lap
                 // chart repeats the same few thousand times on hundreds of pages) and drawn as
                 // its glyphs, placed from the font's metrics.
-                QHash<QString, ShapedText> &cache = m_textCache[&item];
-                auto shaped = cache.find(text);
-                if (shaped == cache.end()) {
-                    if (cache.size() > 20000)
-                        cache.clear();
-                    QTextLayout layout(text, painter.font(), painter.device());
-                    layout.setCacheEnabled(true);
-                    layout.beginLayout();
-                    QTextLine line = layout.createLine();
-                    layout.endLayout();
-                    ShapedText st;
-                    st.runs = layout.glyphRuns();
-                    st.width = line.isValid() ? line.naturalTextWidth() : 0;
-                    shaped = cache.insert(text, st);
-                }
-                auto metrics = fontMetrics.find(&item);
-                if (metrics == fontMetrics.end())
-                    metrics = fontMetrics.insert(&item, QFontMetricsF(painter.font(), painter.device()));
+                const ShapedText &shaped = shape(slot, text, painter.device());
                 double x = inner.left();
                 if (item.align & Qt::AlignRight)
-                    x = inner.right() - shaped->width;
+                    x = inner.right() - shaped.width;
                 else if (item.align & Qt::AlignHCenter)
-                    x = inner.left() + (inner.width() - shaped->width) / 2;
+                    x = inner.left() + (inner.width() - shaped.width) / 2;
                 // Glyph positions are relative to the line's top: the baseline is at the ascent.
-                double y = inner.top() + (inner.height() - metrics->height()) / 2;
+                double y = inner.top() + (inner.height() - slot.lineHeight) / 2;
                 if (item.align & Qt::AlignTop)
                     y = inner.top();
                 else if (item.align & Qt::AlignBottom)
-                    y = inner.bottom() - metrics->height();
-                // Gathered per font and colour and drawn at the end of the page: a few text
-                // objects a page instead of one per cell.
-                for (const QGlyphRun &run : std::as_const(shaped->runs)) {
-                    const QString key = it->key() + QString::number(item.color.rgba());
-                    auto acc = gathered.find(key);
-                    if (acc == gathered.end()) {
-                        acc = gathered.insert(key, Gathered { run.rawFont(), item.color, {}, {} });
-                        order.append(key);
-                    }
-                    acc->glyphs += run.glyphIndexes();
-                    for (const QPointF &p : run.positions())
-                        acc->positions.append(p + QPointF(x, y));
+                    y = inner.bottom() - slot.lineHeight;
+                const QPointF offset(x, y);
+                const QRgb rgba = item.color.rgba();
+                for (const ShapedRun &run : shaped.runs) {
+                    auto acc = std::find_if(gathered.begin(), gathered.end(),
+                        [&](const Gathered &g) { return g.rawFont == run.rawFont && g.rgba == rgba; });
+                    if (acc == gathered.end())
+                        acc = gathered.insert(gathered.end(), Gathered { run.rawFont, rgba, item.color, {}, {} });
+                    acc->glyphs += run.glyphs;
+                    const qsizetype from = acc->positions.size();
+                    acc->positions.resize(from + run.positions.size());
+                    QPointF *to = acc->positions.data() + from;
+                    for (const QPointF &p : run.positions)
+                        *to++ = p + offset;
                 }
                 break;
             }
             }
         }
     }
-    for (const QString &key : std::as_const(order)) {
-        const Gathered &g = gathered[key];
+    for (const Gathered &g : gathered) {
         QGlyphRun run;
-        run.setRawFont(g.font);
+        run.setRawFont(m_rawFonts.at(g.rawFont));
         run.setGlyphIndexes(g.glyphs);
         run.setPositions(g.positions);
         painter.setPen(g.color);
@@ -218,6 +296,7 @@ bool ReportRenderer::print(QPagedPaintDevice *device, QString *error, const Prog
         device->setPageSize(m_report.pageSize());
         device->setPageOrientation(m_report.orientation());
     }
+    const KeepFreedMemory keep;
     QPainter painter;
     if (!painter.begin(device)) {
         if (error)

@@ -7,7 +7,9 @@
 #include <QFont>
 #include <QGlyphRun>
 #include <QHash>
+#include <QRawFont>
 
+#include <array>
 #include <functional>
 
 class QPagedPaintDevice;
@@ -45,16 +47,36 @@ public:
 private:
     QFont fontOf(const ReportTemplate::Item &item) const;
 
+    // What painting needs of the items, made once per resolution: fonts are shared by the items
+    // that use the same one, and so are the texts shaped in them.
+    struct ShapedRun {
+        int rawFont = 0; // index into m_rawFonts
+        QList<quint32> glyphs;
+        QList<QPointF> positions; // relative to the top left corner of the line
+    };
+    struct ShapedText {
+        QList<ShapedRun> runs;
+        double width = 0;
+    };
+    struct FontSlot {
+        QFont font;
+        double lineHeight = 0;
+        QHash<QString, ShapedText> shaped;
+    };
+    struct ItemStyle {
+        int font = -1; // index into m_fonts; -1 for items without text
+    };
+    void prepareStyles(QPainter &painter, double dpi) const;
+    const ShapedText &shape(FontSlot &slot, const QString &text, QPaintDevice *device) const;
+    int rawFontIndex(const QRawFont &font) const;
+
     ReportTemplate m_report;
     QList<ReportSection> m_sections;
     ReportLayout m_layout;
     // Field columns of each section, per field name used by the template.
     QList<QHash<QString, int>> m_fieldIndex;
-    // Shaped one-line texts per item, for the resolution they were shaped at.
-    struct ShapedText {
-        QList<QGlyphRun> runs;
-        double width = 0;
-    };
-    mutable QHash<const ReportTemplate::Item *, QHash<QString, ShapedText>> m_textCache;
-    mutable double m_textCacheDpi = 0;
+    mutable double m_stylesDpi = 0;
+    mutable std::array<QList<ItemStyle>, ReportTemplate::kBandCount> m_styles;
+    mutable QList<FontSlot> m_fonts;
+    mutable QList<QRawFont> m_rawFonts;
 };
