@@ -4,7 +4,7 @@
 // race runs, with one client per server that never reads; then 10 000 connect/close cycles, with
 // the open file count and the memory before and after.
 //
-// bench_tcp [passes]   (default 300 passes under load)
+// bench_tcp [passes] [cost]   (default 300 passes under load; "cost": only the cost of one pass)
 
 #include "common/clock.h"
 #include "monitors/htmlmonitors.h"
@@ -339,6 +339,10 @@ int main(int argc, char *argv[])
         monitors.WriteHtmlMonitor6();
     })));
     print("the same pass until all 50 phones have it", figures(delivered));
+    if (argc > 2 && QByteArray(argv[2]) == "cost") {
+        Clock::install(nullptr);
+        return 0;
+    }
 
     // 2. Load: 50 clients on each TCP server and 200 phones, and one client per server that never
     // reads.
