@@ -274,7 +274,8 @@ QStringList pitTimerBody(int monitor)
 QStringList monitor1(const HtmlMonitor1Settings &s, const HtmlPageSources &src)
 {
     const RaceData &data = *src.data;
-    const Standings st(data, src.race->AutostartKart);
+    const std::shared_ptr<const Standings> shared = Standings::of(data, src.race->AutostartKart);
+    const Standings &st = *shared;
     const int format = s.R_html_typ_milisekundy1;
     const MonitorFont &v = s.Values;
     const bool names = s.Ch_html_jezdec1;
@@ -340,7 +341,8 @@ QStringList monitor3(const HtmlMonitor3Settings &s, const HtmlPageSources &src, 
 {
     const RaceState &race = *src.race;
     const RaceData &data = *src.data;
-    const Standings st(data, race.AutostartKart);
+    const std::shared_ptr<const Standings> shared = Standings::of(data, race.AutostartKart);
+    const Standings &st = *shared;
     const int format = s.R_html_typ_milisekundy3;
     const MonitorFont &v = s.Values;
     const bool web = mode == Mode::WebData;

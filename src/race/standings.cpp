@@ -61,6 +61,21 @@ Standings::Standings(const RaceData &data, int autostartKart)
     m_raceBestLap = raceBest;
 }
 
+std::shared_ptr<const Standings> Standings::of(const RaceData &data, int autostartKart)
+{
+    struct Last {
+        const RaceData *data = nullptr;
+        quint64 generation = 0;
+        int autostartKart = 0;
+        std::shared_ptr<const Standings> standings;
+    };
+    thread_local Last last;
+    if (!last.standings || last.data != &data || last.generation != data.generation()
+        || last.autostartKart != autostartKart)
+        last = { &data, data.generation(), autostartKart, std::make_shared<const Standings>(data, autostartKart) };
+    return last.standings;
+}
+
 QList<int> Standings::shownKarts() const
 {
     QList<int> karts;

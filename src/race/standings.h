@@ -6,6 +6,7 @@
 #include <QList>
 
 #include <array>
+#include <memory>
 
 class RaceData;
 
@@ -38,13 +39,19 @@ struct StandingRow {
 enum class GapStyle { Hundredths, Thousandths };
 
 // Everything the displays derive from the race's tables, computed in one scan of the lap
-// table. Nothing is cached between refreshes: each display builds a fresh Standings.
+// table (about 200 000 values at the end of a long race).
 class Standings
 {
 public:
     static constexpr int kMaxKart = 99;
 
     Standings(const RaceData &data, int autostartKart);
+
+    // The standings of those tables, shared by every display that asks before the lap table
+    // changes: a pass refreshes the pages, the LED sign's record and the phones' JSON from one
+    // scan. The last result is kept (per thread) with the table's generation; the tables must
+    // outlive the returned object's use, as with the constructor.
+    static std::shared_ptr<const Standings> of(const RaceData &data, int autostartKart);
 
     const KartStats &kart(int kart) const { return m_stats[kart]; }
     int leaderLapCount() const { return m_leaderLapCount; }

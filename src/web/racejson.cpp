@@ -72,7 +72,8 @@ QString RaceJson::isoTime(lapora::DateTimeMs value)
 QJsonObject RaceJson::build(const RaceState &race, const RaceData &data, const QString &trackName,
     const HtmlMonitor3Settings &m3, lapora::DateTimeMs now, qint64 seq)
 {
-    const Standings st(data, race.AutostartKart);
+    const std::shared_ptr<const Standings> shared = Standings::of(data, race.AutostartKart);
+    const Standings &st = *shared;
     const int format = m3.R_html_typ_milisekundy3;
     const bool zero = m3.ch_html_nulprujezd3;
 
