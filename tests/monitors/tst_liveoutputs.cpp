@@ -263,6 +263,8 @@ private Q_SLOTS:
     }
     void race_data();
     void race();
+    void pageBytes_data();
+    void pageBytes();
 };
 
 void TestLiveOutputs::race_data()
@@ -526,6 +528,36 @@ void TestLiveOutputs::race()
     }
     QCOMPARE(checked, kOutputs);
     QVERIFY2(differing.isEmpty(), qPrintable(QStringLiteral("differ from the recorded bytes: ") + differing.join(u' ')));
+}
+
+void TestLiveOutputs::pageBytes_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    const QChar high(0xD83D);
+    const QChar low(0xDE00);
+    QTest::newRow("none") << QStringList();
+    QTest::newRow("one empty line") << QStringList { QString() };
+    QTest::newRow("empty lines") << QStringList { QString(), QString(), QString() };
+    QTest::newRow("ASCII") << QStringList { QStringLiteral("<html>"), QStringLiteral("</html>") };
+    QTest::newRow("Czech and emoji")
+        << QStringList { QStringLiteral("Jiří Šťastný"), QStringLiteral("🏎️ Zoë"), QStringLiteral("\u2028") };
+    // Lone halves of a pair stay lone: CR LF parts them in the joined text too.
+    QTest::newRow("high half at a line end") << QStringList { QStringLiteral("a") + high, low + QStringLiteral("b") };
+    QTest::newRow("lone halves") << QStringList { QString(high), QString(low), QStringLiteral("x") + low + high };
+    QTest::newRow("a pair") << QStringList { QString(high) + low };
+    QTest::newRow("replacement character and a lone half")
+        << QStringList { QStringLiteral("\uFFFD"), QStringLiteral("\uFFFDa") + high + QStringLiteral("\uFFFD") };
+}
+
+void TestLiveOutputs::pageBytes()
+{
+    // The page file joins the lines with CR LF; server 2 ends every line with CR LF.
+    QFETCH(QStringList, lines);
+    QCOMPARE(HtmlMonitors::pageBytes(lines), lines.join(QStringLiteral("\r\n")).toUtf8());
+    QByteArray sent;
+    for (const QString &line : std::as_const(lines))
+        sent += line.toUtf8() + "\r\n";
+    QCOMPARE(TcpServers::pageBytes(lines), sent);
 }
 
 QTEST_GUILESS_MAIN(TestLiveOutputs)
