@@ -107,6 +107,24 @@ void Standings::assignPositions(QList<StandingRow> &rows)
 
 QList<StandingRow> Standings::byLapsAndTime(bool withZeroPass, bool includeZeroLaps, GapStyle style) const
 {
+    for (const Ordering &o : std::as_const(m_orderings))
+        if (o.kind == 1 && o.withZeroPass == withZeroPass && o.includeZeroLaps == includeZeroLaps && o.style == style)
+            return o.rows;
+    m_orderings.append({ 1, withZeroPass, includeZeroLaps, style, buildByLapsAndTime(withZeroPass, includeZeroLaps, style) });
+    return m_orderings.last().rows;
+}
+
+QList<StandingRow> Standings::byBestLap(GapStyle style) const
+{
+    for (const Ordering &o : std::as_const(m_orderings))
+        if (o.kind == 0 && o.style == style)
+            return o.rows;
+    m_orderings.append({ 0, false, false, style, buildByBestLap(style) });
+    return m_orderings.last().rows;
+}
+
+QList<StandingRow> Standings::buildByLapsAndTime(bool withZeroPass, bool includeZeroLaps, GapStyle style) const
+{
     QList<StandingRow> rows;
     for (int k = 1; k <= kMaxKart; ++k) {
         const KartStats &s = m_stats[k];
@@ -148,7 +166,7 @@ QList<StandingRow> Standings::byLapsAndTime(bool withZeroPass, bool includeZeroL
     return rows;
 }
 
-QList<StandingRow> Standings::byBestLap(GapStyle style) const
+QList<StandingRow> Standings::buildByBestLap(GapStyle style) const
 {
     QList<StandingRow> rows;
     for (int k = 1; k <= kMaxKart; ++k) {

@@ -63,6 +63,8 @@ public:
 
     // Ordering by laps and total time. withZeroPass adds the autostart kart before its first
     // pass; rows with 0 laps are left out unless includeZeroLaps (positions count them).
+    // Each ordering is built once and kept with these standings (which are therefore not to be
+    // used by two threads at once).
     QList<StandingRow> byLapsAndTime(bool withZeroPass, bool includeZeroLaps, GapStyle style) const;
     // Ordering by best lap: karts with laps only.
     QList<StandingRow> byBestLap(GapStyle style) const;
@@ -78,6 +80,17 @@ public:
 
 private:
     static void assignPositions(QList<StandingRow> &rows);
+    QList<StandingRow> buildByLapsAndTime(bool withZeroPass, bool includeZeroLaps, GapStyle style) const;
+    QList<StandingRow> buildByBestLap(GapStyle style) const;
+
+    struct Ordering {
+        int kind; // 0 by best lap, 1 by laps and time
+        bool withZeroPass;
+        bool includeZeroLaps;
+        GapStyle style;
+        QList<StandingRow> rows;
+    };
+    mutable QList<Ordering> m_orderings;
 
     const RaceData &m_data;
     int m_autostartKart;
