@@ -296,14 +296,17 @@ int main(int argc, char *argv[])
         10000);
     for (int m : { 1, 3, 6 })
         monitors.setActive(m, true);
-    std::vector<double> handled, delivered;
+    std::vector<double> handled, withPush, delivered;
     QElapsedTimer timer;
     for (int i = 0; i < 3 * kKarts; ++i) {
         timer.start();
         passes.ProcessPass(nextPass());
         handled.push_back(double(timer.nsecsElapsed()) / 1e6);
+        // The phones' push waits for the next turn of the event loop; run it here to count it.
+        web.pushNow();
+        withPush.push_back(double(timer.nsecsElapsed()) / 1e6);
         // Until every client has what the pass sent (the sockets' own work included).
-        const int seq = int(web.seq()) + 1;
+        const int seq = int(web.seq());
         pumpUntil(
             [&] {
                 for (const WsClient &c : phones)
@@ -314,8 +317,13 @@ int main(int argc, char *argv[])
             5000);
         delivered.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
+    std::printf("%d passes at lap %d of 99 karts; pages, LED record, web-data page and JSON rebuilt per pass\n",
+        3 * kKarts, kPrefilled);
     print("one handled pass: monitors 1, 3, 6, TCP 1+2 (10 each), web (50)", figures(handled));
-    // Where the time goes.
+    print("the same pass with its push to the 50 phones", figures(withPush));
+    // Where the time goes. Nothing changes between these runs, so they share one scan of the
+    // lap table (a pass pays for one scan, about 0.1-0.2 ms, in the figures above).
+    std::printf("where the time goes (parts run again without a pass in between):\n");
     const auto runs = [&](int n, const std::function<void()> &work) {
         std::vector<double> out;
         for (int i = 0; i < n; ++i) {
