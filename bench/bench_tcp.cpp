@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -68,6 +69,13 @@ void print(const char *what, const Figures &f)
 {
     std::printf(
         "%-58s mean %7.3f ms, median %7.3f ms, p99 %7.3f ms, max %7.3f ms\n", what, f.mean, f.median, f.p99, f.max);
+}
+
+double threadCpuMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 int freePort()
@@ -296,12 +304,14 @@ int main(int argc, char *argv[])
         10000);
     for (int m : { 1, 3, 6 })
         monitors.setActive(m, true);
-    std::vector<double> handled, withPush, delivered;
+    std::vector<double> handled, handledCpu, withPush, delivered;
     QElapsedTimer timer;
     for (int i = 0; i < 3 * kKarts; ++i) {
+        const double cpu = threadCpuMs();
         timer.start();
         passes.ProcessPass(nextPass());
         handled.push_back(double(timer.nsecsElapsed()) / 1e6);
+        handledCpu.push_back(threadCpuMs() - cpu);
         // The phones' push waits for the next turn of the event loop; run it here to count it.
         web.pushNow();
         withPush.push_back(double(timer.nsecsElapsed()) / 1e6);
@@ -320,6 +330,9 @@ int main(int argc, char *argv[])
     std::printf("%d passes at lap %d of 99 karts; pages, LED record, web-data page and JSON rebuilt per pass\n",
         3 * kKarts, kPrefilled);
     print("one handled pass: monitors 1, 3, 6, TCP 1+2 (10 each), web (50)", figures(handled));
+    // On a shared machine the wall time includes moments when the process is not running at
+    // all; the CPU time of the thread is what the pass itself costs.
+    print("  the same, CPU time of the thread", figures(handledCpu));
     print("the same pass with its push to the 50 phones", figures(withPush));
     // Where the time goes. Nothing changes between these runs, so they share one scan of the
     // lap table (a pass pays for one scan, about 0.1-0.2 ms, in the figures above).
