@@ -269,8 +269,8 @@ QString fontSpan(const QString &html, const MonitorFont &font, const QString &co
 QString cell(const QString &html, const MonitorFont &font, const char *align, const QString &colorOverride)
 {
     const SpanTags &tags = spanTags(font, colorOverride);
-    return QStringLiteral("<td align=\"") + QLatin1String(align) + QStringLiteral("\">") + tags.open + html
-        + tags.close + QStringLiteral("</td>");
+    return QStringLiteral("<td align=\"") + QLatin1String(align) + QStringLiteral("\">") + tags.open + html + tags.close
+        + QStringLiteral("</td>");
 }
 
 QString frameDiv(int inside, int frame, int thickness, int radius, int shadow)

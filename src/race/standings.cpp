@@ -110,7 +110,8 @@ QList<StandingRow> Standings::byLapsAndTime(bool withZeroPass, bool includeZeroL
     for (const Ordering &o : std::as_const(m_orderings))
         if (o.kind == 1 && o.withZeroPass == withZeroPass && o.includeZeroLaps == includeZeroLaps && o.style == style)
             return o.rows;
-    m_orderings.append({ 1, withZeroPass, includeZeroLaps, style, buildByLapsAndTime(withZeroPass, includeZeroLaps, style) });
+    m_orderings.append(
+        { 1, withZeroPass, includeZeroLaps, style, buildByLapsAndTime(withZeroPass, includeZeroLaps, style) });
     return m_orderings.last().rows;
 }
 

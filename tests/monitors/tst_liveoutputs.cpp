@@ -68,14 +68,16 @@ struct Random {
 
 const QStringList kNames = { QString(), QStringLiteral("Novák"), QStringLiteral("Jiří Šťastný & syn"),
     QStringLiteral("<b>Tom</b>"), QStringLiteral("\"Rychlík\" 'Max'"), QStringLiteral("Ondřej Dvořák-Procházka"),
-    QStringLiteral("Zoë 🏎️ Müller"), QStringLiteral("a\\b\"c</script>"), QStringLiteral("Y\u0306\u0301ves Lefèvre"),
-    QStringLiteral("   "), QStringLiteral("Ян Новиков"), QStringLiteral("x\u2028y") };
+    QStringLiteral("Zoë 🏎️ Müller"), QStringLiteral("a\\b\"c</script>"),
+    QStringLiteral("Y\u0306\u0301ves Lefèvre"), QStringLiteral("   "), QStringLiteral("Ян Новиков"),
+    QStringLiteral("x\u2028y") };
 
 MonitorFont randomFont(Random &r)
 {
     MonitorFont f;
-    f.name = r.chance(20) ? QStringLiteral("Arial \"Narrow\" <&>") : r.chance(50) ? QStringLiteral("Verdana")
-                                                                                   : QStringLiteral("Arial");
+    f.name = r.chance(20) ? QStringLiteral("Arial \"Narrow\" <&>")
+        : r.chance(50)    ? QStringLiteral("Verdana")
+                          : QStringLiteral("Arial");
     f.color = r.between(0, 0xFFFFFF);
     f.size = r.between(8, 40);
     f.style = r.below(16);
@@ -99,11 +101,11 @@ void randomSettings(Random &r, MonitorSettings &m, ProgramSettings &p)
     HtmlMonitor3Settings &b = m.html3;
     b.col_html_TimeDate3 = r.between(0, 0xFFFFFF);
     b.col_html_ID_zapati3 = r.between(0, 0xFFFFFF);
-    for (bool *flag : { &b.Ch_html_jezdec3, &b.ch_html_nulprujezd3, &b.ch_html_ram3, &b.Ch_html_PIT3,
-             &b.ch_html_useexternal3, &b.ch_html_zapati3, &b.Ch_html_cislokary3, &b.Ch_html_vlajka3,
-             &b.Ch_html_pocetujetychkol3, &b.Ch_html_casposlednihokola3, &b.Ch_html_casprvnihoodpocatku3,
-             &b.Ch_html_casnejrychlejsihokola3, &b.Ch_html_rozdil3, &b.Ch_html_zmena3, &b.ch_html_top10_datum3,
-             &b.ch_html_top10_cislozavodu3 })
+    for (bool *flag :
+        { &b.Ch_html_jezdec3, &b.ch_html_nulprujezd3, &b.ch_html_ram3, &b.Ch_html_PIT3, &b.ch_html_useexternal3,
+            &b.ch_html_zapati3, &b.Ch_html_cislokary3, &b.Ch_html_vlajka3, &b.Ch_html_pocetujetychkol3,
+            &b.Ch_html_casposlednihokola3, &b.Ch_html_casprvnihoodpocatku3, &b.Ch_html_casnejrychlejsihokola3,
+            &b.Ch_html_rozdil3, &b.Ch_html_zmena3, &b.ch_html_top10_datum3, &b.ch_html_top10_cislozavodu3 })
         *flag = r.chance(60);
     b.R_html_typ_milisekundy3 = r.below(2);
     b.R_html_poradi3 = r.below(2);
@@ -414,10 +416,10 @@ void TestLiveOutputs::race()
         QJsonObject json = RaceJson::build(state, data, live.track.nazev, ms.html3, Clock::now(), 0);
         json.insert(QStringLiteral("seq"), live.web->seq());
         QCOMPARE(live.web->currentJson(), QJsonDocument(json).toJson(QJsonDocument::Compact));
-        const TLedZnackaData record = TLedZnackaData::build(state, data, state.RaceRunning,
-            live.program.ed_tcp_parametr1, live.program.ed_tcp_parametr2, Clock::now());
-        QCOMPARE(live.servers->ledRecord(state.RaceRunning ? TLedZnackaData::Running : TLedZnackaData::Stopped)
-                     .encode(),
+        const TLedZnackaData record = TLedZnackaData::build(
+            state, data, state.RaceRunning, live.program.ed_tcp_parametr1, live.program.ed_tcp_parametr2, Clock::now());
+        QCOMPARE(
+            live.servers->ledRecord(state.RaceRunning ? TLedZnackaData::Running : TLedZnackaData::Stopped).encode(),
             record.encode());
         if (QTest::currentTestFailed())
             qWarning("first difference at step %d", step);
@@ -449,8 +451,7 @@ void TestLiveOutputs::race()
             const DateTimeMs at = Clock::now();
             const bool simplex = r.chance(20);
             live.pits.append({ kart, QStringLiteral("in"), at, 0, visit,
-                simplex ? QStringLiteral("ionly") : QStringLiteral("ok"),
-                live.engine->data().validLapCount(kart), 2 });
+                simplex ? QStringLiteral("ionly") : QStringLiteral("ok"), live.engine->data().validLapCount(kart), 2 });
             if (!simplex && r.chance(70))
                 live.pits.append({ kart, QStringLiteral("out"), 0, at + r.between(20000, 90000), visit,
                     QStringLiteral("ok"), live.engine->data().validLapCount(kart), 3 });
@@ -495,8 +496,10 @@ void TestLiveOutputs::race()
     QByteArray fromServer1, fromServer2;
     QVERIFY(QTest::qWaitFor(
         [&] {
-            return live.web->clientCount() == 0 || (!messages.isEmpty() && messages.last().contains(
-                QByteArray("\"seq\":").append(QByteArray::number(live.web->seq())).append(',')));
+            return live.web->clientCount() == 0
+                || (!messages.isEmpty()
+                    && messages.last().contains(
+                        QByteArray("\"seq\":").append(QByteArray::number(live.web->seq())).append(',')));
         },
         5000));
     qint64 stable = -1;
@@ -527,7 +530,8 @@ void TestLiveOutputs::race()
             differing.append(checked.last());
     }
     QCOMPARE(checked, kOutputs);
-    QVERIFY2(differing.isEmpty(), qPrintable(QStringLiteral("differ from the recorded bytes: ") + differing.join(u' ')));
+    QVERIFY2(
+        differing.isEmpty(), qPrintable(QStringLiteral("differ from the recorded bytes: ") + differing.join(u' ')));
 }
 
 void TestLiveOutputs::pageBytes_data()
@@ -539,8 +543,8 @@ void TestLiveOutputs::pageBytes_data()
     QTest::newRow("one empty line") << QStringList { QString() };
     QTest::newRow("empty lines") << QStringList { QString(), QString(), QString() };
     QTest::newRow("ASCII") << QStringList { QStringLiteral("<html>"), QStringLiteral("</html>") };
-    QTest::newRow("Czech and emoji")
-        << QStringList { QStringLiteral("Jiří Šťastný"), QStringLiteral("🏎️ Zoë"), QStringLiteral("\u2028") };
+    QTest::newRow("Czech and emoji") << QStringList { QStringLiteral("Jiří Šťastný"), QStringLiteral("🏎️ Zoë"),
+        QStringLiteral("\u2028") };
     // Lone halves of a pair stay lone: CR LF parts them in the joined text too.
     QTest::newRow("high half at a line end") << QStringList { QStringLiteral("a") + high, low + QStringLiteral("b") };
     QTest::newRow("lone halves") << QStringList { QString(high), QString(low), QStringLiteral("x") + low + high };
