@@ -1,5 +1,5 @@
 // Cost of the HTML spectator monitors 1, 3 and 6 at the end of a full race (99 karts, 2000
-// laps): building each page, writing it (temporary file, sync, rename), one handled pass with
+// laps): building each page, writing it (temporary file put in the page's place), one handled pass with
 // the three monitors on, and a received reply of 29 passes whose refreshes run once at its end.
 
 #include "common/clock.h"

@@ -4,7 +4,7 @@
 // race runs, with one client per server that never reads; then 10 000 connect/close cycles, with
 // the open file count and the memory before and after.
 //
-// bench_tcp [passes]   (default 300 passes under load)
+// bench_tcp [passes] [cost]   (default 300 passes under load; "cost": only the cost of one pass)
 
 #include "common/clock.h"
 #include "monitors/htmlmonitors.h"
@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -68,6 +69,13 @@ void print(const char *what, const Figures &f)
 {
     std::printf(
         "%-58s mean %7.3f ms, median %7.3f ms, p99 %7.3f ms, max %7.3f ms\n", what, f.mean, f.median, f.p99, f.max);
+}
+
+double threadCpuMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 int freePort()
@@ -296,14 +304,19 @@ int main(int argc, char *argv[])
         10000);
     for (int m : { 1, 3, 6 })
         monitors.setActive(m, true);
-    std::vector<double> handled, delivered;
+    std::vector<double> handled, handledCpu, withPush, delivered;
     QElapsedTimer timer;
     for (int i = 0; i < 3 * kKarts; ++i) {
+        const double cpu = threadCpuMs();
         timer.start();
         passes.ProcessPass(nextPass());
         handled.push_back(double(timer.nsecsElapsed()) / 1e6);
+        handledCpu.push_back(threadCpuMs() - cpu);
+        // The phones' push waits for the next turn of the event loop; run it here to count it.
+        web.pushNow();
+        withPush.push_back(double(timer.nsecsElapsed()) / 1e6);
         // Until every client has what the pass sent (the sockets' own work included).
-        const int seq = int(web.seq()) + 1;
+        const int seq = int(web.seq());
         pumpUntil(
             [&] {
                 for (const WsClient &c : phones)
@@ -314,8 +327,16 @@ int main(int argc, char *argv[])
             5000);
         delivered.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
+    std::printf("%d passes at lap %d of 99 karts; pages, LED record, web-data page and JSON rebuilt per pass\n",
+        3 * kKarts, kPrefilled);
     print("one handled pass: monitors 1, 3, 6, TCP 1+2 (10 each), web (50)", figures(handled));
-    // Where the time goes.
+    // On a shared machine the wall time includes moments when the process is not running at
+    // all; the CPU time of the thread is what the pass itself costs.
+    print("  the same, CPU time of the thread", figures(handledCpu));
+    print("the same pass with its push to the 50 phones", figures(withPush));
+    // Where the time goes. Nothing changes between these runs, so they share one scan of the
+    // lap table (a pass pays for one scan, about 0.1-0.2 ms, in the figures above).
+    std::printf("where the time goes (parts run again without a pass in between):\n");
     const auto runs = [&](int n, const std::function<void()> &work) {
         std::vector<double> out;
         for (int i = 0; i < n; ++i) {
@@ -339,6 +360,10 @@ int main(int argc, char *argv[])
         monitors.WriteHtmlMonitor6();
     })));
     print("the same pass until all 50 phones have it", figures(delivered));
+    if (argc > 2 && QByteArray(argv[2]) == "cost") {
+        Clock::install(nullptr);
+        return 0;
+    }
 
     // 2. Load: 50 clients on each TCP server and 200 phones, and one client per server that never
     // reads.

@@ -95,7 +95,7 @@ HtmlPageSources HtmlMonitors::sources() const
 
 QByteArray HtmlMonitors::pageBytes(const QStringList &lines)
 {
-    return lines.join(QStringLiteral("\r\n")).toUtf8();
+    return HtmlPages::utf8Lines(lines, false);
 }
 
 bool HtmlMonitors::writeFile(int monitor, const QStringList &lines)

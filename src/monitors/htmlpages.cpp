@@ -10,9 +10,11 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QStringEncoder>
 #include <QTime>
 
 #include <algorithm>
+#include <array>
 
 using namespace lapora;
 
@@ -168,6 +170,34 @@ QStringList pitVariables(const HtmlPageSources &src, int kart, const QString &af
 
 } // namespace
 
+QByteArray utf8Lines(const QStringList &lines, bool crlfAfterLast)
+{
+    qsizetype units = 0;
+    for (const QString &line : lines)
+        units += line.size();
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    QByteArray out;
+    out.resize(encoder.requiredSpace(units) + 2 * lines.size());
+    char *at = out.data();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        // Each line on its own, as in the joined text, where CR LF parts a surrogate from its mate.
+        char *const start = at;
+        at = encoder.appendToBuffer(at, lines[i]);
+        // The encoder writes U+FFFD for half a surrogate pair where toUtf8() writes "?" (never
+        // longer): such a line is written again as toUtf8() gives it.
+        if (QByteArrayView(start, at - start).contains("\xEF\xBF\xBD")) {
+            const QByteArray plain = lines[i].toUtf8();
+            at = std::copy(plain.cbegin(), plain.cend(), start);
+        }
+        if (crlfAfterLast || i + 1 < lines.size()) {
+            *at++ = '\r';
+            *at++ = '\n';
+        }
+    }
+    out.truncate(at - out.constData());
+    return out;
+}
+
 QString escaped(const QString &text)
 {
     return text.toHtmlEscaped();
@@ -181,8 +211,31 @@ QString colorText(int color)
         .arg(MonitorColor::blue(color), 2, 16, QLatin1Char('0'));
 }
 
-QString fontSpan(const QString &html, const MonitorFont &font, const QString &colorOverride)
+namespace {
+
+// The opening and closing tags fontSpan puts around a text in that font. A page has a handful of
+// fonts and colours but thousands of cells: the tags are kept for the last few asked.
+struct SpanTags {
+    QString open;
+    QString close;
+};
+
+const SpanTags &spanTags(const MonitorFont &font, const QString &colorOverride)
 {
+    struct Kept {
+        MonitorFont font;
+        QString colorOverride;
+        SpanTags tags;
+    };
+    constexpr int kKept = 8;
+    thread_local std::array<Kept, kKept> kept;
+    thread_local int used = 0;
+    thread_local int next = 0;
+    for (int i = 0; i < used; ++i) {
+        const Kept &k = kept[size_t(i)];
+        if (k.font == font && k.colorOverride == colorOverride)
+            return k.tags;
+    }
     QString prefix;
     QString suffix;
     if (font.bold()) {
@@ -193,16 +246,31 @@ QString fontSpan(const QString &html, const MonitorFont &font, const QString &co
         prefix = QStringLiteral("<i>") + prefix;
         suffix += QStringLiteral("</i>");
     }
-    return prefix + QStringLiteral("<span style=\"color:")
+    Kept &k = kept[size_t(next)];
+    next = (next + 1) % kKept;
+    used = std::min(used + 1, kKept);
+    k.font = font;
+    k.colorOverride = colorOverride;
+    k.tags.open = prefix + QStringLiteral("<span style=\"color:")
         + (colorOverride.isEmpty() ? colorText(font.color) : colorOverride) + QStringLiteral(";font-size:")
-        + num(font.size) + QStringLiteral("px;font-family:") + escaped(font.name) + QStringLiteral("\">") + html
-        + QStringLiteral("</span>") + suffix;
+        + num(font.size) + QStringLiteral("px;font-family:") + escaped(font.name) + QStringLiteral("\">");
+    k.tags.close = QStringLiteral("</span>") + suffix;
+    return k.tags;
+}
+
+} // namespace
+
+QString fontSpan(const QString &html, const MonitorFont &font, const QString &colorOverride)
+{
+    const SpanTags &tags = spanTags(font, colorOverride);
+    return tags.open + html + tags.close;
 }
 
 QString cell(const QString &html, const MonitorFont &font, const char *align, const QString &colorOverride)
 {
-    return QStringLiteral("<td align=\"") + QLatin1String(align) + QStringLiteral("\">")
-        + fontSpan(html, font, colorOverride) + QStringLiteral("</td>");
+    const SpanTags &tags = spanTags(font, colorOverride);
+    return QStringLiteral("<td align=\"") + QLatin1String(align) + QStringLiteral("\">") + tags.open + html + tags.close
+        + QStringLiteral("</td>");
 }
 
 QString frameDiv(int inside, int frame, int thickness, int radius, int shadow)
@@ -274,7 +342,8 @@ QStringList pitTimerBody(int monitor)
 QStringList monitor1(const HtmlMonitor1Settings &s, const HtmlPageSources &src)
 {
     const RaceData &data = *src.data;
-    const Standings st(data, src.race->AutostartKart);
+    const std::shared_ptr<const Standings> shared = Standings::of(data, src.race->AutostartKart);
+    const Standings &st = *shared;
     const int format = s.R_html_typ_milisekundy1;
     const MonitorFont &v = s.Values;
     const bool names = s.Ch_html_jezdec1;
@@ -340,7 +409,8 @@ QStringList monitor3(const HtmlMonitor3Settings &s, const HtmlPageSources &src, 
 {
     const RaceState &race = *src.race;
     const RaceData &data = *src.data;
-    const Standings st(data, race.AutostartKart);
+    const std::shared_ptr<const Standings> shared = Standings::of(data, race.AutostartKart);
+    const Standings &st = *shared;
     const int format = s.R_html_typ_milisekundy3;
     const MonitorFont &v = s.Values;
     const bool web = mode == Mode::WebData;

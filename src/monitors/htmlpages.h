@@ -3,6 +3,7 @@
 #include "common/timevalue.h"
 #include "monitors/monitorsettings.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -54,6 +55,9 @@ QString cell(const QString &html, const MonitorFont &font, const char *align = "
 QString frameDiv(int inside, int frame, int thickness, int radius, int shadow);
 QString bodyLine(int background);
 QString refreshLine(int seconds);
+// The lines in UTF-8, separated by CR LF (and the last one followed by CR LF too when
+// crlfAfterLast): the bytes of lines.join("\r\n").toUtf8(), without the joined text.
+QByteArray utf8Lines(const QStringList &lines, bool crlfAfterLast);
 // A text from an operator or a file, for HTML content.
 QString escaped(const QString &text);
 // "1 kolo", "3 kola", "7 kol".

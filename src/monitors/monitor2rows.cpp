@@ -64,7 +64,8 @@ QList<QList<MonitorCell>> header(const WindowMonitor2Settings &s)
 QList<QList<MonitorCell>> build(const WindowMonitor2Settings &s, const RaceState &race, const RaceData &data)
 {
     QList<QList<MonitorCell>> rows = header(s);
-    const Standings st(data, race.AutostartKart);
+    const std::shared_ptr<const Standings> shared = Standings::of(data, race.AutostartKart);
+    const Standings &st = *shared;
     const int format = s.R_typ_milisekundy2;
     const GapStyle style = format == 0 ? GapStyle::Hundredths : GapStyle::Thousandths;
     const auto num = [](int n) { return QString::number(n); };

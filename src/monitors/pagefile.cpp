@@ -9,6 +9,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 #endif
 
 namespace PageFile {
@@ -48,7 +54,23 @@ bool replace(const QString &path, const QByteArray &data, QString *error)
         return false;
     }
 #else
-    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
+    const QByteArray from = QFile::encodeName(temporary);
+    const QByteArray to = QFile::encodeName(path);
+#ifdef Q_OS_LINUX
+    // Swapping the two names replaces the page as atomically as renaming over it, but does not
+    // make the file system start writing the new page to the disk at once (ext4 does that on a
+    // rename over an existing file, which may block for milliseconds on a busy disk). The old
+    // page, now under the temporary name, is then removed; a browser still reading it reads it
+    // whole. Where swapping is not supported, or the name is not a file yet (none, or a folder
+    // that the rename refuses), the rename below does it.
+    struct stat existing;
+    if (::lstat(to.constData(), &existing) == 0 && S_ISREG(existing.st_mode)
+        && ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
+        ::unlink(from.constData());
+        return true;
+    }
+#endif
+    if (std::rename(from.constData(), to.constData()) != 0) {
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));
         QFile::remove(temporary);
         if (error)

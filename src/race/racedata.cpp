@@ -1,5 +1,13 @@
 #include "race/racedata.h"
 
+#include <atomic>
+
+quint64 RaceData::nextGeneration()
+{
+    static std::atomic<quint64> last { 0 };
+    return ++last;
+}
+
 RaceData::RaceData()
     : m_laps(size_t(kMaxLap + 1) * (kMaxKart + 1), 0)
 {
@@ -51,6 +59,7 @@ void RaceData::clearForStart()
     for (QString &a : AccuText)
         a.clear();
     std::fill(m_laps.begin(), m_laps.end(), 0);
+    m_generation = nextGeneration();
 }
 
 void RaceData::clearLapsForTrackSwitch()
@@ -59,4 +68,5 @@ void RaceData::clearLapsForTrackSwitch()
     for (QString &a : AccuText)
         a.clear();
     std::fill(m_laps.begin(), m_laps.end(), 0);
+    m_generation = nextGeneration();
 }

@@ -22,7 +22,15 @@ public:
 
     // Duration of that lap of the kart; 0 = no lap. Lap 0 is the zero lap.
     lapora::Ms lap(int lap, int kart) const { return m_laps[index(lap, kart)]; }
-    void setLap(int lap, int kart, lapora::Ms value) { m_laps[index(lap, kart)] = value; }
+    void setLap(int lap, int kart, lapora::Ms value)
+    {
+        m_laps[index(lap, kart)] = value;
+        m_generation = nextGeneration();
+    }
+    // Changes with every change of the lap table and is never the same for two different tables
+    // (a copy carries it along with the laps): what was derived from the laps stays valid while
+    // the generation stays the same.
+    quint64 generation() const { return m_generation; }
     // All karts' values of one lap, indexed by kart number (0..99), for scans over the table.
     const lapora::Ms *lapRow(int lap) const { return m_laps.data() + index(lap, 0); }
 
@@ -46,6 +54,8 @@ public:
     void clearLapsForTrackSwitch();
 
 private:
+    static quint64 nextGeneration();
     static size_t index(int lap, int kart) { return size_t(lap) * (kMaxKart + 1) + size_t(kart); }
     std::vector<lapora::Ms> m_laps;
+    quint64 m_generation = nextGeneration();
 };

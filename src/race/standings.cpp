@@ -61,6 +61,21 @@ Standings::Standings(const RaceData &data, int autostartKart)
     m_raceBestLap = raceBest;
 }
 
+std::shared_ptr<const Standings> Standings::of(const RaceData &data, int autostartKart)
+{
+    struct Last {
+        const RaceData *data = nullptr;
+        quint64 generation = 0;
+        int autostartKart = 0;
+        std::shared_ptr<const Standings> standings;
+    };
+    thread_local Last last;
+    if (!last.standings || last.data != &data || last.generation != data.generation()
+        || last.autostartKart != autostartKart)
+        last = { &data, data.generation(), autostartKart, std::make_shared<const Standings>(data, autostartKart) };
+    return last.standings;
+}
+
 QList<int> Standings::shownKarts() const
 {
     QList<int> karts;
@@ -91,6 +106,25 @@ void Standings::assignPositions(QList<StandingRow> &rows)
 }
 
 QList<StandingRow> Standings::byLapsAndTime(bool withZeroPass, bool includeZeroLaps, GapStyle style) const
+{
+    for (const Ordering &o : std::as_const(m_orderings))
+        if (o.kind == 1 && o.withZeroPass == withZeroPass && o.includeZeroLaps == includeZeroLaps && o.style == style)
+            return o.rows;
+    m_orderings.append(
+        { 1, withZeroPass, includeZeroLaps, style, buildByLapsAndTime(withZeroPass, includeZeroLaps, style) });
+    return m_orderings.last().rows;
+}
+
+QList<StandingRow> Standings::byBestLap(GapStyle style) const
+{
+    for (const Ordering &o : std::as_const(m_orderings))
+        if (o.kind == 0 && o.style == style)
+            return o.rows;
+    m_orderings.append({ 0, false, false, style, buildByBestLap(style) });
+    return m_orderings.last().rows;
+}
+
+QList<StandingRow> Standings::buildByLapsAndTime(bool withZeroPass, bool includeZeroLaps, GapStyle style) const
 {
     QList<StandingRow> rows;
     for (int k = 1; k <= kMaxKart; ++k) {
@@ -133,7 +167,7 @@ QList<StandingRow> Standings::byLapsAndTime(bool withZeroPass, bool includeZeroL
     return rows;
 }
 
-QList<StandingRow> Standings::byBestLap(GapStyle style) const
+QList<StandingRow> Standings::buildByBestLap(GapStyle style) const
 {
     QList<StandingRow> rows;
     for (int k = 1; k <= kMaxKart; ++k) {

@@ -6,6 +6,7 @@
 #include <QList>
 
 #include <array>
+#include <memory>
 
 class RaceData;
 
@@ -38,13 +39,19 @@ struct StandingRow {
 enum class GapStyle { Hundredths, Thousandths };
 
 // Everything the displays derive from the race's tables, computed in one scan of the lap
-// table. Nothing is cached between refreshes: each display builds a fresh Standings.
+// table (about 200 000 values at the end of a long race).
 class Standings
 {
 public:
     static constexpr int kMaxKart = 99;
 
     Standings(const RaceData &data, int autostartKart);
+
+    // The standings of those tables, shared by every display that asks before the lap table
+    // changes: a pass refreshes the pages, the LED sign's record and the phones' JSON from one
+    // scan. The last result is kept (per thread) with the table's generation; the tables must
+    // outlive the returned object's use, as with the constructor.
+    static std::shared_ptr<const Standings> of(const RaceData &data, int autostartKart);
 
     const KartStats &kart(int kart) const { return m_stats[kart]; }
     int leaderLapCount() const { return m_leaderLapCount; }
@@ -56,6 +63,8 @@ public:
 
     // Ordering by laps and total time. withZeroPass adds the autostart kart before its first
     // pass; rows with 0 laps are left out unless includeZeroLaps (positions count them).
+    // Each ordering is built once and kept with these standings (which are therefore not to be
+    // used by two threads at once).
     QList<StandingRow> byLapsAndTime(bool withZeroPass, bool includeZeroLaps, GapStyle style) const;
     // Ordering by best lap: karts with laps only.
     QList<StandingRow> byBestLap(GapStyle style) const;
@@ -71,6 +80,17 @@ public:
 
 private:
     static void assignPositions(QList<StandingRow> &rows);
+    QList<StandingRow> buildByLapsAndTime(bool withZeroPass, bool includeZeroLaps, GapStyle style) const;
+    QList<StandingRow> buildByBestLap(GapStyle style) const;
+
+    struct Ordering {
+        int kind; // 0 by best lap, 1 by laps and time
+        bool withZeroPass;
+        bool includeZeroLaps;
+        GapStyle style;
+        QList<StandingRow> rows;
+    };
+    mutable QList<Ordering> m_orderings;
 
     const RaceData &m_data;
     int m_autostartKart;

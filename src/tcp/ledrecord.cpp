@@ -43,7 +43,8 @@ TLedZnackaData TLedZnackaData::build(
     r.par1 = quint16(par1);
     r.par2 = quint16(par2);
 
-    const Standings standings(data, race.AutostartKart);
+    const std::shared_ptr<const Standings> shared = Standings::of(data, race.AutostartKart);
+    const Standings &standings = *shared;
     for (int kart = 1; kart <= RaceData::kMaxKart && r.kar < kMaxEntries; ++kart) {
         const KartStats &s = standings.kart(kart);
         if (!s.onTrack)

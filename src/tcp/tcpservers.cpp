@@ -1,6 +1,7 @@
 #include "tcp/tcpservers.h"
 
 #include "common/clock.h"
+#include "monitors/htmlpages.h"
 #include "race/raceengine.h"
 #include "settings/programsettings.h"
 
@@ -76,12 +77,7 @@ QByteArray TcpServers::webPageBytes() const
 QByteArray TcpServers::pageBytes(const QStringList &lines)
 {
     // UTF-8, the charset the page declares; every line ends with CR LF.
-    QByteArray bytes;
-    for (const QString &line : lines) {
-        bytes += line.toUtf8();
-        bytes += "\r\n";
-    }
-    return bytes;
+    return HtmlPages::utf8Lines(lines, true);
 }
 
 void TcpServers::PushLed(int kind)

@@ -72,7 +72,8 @@ QString RaceJson::isoTime(lapora::DateTimeMs value)
 QJsonObject RaceJson::build(const RaceState &race, const RaceData &data, const QString &trackName,
     const HtmlMonitor3Settings &m3, lapora::DateTimeMs now, qint64 seq)
 {
-    const Standings st(data, race.AutostartKart);
+    const std::shared_ptr<const Standings> shared = Standings::of(data, race.AutostartKart);
+    const Standings &st = *shared;
     const int format = m3.R_html_typ_milisekundy3;
     const bool zero = m3.ch_html_nulprujezd3;
 
@@ -91,15 +92,16 @@ QJsonObject RaceJson::build(const RaceState &race, const RaceData &data, const Q
         // As on the board: a kart without a lap is listed only with zero passes shown.
         if (s.validLaps == 0 && !zero)
             continue;
+        // In the keys' order, which is the object's own: each key goes at the end.
         QJsonObject o;
-        o.insert(QStringLiteral("position"), r.position);
+        o.insert(QStringLiteral("best_ms"), msOrNull(s.bestLap, s.validLaps > 0 && s.bestLap != lapora::kMissingTime));
+        o.insert(QStringLiteral("gap"), r.gap.trimmed());
         o.insert(QStringLiteral("kart"), r.kart);
-        o.insert(QStringLiteral("name"), data.DriverName[r.kart]);
         o.insert(QStringLiteral("laps"), s.validLaps);
         o.insert(QStringLiteral("last_ms"), msOrNull(s.lastLap, s.hasLaps && s.lastLap > 0));
-        o.insert(QStringLiteral("best_ms"), msOrNull(s.bestLap, s.validLaps > 0 && s.bestLap != lapora::kMissingTime));
+        o.insert(QStringLiteral("name"), data.DriverName[r.kart]);
+        o.insert(QStringLiteral("position"), r.position);
         o.insert(QStringLiteral("total_ms"), qint64(s.totalTime));
-        o.insert(QStringLiteral("gap"), r.gap.trimmed());
         standings.append(o);
     }
 

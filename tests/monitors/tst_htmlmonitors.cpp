@@ -67,9 +67,25 @@ void HtmlMonitorsTest::pageFileReplacesWhole()
 {
     const QString path = m_dir->filePath(QStringLiteral("page.html"));
     QVERIFY(PageFile::replace(path, "first"));
+    QFile reader(path);
+    QVERIFY(reader.open(QIODevice::ReadOnly));
     QVERIFY(PageFile::replace(path, "second, longer"));
     QCOMPARE(read(path), QStringLiteral("second, longer"));
+    // A browser that opened the page before reads the old one whole.
+    QCOMPARE(reader.readAll(), QByteArray("first"));
+    QVERIFY(PageFile::replace(path, "third"));
+    QCOMPARE(read(path), QStringLiteral("third"));
+    // Readable by the browsers of other users, as a page written by any editor.
+    QCOMPARE(QFile::permissions(path) & (QFileDevice::ReadOther | QFileDevice::ReadGroup | QFileDevice::ReadOwner),
+        QFileDevice::ReadOther | QFileDevice::ReadGroup | QFileDevice::ReadOwner);
     // No temporary file stays beside the page.
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList { "page.html" });
+    // A folder under the page's name stays, and the page is refused with a reason.
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("folder.html")));
+    QString refused;
+    QVERIFY(!PageFile::replace(m_dir->filePath(QStringLiteral("folder.html")), "x", &refused));
+    QVERIFY(!refused.isEmpty());
+    QVERIFY(QFileInfo(m_dir->filePath(QStringLiteral("folder.html"))).isDir());
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList { "page.html" });
     // A folder that does not exist: refused with a reason, nothing written.
     QString error;

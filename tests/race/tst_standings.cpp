@@ -16,6 +16,28 @@ void drive(RaceData &d, int kart, Ms zero, int laps, Ms lap)
     d.PassCount[kart] = laps + 1;
 }
 
+// Everything a Standings tells, as text, for comparing two of them.
+QString describe(const Standings &st)
+{
+    QString out;
+    for (int k = 1; k <= Standings::kMaxKart; ++k) {
+        const KartStats &s = st.kart(k);
+        out += QStringLiteral("%1:%2,%3,%4,%5,%6,%7,%8,%9;")
+                   .arg(k)
+                   .arg(s.validLaps)
+                   .arg(s.totalTime)
+                   .arg(s.lastLap)
+                   .arg(s.previousLap)
+                   .arg(s.bestLap)
+                   .arg(s.worstLap)
+                   .arg(s.onTrack)
+                   .arg(s.hasLaps);
+    }
+    for (const StandingRow &r : st.byLapsAndTime(true, true, GapStyle::Thousandths))
+        out += QStringLiteral("|%1 %2 %3 %4").arg(r.position).arg(r.kart).arg(r.key, r.gap);
+    return out + QStringLiteral("|%1 %2").arg(st.leaderLapCount()).arg(st.raceBestLap());
+}
+
 } // namespace
 
 class StandingsTest : public QObject
@@ -32,6 +54,7 @@ private Q_SLOTS:
     void byBestLap();
     void comparisons_data();
     void comparisons();
+    void sharedStandingsFollowEveryChange();
 };
 
 void StandingsTest::kartStatistics()
@@ -190,3 +213,46 @@ void StandingsTest::comparisons()
 
 QTEST_GUILESS_MAIN(StandingsTest)
 #include "tst_standings.moc"
+
+void StandingsTest::sharedStandingsFollowEveryChange()
+{
+    // The shared standings must equal freshly computed ones after any change of the tables: a
+    // lap set, changed or removed, a clear, another autostart kart, tables copied or moved over
+    // the ones asked about, and two tables asked in turn.
+    RaceData d;
+    drive(d, 3, 4000, 5, 41000);
+    drive(d, 7, 4500, 5, 40500);
+    const auto check = [](const RaceData &data, int autostart) {
+        const std::shared_ptr<const Standings> shared = Standings::of(data, autostart);
+        QCOMPARE(describe(*shared), describe(Standings(data, autostart)));
+        // Asked again without a change: the same object.
+        QCOMPARE(Standings::of(data, autostart).get(), shared.get());
+    };
+    check(d, 0);
+    const std::shared_ptr<const Standings> before = Standings::of(d, 0);
+    d.setLap(6, 3, 39000);
+    check(d, 0);
+    // What was handed out before stays as it was.
+    QCOMPARE(before->kart(3).validLaps, 5);
+    d.setLap(6, 3, 45000);
+    check(d, 0);
+    d.setLap(2, 7, 0);
+    check(d, 0);
+    check(d, 12);
+    RaceData other = d;
+    other.setLap(1, 12, 50000);
+    check(other, 12);
+    check(d, 12);
+    d = other;
+    check(d, 12);
+    RaceData moved = d;
+    moved.setLap(3, 3, 30000);
+    d = std::move(moved);
+    check(d, 12);
+    d.clearLapsForTrackSwitch();
+    check(d, 12);
+    drive(d, 5, 3000, 2, 42000);
+    check(d, 0);
+    d.clearForStart();
+    check(d, 0);
+}
