@@ -16,7 +16,7 @@ HeaderGridModel::HeaderGridModel(const RaceData &data, const RaceState &race, QO
 
 void HeaderGridModel::rebuild()
 {
-    rebuild(Standings(m_data, m_race.AutostartKart));
+    rebuild(*Standings::of(m_data, m_race.AutostartKart));
 }
 
 void HeaderGridModel::rebuild(const Standings &standings)

@@ -18,7 +18,7 @@ LapChartModel::LapChartModel(const RaceData &data, const RaceState &race, QObjec
 
 void LapChartModel::rebuild()
 {
-    rebuild(Standings(m_data, m_race.AutostartKart));
+    rebuild(*Standings::of(m_data, m_race.AutostartKart));
 }
 
 void LapChartModel::rebuild(const Standings &standings)

@@ -138,9 +138,10 @@ void LapChartPane::rebuild()
 {
     m_lapChartModel->setMode(LapChartModel::Mode(m_tracks.current().ra_OnScreen_show_values));
     m_headerModel->setNameLength(m_settings.ed_Jezdci_lng);
-    const Standings standings(m_engine.data(), m_engine.state().AutostartKart);
-    m_lapChartModel->rebuild(standings);
-    m_headerModel->rebuild(standings);
+    // Shared with the monitors, the LED sign and the phone page until the lap table changes.
+    const auto standings = Standings::of(m_engine.data(), m_engine.state().AutostartKart);
+    m_lapChartModel->rebuild(*standings);
+    m_headerModel->rebuild(*standings);
     applyColumnWidths();
 }
 
