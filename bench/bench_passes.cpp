@@ -2,6 +2,8 @@
 // full recomputation of the standings and of the lap chart and header grid models, as the main
 // window does after every counted lap. Prints per-pass figures and the memory of the race.
 
+#include "benchrace.h"
+
 #include "common/clock.h"
 #include "display/headergridmodel.h"
 #include "display/lapchartmodel.h"
@@ -89,28 +91,9 @@ int main(int argc, char *argv[])
     track.kola = 2000;
     track.hodiny = 23;
     RaceServices services;
-    // Neither the link nor a backup: what the bench measures is the race path itself.
-    struct NullSignals : TrackSignals {
-        void setSemaphore(bool) override {}
-        void setRaceFlag(bool) override {}
-        void setRaceRts(bool) override {}
-        bool startBeaconAfterRace(int) override { return false; }
-        void stopBeacon() override {}
-        void timeSyncAfterRace() override {}
-        void setStoring(bool) override {}
-    } signals_;
-    struct NullBackup : RaceBackup {
-        bool initBackup(const RaceState &) override { return true; }
-        bool backupDriverNames(const RaceState &, const RaceData &) override { return true; }
-        void closeBackup(const QString &) override {}
-        bool backupPass(const PassBackupRow &) override { return true; }
-        bool backupPitEvent(const QString &, const PitEventRow &, int) override { return true; }
-        bool backupLastPassTime(const QString &, int, int, DateTimeMs) override { return true; }
-        bool backupLapTime(const QString &, int, int, Ms) override { return true; }
-    } backup;
-    HardwareConfig hardware;
-    hardware.Rampa[0].Aktivni = true;
-    hardware.Rampa[0].ProData = true;
+    NullSignals signals_;
+    NullBackup backup;
+    HardwareConfig hardware = benchHardware(false);
 
     const RaceEngine *enginePtr = nullptr;
     // The models are bound to the engine's tables below; built after the engine exists.
@@ -126,25 +109,13 @@ int main(int argc, char *argv[])
     engine.initialise();
     engine.StartRace();
 
-    const DateTimeMs start = engine.state().StartTime;
     const long rssRace = residentKb();
 
     // Fill the race to 1990 laps per kart through the engine's commands (without the refreshes),
     // then hand the last laps through ProcessPass and time each one.
     constexpr int kKarts = 99;
     constexpr int kPrefilled = 1990;
-    std::vector<DateTimeMs> last(kKarts + 1);
-    for (int k = 1; k <= kKarts; ++k) {
-        const Ms zero = 1000 + k * 37;
-        DateTimeMs t = start + zero;
-        engine.recordZeroPass(k, t, zero, QStringLiteral("80"), false);
-        for (int lap = 1; lap <= kPrefilled; ++lap) {
-            const Ms v = 40000 + (k * 131 + lap * 17) % 3000;
-            t += v;
-            engine.recordLap(k, t, v, QStringLiteral("80"));
-        }
-        last[k] = t;
-    }
+    std::vector<DateTimeMs> last = fillRace(engine, kKarts, kPrefilled);
     chart.rebuild();
     header.rebuild();
 

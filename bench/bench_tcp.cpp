@@ -6,6 +6,8 @@
 //
 // bench_tcp [passes] [cost]   (default 300 passes under load; "cost": only the cost of one pass)
 
+#include "benchrace.h"
+
 #include "common/clock.h"
 #include "monitors/htmlmonitors.h"
 #include "monitors/htmlpages.h"
@@ -152,31 +154,9 @@ int main(int argc, char *argv[])
     track.kola = 2000;
     track.hodiny = 23;
     RaceServices services;
-    struct NullSignals : TrackSignals {
-        void setSemaphore(bool) override { }
-        void setRaceFlag(bool) override { }
-        void setRaceRts(bool) override { }
-        bool startBeaconAfterRace(int) override { return false; }
-        void stopBeacon() override { }
-        void timeSyncAfterRace() override { }
-        void setStoring(bool) override { }
-    } signals_;
-    struct NullBackup : RaceBackup {
-        bool initBackup(const RaceState &) override { return true; }
-        bool backupDriverNames(const RaceState &, const RaceData &) override { return true; }
-        void closeBackup(const QString &) override { }
-        bool backupPass(const PassBackupRow &) override { return true; }
-        bool backupPitEvent(const QString &, const PitEventRow &, int) override { return true; }
-        bool backupLastPassTime(const QString &, int, int, DateTimeMs) override { return true; }
-        bool backupLapTime(const QString &, int, int, Ms) override { return true; }
-    } backup;
-    HardwareConfig hardware;
-    hardware.Rampa[0].Aktivni = true;
-    hardware.Rampa[0].ProData = true;
-    hardware.Rampa[1].Aktivni = true;
-    hardware.Rampa[1].ProPITin = true;
-    hardware.Rampa[2].Aktivni = true;
-    hardware.Rampa[2].ProPITout = true;
+    NullSignals signals_;
+    NullBackup backup;
+    HardwareConfig hardware = benchHardware(true);
 
     OutputsHub hub;
     RaceEngine engine(settings, track, signals_, services, backup, hub);
@@ -211,24 +191,9 @@ int main(int argc, char *argv[])
     for (int m : { 1, 3, 6 })
         monitors.setActive(m, true);
 
-    const DateTimeMs start = engine.state().StartTime;
     constexpr int kKarts = 99;
     constexpr int kPrefilled = 1990;
-    std::vector<DateTimeMs> last(kKarts + 1);
-    for (int k = 1; k <= kKarts; ++k) {
-        const Ms zero = 1000 + k * 37;
-        DateTimeMs t = start + zero;
-        engine.recordZeroPass(k, t, zero, QStringLiteral("80"), false);
-        for (int lap = 1; lap <= kPrefilled; ++lap) {
-            const Ms v = 40000 + (k * 131 + lap * 17) % 3000;
-            t += v;
-            engine.recordLap(k, t, v, QStringLiteral("80"));
-        }
-        last[k] = t;
-        pits.append({ k, QStringLiteral("in"), t - 60000, 0, 1, QStringLiteral("ok"), kPrefilled, 2 });
-        if (k < 80)
-            pits.append({ k, QStringLiteral("out"), 0, t - 50000, 1, QStringLiteral("ok"), kPrefilled, 3 });
-    }
+    std::vector<DateTimeMs> last = fillRace(engine, kKarts, kPrefilled, &pits);
     clock.set(last[kKarts] + 1000);
 
     // Whole passes through pass processing, with the monitors' refreshes.
