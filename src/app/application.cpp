@@ -26,7 +26,7 @@
 #include <QSocketNotifier>
 
 #include <csignal>
-#include <sys/socket.h>
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -38,12 +38,26 @@ namespace {
 bool g_terminationRequested = false;
 
 #ifdef Q_OS_UNIX
-int g_signalSockets[2] = { -1, -1 };
+// The handler writes a byte into this pipe; the event loop reads it. A pipe, not a socket pair:
+// its end is polled on every turn of the event loop, and a pipe is the cheaper one to poll.
+int g_signalPipe[2] = { -1, -1 };
 
 void onTerminationSignal(int)
 {
     const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(g_signalSockets[1], &byte, 1);
+    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
+}
+
+bool openSignalPipe()
+{
+    if (::pipe(g_signalPipe) != 0)
+        return false;
+    for (const int fd : g_signalPipe) {
+        // Non-blocking: a handler never waits on a full pipe (one byte is enough to quit).
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    return true;
 }
 
 // SIGTERM and SIGINT (a service manager, a shutdown, Ctrl+C) end the program as closing the window
@@ -51,12 +65,12 @@ void onTerminationSignal(int)
 // A race that runs stays in its backup and is restored at the next start, as after a crash.
 void quitOnTerminationSignals(QObject *context)
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalSockets) != 0)
+    if (!openSignalPipe())
         return;
-    auto *notifier = new QSocketNotifier(g_signalSockets[0], QSocketNotifier::Read, context);
+    auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, context);
     QObject::connect(notifier, &QSocketNotifier::activated, context, [] {
         char byte = 0;
-        [[maybe_unused]] const ssize_t got = ::read(g_signalSockets[0], &byte, 1);
+        [[maybe_unused]] const ssize_t got = ::read(g_signalPipe[0], &byte, 1);
         qCInfo(lcStart) << "termination signal received, quitting";
         g_terminationRequested = true;
         // exit(), not quit(): quit() first asks every window to close, and the main window

@@ -1,6 +1,7 @@
 #include "definitions/driverdefinitions.h"
 
 #include "common/clock.h"
+#include "common/secondtick.h"
 #include "common/drivername.h"
 #include "common/prompt.h"
 #include "definitions/definitionstexts.h"
@@ -36,9 +37,8 @@ DriverDefinitions::DriverDefinitions(DefinitionStore &store, RaceEngine &engine,
         m_pasteEnabled = true;
         Q_EMIT changed();
     });
-    m_watchTimer.setInterval(kWatchIntervalMs);
-    connect(&m_watchTimer, &QTimer::timeout, this, &DriverDefinitions::onWatchTimer);
-    m_watchTimer.start();
+    // Once a second the coming races and the priority warning follow what changed meanwhile.
+    connect(&SecondTick::shared(), &SecondTick::tick, this, &DriverDefinitions::onWatchTimer);
     computeComingRaces();
     m_definitionRace = m_comingRaces[0];
     m_priorityShown = m_track.ch_defince_priorita;

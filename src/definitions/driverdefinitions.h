@@ -4,7 +4,6 @@
 #include "definitions/definitionstore.h"
 
 #include <QObject>
-#include <QTimer>
 
 #include <array>
 
@@ -26,7 +25,6 @@ class DriverDefinitions : public QObject
 
 public:
     static constexpr int kComingRaces = 5;
-    static constexpr int kWatchIntervalMs = 1000;
 
     DriverDefinitions(DefinitionStore &store, RaceEngine &engine, RaceServices &services, const TrackSettings &track,
         NameClipboard &clipboard, QObject *parent = nullptr);
@@ -124,5 +122,4 @@ private:
     bool m_pasteEnabled = false;
     bool m_racesChanged = false;
     bool m_priorityShown = false;
-    QTimer m_watchTimer;
 };

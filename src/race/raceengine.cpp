@@ -1,6 +1,7 @@
 #include "race/raceengine.h"
 
 #include "common/clock.h"
+#include "common/secondtick.h"
 #include "common/drivername.h"
 #include "common/prompt.h"
 #include "common/timetext.h"
@@ -50,7 +51,6 @@ RaceEngine::RaceEngine(const ProgramSettings &settings, const TrackSettings &tra
     m_printTimer.setInterval(1000);
     m_printTimer.setSingleShot(true);
     m_pitProtectionTimer.setInterval(1000);
-    m_systemTimeTimer.setInterval(1000);
 
     connect(&m_raceClockTimer, &QTimer::timeout, this, &RaceEngine::onRaceClockTick);
     connect(&m_alarmTimer, &QTimer::timeout, this, &RaceEngine::onAlarmCheck);
@@ -59,7 +59,6 @@ RaceEngine::RaceEngine(const ProgramSettings &settings, const TrackSettings &tra
     connect(&m_idleTextTimer, &QTimer::timeout, this, &RaceEngine::onIdleTextTimer);
     connect(&m_printTimer, &QTimer::timeout, this, &RaceEngine::onPrintTimer);
     connect(&m_pitProtectionTimer, &QTimer::timeout, this, &RaceEngine::onPitProtectionTick);
-    connect(&m_systemTimeTimer, &QTimer::timeout, this, &RaceEngine::onSystemTimeCheck);
 }
 
 RacePhase RaceEngine::phase() const
@@ -80,7 +79,8 @@ void RaceEngine::initialise()
     m_signals.setRaceFlag(false);
     m_lastWallCheck = Clock::now();
     m_lastMonotonicCheck = Clock::monotonicMs();
-    m_systemTimeTimer.start();
+    // The system time is checked once a second.
+    connect(&SecondTick::shared(), &SecondTick::tick, this, &RaceEngine::onSystemTimeCheck, Qt::UniqueConnection);
     changed();
 }
 

@@ -161,5 +161,4 @@ private:
     QTimer m_idleTextTimer;
     QTimer m_printTimer;
     QTimer m_pitProtectionTimer;
-    QTimer m_systemTimeTimer;
 };

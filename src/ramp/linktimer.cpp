@@ -2,7 +2,7 @@
 
 #include "common/clock.h"
 
-#include <QTimer>
+#include <QTimerEvent>
 
 LinkTimer::LinkTimer(const QString &name, Mode mode, std::function<void()> handler, QObject *parent)
     : QObject(parent)
@@ -10,18 +10,11 @@ LinkTimer::LinkTimer(const QString &name, Mode mode, std::function<void()> handl
     , m_mode(mode)
     , m_handler(std::move(handler))
 {
-    if (m_mode == Mode::Live) {
-        m_timer = new QTimer(this);
-        m_timer->setTimerType(Qt::PreciseTimer);
-        connect(m_timer, &QTimer::timeout, this, &LinkTimer::fire);
-    }
 }
 
 void LinkTimer::setSingleShot(bool singleShot)
 {
     m_singleShot = singleShot;
-    if (m_timer)
-        m_timer->setSingleShot(singleShot);
 }
 
 void LinkTimer::start(int intervalMs)
@@ -34,15 +27,14 @@ void LinkTimer::restart()
 {
     m_enabled = true;
     m_dueAt = Clock::monotonicMs() + m_interval;
-    if (m_timer)
-        m_timer->start(m_interval);
+    if (m_mode == Mode::Live)
+        m_timer.start(m_interval, Qt::PreciseTimer, this);
 }
 
 void LinkTimer::stop()
 {
     m_enabled = false;
-    if (m_timer)
-        m_timer->stop();
+    m_timer.stop();
 }
 
 void LinkTimer::setEnabled(bool enabled)
@@ -63,6 +55,14 @@ bool LinkTimer::fireIfDue(qint64 now)
     return true;
 }
 
+void LinkTimer::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == m_timer.timerId())
+        fire();
+    else
+        QObject::timerEvent(event);
+}
+
 void LinkTimer::fire()
 {
     if (!m_enabled)
@@ -70,8 +70,8 @@ void LinkTimer::fire()
     if (m_singleShot) {
         stop();
     } else {
-        // Keep the cadence of a periodic timer in manual mode; a QTimer keeps its own.
-        m_dueAt = m_timer ? Clock::monotonicMs() + m_interval : m_dueAt + m_interval;
+        // Keep the cadence of a periodic timer in manual mode; a live timer keeps its own.
+        m_dueAt = m_mode == Mode::Live ? Clock::monotonicMs() + m_interval : m_dueAt + m_interval;
     }
     if (m_handler)
         m_handler();

@@ -1,15 +1,15 @@
 #pragma once
 
+#include <QBasicTimer>
 #include <QObject>
 #include <QString>
 
 #include <functional>
 
-class QTimer;
-
 // A window timer of the ramp link: an interval, an enabled state and a handler that is an
-// ordinary method of its owner. In live mode a QTimer schedules the handler; in manual mode
-// nothing runs by itself and the owner fires due timers against Clock::monotonicMs(), so that
+// ordinary method of its owner. In live mode a precise timer of the event loop schedules the
+// handler (a QBasicTimer: the link restarts its timers on every request and reply, and that is
+// the leanest way to do it); in manual mode nothing runs by itself and the owner fires due timers against Clock::monotonicMs(), so that
 // tests move time with a manual clock instead of sleeping.
 class LinkTimer : public QObject
 {
@@ -39,13 +39,16 @@ public:
     // Manual mode: runs the handler once when the timer is due at monotonic time now.
     bool fireIfDue(qint64 now);
 
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
 private:
     void fire();
 
     QString m_name;
     Mode m_mode;
     std::function<void()> m_handler;
-    QTimer *m_timer = nullptr;
+    QBasicTimer m_timer;
     int m_interval = 1000;
     bool m_enabled = false;
     bool m_singleShot = false;

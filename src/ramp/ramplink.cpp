@@ -264,11 +264,8 @@ void RampLink::TimerTxTimer()
             if (m_adapter)
                 m_adapter->write(frame);
         } else {
-            int slots = 1;
-            while (slots < kSlots && !m_hardware.isActive((m_slotCounter + slots) % kDevices + 1))
-                ++slots;
-            m_mergedSlots = slots - 1;
-            m_timerTx->start(m_settings.TX_interval * slots);
+            m_mergedSlots = inactiveSlotsFrom(m_slotCounter + 1);
+            m_timerTx->start(m_settings.TX_interval * (1 + m_mergedSlots));
         }
         m_slotCounter = (m_slotCounter + 1) % kSlots;
     } catch (...) {
@@ -298,9 +295,21 @@ void RampLink::ZpracovaniByte(quint8 byte)
     }
 }
 
+int RampLink::inactiveSlotsFrom(int slot) const
+{
+    int n = 0;
+    while (n < kSlots - 1 && !m_hardware.isActive((slot + n) % kDevices + 1))
+        ++n;
+    return n;
+}
+
 void RampLink::onValidReply()
 {
-    m_timerTx->start(m_settings.TX_interval);
+    // The next request goes TX_interval after the reply, or as many intervals later as there
+    // are inactive slots before it: the wait covers them at once instead of waking for each.
+    m_slotCounter = (m_slotCounter + m_mergedSlots) % kSlots;
+    m_mergedSlots = inactiveSlotsFrom(m_slotCounter);
+    m_timerTx->start(m_settings.TX_interval * (1 + m_mergedSlots));
     Q_EMIT replyArrived();
 }
 

@@ -162,6 +162,8 @@ Q_SIGNALS:
     void replyArrived();
 
 private:
+    // Inactive slots in a row from slot on (at most all the other slots of the cycle).
+    int inactiveSlotsFrom(int slot) const;
     void onValidReply();
     void processReadReply();
     void processRampReply(int ramp);
@@ -185,7 +187,7 @@ private:
     FrameParser m_parser;
     bool m_portOpen = false;
     int m_slotCounter = 0;
-    // Inactive slots that the running wait of TimerTx covers.
+    // Inactive slots that the running wait of TimerTx covers; they are passed over when it fires.
     int m_mergedSlots = 0;
     int m_linkTimeoutMs = kLinkTimeoutMs;
 

@@ -61,6 +61,7 @@ bool StoreDatabase::open(const QString &filePath, Durability durability, QString
         }
     }
     m_filePath = filePath;
+    m_open = true;
     m_openError.clear();
     const QString journal = durability == Durability::WalFull ? QStringLiteral("PRAGMA journal_mode=WAL")
                                                               : QStringLiteral("PRAGMA journal_mode=DELETE");
@@ -91,11 +92,12 @@ void StoreDatabase::close()
     }
     QSqlDatabase::removeDatabase(m_connection);
     m_filePath.clear();
+    m_open = false;
 }
 
 bool StoreDatabase::isOpen() const
 {
-    return QSqlDatabase::contains(m_connection) && database().isOpen();
+    return m_open;
 }
 
 QStringList StoreDatabase::tableNames() const

@@ -56,6 +56,9 @@ public:
 private:
     QString m_connection;
     QString m_filePath;
+    // Kept here: the running-race backup asks on every reply of a ramp, and asking Qt's
+    // connection registry takes a lock.
+    bool m_open = false;
     QString m_openError; // why the last open failed, for every call that follows
     QString notOpenText() const;
 };

@@ -1,6 +1,7 @@
 #include "tcp/tcpservers.h"
 
 #include "common/clock.h"
+#include "common/secondtick.h"
 #include "monitors/htmlpages.h"
 #include "race/raceengine.h"
 #include "settings/programsettings.h"
@@ -19,8 +20,6 @@ TcpServers::TcpServers(
 {
     connect(&m_server1, &TcpServerChannel::requestReceived, this, &TcpServers::answerLed);
     connect(&m_server2, &TcpServerChannel::requestReceived, this, &TcpServers::answerWeb);
-    m_supervision.setInterval(1000);
-    connect(&m_supervision, &QTimer::timeout, this, &TcpServers::supervise);
 }
 
 TcpServers::~TcpServers()
@@ -55,7 +54,8 @@ void TcpServers::startAtProgramStart()
         StartServer1();
     if (m_settings.ch_tcp_server2)
         StartServer2();
-    m_supervision.start();
+    // Supervision once a second.
+    connect(&SecondTick::shared(), &SecondTick::tick, this, &TcpServers::supervise, Qt::UniqueConnection);
     Q_EMIT statusChanged();
 }
 

@@ -6,7 +6,6 @@
 
 #include <QObject>
 #include <QStringList>
-#include <QTimer>
 
 #include <functional>
 
@@ -79,5 +78,4 @@ private:
     std::function<QStringList()> m_pageSource;
     TcpServerChannel m_server1;
     TcpServerChannel m_server2;
-    QTimer m_supervision;
 };

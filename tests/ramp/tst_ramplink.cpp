@@ -139,6 +139,7 @@ private Q_SLOTS:
     void inactiveSlotsShareOneWait_data();
     void inactiveSlotsShareOneWait();
     void relayPolledOncePerCommand();
+    void replyShortensTheWait_data();
     void replyShortensTheWait();
     void registerAlternatesWithReplies();
     void registerMovesOnlyForAKeptBatch_data();
@@ -514,17 +515,39 @@ void RampLinkTest::relayPolledOncePerCommand()
     QCOMPARE(relayFrames, (QList<QByteArray> { command, poll, poll, poll, command, poll, poll, poll }));
 }
 
+void RampLinkTest::replyShortensTheWait_data()
+{
+    QTest::addColumn<bool>("ramp2Active");
+    QTest::addColumn<int>("wait");
+    QTest::addColumn<QByteArray>("nextRequest");
+    // After slot 0 (ramp 1) comes slot 1 (ramp 2); with slots 1..4 inactive, slot 5 (ramp 1 again)
+    // follows as many intervals later, in one wait.
+    QTest::newRow("next slot active") << true << 50 << RampFrames::rampRead(2, 0);
+    QTest::newRow("inactive slots before the next") << false << 5 * 50 << RampFrames::rampRead(1, 0);
+}
+
 void RampLinkTest::replyShortensTheWait()
 {
+    QFETCH(bool, ramp2Active);
+    QFETCH(int, wait);
+    QFETCH(QByteArray, nextRequest);
     Rig rig;
+    rig.hw.Rampa[1].Aktivni = ramp2Active;
     rig.openPort();
     rig.run(50); // slot 0: ramp 1 read, now waiting up to 500 ms
     QCOMPARE(rig.adapter->writes.size(), 1);
     rig.run(100);
     // A valid reply of a device that was not asked re-arms the transmit timer too.
     rig.receive(ReplyFrames::writeReply(4, 30001, 3));
-    QCOMPARE(rig.link->timerTx().interval(), 50);
-    QCOMPARE(rig.link->timerTx().dueAt(), rig.clock.monotonicMs() + 50);
+    const qint64 replyAt = rig.clock.monotonicMs();
+    QCOMPARE(rig.link->timerTx().interval(), wait);
+    QCOMPARE(rig.link->timerTx().dueAt(), replyAt + wait);
+    rig.run(wait - 1);
+    QCOMPARE(rig.adapter->writes.size(), 1);
+    rig.run(1);
+    QCOMPARE(rig.adapter->writes.size(), 2);
+    QCOMPARE(rig.adapter->writes[1].at - replyAt, qint64(wait));
+    QCOMPARE(rig.adapter->writes[1].bytes, nextRequest);
 }
 
 void RampLinkTest::registerAlternatesWithReplies()

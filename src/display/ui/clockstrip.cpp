@@ -3,6 +3,7 @@
 #include "monitors/ui/monitorbuttons.h"
 
 #include "common/clock.h"
+#include "common/secondtick.h"
 #include "common/timetext.h"
 #include "display/ui/choicegroup.h"
 #include "race/racedisplay.h"
@@ -10,13 +11,13 @@
 
 #include <QButtonGroup>
 #include <QDate>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace lapora;
@@ -93,7 +94,8 @@ QWidget *ClockStrip::createStatusLine()
     m_panel1 = new QLabel(QStringLiteral("Neběží žádný závod"));
     m_panel1->setObjectName(QStringLiteral("Panel1"));
     m_panel1->setAlignment(Qt::AlignCenter);
-    m_panel1->setMinimumHeight(30);
+    const int lineHeight = 30;
+    m_panel1->setMinimumHeight(lineHeight);
     m_panel1->setAutoFillBackground(true);
     QFont f = m_panel1->font();
     f.setBold(true);
@@ -104,13 +106,14 @@ QWidget *ClockStrip::createStatusLine()
     m_rxClock2 = new QLabel;
     m_rxClock2->setObjectName(QStringLiteral("RxClock2"));
     m_rxClock2->setAlignment(Qt::AlignCenter);
-    m_rxClock2->setMinimumWidth(110);
-    m_rxClock2->setStyleSheet(QStringLiteral("background: black; color: yellow; font-weight: bold; font-size: 16px;"));
+    m_rxClock2->setFont(f);
+    m_rxClock2->setStyleSheet(QStringLiteral("background: black; color: yellow;"));
+    // A fixed size that fits every time of day: the text changes every second, and a label of
+    // fixed size repaints without laying out the line again.
+    m_rxClock2->setFixedSize(
+        qMax(110, QFontMetrics(f).horizontalAdvance(QStringLiteral("00:00:00")) + 20), lineHeight);
     layout->addWidget(m_rxClock2);
-    m_clockTimer = new QTimer(this);
-    m_clockTimer->setSingleShot(true);
-    m_clockTimer->setTimerType(Qt::PreciseTimer);
-    connect(m_clockTimer, &QTimer::timeout, this, &ClockStrip::updateClock);
+    connect(&SecondTick::shared(), &SecondTick::tick, this, &ClockStrip::updateClock);
     updateClock();
     return line;
 }
@@ -255,9 +258,10 @@ void ClockStrip::updateClock()
     const DateTimeMs now = Clock::now();
     m_rxClock2->setText(TimeText::longTime(timeOfDay(now)));
     const QDate today = toQDate(now);
-    m_rxClock2->setToolTip(TimeText::weekdayName(today) + u' ' + TimeText::shortDate(today));
-    // Once a second, just after the second turns.
-    m_clockTimer->start(int(1000 - now % 1000) + 5);
+    if (today != m_clockDate) {
+        m_clockDate = today;
+        m_rxClock2->setToolTip(TimeText::weekdayName(today) + u' ' + TimeText::shortDate(today));
+    }
 }
 
 void ClockStrip::showDisplay(const RaceDisplay &d, int ignoredPasses)

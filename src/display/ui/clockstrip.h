@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QWidget>
 
 #include <array>
@@ -16,8 +17,6 @@ struct TrackSettings;
 // clocks, the track panel (placed by the window), the external monitor buttons, START / STOP /
 // "Stop bez tisku", the autostart count-down, the minimum lap time and the lap display and PIT
 // panel choices. It paints what it is given and reports the operator's clicks.
-class QTimer;
-
 class ClockStrip : public QWidget
 {
     Q_OBJECT
@@ -31,7 +30,7 @@ public:
     void showTrack(const TrackSettings &track, int ignoredPasses);
     // Checks the PIT panel choice (0 OFF, 1 full, 2 current only).
     void showPitMode(int mode);
-    // The wall clock (RxClock2), at every turn of the second.
+    // The wall clock (RxClock2), at every turn of the second (the program's second tick).
     void updateClock();
 
     // The group "Externi Monitory".
@@ -63,7 +62,7 @@ private:
 
     QLabel *m_panel1 = nullptr;
     QLabel *m_rxClock2 = nullptr;
-    QTimer *m_clockTimer = nullptr;
+    QDate m_clockDate; // the day the clock's hint shows
     std::array<QLabel *, 4> m_clocks {}; // DisplEdit1..4
     QPushButton *m_startButton = nullptr;
     QPushButton *m_stopButton = nullptr;
