@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -107,7 +108,13 @@ QWidget *ClockStrip::createStatusLine()
     m_rxClock2->setObjectName(QStringLiteral("RxClock2"));
     m_rxClock2->setAlignment(Qt::AlignCenter);
     m_rxClock2->setFont(f);
-    m_rxClock2->setStyleSheet(QStringLiteral("background: black; color: yellow;"));
+    // Colours by palette, not by a style sheet: a widget with a style sheet repaints through the
+    // style sheet machinery, and this one repaints every second.
+    QPalette clockColours = m_rxClock2->palette();
+    clockColours.setColor(QPalette::Window, Qt::black);
+    clockColours.setColor(QPalette::WindowText, Qt::yellow);
+    m_rxClock2->setPalette(clockColours);
+    m_rxClock2->setAutoFillBackground(true);
     // A fixed size that fits every time of day: the text changes every second, and a label of
     // fixed size repaints without laying out the line again.
     m_rxClock2->setFixedSize(
