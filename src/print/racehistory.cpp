@@ -8,6 +8,8 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
+
 using namespace lapora;
 
 namespace RaceHistory {
@@ -40,6 +42,21 @@ QList<RaceRow> readRows(QSqlQuery &q)
         rows.append(r);
     }
     return rows;
+}
+
+// The month tables that may hold races started on day: its month's, and on the month's last day
+// also the following month's.
+QStringList monthTablesOfDay(const QDate &day)
+{
+    const QString own = TableNames::MonthTableName(fromQDate(day));
+    if (day.addDays(1).month() == day.month())
+        return { own };
+    return { own, TableNames::FollowingMonthTable(own) };
+}
+
+void sortById(QList<RaceRow> &rows)
+{
+    std::sort(rows.begin(), rows.end(), [](const RaceRow &a, const RaceRow &b) { return a.raceId < b.raceId; });
 }
 
 } // namespace
@@ -88,17 +105,32 @@ QList<RaceRow> races(
     return readRows(q);
 }
 
+QList<RaceRow> racesOfDay(RaceArchive &archive, const QDate &day, QString *error)
+{
+    QList<RaceRow> rows;
+    for (const QString &table : monthTablesOfDay(day))
+        rows += races(archive, table, day, QString(), error);
+    sortById(rows);
+    return rows;
+}
+
 QList<RaceRow> pitRaces(RaceArchive &archive, const QDate &day, QString *error)
 {
-    const QString table = TableNames::PitTableName(TableNames::MonthTableName(fromQDate(day)));
-    if (!archive.TableFileExists(table))
-        return {};
-    QSqlQuery q;
-    if (!archive.database().exec(QStringLiteral("SELECT DISTINCT Cislo, Posloupnost, Datum, '', '', Ulozeno FROM ")
-                + TableNames::quoted(table) + QStringLiteral(" WHERE Datum = ? GROUP BY Cislo ORDER BY Cislo"),
-            { SqlValues::date(fromQDate(day)) }, error, &q))
-        return {};
-    return readRows(q);
+    QList<RaceRow> rows;
+    for (const QString &monthTable : monthTablesOfDay(day)) {
+        const QString table = TableNames::PitTableName(monthTable);
+        if (!archive.TableFileExists(table))
+            continue;
+        QSqlQuery q;
+        if (!archive.database().exec(
+                QStringLiteral("SELECT DISTINCT Cislo, Posloupnost, Datum, '', '', Ulozeno FROM ")
+                    + TableNames::quoted(table) + QStringLiteral(" WHERE Datum = ? GROUP BY Cislo ORDER BY Cislo"),
+                { SqlValues::date(fromQDate(day)) }, error, &q))
+            continue;
+        rows += readRows(q);
+    }
+    sortById(rows);
+    return rows;
 }
 
 bool details(RaceArchive &archive, const QString &monthTable, const QString &raceId, Details *out, QString *error)

@@ -32,7 +32,11 @@ struct RaceRow {
 // A missing table gives no rows and no error; *error says what failed otherwise.
 QList<RaceRow> races(RaceArchive &archive, const QString &monthTable, const QDate &day = QDate(),
     const QString &search = QString(), QString *error = nullptr);
-// The races stored in the month PIT table of the day's month on that day.
+// The races of one day, in RaceId order: those of the day's month table and, on a month's last
+// day, those of the following month's table that started that day (a race that ran past
+// midnight is stored in the month current when it ended).
+QList<RaceRow> racesOfDay(RaceArchive &archive, const QDate &day, QString *error = nullptr);
+// The races of one day in the month PIT tables, looked up as racesOfDay does.
 QList<RaceRow> pitRaces(RaceArchive &archive, const QDate &day, QString *error = nullptr);
 
 struct Details {

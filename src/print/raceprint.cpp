@@ -6,7 +6,6 @@
 #include "report/reportrenderer.h"
 #include "settings/tracksettings.h"
 #include "store/racearchive.h"
-#include "store/tablenames.h"
 
 #include <QDir>
 #include <QFile>
@@ -112,7 +111,7 @@ std::optional<RacePrint::Prepared> RacePrint::PrepareRace(
     if (!report)
         return std::nullopt;
     RaceArchive::StoredRace race;
-    if (!m_archive.LoadRace(raceId, TableNames::MonthTableOfRace(raceId), &race, error))
+    if (!m_archive.LoadRace(raceId, m_archive.MonthTableHolding(raceId), &race, error))
         return std::nullopt;
 
     const TrackFile tracks(m_paths.trackIni);
@@ -142,7 +141,7 @@ std::optional<RacePrint::Prepared> RacePrint::PrepareResultList(
     if (!report)
         return std::nullopt;
     RaceArchive::StoredRace race;
-    if (!m_archive.LoadRace(raceId, TableNames::MonthTableOfRace(raceId), &race, error))
+    if (!m_archive.LoadRace(raceId, m_archive.MonthTableHolding(raceId), &race, error))
         return std::nullopt;
     p.report = *report;
     p.sections = { ResultList::build(race, ranking) };
@@ -154,7 +153,7 @@ std::optional<RacePrint::Prepared> RacePrint::PrepareResultList(
 
 std::optional<RacePrint::Prepared> RacePrint::PreparePit(const QString &raceId, int selectedCounter, QString *error)
 {
-    const QString monthTable = TableNames::MonthTableOfRace(raceId);
+    const QString monthTable = m_archive.MonthTableHolding(raceId);
     QList<PitEventRow> events;
     if (!m_archive.LoadRacePits(raceId, monthTable, &events, error))
         return std::nullopt;

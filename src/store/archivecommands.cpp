@@ -20,7 +20,7 @@ std::optional<QString> PrintByNumber(RaceArchive &archive)
     if (digits.size() <= 3)
         return std::nullopt;
     const QString caption = QStringLiteral("Neplatné číslo");
-    const QString table = TableNames::MonthTableOfRace(answer);
+    const QString table = archive.MonthTableHolding(answer);
     if (!archive.TableFileExists(table)) {
         Prompt::message(
             QStringLiteral("Databáze k tomuto číslu závodu nebyla nalezena"), caption, Prompt::Icon::Warning);

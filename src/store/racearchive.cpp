@@ -338,6 +338,17 @@ bool RaceArchive::RaceExists(const QString &raceId, const QString &monthTable, Q
     return ran && row.isValid();
 }
 
+QString RaceArchive::MonthTableHolding(const QString &raceId)
+{
+    const QString own = TableNames::MonthTableOfRace(raceId);
+    if (RaceExists(raceId, own))
+        return own;
+    const QString following = TableNames::FollowingMonthTable(own);
+    if (!following.isEmpty() && TableFileExists(following) && RaceExists(raceId, following))
+        return following;
+    return own;
+}
+
 bool RaceArchive::UpdateStoredDriverNames(const QString &raceId, const QString &names, QString *error)
 {
     // A text with a comma too many or too few would give every later kart the wrong name.
@@ -345,7 +356,7 @@ bool RaceArchive::UpdateStoredDriverNames(const QString &raceId, const QString &
         setError(error, QStringLiteral("Text jmen jezdců nemá 99 položek"));
         return false;
     }
-    const QString table = TableNames::MonthTableOfRace(raceId);
+    const QString table = MonthTableHolding(raceId);
     if (!checkTable(table, error))
         return false;
     return m_db.exec(QStringLiteral("UPDATE ") + quoted(table) + QStringLiteral(" SET Jezdci = ? WHERE Cislo = ?"),

@@ -58,6 +58,10 @@ public:
     // The largest Cislo of the table (the race that started last); empty when there is none.
     QString LastRaceId(const QString &monthTable, bool *ok = nullptr, QString *error = nullptr);
     bool RaceExists(const QString &raceId, const QString &monthTable, QString *error = nullptr);
+    // The month table that holds a stored race: the month of its number, or the month after it
+    // for a race that ran past midnight on a month's last day (a race is stored in the month
+    // current when it ends). The month of its number when neither holds it.
+    QString MonthTableHolding(const QString &raceId);
     // Rewrites Jezdci of every row of the race in its month table.
     bool UpdateStoredDriverNames(const QString &raceId, const QString &names, QString *error = nullptr);
     // Writes, reads and deletes a test row in the current month table; every error is a failure.

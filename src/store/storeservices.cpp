@@ -32,7 +32,7 @@ int StoreServices::nextRaceNumber(lapora::DateTimeMs day)
 bool StoreServices::raceIdTaken(const QString &raceId)
 {
     BackupIndexRow row;
-    return m_archive.RaceExists(raceId, TableNames::MonthTableOfRace(raceId))
+    return m_archive.RaceExists(raceId, m_archive.MonthTableHolding(raceId))
         || (!m_recoveryFolder.isEmpty() && QFile::exists(QDir(m_recoveryFolder).filePath(UnsavedRace::fileName(raceId))))
         || (m_backup && m_backup->indexRow(raceId, &row));
 }

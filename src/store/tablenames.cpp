@@ -61,6 +61,17 @@ QString MonthTableOfRace(const QString &text)
     return QStringLiteral("data") + text.left(4);
 }
 
+QString FollowingMonthTable(const QString &monthTable)
+{
+    if (!isMonthTable(monthTable))
+        return QString();
+    const int year = QStringView(monthTable).mid(4, 2).toInt();
+    const int month = QStringView(monthTable).mid(6, 2).toInt();
+    if (month < 1 || month > 12)
+        return QString();
+    return QStringLiteral("data") + twoDigits(month == 12 ? year + 1 : year) + twoDigits(month % 12 + 1);
+}
+
 bool isRaceId(const QString &raceId)
 {
     return raceId.size() == 10 && allDigits(raceId);

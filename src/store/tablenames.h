@@ -36,11 +36,16 @@ inline QString templates()
     return QStringLiteral("predlohy");
 }
 
-// The month table that holds the race of a typed or stored race number: a nine-character text
-// (a number typed without the leading zero of the year) gives "data0" + its first three
-// characters ("data1" + its first three when it starts with "1"); any other text "data" + its
-// first four characters.
+// The month table of a typed or stored race number (the month the race started in): a
+// nine-character text (a number typed without the leading zero of the year) gives "data0" + its
+// first three characters ("data1" + its first three when it starts with "1"); any other text
+// "data" + its first four characters. A race is stored in the month current when it ends, so one
+// that ran past midnight on a month's last day is in the following month's table
+// (RaceArchive::MonthTableHolding looks in both).
 QString MonthTableOfRace(const QString &raceNumberText);
+// The month table after a month table ("data2612" gives "data2701"); empty for a name that is
+// not a month table.
+QString FollowingMonthTable(const QString &monthTable);
 
 // A race id as the program builds it: ten digits yymmddhhnn.
 bool isRaceId(const QString &raceId);

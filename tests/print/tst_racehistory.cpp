@@ -9,9 +9,11 @@ using namespace lapora;
 
 namespace {
 
-// Stores a race of March 2007 with the given karts' lap times (lap 0 first) and names.
+// Stores a race with the given karts' lap times (lap 0 first) and names, in the month table of
+// March 2007 unless told otherwise, with PIT events when given.
 void store(StoreFixture &f, DateTimeMs start, int number, const QList<std::pair<int, QList<Ms>>> &karts,
-    const QStringList &names = {})
+    const QStringList &names = {}, const QString &monthTable = QStringLiteral("data0703"),
+    const QList<PitEventRow> &pits = {})
 {
     RaceState race = StoreFixture::race(start, number);
     RaceData data;
@@ -24,8 +26,15 @@ void store(StoreFixture &f, DateTimeMs start, int number, const QList<std::pair<
         data.DriverName[i + 1] = names.at(i);
     SaveRaceExtras extras;
     QString error;
-    QVERIFY2(
-        f.archive->SaveRace(QStringLiteral("data0703"), race, data, {}, extras, nullptr, &error), qPrintable(error));
+    QVERIFY2(f.archive->SaveRace(monthTable, race, data, pits, extras, nullptr, &error), qPrintable(error));
+}
+
+QStringList ids(const QList<RaceHistory::RaceRow> &rows)
+{
+    QStringList list;
+    for (const RaceHistory::RaceRow &r : rows)
+        list.append(r.raceId);
+    return list;
 }
 
 } // namespace
@@ -141,6 +150,42 @@ private Q_SLOTS:
             = RaceHistory::fastestLap(*f.archive, QStringLiteral("data0703"), QStringLiteral("0703151400"));
         QVERIFY(!none.found());
         QCOMPARE(RaceHistory::fastestLapText(none), QString());
+    }
+
+    void racesOfAMonthsLastDay()
+    {
+        // A race that ran past midnight on 31 March is stored in April's tables with its date of
+        // 31 March: the day's list and the look-up by number find it there.
+        StoreFixture f;
+        PitEventRow pit;
+        pit.kart = 1;
+        pit.direction = QStringLiteral("in");
+        pit.visitNumber = 1;
+        pit.entryTime = StoreFixture::at(2007, 3, 31, 23, 58);
+        pit.status = QStringLiteral("ok");
+        store(f, StoreFixture::at(2007, 3, 31, 20, 0), 1, { { 1, { 5000, 30000 } } }, {}, QStringLiteral("data0703"),
+            { pit });
+        store(f, StoreFixture::at(2007, 3, 31, 23, 55), 2, { { 1, { 5000, 30000 } } }, {}, QStringLiteral("data0704"),
+            { pit });
+        store(f, StoreFixture::at(2007, 4, 1, 10, 0), 1, { { 1, { 5000 } } }, {}, QStringLiteral("data0704"));
+
+        const QStringList lastDay { QStringLiteral("0703312000"), QStringLiteral("0703312355") };
+        QCOMPARE(ids(RaceHistory::racesOfDay(*f.archive, QDate(2007, 3, 31))), lastDay);
+        QCOMPARE(ids(RaceHistory::pitRaces(*f.archive, QDate(2007, 3, 31))), lastDay);
+        QCOMPARE(ids(RaceHistory::racesOfDay(*f.archive, QDate(2007, 4, 1))), QStringList { QStringLiteral("0704011000") });
+        QVERIFY(RaceHistory::racesOfDay(*f.archive, QDate(2007, 3, 30)).isEmpty());
+
+        QCOMPARE(f.archive->MonthTableHolding(QStringLiteral("0703312000")), QStringLiteral("data0703"));
+        QCOMPARE(f.archive->MonthTableHolding(QStringLiteral("0703312355")), QStringLiteral("data0704"));
+        // Unknown: the month of its number, where the callers report it missing.
+        QCOMPARE(f.archive->MonthTableHolding(QStringLiteral("0703312359")), QStringLiteral("data0703"));
+        // Renaming the drivers reaches the rows where the race is.
+        const QString names = QStringLiteral("Nový,") + QString(98, u',');
+        QVERIFY(f.archive->UpdateStoredDriverNames(QStringLiteral("0703312355"), names));
+        RaceHistory::Details d;
+        QVERIFY(RaceHistory::details(
+            *f.archive, f.archive->MonthTableHolding(QStringLiteral("0703312355")), QStringLiteral("0703312355"), &d));
+        QCOMPARE(d.namesText, names);
     }
 };
 

@@ -83,6 +83,10 @@ void StoreCommandsTest::printByNumber_data()
     QTest::newRow("not stored") << false << "0703151231"
                                 << ""
                                 << "Závod tohoto čísla nebyl v databázi nalezen";
+    // Started on 28 February, ended after midnight: stored in March's table.
+    QTest::newRow("ran past the month's end") << false << "0702282355"
+                                              << "0702282355"
+                                              << "";
 }
 
 void StoreCommandsTest::printByNumber()
@@ -97,6 +101,8 @@ void StoreCommandsTest::printByNumber()
     RaceData data;
     StoreFixture::drive(data, 1, 3);
     QVERIFY(f.archive->SaveRace(QStringLiteral("data0703"), StoreFixture::race(f.clock.now()), data, {}, extras()));
+    QVERIFY(f.archive->SaveRace(
+        QStringLiteral("data0703"), StoreFixture::race(StoreFixture::at(2007, 2, 28, 23, 55)), data, {}, extras()));
 
     prompt.answer(cancel ? Prompt::Button::Cancel : Prompt::Button::Ok, answer);
     QCOMPARE(ArchiveCommands::PrintByNumber(*f.archive).value_or(QString()), found);

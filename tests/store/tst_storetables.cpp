@@ -63,6 +63,7 @@ void StoreTablesTest::monthTableNames()
     const DateTimeMs value = fromQDate(date) + hms(23, 59, 59, 999);
     QCOMPARE(TableNames::MonthTableName(value), current);
     QCOMPARE(TableNames::NextMonthTableName(value), next);
+    QCOMPARE(TableNames::FollowingMonthTable(current), next);
     QCOMPARE(TableNames::PitTableName(current), QStringLiteral("PIT") + current);
 }
 
@@ -71,20 +72,21 @@ void StoreTablesTest::monthTableOfRace_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("table");
     QTest::addColumn<bool>("monthTable");
+    QTest::addColumn<QString>("following"); // where a race that ran past midnight of the month's end is
     QTest::newRow("ten digits") << "0703151230"
-                                << "data0703" << true;
+                                << "data0703" << true << "data0704";
     QTest::newRow("nine digits, year without leading zero") << "703151230"
-                                                            << "data0703" << true;
+                                                            << "data0703" << true << "data0704";
     QTest::newRow("nine digits starting with 1") << "112151230"
-                                                 << "data1112" << true;
+                                                 << "data1112" << true << "data1201";
     QTest::newRow("2011 ten digits") << "1103151230"
-                                     << "data1103" << true;
+                                     << "data1103" << true << "data1104";
     QTest::newRow("short") << "07"
-                           << "data07" << false;
+                           << "data07" << false << "";
     QTest::newRow("letters") << "07a3151230"
-                             << "data07a3" << false;
+                             << "data07a3" << false << "";
     QTest::newRow("quote") << "07'3151230"
-                           << "data07'3" << false;
+                           << "data07'3" << false << "";
 }
 
 void StoreTablesTest::monthTableOfRace()
@@ -92,8 +94,10 @@ void StoreTablesTest::monthTableOfRace()
     QFETCH(QString, typed);
     QFETCH(QString, table);
     QFETCH(bool, monthTable);
+    QFETCH(QString, following);
     QCOMPARE(TableNames::MonthTableOfRace(typed), table);
     QCOMPARE(TableNames::isMonthTable(table), monthTable);
+    QCOMPARE(TableNames::FollowingMonthTable(table), following);
 }
 
 void StoreTablesTest::unsafeNamesNeverReachSql_data()

@@ -10,7 +10,6 @@
 #include "print/ui/tftisk.h"
 #include "store/racearchive.h"
 #include "store/runbackup.h"
-#include "store/tablenames.h"
 
 #include <QDir>
 #include <QLoggingCategory>
@@ -86,7 +85,7 @@ bool PrintCenter::autoPrint(const QString &raceId)
     RaceArchive::StoredRace race;
     QString error;
     QStringList written;
-    if (m_archive.LoadRace(raceId, TableNames::MonthTableOfRace(raceId), &race, &error)
+    if (m_archive.LoadRace(raceId, m_archive.MonthTableHolding(raceId), &race, &error)
         && LapSheets::writeSheets(race, m_print.paths().output, &written, &error))
         tell(result.note + QStringLiteral("; listy kol jezdců: %1").arg(written.size()));
     else
@@ -100,7 +99,7 @@ bool PrintCenter::writeLapSheets(const QString &raceId, QWidget *parent)
     RaceArchive::StoredRace race;
     QString error;
     QStringList written;
-    if (!m_archive.LoadRace(raceId, TableNames::MonthTableOfRace(raceId), &race, &error)
+    if (!m_archive.LoadRace(raceId, m_archive.MonthTableHolding(raceId), &race, &error)
         || !LapSheets::writeSheets(race, m_print.paths().output, &written, &error)) {
         Prompt::message(QStringLiteral("Listy kol se nepodařilo vytvořit: ") + error, QStringLiteral("Chyba tisku"),
             Prompt::Icon::Error);
@@ -118,7 +117,7 @@ bool PrintCenter::exportRace(const QString &raceId, QWidget *parent)
     RaceArchive::StoredRace race;
     QString error;
     QStringList written;
-    if (!m_archive.LoadRace(raceId, TableNames::MonthTableOfRace(raceId), &race, &error)
+    if (!m_archive.LoadRace(raceId, m_archive.MonthTableHolding(raceId), &race, &error)
         || !LapSheets::writeExport(race, m_print.paths().output, &written, &error)) {
         Prompt::message(QStringLiteral("Export závodu se nepodařil: ") + error, QStringLiteral("Chyba exportu"),
             Prompt::Icon::Error);
@@ -179,7 +178,7 @@ void PrintCenter::previewPitFromBackup(RunBackup &backup, const QString &raceId,
     header.raceNumber = QStringLiteral("unknown");
     RaceArchive::StoredRace race;
     BackupIndexRow index;
-    if (m_archive.LoadRace(raceId, TableNames::MonthTableOfRace(raceId), &race)) {
+    if (m_archive.LoadRace(raceId, m_archive.MonthTableHolding(raceId), &race)) {
         header.raceNumber = QString::number(race.raceNumber);
         header.raceDate = race.raceDate;
         header.start = race.start;

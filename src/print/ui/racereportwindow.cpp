@@ -6,7 +6,6 @@
 #include "print/ui/racedaylist.h"
 #include "print/ui/templateeditor.h"
 #include "print/ui/templatepanel.h"
-#include "store/tablenames.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -30,8 +29,7 @@ RaceReportWindow::RaceReportWindow(PrintCenter &center, Kind kind, QWidget *pare
     setWindowTitle(pit ? QStringLiteral("Tisk PIT Stop") : QStringLiteral("Výsledková listina"));
     RaceArchive &archive = center.archive();
     m_races = new RaceDayList([&archive, pit](const QDate &date) {
-        return pit ? RaceHistory::pitRaces(archive, date)
-                   : RaceHistory::races(archive, TableNames::MonthTableName(lapora::fromQDate(date)), date);
+        return pit ? RaceHistory::pitRaces(archive, date) : RaceHistory::racesOfDay(archive, date);
     });
 
     m_templates = new TemplatePanel(center.printing().templates(),

@@ -321,7 +321,7 @@ void TF_sezna::editNames()
         return;
     RaceArchive::StoredRace stored;
     QString error;
-    if (!m_center.archive().LoadRace(race.raceId, TableNames::MonthTableOfRace(race.raceId), &stored, &error)) {
+    if (!m_center.archive().LoadRace(race.raceId, m_center.archive().MonthTableHolding(race.raceId), &stored, &error)) {
         Prompt::message(error, QStringLiteral("Chyba databáze"), Prompt::Icon::Error);
         return;
     }

@@ -8,7 +8,6 @@
 #include "print/ui/racedaylist.h"
 #include "print/ui/templateeditor.h"
 #include "print/ui/templatepanel.h"
-#include "store/tablenames.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -57,7 +56,7 @@ void TFTisk::createWidgets()
 {
     RaceArchive &archive = m_center.archive();
     m_races = new RaceDayList([&archive](const QDate &date) {
-        return RaceHistory::races(archive, TableNames::MonthTableName(lapora::fromQDate(date)), date);
+        return RaceHistory::racesOfDay(archive, date);
     });
     connect(m_races, &RaceDayList::raceActivated, this, &TFTisk::previewSelected);
 
