@@ -9,7 +9,6 @@
 #include "print/ui/racedaylist.h"
 #include "print/ui/templatepanel.h"
 #include "store/racearchive.h"
-#include "store/tablenames.h"
 
 #include <QComboBox>
 #include <QGroupBox>
