@@ -3,13 +3,13 @@
 #include "app/demo.h"
 #include "app/displaycheck.h"
 #include "app/laporaapp.h"
-#include "web/livewebserver.h"
 #include "common/logfile.h"
 #include "common/paths.h"
 #include "common/prompt.h"
 #include "common/temporarydataroot.h"
 #include "common/ui/messageboxprompt.h"
 #include "settings/programsettings.h"
+#include "web/livewebserver.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -121,15 +121,15 @@ CommandLineOptions LaporaApplication::parseOptions(const QStringList &arguments)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Lapora – časomíra pro motokárové tratě"));
     parser.addHelpOption();
-    const QCommandLineOption dataDir(QStringLiteral("data-dir"), QStringLiteral("Datová složka programu."),
-                                     QStringLiteral("DIR"));
+    const QCommandLineOption dataDir(
+        QStringLiteral("data-dir"), QStringLiteral("Datová složka programu."), QStringLiteral("DIR"));
     const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Simulovaná trať (bez hardware)."));
-    const QCommandLineOption unattended(QStringLiteral("unattended"),
-                                        QStringLiteral("Dotazy zapisovat do logu a brát výchozí odpověď."));
+    const QCommandLineOption unattended(
+        QStringLiteral("unattended"), QStringLiteral("Dotazy zapisovat do logu a brát výchozí odpověď."));
     // Read before the application object exists (DisplayCheck); listed here for --help.
-    const QCommandLineOption virtualDisplay(QStringLiteral("virtual-display"),
-        QStringLiteral("Bez obrazovky spustit na virtuální obrazovce (xvfb-run)."));
-    parser.addOptions({dataDir, demo, unattended, virtualDisplay});
+    const QCommandLineOption virtualDisplay(
+        QStringLiteral("virtual-display"), QStringLiteral("Bez obrazovky spustit na virtuální obrazovce (xvfb-run)."));
+    parser.addOptions({ dataDir, demo, unattended, virtualDisplay });
     parser.process(arguments);
     CommandLineOptions o;
     o.dataDir = parser.value(dataDir);
@@ -213,8 +213,8 @@ int LaporaApplication::run(int argc, char *argv[])
     QLockFile lock(Paths::root() + QStringLiteral("lapora.lock"));
     lock.setStaleLockTime(0);
     if (!lock.tryLock(0)) {
-        Prompt::message(QStringLiteral("Program Lapora je již jednou spuštěn !"), QStringLiteral("Pozor"),
-                        Prompt::Icon::Warning);
+        Prompt::message(
+            QStringLiteral("Program Lapora je již jednou spuštěn !"), QStringLiteral("Pozor"), Prompt::Icon::Warning);
         Prompt::install(nullptr);
         return 1;
     }
@@ -245,7 +245,8 @@ int LaporaApplication::run(int argc, char *argv[])
                 if (lapora.startWebServer())
                     address = QStringLiteral("http://localhost:%1/").arg(lapora.webServer().port());
                 else
-                    qCWarning(lcStart).noquote() << "the live results server cannot listen:" << lapora.webServer().lastError();
+                    qCWarning(lcStart).noquote()
+                        << "the live results server cannot listen:" << lapora.webServer().lastError();
             }
             const QString line = DisplayCheck::headlessLine(Paths::root(), address);
             qCInfo(lcStart).noquote() << line;

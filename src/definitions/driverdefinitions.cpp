@@ -1,9 +1,9 @@
 #include "definitions/driverdefinitions.h"
 
 #include "common/clock.h"
-#include "common/secondtick.h"
 #include "common/drivername.h"
 #include "common/prompt.h"
+#include "common/secondtick.h"
 #include "definitions/definitionstexts.h"
 #include "definitions/nameclipboard.h"
 #include "race/raceengine.h"

@@ -122,8 +122,7 @@ QList<RaceRow> pitRaces(RaceArchive &archive, const QDate &day, QString *error)
         if (!archive.TableFileExists(table))
             continue;
         QSqlQuery q;
-        if (!archive.database().exec(
-                QStringLiteral("SELECT DISTINCT Cislo, Posloupnost, Datum, '', '', Ulozeno FROM ")
+        if (!archive.database().exec(QStringLiteral("SELECT DISTINCT Cislo, Posloupnost, Datum, '', '', Ulozeno FROM ")
                     + TableNames::quoted(table) + QStringLiteral(" WHERE Datum = ? GROUP BY Cislo ORDER BY Cislo"),
                 { SqlValues::date(fromQDate(day)) }, error, &q))
             continue;

@@ -1,9 +1,9 @@
 #include "race/raceengine.h"
 
 #include "common/clock.h"
-#include "common/secondtick.h"
 #include "common/drivername.h"
 #include "common/prompt.h"
+#include "common/secondtick.h"
 #include "common/timetext.h"
 #include "race/passbackuprow.h"
 #include "race/racebackup.h"
@@ -93,7 +93,8 @@ void RaceEngine::showIdle(int nextNumber)
         setStatus(text, text + note, Color::Navy);
         return;
     }
-    const QString warning = QStringLiteral("   POZOR: neuložený závod číslo ") + m_unsavedRaces.join(QStringLiteral(", "));
+    const QString warning
+        = QStringLiteral("   POZOR: neuložený závod číslo ") + m_unsavedRaces.join(QStringLiteral(", "));
     setStatus(text + warning, text + warning + note, Color::Red);
 }
 
@@ -499,8 +500,8 @@ void RaceEngine::finishRace()
             const QString text = QStringLiteral("Závod číslo ") + number + QStringLiteral(" NEBYL ULOŽEN do databáze");
             setStatus(text, text + QStringLiteral("    (") + r.RaceId + u')', Color::Red);
             Prompt::message(QStringLiteral("Závod číslo ") + number + QStringLiteral(" (") + r.RaceId
-                                + QStringLiteral(") se nepodařilo uložit do databáze.\r") + m_services.saveFailure(),
-                            QStringLiteral("Chyba"), Prompt::Icon::Error);
+                    + QStringLiteral(") se nepodařilo uložit do databáze.\r") + m_services.saveFailure(),
+                QStringLiteral("Chyba"), Prompt::Icon::Error);
         }
     } else {
         r.RaceInterrupted = true;

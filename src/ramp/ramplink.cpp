@@ -100,8 +100,8 @@ void RampLink::setAdapter(std::unique_ptr<SerialAdapter> adapter)
 {
     m_adapter = std::move(adapter);
     // Tests in manual mode read by firing TimerRx against their clock.
-    m_readsOnArrival = m_adapter && m_mode == LinkTimer::Mode::Live
-        && m_adapter->setDataArrivedHandler([this] { dataArrived(); });
+    m_readsOnArrival
+        = m_adapter && m_mode == LinkTimer::Mode::Live && m_adapter->setDataArrivedHandler([this] { dataArrived(); });
 }
 
 void RampLink::restoreReplyCounts(const std::array<int, 4> &counts)
@@ -193,8 +193,7 @@ void RampLink::dataArrived()
     m_timerRx->start(kRxIntervalMs);
     try {
         // Bounded: a line that never stops talking still lets the event loop run.
-        for (int chunk = 0; chunk < 64 && readChunk(); ++chunk) {
-        }
+        for (int chunk = 0; chunk < 64 && readChunk(); ++chunk) { }
     } catch (...) {
         logException("TimerRX", exceptionText());
     }

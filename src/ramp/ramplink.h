@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/errorlog.h"
+#include "race/tracksignals.h"
 #include "ramp/devicestatus.h"
 #include "ramp/frameparser.h"
 #include "ramp/ftstatus.h"
@@ -8,8 +10,6 @@
 #include "ramp/replybatchsink.h"
 #include "ramp/servicelog.h"
 #include "ramp/tprujezd.h"
-#include "common/errorlog.h"
-#include "race/tracksignals.h"
 
 #include <QObject>
 

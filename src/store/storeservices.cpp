@@ -33,7 +33,8 @@ bool StoreServices::raceIdTaken(const QString &raceId)
 {
     BackupIndexRow row;
     return m_archive.RaceExists(raceId, m_archive.MonthTableHolding(raceId))
-        || (!m_recoveryFolder.isEmpty() && QFile::exists(QDir(m_recoveryFolder).filePath(UnsavedRace::fileName(raceId))))
+        || (!m_recoveryFolder.isEmpty()
+            && QFile::exists(QDir(m_recoveryFolder).filePath(UnsavedRace::fileName(raceId))))
         || (m_backup && m_backup->indexRow(raceId, &row));
 }
 

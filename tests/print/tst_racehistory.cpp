@@ -172,7 +172,8 @@ private Q_SLOTS:
         const QStringList lastDay { QStringLiteral("0703312000"), QStringLiteral("0703312355") };
         QCOMPARE(ids(RaceHistory::racesOfDay(*f.archive, QDate(2007, 3, 31))), lastDay);
         QCOMPARE(ids(RaceHistory::pitRaces(*f.archive, QDate(2007, 3, 31))), lastDay);
-        QCOMPARE(ids(RaceHistory::racesOfDay(*f.archive, QDate(2007, 4, 1))), QStringList { QStringLiteral("0704011000") });
+        QCOMPARE(
+            ids(RaceHistory::racesOfDay(*f.archive, QDate(2007, 4, 1))), QStringList { QStringLiteral("0704011000") });
         QVERIFY(RaceHistory::racesOfDay(*f.archive, QDate(2007, 3, 30)).isEmpty());
 
         QCOMPARE(f.archive->MonthTableHolding(QStringLiteral("0703312000")), QStringLiteral("data0703"));

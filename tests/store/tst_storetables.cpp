@@ -270,7 +270,8 @@ void StoreTablesTest::failuresAreReportedInOrderAndStartupGoesOn()
     prompt.clear();
     QVERIFY(!EnsureTables(*f.archive, *f.backup, f.clock.now(), 90));
     QCOMPARE(prompt.texts().size(), 1);
-    QVERIFY(prompt.texts().first().startsWith("Nepodařilo se založit patřičnou databázi, zkontrolujte nastavení a BDE"));
+    QVERIFY(
+        prompt.texts().first().startsWith("Nepodařilo se založit patřičnou databázi, zkontrolujte nastavení a BDE"));
     QVERIFY(f.archive->TableFileExists(QStringLiteral("PITdata0704")));
     QVERIFY(f.backup->TableFileExists(QStringLiteral("aktivni")));
 }

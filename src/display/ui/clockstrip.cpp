@@ -117,8 +117,7 @@ QWidget *ClockStrip::createStatusLine()
     m_rxClock2->setAutoFillBackground(true);
     // A fixed size that fits every time of day: the text changes every second, and a label of
     // fixed size repaints without laying out the line again.
-    m_rxClock2->setFixedSize(
-        qMax(110, QFontMetrics(f).horizontalAdvance(QStringLiteral("00:00:00")) + 20), lineHeight);
+    m_rxClock2->setFixedSize(qMax(110, QFontMetrics(f).horizontalAdvance(QStringLiteral("00:00:00")) + 20), lineHeight);
     layout->addWidget(m_rxClock2);
     connect(&SecondTick::shared(), &SecondTick::tick, this, &ClockStrip::updateClock);
     updateClock();
@@ -230,7 +229,7 @@ QWidget *ClockStrip::createMinLap()
     m_ignoredCaption = new QLabel(QStringLiteral("Ignorováno:"));
     m_ignoredCountLabel = new QLabel;
     m_ignoredCountLabel->setObjectName(QStringLiteral("l_ignorovano"));
-    for (QLabel *label : {m_ignoredCaption, m_ignoredCountLabel})
+    for (QLabel *label : { m_ignoredCaption, m_ignoredCountLabel })
         label->setToolTip(QStringLiteral("Počet ignorovaných průjezdů"));
     auto *ignored = new QHBoxLayout;
     ignored->setSpacing(4);

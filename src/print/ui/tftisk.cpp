@@ -55,9 +55,7 @@ TFTisk::TFTisk(PrintCenter &center, QWidget *parent)
 void TFTisk::createWidgets()
 {
     RaceArchive &archive = m_center.archive();
-    m_races = new RaceDayList([&archive](const QDate &date) {
-        return RaceHistory::racesOfDay(archive, date);
-    });
+    m_races = new RaceDayList([&archive](const QDate &date) { return RaceHistory::racesOfDay(archive, date); });
     connect(m_races, &RaceDayList::raceActivated, this, &TFTisk::previewSelected);
 
     // Settings
