@@ -9,8 +9,9 @@
 // A window timer of the ramp link: an interval, an enabled state and a handler that is an
 // ordinary method of its owner. In live mode a precise timer of the event loop schedules the
 // handler (a QBasicTimer: the link restarts its timers on every request and reply, and that is
-// the leanest way to do it); in manual mode nothing runs by itself and the owner fires due timers against
-// Clock::monotonicMs(), so that tests move time with a manual clock instead of sleeping.
+// the leanest way to do it); in manual mode nothing runs by itself and the owner fires due
+// timers against Clock::monotonicMs(), so that tests move time with a manual clock instead of
+// sleeping.
 class LinkTimer : public QObject
 {
     Q_OBJECT
