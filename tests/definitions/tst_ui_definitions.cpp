@@ -13,6 +13,7 @@
 #include "statistics/statisticsrun.h"
 #include "store/storemodule.h"
 #include "store/tablenames.h"
+#include "support/app/appfixture.h"
 #include "support/scriptedprompt.h"
 
 #include <QAbstractButton>
@@ -47,75 +48,33 @@ private Q_SLOTS:
     void f7FollowsItsSetting();
 
 private:
-    TFDefinice &window() { return *m_app->mainWindow().findChild<TFDefinice *>(); }
+    TFDefinice &window() { return *m_f.app->mainWindow().findChild<TFDefinice *>(); }
     // Opens the window as the operator does (F7) and runs `inside` while it is shown modally.
     void withWindow(const std::function<void(TFDefinice &)> &inside);
     // Karts pass ramp 1: the first pass starts the race; each kart drives its zero lap and one
     // lap of 30 s; STOP ends the race, which is stored.
     void runRace(const QList<int> &karts, const std::function<void()> &during = {});
-    void run(Ms ms);
     QList<DefinitionRow> definitions(int race);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<ManualClock> m_clock;
-    std::unique_ptr<ScriptedPrompt> m_prompt;
-    std::unique_ptr<LaporaApp> m_app;
-    SimulatedAdapter *m_sim = nullptr;
+    AppFixture m_f;
 };
 
 void DefinitionsWindowTest::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    Paths::init(m_dir->path());
-    m_clock = std::make_unique<ManualClock>(fromQDate(QDate(2026, 6, 20)) + hms(17, 0, 0));
-    Clock::install(m_clock.get());
-    m_prompt = std::make_unique<ScriptedPrompt>();
+    m_f.prepare([](IniFile &program) {
+        program.writeBool("Global", "Ch_autostart", true);
+        program.writeInt("Global", "ed_autostart_minuty", 0);
+        program.writeInt("Global", "ed_autostart_sekundy", 5);
+    });
 
-    IniFile hw(Paths::hwIni());
-    hw.writeBool("Rampa1", "Aktivni", true);
-    hw.writeInt("Rampa1", "Adresa", 1);
-    hw.writeBool("Rampa1", "ProData", true);
-    hw.writeBool("Rampa1", "ProStart", true);
-    for (const char *ramp : { "Rampa2", "Rampa3", "Rampa4" })
-        hw.writeBool(ramp, "Aktivni", false);
-    hw.writeBool("Rele1", "Aktivni", false);
-    QVERIFY(hw.save());
-    IniFile program(Paths::programIni());
-    program.writeBool("Global", "Ch_autostart", true);
-    program.writeInt("Global", "ed_autostart_minuty", 0);
-    program.writeInt("Global", "ed_autostart_sekundy", 5);
-    program.writeBool("Global", "Ch_test", false);
-    QVERIFY(program.save());
-
-    LaporaApp::Options options;
-    SimulatorConfig sim;
-    sim.karts = 0; // the test drives every pass itself
-    sim.rampPresent = { true, false, false, false };
-    sim.relayPresent = false;
-    options.simulator = sim;
-    options.linkMode = LinkTimer::Mode::Manual;
-    m_app = std::make_unique<LaporaApp>(options);
-    m_app->start();
-    m_sim = static_cast<SimulatedAdapter *>(m_app->rampLink().adapter());
-    run(2000);
-    m_prompt->clear();
-}
-
-void DefinitionsWindowTest::run(Ms ms)
-{
-    for (Ms t = 0; t < ms; t += 10) {
-        m_clock->advance(10);
-        m_app->rampLink().runDueTimers();
-    }
+    m_f.startApp();
+    m_f.run(2000);
+    m_f.prompt->clear();
 }
 
 void DefinitionsWindowTest::cleanup()
 {
-    m_app.reset();
-    m_prompt.reset();
-    Clock::install(nullptr);
-    m_clock.reset();
-    m_dir.reset();
+    m_f.stop();
 }
 
 void DefinitionsWindowTest::withWindow(const std::function<void(TFDefinice &)> &inside)
@@ -128,45 +87,45 @@ void DefinitionsWindowTest::withWindow(const std::function<void(TFDefinice &)> &
         ran = true;
         w.reject();
     });
-    QTest::keyClick(&m_app->mainWindow(), Qt::Key_F7);
+    QTest::keyClick(&m_f.app->mainWindow(), Qt::Key_F7);
     QVERIFY(ran);
     QVERIFY(!window().isVisible());
 }
 
 void DefinitionsWindowTest::runRace(const QList<int> &karts, const std::function<void()> &during)
 {
-    RaceEngine &engine = m_app->engine();
+    RaceEngine &engine = m_f.app->engine();
     QVERIFY(!engine.state().RaceRunning);
     for (int kart : karts) {
-        m_sim->simulator().addPass(1, kart, Clock::now(), 80);
-        run(500);
+        m_f.sim->simulator().addPass(1, kart, Clock::now(), 80);
+        m_f.run(500);
     }
     QVERIFY(engine.state().RaceRunning);
     if (during)
         during();
-    run(30000);
+    m_f.run(30000);
     for (int kart : karts) {
-        m_sim->simulator().addPass(1, kart, Clock::now(), 80);
-        run(500);
+        m_f.sim->simulator().addPass(1, kart, Clock::now(), 80);
+        m_f.run(500);
     }
     engine.stopButton();
     for (int i = 0; i < 120 && engine.state().RaceRunning; ++i) {
-        m_clock->advance(1000);
+        m_f.clock->advance(1000);
         engine.onCoolDownTick();
     }
     QVERIFY(!engine.state().RaceRunning);
     // The protective pause before the next automatic start.
     for (int i = 0; i < 10; ++i) {
-        m_clock->advance(1000);
+        m_f.clock->advance(1000);
         engine.onAutostartTick();
     }
-    run(60000);
+    m_f.run(60000);
 }
 
 QList<DefinitionRow> DefinitionsWindowTest::definitions(int race)
 {
     QList<DefinitionRow> rows;
-    DefinitionStore store(m_app->store().archive().database());
+    DefinitionStore store(m_f.app->store().archive().database());
     if (!store.Rows(race, dateOnly(Clock::now()), &rows))
         qFatal("definitions could not be read");
     return rows;
@@ -192,7 +151,7 @@ void DefinitionsWindowTest::definedNamesReachTheStoredRace()
         // A comma would move every later name of the stored race: refused, the text stays.
         w.nameBox()->insert(QStringLiteral("Novák, Jan"));
         QTest::keyClick(w.nameBox(), Qt::Key_Return);
-        QCOMPARE(m_prompt->captions(), QStringList({ DriverName::refusalCaption() }));
+        QCOMPARE(m_f.prompt->captions(), QStringList({ DriverName::refusalCaption() }));
         QCOMPARE(w.nameBox()->text(), QStringLiteral("Novák, Jan"));
         w.nameBox()->clear();
         w.nameBox()->insert(QStringLiteral("Novák Jan"));
@@ -203,24 +162,24 @@ void DefinitionsWindowTest::definedNamesReachTheStoredRace()
     QCOMPARE(definitions(2).size(), 2);
 
     runRace({ 3, 7 });
-    QCOMPARE(m_app->engine().state().RaceNumber, 1);
-    QCOMPARE(m_app->engine().data().DriverName[3], QString()); // race 1 has no definitions
+    QCOMPARE(m_f.app->engine().state().RaceNumber, 1);
+    QCOMPARE(m_f.app->engine().data().DriverName[3], QString()); // race 1 has no definitions
 
     // Kart 9 starts race 2, which takes the names defined for it; meanwhile the window offers
     // the numbers from 3 on.
     QString raceId;
     runRace({ 9, 3, 7 }, [&] {
-        raceId = m_app->engine().state().RaceId;
-        QCOMPARE(m_app->engine().state().RaceNumber, 2);
-        QCOMPARE(m_app->engine().data().DriverName[3], odd);
-        QCOMPARE(m_app->engine().data().DriverName[7], QStringLiteral("Novák Jan"));
+        raceId = m_f.app->engine().state().RaceId;
+        QCOMPARE(m_f.app->engine().state().RaceNumber, 2);
+        QCOMPARE(m_f.app->engine().data().DriverName[3], odd);
+        QCOMPARE(m_f.app->engine().data().DriverName[7], QStringLiteral("Novák Jan"));
         withWindow([&](TFDefinice &w) {
             QCOMPARE(w.findChild<QLabel *>(QStringLiteral("PanelHlaska"))->text(),
                 QStringLiteral("Beží závod číslo: 2       Přístí závod číslo: 3"));
             QCOMPARE(w.raceItem(0)->text(), QStringLiteral("3"));
         });
     });
-    RaceArchive &archive = m_app->store().archive();
+    RaceArchive &archive = m_f.app->store().archive();
     RaceArchive::StoredRace stored;
     QVERIFY(archive.LoadRace(raceId, TableNames::MonthTableName(Clock::now()), &stored));
     QCOMPARE(stored.raceNumber, 2);
@@ -270,8 +229,8 @@ void DefinitionsWindowTest::kartBoxTakesOnlyKartNumbers()
 
 void DefinitionsWindowTest::f7FollowsItsSetting()
 {
-    m_app->settings().ch_klavesy7 = false;
-    QTest::keyClick(&m_app->mainWindow(), Qt::Key_F7);
+    m_f.app->settings().ch_klavesy7 = false;
+    QTest::keyClick(&m_f.app->mainWindow(), Qt::Key_F7);
     QVERIFY(!window().isVisible());
     // The menu command opens it whatever the key setting.
     bool shown = false;
@@ -279,7 +238,7 @@ void DefinitionsWindowTest::f7FollowsItsSetting()
         shown = window().isVisible();
         window().reject();
     });
-    m_app->mainWindow().command(QStringLiteral("ActDefinice"))->trigger();
+    m_f.app->mainWindow().command(QStringLiteral("ActDefinice"))->trigger();
     QVERIFY(shown);
 }
 

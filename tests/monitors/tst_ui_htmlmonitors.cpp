@@ -11,6 +11,7 @@
 #include "race/raceengine.h"
 #include "ramp/ramplink.h"
 #include "sim/simulatedadapter.h"
+#include "support/app/appfixture.h"
 #include "support/scriptedprompt.h"
 
 #include <QAction>
@@ -50,17 +51,12 @@ private Q_SLOTS:
 
 private:
     void startApp(const MonitorSettings &settings);
-    void run(Ms ms);
     QString readPage(int monitor) const;
     QStringList browserCalls() const;
 
     QTemporaryDir m_bin;
     QByteArray m_path;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<ManualClock> m_clock;
-    std::unique_ptr<ScriptedPrompt> m_prompt;
-    std::unique_ptr<LaporaApp> m_app;
-    SimulatedAdapter *m_sim = nullptr;
+    AppFixture m_f;
 };
 
 void HtmlMonitorsUiTest::initTestCase()
@@ -83,63 +79,26 @@ void HtmlMonitorsUiTest::initTestCase()
 void HtmlMonitorsUiTest::init()
 {
     QFile::remove(m_bin.filePath(QStringLiteral("calls.txt")));
-    m_dir = std::make_unique<QTemporaryDir>();
-    Paths::init(m_dir->path());
-    m_clock = std::make_unique<ManualClock>(fromQDate(QDate(2026, 6, 20)) + hms(17, 0, 0));
-    Clock::install(m_clock.get());
-    m_prompt = std::make_unique<ScriptedPrompt>();
-
-    IniFile hw(Paths::hwIni());
-    hw.writeBool("Rampa1", "Aktivni", true);
-    hw.writeInt("Rampa1", "Adresa", 1);
-    hw.writeBool("Rampa1", "ProData", true);
-    hw.writeBool("Rampa1", "ProStart", true);
-    for (const char *ramp : { "Rampa2", "Rampa3", "Rampa4" })
-        hw.writeBool(ramp, "Aktivni", false);
-    hw.writeBool("Rele1", "Aktivni", false);
-    QVERIFY(hw.save());
-    IniFile program(Paths::programIni());
-    program.writeBool("Global", "Ch_autostart", true);
-    program.writeBool("Global", "Ch_test", false);
-    program.writeString("Global", "ed_FTDI_popis", QStringLiteral("x"));
-    QVERIFY(program.save());
+    m_f.prepare([](IniFile &program) {
+        program.writeBool("Global", "Ch_autostart", true);
+        program.writeString("Global", "ed_FTDI_popis", QStringLiteral("x"));
+    });
 }
 
 void HtmlMonitorsUiTest::cleanup()
 {
-    m_app.reset();
-    m_prompt.reset();
-    Clock::install(nullptr);
-    m_clock.reset();
-    m_dir.reset();
+    m_f.stop();
 }
 
 void HtmlMonitorsUiTest::startApp(const MonitorSettings &settings)
 {
     QVERIFY(SaveMonitorSettings(settings, Paths::monitorIni()));
-    LaporaApp::Options options;
-    SimulatorConfig sim;
-    sim.karts = 0;
-    sim.rampPresent = { true, false, false, false };
-    sim.relayPresent = false;
-    options.simulator = sim;
-    options.linkMode = LinkTimer::Mode::Manual;
-    m_app = std::make_unique<LaporaApp>(options);
-    m_app->start();
-    m_sim = static_cast<SimulatedAdapter *>(m_app->rampLink().adapter());
-}
-
-void HtmlMonitorsUiTest::run(Ms ms)
-{
-    for (Ms t = 0; t < ms; t += 10) {
-        m_clock->advance(10);
-        m_app->rampLink().runDueTimers();
-    }
+    m_f.startApp();
 }
 
 QString HtmlMonitorsUiTest::readPage(int monitor) const
 {
-    QFile f(m_app->htmlMonitors().pagePath(monitor));
+    QFile f(m_f.app->htmlMonitors().pagePath(monitor));
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
@@ -166,19 +125,19 @@ void HtmlMonitorsUiTest::startupTurnsOnUsedMonitors()
     s.html3.ch_html_useexternal3 = true; // no browser start with the monitor: the question
     s.html3.ed_html_file3 = QStringLiteral("vysledky tabule");
     s.html6.cb_html_prohlizec6 = 1; // the system's default browser
-    m_prompt->answer(Prompt::Button::No);
+    m_f.prompt->answer(Prompt::Button::No);
     startApp(s);
 
-    HtmlMonitors &monitors = m_app->htmlMonitors();
-    HtmlMonitorsUi &ui = m_app->htmlMonitorsUi();
-    MonitorButtons &buttons = m_app->mainWindow().monitorButtons();
+    HtmlMonitors &monitors = m_f.app->htmlMonitors();
+    HtmlMonitorsUi &ui = m_f.app->htmlMonitorsUi();
+    MonitorButtons &buttons = m_f.app->mainWindow().monitorButtons();
     QVERIFY(monitors.isActive(1));
     QVERIFY(monitors.isActive(3)); // monitor 3 becomes active on either answer
     QVERIFY(monitors.isActive(6));
-    QCOMPARE(m_prompt->texts(),
+    QCOMPARE(m_f.prompt->texts(),
         QStringList { "Je povolen monitor č.3 a je nastaveno použití Externího prohlížeče, ale není povoleno "
                       "automatické spouštění. Přejete si spustit externí prohlížeč? " });
-    QCOMPARE(m_prompt->captions(), QStringList { "Spustit Externí prohlížeč? " });
+    QCOMPARE(m_f.prompt->captions(), QStringList { "Spustit Externí prohlížeč? " });
     for (int m : { 1, 3, 6 }) {
         QVERIFY(buttons.button(m)->isEnabled());
         QVERIFY(buttons.isActiveShown(m));
@@ -226,14 +185,14 @@ void HtmlMonitorsUiTest::externalWithoutAutostartAsks()
     s.html1.ch_html_startup1 = false;
     s.html6.ch_html_startup6 = false;
     s.html6.cb_html_prohlizec6 = 2;
-    m_prompt->answer(yes ? Prompt::Button::Yes : Prompt::Button::No);
+    m_f.prompt->answer(yes ? Prompt::Button::Yes : Prompt::Button::No);
     startApp(s);
-    QCOMPARE(m_app->htmlMonitors().isActive(monitor), active);
-    QCOMPARE(m_app->mainWindow().monitorButtons().isActiveShown(monitor), active);
+    QCOMPARE(m_f.app->htmlMonitors().isActive(monitor), active);
+    QCOMPARE(m_f.app->mainWindow().monitorButtons().isActiveShown(monitor), active);
     // The page is written either way.
-    QVERIFY(QFile::exists(m_app->htmlMonitors().pagePath(monitor)));
+    QVERIFY(QFile::exists(m_f.app->htmlMonitors().pagePath(monitor)));
     if (yes)
-        QCOMPARE(browserCalls(), (QStringList { "firefox", m_app->htmlMonitors().pagePath(monitor) }));
+        QCOMPARE(browserCalls(), (QStringList { "firefox", m_f.app->htmlMonitors().pagePath(monitor) }));
     else
         QCOMPARE(browserCalls(), QStringList());
 }
@@ -246,30 +205,30 @@ void HtmlMonitorsUiTest::raceRewritesPagesAndWindowShowsThem()
     s.html1.ch_html_useexternal = false;
     s.html6.ch_html_useexternal6 = false;
     startApp(s);
-    HtmlMonitors &monitors = m_app->htmlMonitors();
-    HtmlMonitorsUi &ui = m_app->htmlMonitorsUi();
+    HtmlMonitors &monitors = m_f.app->htmlMonitors();
+    HtmlMonitorsUi &ui = m_f.app->htmlMonitorsUi();
     // Nothing starts by itself; the buttons turn monitors on.
     QVERIFY(!monitors.isActive(1));
-    QVERIFY(m_app->mainWindow().monitorButtons().button(1)->isEnabled());
-    QTest::mouseClick(m_app->mainWindow().monitorButtons().button(1), Qt::LeftButton);
-    QTest::mouseClick(m_app->mainWindow().monitorButtons().button(6), Qt::LeftButton);
+    QVERIFY(m_f.app->mainWindow().monitorButtons().button(1)->isEnabled());
+    QTest::mouseClick(m_f.app->mainWindow().monitorButtons().button(1), Qt::LeftButton);
+    QTest::mouseClick(m_f.app->mainWindow().monitorButtons().button(6), Qt::LeftButton);
     QVERIFY(monitors.isActive(1));
     QVERIFY(monitors.isActive(6));
     QVERIFY(!monitors.isActive(3));
 
     QSignalSpy written(&monitors, &HtmlMonitors::pageWritten);
-    run(2000);
-    m_sim->simulator().addPass(1, 42, Clock::now(), 8);
-    run(500);
-    QVERIFY(m_app->engine().state().RaceRunning);
+    m_f.run(2000);
+    m_f.sim->simulator().addPass(1, 42, Clock::now(), 8);
+    m_f.run(500);
+    QVERIFY(m_f.app->engine().state().RaceRunning);
     // Race start: pages 1 and 6 (3 is off and keeps no file).
     QVERIFY(written.contains(QVariantList { 1 }));
     QVERIFY(written.contains(QVariantList { 6 }));
     QVERIFY(!QFile::exists(monitors.pagePath(3)));
     written.clear();
-    m_clock->advance(35000);
-    m_sim->simulator().addPass(1, 42, Clock::now(), 8);
-    run(500);
+    m_f.clock->advance(35000);
+    m_f.sim->simulator().addPass(1, 42, Clock::now(), 8);
+    m_f.run(500);
     QCOMPARE(written.count(), 1); // a lap pass rewrites monitor 1 only
     const QString page = readPage(1);
     QVERIFY(page.contains(QStringLiteral(">42</span>")));
@@ -284,27 +243,27 @@ void HtmlMonitorsUiTest::turningOffAndEsc()
     s.global.setUsed(1, true);
     s.global.setUsed(6, true);
     startApp(s); // 1 in its window, 6 in an external browser started with it
-    HtmlMonitors &monitors = m_app->htmlMonitors();
-    HtmlMonitorsUi &ui = m_app->htmlMonitorsUi();
-    MonitorButtons &buttons = m_app->mainWindow().monitorButtons();
+    HtmlMonitors &monitors = m_f.app->htmlMonitors();
+    HtmlMonitorsUi &ui = m_f.app->htmlMonitorsUi();
+    MonitorButtons &buttons = m_f.app->mainWindow().monitorButtons();
     QVERIFY(monitors.isActive(1) && monitors.isActive(6));
 
     // Esc in the window asks; No keeps the monitor, Yes turns it off.
     HtmlMonitorWindow *w = ui.window(1);
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
-    m_prompt->answer(Prompt::Button::No);
+    m_f.prompt->answer(Prompt::Button::No);
     QTest::keyClick(w, Qt::Key_Escape);
-    QCOMPARE(m_prompt->texts().value(0), QStringLiteral("Opravdu chcete vypnout monitor č.1.?"));
-    QCOMPARE(m_prompt->captions().value(0), QStringLiteral("Vypnout monitor č.1 ?"));
+    QCOMPARE(m_f.prompt->texts().value(0), QStringLiteral("Opravdu chcete vypnout monitor č.1.?"));
+    QCOMPARE(m_f.prompt->captions().value(0), QStringLiteral("Vypnout monitor č.1 ?"));
     QVERIFY(monitors.isActive(1));
-    m_prompt->answer(Prompt::Button::Yes);
+    m_f.prompt->answer(Prompt::Button::Yes);
     QTest::keyClick(w, Qt::Key_Escape);
     QVERIFY(!monitors.isActive(1));
     QVERIFY(!w->isVisible());
     QVERIFY(!buttons.isActiveShown(1));
     QVERIFY(!buttons.propertiesButton(1)->isEnabled());
-    QVERIFY(m_prompt->asked.size() == 2);
+    QVERIFY(m_f.prompt->asked.size() == 2);
 
     // The external browser's monitor: its menu closes it, and the operator is told to close the
     // browser.
@@ -316,9 +275,9 @@ void HtmlMonitorsUiTest::turningOffAndEsc()
     QVERIFY(close);
     close->trigger();
     QVERIFY(!monitors.isActive(6));
-    QCOMPARE(m_prompt->texts().last(),
+    QCOMPARE(m_f.prompt->texts().last(),
         QStringLiteral("Externí prohlížeč, který zobrazuje údaje z monitoru č. 6 je nutno zavřít ručně."));
-    QCOMPARE(m_prompt->captions().last(), QStringLiteral("Zavření externího prohlížeče"));
+    QCOMPARE(m_f.prompt->captions().last(), QStringLiteral("Zavření externího prohlížeče"));
 
     // The button turns it on again.
     QTest::mouseClick(buttons.button(1), Qt::LeftButton);
@@ -333,14 +292,14 @@ void HtmlMonitorsUiTest::fontStoredAtOnce()
     s.global.setUsed(3, true);
     s.html3.ch_html_useexternal3 = false;
     startApp(s);
-    HtmlMonitorsUi &ui = m_app->htmlMonitorsUi();
+    HtmlMonitorsUi &ui = m_f.app->htmlMonitorsUi();
     ui.setFontChooser([](MonitorFont &font, QWidget *) {
         font.name = QStringLiteral("Verdana");
         font.size = 31;
         return true;
     });
     ui.chooseFont(3, false);
-    QCOMPARE(m_app->monitorSettings().html3.Values.name, QStringLiteral("Verdana"));
+    QCOMPARE(m_f.app->monitorSettings().html3.Values.name, QStringLiteral("Verdana"));
     QCOMPARE(LoadMonitorSettings(Paths::monitorIni()).html3.Values.size, 31);
     QVERIFY(readPage(3).contains(QStringLiteral("font-size:31px;font-family:Verdana")));
     // A cancelled dialog changes nothing.
@@ -358,11 +317,11 @@ void HtmlMonitorsUiTest::unusedMonitorIsTurnedOff()
     s.global.ext_mon_startup = true;
     s.global.setUsed(1, true);
     startApp(s);
-    QVERIFY(m_app->htmlMonitors().isActive(1));
-    m_app->monitorSettings().global.setUsed(1, false);
-    m_app->htmlMonitorsUi().applyUsedMonitors();
-    QVERIFY(!m_app->htmlMonitors().isActive(1));
-    QVERIFY(!m_app->mainWindow().monitorButtons().button(1)->isEnabled());
+    QVERIFY(m_f.app->htmlMonitors().isActive(1));
+    m_f.app->monitorSettings().global.setUsed(1, false);
+    m_f.app->htmlMonitorsUi().applyUsedMonitors();
+    QVERIFY(!m_f.app->htmlMonitors().isActive(1));
+    QVERIFY(!m_f.app->mainWindow().monitorButtons().button(1)->isEnabled());
 }
 
 void HtmlMonitorsUiTest::browserChoices()
@@ -370,25 +329,25 @@ void HtmlMonitorsUiTest::browserChoices()
     MonitorSettings s;
     s.global.setUsed(3, true);
     startApp(s);
-    HtmlMonitorsUi &ui = m_app->htmlMonitorsUi();
+    HtmlMonitorsUi &ui = m_f.app->htmlMonitorsUi();
     QStringList started;
     ui.setLauncher([&](const QString &program, const QStringList &arguments) {
         started << QFileInfo(program).fileName() << arguments;
         return program.endsWith(QStringLiteral("chromium"));
     });
-    const QString page = m_app->htmlMonitors().pagePath(3);
+    const QString page = m_f.app->htmlMonitors().pagePath(3);
     // Chromium (a stand-in here) starts; the empty entry starts nothing and says nothing.
-    m_app->monitorSettings().html3.cb_html_prohlizec3 = 2;
+    m_f.app->monitorSettings().html3.cb_html_prohlizec3 = 2;
     QVERIFY(ui.startExternalBrowser(3));
-    m_app->monitorSettings().html3.cb_html_prohlizec3 = 3;
+    m_f.app->monitorSettings().html3.cb_html_prohlizec3 = 3;
     QVERIFY(!ui.startExternalBrowser(3));
     QCOMPARE(started, (QStringList { "chromium", page }));
-    QVERIFY(m_prompt->asked.isEmpty());
+    QVERIFY(m_f.prompt->asked.isEmpty());
     // A browser that cannot be started is reported.
-    m_app->monitorSettings().html3.cb_html_prohlizec3 = 0;
+    m_f.app->monitorSettings().html3.cb_html_prohlizec3 = 0;
     QVERIFY(!ui.startExternalBrowser(3));
-    QCOMPARE(m_prompt->asked.size(), 1);
-    QVERIFY(m_prompt->texts().first().contains(QStringLiteral("se nepodařilo spustit")));
+    QCOMPARE(m_f.prompt->asked.size(), 1);
+    QVERIFY(m_f.prompt->texts().first().contains(QStringLiteral("se nepodařilo spustit")));
 }
 
 int main(int argc, char **argv)

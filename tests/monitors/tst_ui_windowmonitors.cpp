@@ -14,6 +14,7 @@
 #include "race/raceengine.h"
 #include "ramp/ramplink.h"
 #include "sim/simulatedadapter.h"
+#include "support/app/appfixture.h"
 #include "support/scriptedprompt.h"
 
 #include <QAction>
@@ -63,56 +64,24 @@ private:
     void startApp(const MonitorSettings *settings);
     QByteArray fileBytes(const QString &path) const;
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<ManualClock> m_clock;
-    std::unique_ptr<ScriptedPrompt> m_prompt;
-    std::unique_ptr<LaporaApp> m_app;
+    AppFixture m_f;
 };
 
 void WindowMonitorsUiTest::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    Paths::init(m_dir->path());
-    m_clock = std::make_unique<ManualClock>(fromQDate(QDate(2026, 6, 20)) + hms(17, 0, 0));
-    Clock::install(m_clock.get());
-    m_prompt = std::make_unique<ScriptedPrompt>();
-    IniFile hw(Paths::hwIni());
-    hw.writeBool("Rampa1", "Aktivni", true);
-    hw.writeInt("Rampa1", "Adresa", 1);
-    hw.writeBool("Rampa1", "ProData", true);
-    hw.writeBool("Rampa1", "ProStart", true);
-    for (const char *ramp : { "Rampa2", "Rampa3", "Rampa4" })
-        hw.writeBool(ramp, "Aktivni", false);
-    hw.writeBool("Rele1", "Aktivni", false);
-    QVERIFY(hw.save());
-    IniFile program(Paths::programIni());
-    program.writeBool("Global", "Ch_test", false);
-    program.writeString("Global", "ed_FTDI_popis", QStringLiteral("x"));
-    QVERIFY(program.save());
+    m_f.prepare([](IniFile &program) { program.writeString("Global", "ed_FTDI_popis", QStringLiteral("x")); });
 }
 
 void WindowMonitorsUiTest::cleanup()
 {
-    m_app.reset();
-    m_prompt.reset();
-    Clock::install(nullptr);
-    m_clock.reset();
-    m_dir.reset();
+    m_f.stop();
 }
 
 void WindowMonitorsUiTest::startApp(const MonitorSettings *settings)
 {
     if (settings)
         QVERIFY(SaveMonitorSettings(*settings, Paths::monitorIni()));
-    LaporaApp::Options options;
-    SimulatorConfig sim;
-    sim.karts = 0;
-    sim.rampPresent = { true, false, false, false };
-    sim.relayPresent = false;
-    options.simulator = sim;
-    options.linkMode = LinkTimer::Mode::Manual;
-    m_app = std::make_unique<LaporaApp>(options);
-    m_app->start();
+    m_f.startApp();
 }
 
 QByteArray WindowMonitorsUiTest::fileBytes(const QString &path) const
@@ -125,16 +94,16 @@ void WindowMonitorsUiTest::firstRunUsesNothing()
 {
     QVERIFY(!QFile::exists(Paths::monitorIni()));
     startApp(nullptr);
-    QVERIFY(m_app->monitorSettings() == MonitorSettings());
-    MonitorButtons &buttons = m_app->mainWindow().monitorButtons();
+    QVERIFY(m_f.app->monitorSettings() == MonitorSettings());
+    MonitorButtons &buttons = m_f.app->mainWindow().monitorButtons();
     for (int m = 1; m <= 6; ++m)
         QVERIFY2(!buttons.button(m)->isEnabled(), qPrintable(QString::number(m)));
     for (int m : { 2, 4, 5 })
-        QVERIFY(!m_app->windowMonitors().isActive(m));
+        QVERIFY(!m_f.app->windowMonitors().isActive(m));
     for (int m : { 1, 3, 6 })
-        QVERIFY(!m_app->htmlMonitors().isActive(m));
+        QVERIFY(!m_f.app->htmlMonitors().isActive(m));
     // The settings window is offered from the main menu now.
-    QVERIFY(m_app->mainWindow().command(QStringLiteral("monnastav"))->isEnabled());
+    QVERIFY(m_f.app->mainWindow().command(QStringLiteral("monnastav"))->isEnabled());
 }
 
 void WindowMonitorsUiTest::startupTurnsOnUsedMonitors()
@@ -145,14 +114,14 @@ void WindowMonitorsUiTest::startupTurnsOnUsedMonitors()
     s.global.setUsed(4, true);
     s.html1.ch_html_useexternal = false;
     startApp(&s);
-    MonitorButtons &buttons = m_app->mainWindow().monitorButtons();
-    QVERIFY(m_app->htmlMonitors().isActive(1));
-    QVERIFY(m_app->windowMonitors().isActive(4));
+    MonitorButtons &buttons = m_f.app->mainWindow().monitorButtons();
+    QVERIFY(m_f.app->htmlMonitors().isActive(1));
+    QVERIFY(m_f.app->windowMonitors().isActive(4));
     for (int m = 1; m <= 6; ++m)
         QCOMPARE(buttons.button(m)->isEnabled(), m == 1 || m == 4);
     QVERIFY(buttons.isActiveShown(4));
     QVERIFY(buttons.propertiesButton(4)->isEnabled());
-    WindowMonitorWindow *w = m_app->windowMonitorsUi().existingWindow(4);
+    WindowMonitorWindow *w = m_f.app->windowMonitorsUi().existingWindow(4);
     QVERIFY(w && w->isVisible());
     QCOMPARE(w->windowTitle(), QStringLiteral("Monitor 4 - Průjezd rampou pro 2-10 kár"));
     QVERIFY(w->windowFlags() & Qt::FramelessWindowHint); // ch_title4 off
@@ -165,32 +134,32 @@ void WindowMonitorsUiTest::windowsFollowTheRace()
         s.global.setUsed(m, true);
     s.mon4.Ch_ukonceni4 = true;
     startApp(&s);
-    MonitorButtons &buttons = m_app->mainWindow().monitorButtons();
-    WindowMonitors &monitors = m_app->windowMonitors();
+    MonitorButtons &buttons = m_f.app->mainWindow().monitorButtons();
+    WindowMonitors &monitors = m_f.app->windowMonitors();
     for (int m : { 2, 4, 5 }) {
         QVERIFY(buttons.button(m)->isEnabled());
         QVERIFY(!monitors.isActive(m));
         buttons.button(m)->click();
         QVERIFY(monitors.isActive(m));
-        QVERIFY(m_app->windowMonitorsUi().existingWindow(m)->isVisible());
+        QVERIFY(m_f.app->windowMonitorsUi().existingWindow(m)->isVisible());
     }
     // Monitor 2 starts with its header; monitor 5 draws at once and ticks every 100 ms.
     QCOMPARE(monitors.list2().text(0, 1), QStringLiteral("Pořadí"));
-    WindowMonitorWindow *w5 = m_app->windowMonitorsUi().existingWindow(5);
+    WindowMonitorWindow *w5 = m_f.app->windowMonitorsUi().existingWindow(5);
     QVERIFY(w5->tickTimer().isActive());
     QCOMPARE(w5->tickTimer().interval(), 100);
     QCOMPARE(monitors.body5().text(0, 1), QStringLiteral("DALŠÍ ZÁVOD"));
     QVERIFY(QFile::exists(Paths::cfg() + QStringLiteral("monitor5_reklama.cfg")));
 
     // A race: the lists follow the passes.
-    RaceEngine &engine = m_app->engine();
+    RaceEngine &engine = m_f.app->engine();
     engine.startButton();
     QVERIFY(engine.state().RaceRunning);
-    m_app->mainWindow().addPassRow(5, QStringLiteral("0:00.000"), false, false); // main window only
+    m_f.app->mainWindow().addPassRow(5, QStringLiteral("0:00.000"), false, false); // main window only
     QVERIFY(monitors.passes().isEmpty());
     for (int kart : { 5, 7 })
         QVERIFY(engine.recordZeroPass(kart, Clock::now(), 4000, QStringLiteral("80"), false));
-    m_clock->advance(30000);
+    m_f.clock->advance(30000);
     QVERIFY(engine.recordLap(5, Clock::now(), 30000, QStringLiteral("80")));
     // The outputs of the hub: the received pass rows and the refreshes.
     for (int kart : { 5, 7, 5 })
@@ -204,11 +173,11 @@ void WindowMonitorsUiTest::windowsFollowTheRace()
     // The end of the race shows in monitor 4's background.
     engine.stopButton();
     monitors.signalRaceEndOnMonitor4();
-    QTableView *list4 = m_app->windowMonitorsUi().existingWindow(4)->list();
+    QTableView *list4 = m_f.app->windowMonitorsUi().existingWindow(4)->list();
     QCOMPARE(list4->palette().color(QPalette::Base), QColor(255, 255, 0));
 
     // "Zavři monitor" from the window's menu turns it off.
-    WindowMonitorWindow *w2 = m_app->windowMonitorsUi().existingWindow(2);
+    WindowMonitorWindow *w2 = m_f.app->windowMonitorsUi().existingWindow(2);
     for (QAction *a : w2->menu()->actions())
         if (a->text() == QStringLiteral("Zavři monitor"))
             a->trigger();
@@ -247,14 +216,14 @@ static void editEveryControl(TFMon_Nastav &window)
 void WindowMonitorsUiTest::settingsRoundTripThroughTheFile()
 {
     startApp(nullptr);
-    TFMon_Nastav &window = m_app->monitorSettingsWindow();
+    TFMon_Nastav &window = m_f.app->monitorSettingsWindow();
     window.setColorChooser([](int &bgr, QWidget *) {
         bgr = 0x123456;
         return true;
     });
     window.loadControls();
     editEveryControl(window);
-    MonitorSettings &memory = m_app->monitorSettings();
+    MonitorSettings &memory = m_f.app->monitorSettings();
     QVERIFY(!(memory == MonitorSettings()));
     // A sample of every page, as the controls left them in memory.
     QCOMPARE(memory.html1.s_html_radius1, 30);
@@ -277,7 +246,7 @@ void WindowMonitorsUiTest::settingsRoundTripThroughTheFile()
     QCOMPARE(fileBytes(Paths::monitorIni()), first);
     // Every monitor is used now: the six buttons are enabled.
     for (int m = 1; m <= 6; ++m)
-        QVERIFY(m_app->mainWindow().monitorButtons().button(m)->isEnabled());
+        QVERIFY(m_f.app->mainWindow().monitorButtons().button(m)->isEnabled());
 }
 
 void WindowMonitorsUiTest::stornoLeavesTheFile()
@@ -286,7 +255,7 @@ void WindowMonitorsUiTest::stornoLeavesTheFile()
     s.mon5.s_prodleva5 = 120;
     startApp(&s);
     const QByteArray before = fileBytes(Paths::monitorIni());
-    TFMon_Nastav &window = m_app->monitorSettingsWindow();
+    TFMon_Nastav &window = m_f.app->monitorSettingsWindow();
     window.setColorChooser([](int &bgr, QWidget *) {
         bgr = 0x00FF00;
         return true;
@@ -296,8 +265,8 @@ void WindowMonitorsUiTest::stornoLeavesTheFile()
     window.findChild<QPushButton *>(QStringLiteral("Storno"))->click();
     QCOMPARE(fileBytes(Paths::monitorIni()), before);
     // The values stay in effect for the rest of the run.
-    QCOMPARE(m_app->monitorSettings().mon5.s_prodleva5, 600);
-    QCOMPARE(m_app->monitorSettings().mon5.col_bck5, 0x00FF00);
+    QCOMPARE(m_f.app->monitorSettings().mon5.s_prodleva5, 600);
+    QCOMPARE(m_f.app->monitorSettings().mon5.col_bck5, 0x00FF00);
 }
 
 void WindowMonitorsUiTest::resetOfMonitor2ThenStorno()
@@ -306,23 +275,23 @@ void WindowMonitorsUiTest::resetOfMonitor2ThenStorno()
     s.global.setUsed(2, true);
     s.mon2.col_head2 = 65280;
     startApp(&s);
-    m_app->windowMonitorsUi().turnOn(2);
-    m_app->windowMonitorsUi().existingWindow(2)->storeState();
+    m_f.app->windowMonitorsUi().turnOn(2);
+    m_f.app->windowMonitorsUi().existingWindow(2)->storeState();
     IniFile windows(Paths::windowsIni());
     QVERIFY(windows.load());
     QVERIFY(!windows.readString(QStringLiteral("TFmonitor2"), QStringLiteral("Width")).isEmpty());
 
-    TFMon_Nastav &window = m_app->monitorSettingsWindow();
+    TFMon_Nastav &window = m_f.app->monitorSettingsWindow();
     // No does nothing.
-    m_prompt->answer(Prompt::Button::No);
+    m_f.prompt->answer(Prompt::Button::No);
     window.findChild<QPushButton *>(QStringLiteral("reset2"))->click();
-    QCOMPARE(m_app->monitorSettings().mon2.col_head2, 65280);
-    m_prompt->answer(Prompt::Button::Yes);
+    QCOMPARE(m_f.app->monitorSettings().mon2.col_head2, 65280);
+    m_f.prompt->answer(Prompt::Button::Yes);
     window.findChild<QPushButton *>(QStringLiteral("reset2"))->click();
-    QCOMPARE(m_prompt->captions().last(), QStringLiteral("Výchozí nastavení monitoru pro typ 2"));
-    QCOMPARE(m_app->monitorSettings().mon2.col_bck2, MonitorColor::kNavy);
-    QCOMPARE(m_app->monitorSettings().mon2.col_head2, 255);
-    QCOMPARE(m_app->windowMonitorsUi().existingWindow(2)->listFont().size, 16);
+    QCOMPARE(m_f.prompt->captions().last(), QStringLiteral("Výchozí nastavení monitoru pro typ 2"));
+    QCOMPARE(m_f.app->monitorSettings().mon2.col_bck2, MonitorColor::kNavy);
+    QCOMPARE(m_f.app->monitorSettings().mon2.col_head2, 255);
+    QCOMPARE(m_f.app->windowMonitorsUi().existingWindow(2)->listFont().size, 16);
     window.findChild<QPushButton *>(QStringLiteral("Storno"))->click();
 
     // The section and the stored placement are already gone: a restart reads the defaults.
@@ -340,23 +309,23 @@ void WindowMonitorsUiTest::unusedActiveMonitorTurnedOff()
     MonitorSettings s;
     s.global.setUsed(5, true);
     startApp(&s);
-    m_app->windowMonitorsUi().turnOn(5);
-    QVERIFY(m_app->windowMonitors().isActive(5));
-    TFMon_Nastav &window = m_app->monitorSettingsWindow();
+    m_f.app->windowMonitorsUi().turnOn(5);
+    QVERIFY(m_f.app->windowMonitors().isActive(5));
+    TFMon_Nastav &window = m_f.app->monitorSettingsWindow();
     window.loadControls();
     auto *used5 = qobject_cast<QCheckBox *>(window.control(QStringLiteral("Ch_ext_mon5")));
     QVERIFY(used5 && used5->isChecked());
     used5->click();
     // "&Storno": nothing written, nothing turned off, the box stays unticked in memory.
     window.findChild<QPushButton *>(QStringLiteral("Storno"))->click();
-    QVERIFY(m_app->windowMonitors().isActive(5));
-    QVERIFY(!m_app->monitorSettings().global.Ch_ext_mon5);
+    QVERIFY(m_f.app->windowMonitors().isActive(5));
+    QVERIFY(!m_f.app->monitorSettings().global.Ch_ext_mon5);
     QVERIFY(LoadMonitorSettings(Paths::monitorIni()).global.Ch_ext_mon5);
     // "Použít": written, turned off, its button disabled.
     window.findChild<QPushButton *>(QStringLiteral("Pouzit"))->click();
-    QVERIFY(!m_app->windowMonitors().isActive(5));
-    QVERIFY(!m_app->windowMonitorsUi().existingWindow(5)->isVisible());
-    QVERIFY(!m_app->mainWindow().monitorButtons().button(5)->isEnabled());
+    QVERIFY(!m_f.app->windowMonitors().isActive(5));
+    QVERIFY(!m_f.app->windowMonitorsUi().existingWindow(5)->isVisible());
+    QVERIFY(!m_f.app->mainWindow().monitorButtons().button(5)->isEnabled());
     QVERIFY(!LoadMonitorSettings(Paths::monitorIni()).global.Ch_ext_mon5);
 }
 
@@ -365,15 +334,15 @@ void WindowMonitorsUiTest::advertisingEditor()
     MonitorSettings s;
     s.global.setUsed(5, true);
     startApp(&s);
-    m_app->windowMonitorsUi().turnOn(5);
+    m_f.app->windowMonitorsUi().turnOn(5);
     const QString path = Paths::cfg() + QStringLiteral("monitor5_reklama.cfg");
     TF_reklama5 editor(path);
     QVERIFY(editor.editor()->toPlainText().contains(QStringLiteral("TEST REKLAMY ŘÁDEK 2")));
     editor.editor()->setPlainText(QStringLiteral("Dnes sleva 20 %\n\nKolo zdarma"));
     editor.findChild<QPushButton *>(QStringLiteral("Uložit"))->click();
     QCOMPARE(editor.result(), int(QDialog::Accepted));
-    m_app->windowMonitors().loadAdvert();
-    QCOMPARE(m_app->windowMonitors().advert().lines(), (QStringList { "Dnes sleva 20 %", "Kolo zdarma" }));
+    m_f.app->windowMonitors().loadAdvert();
+    QCOMPARE(m_f.app->windowMonitors().advert().lines(), (QStringList { "Dnes sleva 20 %", "Kolo zdarma" }));
     // "Storno" writes nothing.
     TF_reklama5 second(path);
     second.editor()->setPlainText(QStringLiteral("jiný text"));
@@ -386,7 +355,7 @@ void WindowMonitorsUiTest::placementKept()
     MonitorSettings s;
     s.global.setUsed(5, true);
     startApp(&s);
-    WindowMonitorsUi &ui = m_app->windowMonitorsUi();
+    WindowMonitorsUi &ui = m_f.app->windowMonitorsUi();
     ui.turnOn(5);
     WindowMonitorWindow *w = ui.existingWindow(5);
     w->setGeometry(QRect(30, 40, 700, 500));
@@ -444,7 +413,7 @@ void WindowMonitorsUiTest::visibilityRules()
     QFETCH(bool, byEnabling);
     QFETCH(bool, before);
     startApp(nullptr);
-    TFMon_Nastav &window = m_app->monitorSettingsWindow();
+    TFMon_Nastav &window = m_f.app->monitorSettingsWindow();
     window.loadControls();
     QWidget *w = window.control(dependent);
     QVERIFY(w);
@@ -461,7 +430,7 @@ void WindowMonitorsUiTest::visibilityRules()
     QCOMPARE(state(), !before);
     // Hidden or disabled values are kept and saved all the same.
     QVERIFY(window.apply());
-    QVERIFY(LoadMonitorSettings(Paths::monitorIni()) == m_app->monitorSettings());
+    QVERIFY(LoadMonitorSettings(Paths::monitorIni()) == m_f.app->monitorSettings());
 }
 
 QTEST_MAIN(WindowMonitorsUiTest)

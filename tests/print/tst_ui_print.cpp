@@ -3,9 +3,9 @@
 #include "common/drivername.h"
 #include "common/inifile.h"
 #include "common/paths.h"
+#include "definitions/nameclipboard.h"
 #include "display/ui/tf_hlavni.h"
 #include "print/mainprint.h"
-#include "definitions/nameclipboard.h"
 #include "print/ui/printcenter.h"
 #include "print/ui/printoutput.h"
 #include "print/ui/racedaylist.h"
@@ -17,6 +17,7 @@
 #include "ramp/ramplink.h"
 #include "sim/simulatedadapter.h"
 #include "store/racearchive.h"
+#include "support/app/appfixture.h"
 #include "support/scriptedprompt.h"
 #include <QPlainTextEdit>
 
@@ -49,105 +50,64 @@ private Q_SLOTS:
     void editorRefusesABrokenTemplate();
 
 private:
-    void run(Ms ms);
     void pass(int kart);
     // Drives a race of karts 3 and 7 with two laps each and ends it; returns its id.
     QString driveRace();
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<ManualClock> m_clock;
-    std::unique_ptr<ScriptedPrompt> m_prompt;
-    std::unique_ptr<LaporaApp> m_app;
-    SimulatedAdapter *m_sim = nullptr;
+    AppFixture m_f;
 };
 
 void TestUiPrint::init()
 {
     if (PrintOutput::printerAvailable())
         QSKIP("a printer is installed: these tests are about a machine without one");
-    m_dir = std::make_unique<QTemporaryDir>();
-    Paths::init(m_dir->path());
-    m_clock = std::make_unique<ManualClock>(fromQDate(QDate(2026, 6, 20)) + hms(17, 0, 0));
-    Clock::install(m_clock.get());
-    m_prompt = std::make_unique<ScriptedPrompt>();
-    IniFile hw(Paths::hwIni());
-    hw.writeBool("Rampa1", "Aktivni", true);
-    hw.writeInt("Rampa1", "Adresa", 1);
-    hw.writeBool("Rampa1", "ProData", true);
-    hw.writeBool("Rampa1", "ProStart", true);
-    for (const char *ramp : { "Rampa2", "Rampa3", "Rampa4" })
-        hw.writeBool(ramp, "Aktivni", false);
-    hw.writeBool("Rele1", "Aktivni", false);
-    QVERIFY(hw.save());
-    IniFile program(Paths::programIni());
-    program.writeBool("Global", "Ch_autostart", true);
-    program.writeBool("Global", "Ch_test", false);
-    program.writeBool("Global", "ch_tisk_vysl", true);
-    QVERIFY(program.save());
+    m_f.prepare([](IniFile &program) {
+        program.writeBool("Global", "Ch_autostart", true);
+        program.writeBool("Global", "ch_tisk_vysl", true);
+    });
     IniFile track(Paths::trackIni());
     const QString name = QStringLiteral("Výchozí");
     track.writeInt(name, "kola", 30);
     track.writeInt(name, "ed_spodni_limit_kola", 15);
     QVERIFY(track.save());
 
-    LaporaApp::Options options;
-    SimulatorConfig sim;
-    sim.karts = 0;
-    sim.rampPresent = { true, false, false, false };
-    sim.relayPresent = false;
-    options.simulator = sim;
-    options.linkMode = LinkTimer::Mode::Manual;
-    m_app = std::make_unique<LaporaApp>(options);
-    m_app->start();
-    m_sim = static_cast<SimulatedAdapter *>(m_app->rampLink().adapter());
+    m_f.startApp();
 }
 
 void TestUiPrint::cleanup()
 {
-    m_app.reset();
-    m_prompt.reset();
-    Clock::install(nullptr);
-    m_clock.reset();
-    m_dir.reset();
-}
-
-void TestUiPrint::run(Ms ms)
-{
-    for (Ms t = 0; t < ms; t += 10) {
-        m_clock->advance(10);
-        m_app->rampLink().runDueTimers();
-    }
+    m_f.stop();
 }
 
 void TestUiPrint::pass(int kart)
 {
-    m_sim->simulator().addPass(1, kart, Clock::now(), 8);
+    m_f.sim->simulator().addPass(1, kart, Clock::now(), 8);
 }
 
 QString TestUiPrint::driveRace()
 {
-    run(2000);
+    m_f.run(2000);
     pass(3);
-    run(500);
-    if (!m_app->engine().state().RaceRunning)
+    m_f.run(500);
+    if (!m_f.app->engine().state().RaceRunning)
         return QString();
-    const QString id = m_app->engine().state().RaceId;
+    const QString id = m_f.app->engine().state().RaceId;
     QStringList names(99);
     names[6] = QStringLiteral("Pat O'Brien 100%");
-    m_app->engine().setDriverNames(names);
-    const DateTimeMs start = m_app->engine().state().StartTime;
-    m_clock->set(start + 2000);
+    m_f.app->engine().setDriverNames(names);
+    const DateTimeMs start = m_f.app->engine().state().StartTime;
+    m_f.clock->set(start + 2000);
     pass(7);
-    run(300);
+    m_f.run(300);
     for (int lap = 1; lap <= 2; ++lap) {
-        m_clock->set(start + lap * 40000 + 100);
+        m_f.clock->set(start + lap * 40000 + 100);
         pass(3);
-        run(300);
-        m_clock->set(start + lap * 40000 + 3500);
+        m_f.run(300);
+        m_f.clock->set(start + lap * 40000 + 3500);
         pass(7);
-        run(300);
+        m_f.run(300);
     }
-    m_app->engine().stopButton();
+    m_f.app->engine().stopButton();
     return id;
 }
 
@@ -155,19 +115,19 @@ void TestUiPrint::automaticPrintWritesPdfAndSaysWhere()
 {
     const QString id = driveRace();
     QVERIFY(!id.isEmpty());
-    QVERIFY(!m_app->engine().state().RaceRunning);
-    QVERIFY(m_app->engine().printTimerRunning());
-    m_app->engine().onPrintTimer();
+    QVERIFY(!m_f.app->engine().state().RaceRunning);
+    QVERIFY(m_f.app->engine().printTimerRunning());
+    m_f.app->engine().onPrintTimer();
     const QString pdf = QDir(Paths::root() + QStringLiteral("tisk")).filePath(id + QStringLiteral("_TISK5R.pdf"));
     QVERIFY2(QFile::exists(pdf), qPrintable(pdf));
     QVERIFY(QFile(pdf).size() > 1000);
-    const QString status = m_app->mainWindow().statusPanelText(TF_Hlavni::kStatusPanels - 1);
+    const QString status = m_f.app->mainWindow().statusPanelText(TF_Hlavni::kStatusPanels - 1);
     QVERIFY2(status.contains(pdf), qPrintable(status));
     QVERIFY2(status.contains(QStringLiteral("Tiskárna není k dispozici")), qPrintable(status));
     // The drivers' lap sheets come with it.
     QVERIFY2(status.contains(QStringLiteral("listy kol jezdců: 2")), qPrintable(status));
     QVERIFY(QFile::exists(QDir(Paths::root() + QStringLiteral("tisk")).filePath(id + QStringLiteral("_kara07.pdf"))));
-    QCOMPARE(m_prompt->texts(), QStringList());
+    QCOMPARE(m_f.prompt->texts(), QStringList());
     // No temporary template file is left behind.
     QCOMPARE(QDir(Paths::pts()).entryList(QDir::Files), QStringList());
 }
@@ -176,11 +136,11 @@ void TestUiPrint::mainPrintWindow()
 {
     const QString id = driveRace();
     QVERIFY(!id.isEmpty());
-    m_app->engine().onPrintTimer();
-    QAction *command = m_app->mainWindow().command(QStringLiteral("HlavniTisk"));
+    m_f.app->engine().onPrintTimer();
+    QAction *command = m_f.app->mainWindow().command(QStringLiteral("HlavniTisk"));
     QVERIFY(command && command->isEnabled());
     command->trigger();
-    auto *window = m_app->mainWindow().findChild<TFTisk *>();
+    auto *window = m_f.app->mainWindow().findChild<TFTisk *>();
     QVERIFY(window);
     QVERIFY(window->isVisible());
     QCOMPARE(window->races()->rows().size(), 1);
@@ -189,7 +149,7 @@ void TestUiPrint::mainPrintWindow()
 
     // Nothing selected, then the race printed (to a PDF) and the window says where.
     window->printSelected();
-    QCOMPARE(m_prompt->texts().value(0), QStringLiteral("Není vybrán žádný závod pro tisk !"));
+    QCOMPARE(m_f.prompt->texts().value(0), QStringLiteral("Není vybrán žádný závod pro tisk !"));
     window->races()->view()->selectRow(0);
     QFile::remove(QDir(Paths::root() + QStringLiteral("tisk")).filePath(id + QStringLiteral("_TISK5R.pdf")));
     window->printSelected();
@@ -211,7 +171,7 @@ void TestUiPrint::mainPrintWindow()
 
     // Deleting the built-in template is refused.
     window->templates()->view()->selectRow(0);
-    m_prompt->clear();
+    m_f.prompt->clear();
     QPushButton *deleteButton = nullptr;
     for (QPushButton *b : window->templates()->findChildren<QPushButton *>())
         if (b->text() == QStringLiteral("Smazat"))
@@ -223,9 +183,9 @@ void TestUiPrint::historyWindow()
 {
     const QString id = driveRace();
     QVERIFY(!id.isEmpty());
-    m_app->engine().onPrintTimer();
-    m_prompt->clear();
-    TF_sezna history(m_app->printCenter());
+    m_f.app->engine().onPrintTimer();
+    m_f.prompt->clear();
+    TF_sezna history(m_f.app->printCenter());
     QCOMPARE(history.year()->value(), 2026);
     QCOMPARE(history.month()->currentIndex(), 5);
     QCOMPARE(history.day()->count(), 31); // " ---" + 30 days of June
@@ -264,24 +224,25 @@ void TestUiPrint::historyWindow()
     QCOMPARE(history.participants()->item(1, 1)->text(), QStringLiteral("Pat O'Brien 100%"));
     QVERIFY(history.bestButton()->isEnabled());
     history.showBestTime();
-    QCOMPARE(m_prompt->texts().value(0).section(u'\r', 1), QStringLiteral("měla ho kára číslo: 3 v 2 kole"));
+    QCOMPARE(m_f.prompt->texts().value(0).section(u'\r', 1), QStringLiteral("měla ho kára číslo: 3 v 2 kole"));
     history.copyNames();
-    QCOMPARE(m_prompt->texts().value(1), QStringLiteral("Do schránky bylo zkopírováno: 1 jezdců"));
-    QCOMPARE(lapora::DriverName::namesFromText(m_app->printCenter().nameClipboard()->text()).value(6), QStringLiteral("Pat O'Brien 100%"));
+    QCOMPARE(m_f.prompt->texts().value(1), QStringLiteral("Do schránky bylo zkopírováno: 1 jezdců"));
+    QCOMPARE(lapora::DriverName::namesFromText(m_f.app->printCenter().nameClipboard()->text()).value(6),
+        QStringLiteral("Pat O'Brien 100%"));
 
     // Lap sheets and the export land in the print folder.
-    QVERIFY(m_app->printCenter().writeLapSheets(id));
+    QVERIFY(m_f.app->printCenter().writeLapSheets(id));
     const QDir out(Paths::root() + QStringLiteral("tisk"));
     QVERIFY(out.exists(id + QStringLiteral("_kara03.pdf")));
     QVERIFY(out.exists(id + QStringLiteral("_kara07.pdf")));
-    QVERIFY(m_app->printCenter().exportRace(id));
+    QVERIFY(m_f.app->printCenter().exportRace(id));
     QVERIFY(out.exists(id + QStringLiteral(".csv")));
     QVERIFY(out.exists(id + QStringLiteral(".json")));
 }
 
 void TestUiPrint::editorRefusesABrokenTemplate()
 {
-    TemplateStore &store = m_app->printCenter().printing().templates();
+    TemplateStore &store = m_f.app->printCenter().printing().templates();
     const TemplateStore::Row builtin = store.list(QStringLiteral("TISK5R")).first();
     const int counter = store.copy(builtin.counter, QStringLiteral("Moje"), Clock::now());
     const TemplateStore::Row mine = *store.byCounter(counter);
@@ -295,7 +256,7 @@ void TestUiPrint::editorRefusesABrokenTemplate()
     QVERIFY(!editor.save());
     const int line = int(mine.text.count(u'\n')) + 2;
     QVERIFY2(editor.errorText().startsWith(QStringLiteral("Řádek %1: ").arg(line)), qPrintable(editor.errorText()));
-    QVERIFY(m_prompt->texts().last().contains(editor.errorText()));
+    QVERIFY(m_f.prompt->texts().last().contains(editor.errorText()));
     QCOMPARE(store.byCounter(counter)->text, mine.text);
 
     text->setPlainText(mine.text + QStringLiteral("\n# upraveno\n"));
