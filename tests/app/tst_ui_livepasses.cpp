@@ -9,24 +9,25 @@
 #include "race/raceengine.h"
 #include "ramp/ramplink.h"
 #include "ramp/ui/hardwarepage.h"
-#include "sim/simulatedadapter.h"
 #include "settings/trackmanager.h"
 #include "settings/ui/settingswindow.h"
+#include "sim/simulatedadapter.h"
+#include "support/app/appfixture.h"
 #include "support/scriptedprompt.h"
 
 #include "display/ui/drivernamesdialog.h"
 
 #include <QApplication>
 #include <QDate>
-#include <QPushButton>
-#include <QTableWidget>
-#include <QTimer>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace lapora;
 
@@ -45,39 +46,15 @@ private Q_SLOTS:
     void settingsDuringARace();
 
 private:
-    void startApp();
-    void run(Ms ms);
     void pass(int kart, int charge = 8);
     int column(int kart) const;
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<ManualClock> m_clock;
-    std::unique_ptr<ScriptedPrompt> m_prompt;
-    std::unique_ptr<LaporaApp> m_app;
-    SimulatedAdapter *m_sim = nullptr;
+    AppFixture m_f;
 };
 
 void LivePassesTest::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    Paths::init(m_dir->path());
-    m_clock = std::make_unique<ManualClock>(fromQDate(QDate(2026, 6, 20)) + hms(17, 0, 0));
-    Clock::install(m_clock.get());
-    m_prompt = std::make_unique<ScriptedPrompt>();
-
-    IniFile hw(Paths::hwIni());
-    hw.writeBool("Rampa1", "Aktivni", true);
-    hw.writeInt("Rampa1", "Adresa", 1);
-    hw.writeBool("Rampa1", "ProData", true);
-    hw.writeBool("Rampa1", "ProStart", true);
-    for (const char *ramp : {"Rampa2", "Rampa3", "Rampa4"})
-        hw.writeBool(ramp, "Aktivni", false);
-    hw.writeBool("Rele1", "Aktivni", false);
-    QVERIFY(hw.save());
-    IniFile program(Paths::programIni());
-    program.writeBool("Global", "Ch_autostart", true);
-    program.writeBool("Global", "Ch_test", false);
-    QVERIFY(program.save());
+    m_f.prepare([](IniFile &program) { program.writeBool("Global", "Ch_autostart", true); });
     IniFile track(Paths::trackIni());
     const QString name = QStringLiteral("Výchozí");
     track.writeInt(name, "kola", 30);
@@ -88,88 +65,62 @@ void LivePassesTest::init()
     track.writeString(name, "value5", QStringLiteral("Žaneta Nováková"));
     track.writeBool(name, "ch_run_backup", true);
     QVERIFY(track.save());
-    startApp();
-}
-
-void LivePassesTest::startApp()
-{
-    LaporaApp::Options options;
-    SimulatorConfig sim;
-    sim.karts = 0; // the test drives every pass itself
-    sim.rampPresent = {true, false, false, false};
-    sim.relayPresent = false;
-    options.simulator = sim;
-    options.linkMode = LinkTimer::Mode::Manual;
-    m_app = std::make_unique<LaporaApp>(options);
-    m_app->start();
-    m_sim = static_cast<SimulatedAdapter *>(m_app->rampLink().adapter());
+    m_f.startApp();
 }
 
 void LivePassesTest::cleanup()
 {
-    m_app.reset();
-    m_prompt.reset();
-    Clock::install(nullptr);
-    m_clock.reset();
-    m_dir.reset();
-}
-
-void LivePassesTest::run(Ms ms)
-{
-    for (Ms t = 0; t < ms; t += 10) {
-        m_clock->advance(10);
-        m_app->rampLink().runDueTimers();
-    }
+    m_f.stop();
 }
 
 void LivePassesTest::pass(int kart, int charge)
 {
-    m_sim->simulator().addPass(1, kart, Clock::now(), charge);
+    m_f.sim->simulator().addPass(1, kart, Clock::now(), charge);
 }
 
 int LivePassesTest::column(int kart) const
 {
-    return int(m_app->mainWindow().lapChart().shownKarts().indexOf(kart)) + 1;
+    return int(m_f.app->mainWindow().lapChart().shownKarts().indexOf(kart)) + 1;
 }
 
 void LivePassesTest::passesFillTheLapChartAndLists()
 {
-    TF_Hlavni &w = m_app->mainWindow();
-    run(2000);
-    QVERIFY(m_app->rampLink().portOpen());
-    QVERIFY(m_sim->simulator().ramp(1).clockSet);
+    TF_Hlavni &w = m_f.app->mainWindow();
+    m_f.run(2000);
+    QVERIFY(m_f.app->rampLink().portOpen());
+    QVERIFY(m_f.sim->simulator().ramp(1).clockSet);
     QCOMPARE(w.statusPanelText(2), QStringLiteral("Rampa1 OK"));
 
     // Kart 5 starts the race from the start ramp. The race starts when the pass is handled,
     // a little after the kart crossed the line.
     const DateTimeMs firstPass = Clock::now();
     pass(5, 9);
-    run(500);
-    QVERIFY(m_app->engine().state().RaceRunning);
-    const DateTimeMs start = m_app->engine().state().StartTime;
+    m_f.run(500);
+    QVERIFY(m_f.app->engine().state().RaceRunning);
+    const DateTimeMs start = m_f.app->engine().state().StartTime;
     QCOMPARE(w.findChild<QLabel *>("Panel1")->text(), QStringLiteral("Běží závod číslo: 1"));
 
-    m_clock->set(start + 3000);
+    m_f.clock->set(start + 3000);
     pass(9, 5);
     // A burst of zero passes in one reply.
-    for (int kart : {11, 12, 13, 14})
+    for (int kart : { 11, 12, 13, 14 })
         pass(kart, 2);
-    run(500);
-    m_clock->set(firstPass + 41250);
+    m_f.run(500);
+    m_f.clock->set(firstPass + 41250);
     pass(5, 9);
-    run(300);
-    m_clock->set(start + 41450);
+    m_f.run(300);
+    m_f.clock->set(start + 41450);
     pass(9, 5); // 38.45 s after its zero pass
-    run(300);
-    m_clock->set(start + 52000);
+    m_f.run(300);
+    m_f.clock->set(start + 52000);
     pass(9, 5); // 10.55 s: below the minimum lap, ignored
-    run(300);
-    m_clock->set(start + 92000);
+    m_f.run(300);
+    m_f.clock->set(start + 92000);
     pass(9, 5); // 40 s after the ignored pass
-    run(300);
+    m_f.run(300);
 
     LapChartModel &chart = w.lapChart();
-    QCOMPARE(chart.shownKarts(), QList<int>({5, 9, 11, 12, 13, 14}));
+    QCOMPARE(chart.shownKarts(), QList<int>({ 5, 9, 11, 12, 13, 14 }));
     QCOMPARE(chart.rowCount(), 3); // zero laps + 2 laps
     QCOMPARE(chart.headerData(column(5), Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("5"));
     QCOMPARE(chart.cellText(0, 0), QStringLiteral("0"));
@@ -186,7 +137,7 @@ void LivePassesTest::passesFillTheLapChartAndLists()
     QCOMPARE(header.cellText(HeaderGridModel::Accu, column(5)), QStringLiteral("90%"));
     QCOMPARE(header.cellText(HeaderGridModel::Accu, column(11)), QStringLiteral("20%"));
     QCOMPARE(header.data(header.index(HeaderGridModel::Accu, column(11)), Qt::ForegroundRole).value<QBrush>().color(),
-             QColor(Qt::red));
+        QColor(Qt::red));
     QCOMPARE(header.cellText(HeaderGridModel::Laps, column(9)), QStringLiteral("2"));
     QCOMPARE(header.cellText(HeaderGridModel::Laps, column(14)), QStringLiteral("0"));
 
@@ -215,37 +166,37 @@ void LivePassesTest::passesFillTheLapChartAndLists()
     QCOMPARE(chart.cellText(0, column(5)), QStringLiteral("0K 00:00.000"));
     QCOMPARE(chart.cellText(2, column(9)), QStringLiteral("2K 00:40.000"));
     QVERIFY(grid->columnWidth(1) >= narrow + 20);
-    QCOMPARE(m_app->tracks().current().ra_OnScreen_show_values, 1);
+    QCOMPARE(m_f.app->tracks().current().ra_OnScreen_show_values, 1);
 }
 
 void LivePassesTest::restartRestoresTheRunningRace()
 {
-    run(2000);
+    m_f.run(2000);
     const DateTimeMs firstPass = Clock::now();
     pass(5);
-    run(500);
-    const RaceState before = m_app->engine().state();
+    m_f.run(500);
+    const RaceState before = m_f.app->engine().state();
     QVERIFY(before.RaceRunning);
-    m_clock->set(before.StartTime + 4000);
+    m_f.clock->set(before.StartTime + 4000);
     pass(9);
-    run(300);
-    m_clock->set(firstPass + 42000);
+    m_f.run(300);
+    m_f.clock->set(firstPass + 42000);
     pass(5);
-    run(300);
-    m_clock->set(before.StartTime + 50000);
+    m_f.run(300);
+    m_f.clock->set(before.StartTime + 50000);
     pass(9); // 46 s
-    run(300);
-    QCOMPARE(m_app->mainWindow().receivedPasses().rowCount(), 4);
+    m_f.run(300);
+    QCOMPARE(m_f.app->mainWindow().receivedPasses().rowCount(), 4);
 
     // The program goes down without ending the race, and starts again a minute later.
-    m_app.reset();
-    m_clock->advance(60000);
-    startApp();
+    m_f.app.reset();
+    m_f.clock->advance(60000);
+    m_f.startApp();
 
-    TF_Hlavni &w = m_app->mainWindow();
-    const RaceState &after = m_app->engine().state();
+    TF_Hlavni &w = m_f.app->mainWindow();
+    const RaceState &after = m_f.app->engine().state();
     QVERIFY(after.RaceRunning);
-    QVERIFY(m_app->engine().restoredRace());
+    QVERIFY(m_f.app->engine().restoredRace());
     QCOMPARE(after.RaceId, before.RaceId);
     QCOMPARE(after.StartTime, before.StartTime);
     QCOMPARE(after.PlannedEnd, before.PlannedEnd);
@@ -266,10 +217,10 @@ void LivePassesTest::restartRestoresTheRunningRace()
     QCOMPARE(received.rowCount(), 4);
     QCOMPARE(received.data(received.index(0, 0), Qt::DisplayRole).toString(), QStringLiteral(" 5"));
     QCOMPARE(received.data(received.index(0, 0), Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
-    run(2000);
-    m_clock->set(before.StartTime + 50000 + 70000);
+    m_f.run(2000);
+    m_f.clock->set(before.StartTime + 50000 + 70000);
     pass(9); // measured from its last pass before the restart
-    run(300);
+    m_f.run(300);
     QCOMPARE(chart.cellText(2, column(9)), QStringLiteral("01:10.000"));
     QCOMPARE(received.rowCount(), 5);
     QCOMPARE(received.data(received.index(4, 0), Qt::DisplayRole).toString(), QStringLiteral("9"));
@@ -278,11 +229,11 @@ void LivePassesTest::restartRestoresTheRunningRace()
 
 void LivePassesTest::driverNamesOfTheRunningRace()
 {
-    run(2000);
+    m_f.run(2000);
     pass(5);
     pass(7);
-    run(500);
-    TF_Hlavni &w = m_app->mainWindow();
+    m_f.run(500);
+    TF_Hlavni &w = m_f.app->mainWindow();
     // The dialog opens for kart 7; a name equal to another kart's is refused, a new one kept.
     QTimer::singleShot(0, this, [] {
         auto *dialog = qobject_cast<DriverNamesDialog *>(QApplication::activeModalWidget());
@@ -295,32 +246,32 @@ void LivePassesTest::driverNamesOfTheRunningRace()
         dialog->findChild<QPushButton *>("saveButton")->click();
     });
     w.editDriverNames(7);
-    QCOMPARE(m_prompt->texts().filter(QStringLiteral("Nelze zadat dvě stejné jména!")).size(), 1);
-    QCOMPARE(m_prompt->captions().filter(QStringLiteral("Neplatné jméno jezdce")).size(), 1);
-    QCOMPARE(m_app->engine().data().DriverName[7], QString());
-    QCOMPARE(m_app->engine().data().DriverName[8], QStringLiteral("O'Neill \"Rychlík\""));
-    QCOMPARE(m_app->engine().data().DriverName[10], QString());
-    QCOMPARE(m_app->engine().data().DriverName[5], QStringLiteral("Žaneta Nováková"));
-    QCOMPARE(m_app->engine().data().DriverName[3], QStringLiteral("Dvořák Petr"));
+    QCOMPARE(m_f.prompt->texts().filter(QStringLiteral("Nelze zadat dvě stejné jména!")).size(), 1);
+    QCOMPARE(m_f.prompt->captions().filter(QStringLiteral("Neplatné jméno jezdce")).size(), 1);
+    QCOMPARE(m_f.app->engine().data().DriverName[7], QString());
+    QCOMPARE(m_f.app->engine().data().DriverName[8], QStringLiteral("O'Neill \"Rychlík\""));
+    QCOMPARE(m_f.app->engine().data().DriverName[10], QString());
+    QCOMPARE(m_f.app->engine().data().DriverName[5], QStringLiteral("Žaneta Nováková"));
+    QCOMPARE(m_f.app->engine().data().DriverName[3], QStringLiteral("Dvořák Petr"));
 
     // The backup keeps them, each on its own kart: a restart brings them back.
-    m_app.reset();
-    m_clock->advance(5000);
-    startApp();
-    QCOMPARE(m_app->engine().data().DriverName[3], QStringLiteral("Dvořák Petr"));
-    QCOMPARE(m_app->engine().data().DriverName[4], QString());
-    QCOMPARE(m_app->engine().data().DriverName[5], QStringLiteral("Žaneta Nováková"));
-    QCOMPARE(m_app->engine().data().DriverName[8], QStringLiteral("O'Neill \"Rychlík\""));
+    m_f.app.reset();
+    m_f.clock->advance(5000);
+    m_f.startApp();
+    QCOMPARE(m_f.app->engine().data().DriverName[3], QStringLiteral("Dvořák Petr"));
+    QCOMPARE(m_f.app->engine().data().DriverName[4], QString());
+    QCOMPARE(m_f.app->engine().data().DriverName[5], QStringLiteral("Žaneta Nováková"));
+    QCOMPARE(m_f.app->engine().data().DriverName[8], QStringLiteral("O'Neill \"Rychlík\""));
 }
 
 void LivePassesTest::settingsDuringARace()
 {
-    TF_Hlavni &w = m_app->mainWindow();
-    run(2000);
+    TF_Hlavni &w = m_f.app->mainWindow();
+    m_f.run(2000);
     const DateTimeMs firstPass = Clock::now();
     pass(5);
-    run(500);
-    QVERIFY(m_app->engine().state().RaceRunning);
+    m_f.run(500);
+    QVERIFY(m_f.app->engine().state().RaceRunning);
     const auto panelShown = [&w](const QString &text) {
         for (QLabel *label : w.findChildren<QLabel *>())
             if (label->text() == text)
@@ -347,14 +298,14 @@ void LivePassesTest::settingsDuringARace()
     QVERIFY(done);
 
     // The hardware went to the link, its file and the status bar.
-    QVERIFY(m_app->rampLink().hardware().Rampa[1].Aktivni);
+    QVERIFY(m_f.app->rampLink().hardware().Rampa[1].Aktivni);
     QVERIFY(LoadHardwareConfig(Paths::hwIni()).Rampa[1].Aktivni);
     QVERIFY(panelShown(QStringLiteral("Rampa2 Err")));
     // The race keeps its track: a 30 s lap is above its 15 s minimum and counts.
-    QCOMPARE(m_app->tracks().current().ed_spodni_limit_kola, 15);
-    m_clock->set(firstPass + 30000);
+    QCOMPARE(m_f.app->tracks().current().ed_spodni_limit_kola, 15);
+    m_f.clock->set(firstPass + 30000);
     pass(5);
-    run(300);
+    m_f.run(300);
     QCOMPARE(w.lapChart().cellText(1, column(5)), QStringLiteral("00:30.000"));
     QCOMPARE(w.ignoredPasses().rowCount(), 0);
 }
