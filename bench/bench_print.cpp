@@ -2,6 +2,7 @@
 // (5 kart columns a page), and the result list. Prints the time of building the data, laying out
 // and writing the PDF, and the CPU time (user + system) of the whole document, which a busy
 // machine changes less than the wall time. With a folder argument the PDFs are kept there.
+#include "benchcpu.h"
 #include "common/timevalue.h"
 #include "print/builtintemplates.h"
 #include "print/mainprint.h"
@@ -15,21 +16,6 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-
-#include <sys/resource.h>
-
-namespace {
-
-// User and system CPU time of the process so far, in milliseconds.
-double cpuMs()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
-        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {

@@ -3,6 +3,7 @@
 // own, a full reply of 29 passes committed at once with the ramp's read count, and the count
 // of a reply without passes.
 
+#include "benchcpu.h"
 #include "common/clock.h"
 #include "race/racedata.h"
 #include "race/racestate.h"
@@ -15,8 +16,6 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -24,14 +23,6 @@
 using namespace lapora;
 
 namespace {
-
-double cpuMs()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
-        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-}
 
 double percentile(std::vector<double> values, double p)
 {

@@ -2,34 +2,15 @@
 
 #include "common/timevalue.h"
 #include "race/pitlog.h"
-#include "race/racebackup.h"
 #include "race/raceengine.h"
-#include "race/tracksignals.h"
 #include "ramp/hardwareconfig.h"
+#include "support/nullrace.h"
 
 #include <vector>
 
-// The race of the race benchmarks. In place of the ramp link's signals and the running-race
-// backup they have nothing: they measure the race path and its outputs, not the line or the disk.
-struct NullSignals : TrackSignals {
-    void setSemaphore(bool) override { }
-    void setRaceFlag(bool) override { }
-    void setRaceRts(bool) override { }
-    bool startBeaconAfterRace(int) override { return false; }
-    void stopBeacon() override { }
-    void timeSyncAfterRace() override { }
-    void setStoring(bool) override { }
-};
-
-struct NullBackup : RaceBackup {
-    bool initBackup(const RaceState &) override { return true; }
-    bool backupDriverNames(const RaceState &, const RaceData &) override { return true; }
-    void closeBackup(const QString &) override { }
-    bool backupPass(const PassBackupRow &) override { return true; }
-    bool backupPitEvent(const QString &, const PitEventRow &, int) override { return true; }
-    bool backupLastPassTime(const QString &, int, int, lapora::DateTimeMs) override { return true; }
-    bool backupLapTime(const QString &, int, int, lapora::Ms) override { return true; }
-};
+// The race of the race benchmarks: NullSignals and NullBackup (support/nullrace.h) stand in for
+// the ramp link and the running-race backup; they measure the race path and its outputs, not the
+// line or the disk.
 
 // Ramp 1 counts laps; with the PIT lane, ramps 2 and 3 are its entry and exit.
 inline HardwareConfig benchHardware(bool pitLane)

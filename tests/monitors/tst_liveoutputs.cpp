@@ -28,6 +28,7 @@
 #include "ramp/tprujezd.h"
 #include "settings/programsettings.h"
 #include "settings/tracksettings.h"
+#include "support/nullrace.h"
 #include "tcp/ledrecord.h"
 #include "tcp/tcpservers.h"
 #include "web/livewebserver.h"
@@ -138,25 +139,6 @@ void randomSettings(Random &r, MonitorSettings &m, ProgramSettings &p)
 
 // The race engine with every live output on, as the program wires them.
 struct Live {
-    struct NullSignals : TrackSignals {
-        void setSemaphore(bool) override { }
-        void setRaceFlag(bool) override { }
-        void setRaceRts(bool) override { }
-        bool startBeaconAfterRace(int) override { return false; }
-        void stopBeacon() override { }
-        void timeSyncAfterRace() override { }
-        void setStoring(bool) override { }
-    };
-    struct NullBackup : RaceBackup {
-        bool initBackup(const RaceState &) override { return true; }
-        bool backupDriverNames(const RaceState &, const RaceData &) override { return true; }
-        void closeBackup(const QString &) override { }
-        bool backupPass(const PassBackupRow &) override { return true; }
-        bool backupPitEvent(const QString &, const PitEventRow &, int) override { return true; }
-        bool backupLastPassTime(const QString &, int, int, DateTimeMs) override { return true; }
-        bool backupLapTime(const QString &, int, int, Ms) override { return true; }
-    };
-
     explicit Live(const QString &folder)
         : clock(fromQDate(QDate(2026, 7, 3)) + hms(17, 45, 12) + 345)
     {
