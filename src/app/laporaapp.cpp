@@ -172,11 +172,80 @@ void LaporaApp::createDataModule()
     m_top10Store = std::make_unique<Top10Store>(m_store->archive().database());
     m_top10 = std::make_unique<Top10Services>(*m_top10Store);
     m_services->setTop10(m_top10.get());
-    // A race that could not be stored waits in a recovery file in the data root.
+    // A race that could not be stored waits in memory and in a recovery file: in the data root,
+    // else (a full disk, say) in the user's own state folder.
     m_services->setRecoveryFolder(Paths::root());
+    m_services->setFallbackRecoveryFolder(Paths::userStateFolder());
     m_services->setBackup(&m_store->backup());
-    m_engine->setUnsavedRaces(UnsavedRace::offerStoring(m_store->archive(), Paths::root()));
+    QStringList unsaved;
+    for (const QString &folder : { Paths::root(), Paths::userStateFolder() }) {
+        if (!QFileInfo::exists(folder) || (folder != Paths::root() && QFileInfo(folder) == QFileInfo(Paths::root())))
+            continue;
+        QList<std::pair<UnsavedRace, QString>> failed;
+        unsaved += UnsavedRace::offerStoring(m_store->archive(), folder, &failed);
+        for (const auto &[race, file] : std::as_const(failed)) {
+            unsaved.removeOne(QString::number(race.race.RaceNumber));
+            m_services->keepUnsaved(race, file);
+        }
+    }
+    // Declined at start: offered again at the next start, never stored behind the operator's back.
+    m_declinedUnsaved = unsaved;
+    showUnsavedRaces();
+    m_unsavedRetryTimer.setInterval(60 * 1000);
+    connect(&m_unsavedRetryTimer, &QTimer::timeout, this, [this] { storeUnsavedRaces(false); });
+    m_unsavedRetryTimer.start();
+    connect(m_engine.get(), &RaceEngine::storingFinished, this, &LaporaApp::showUnsavedRaces);
+    // The backup's failures show on the status line until it has caught up.
+    m_backup->setFailureHandler([this](const QString &reason) { m_engine->setBackupFailure(reason); });
     createPrinting();
+}
+
+void LaporaApp::showUnsavedRaces()
+{
+    m_engine->setUnsavedRaces(m_declinedUnsaved + m_services->unsavedRaceNumbers());
+}
+
+int LaporaApp::storeUnsavedRaces(bool manual)
+{
+    // Storing a finished race owns the archive until it is over.
+    if (m_engine->storing() || (m_services->unsavedRaces().isEmpty() && !manual))
+        return 0;
+    const QStringList before = m_services->unsavedRaceNumbers();
+    QString error;
+    const int stored = m_services->storeUnsavedRaces(&error);
+    const QStringList after = m_services->unsavedRaceNumbers();
+    if (stored > 0) {
+        QStringList done = before;
+        for (const QString &n : after)
+            done.removeOne(n);
+        qCInfo(lcApp).noquote() << "races stored after waiting:" << done.join(QStringLiteral(", "));
+        m_mainWindow->showCommandNote(
+            QStringLiteral("Uloženy neuložené závody číslo ") + done.join(QStringLiteral(", ")));
+    }
+    showUnsavedRaces();
+    if (manual) {
+        if (before.isEmpty()) {
+            Prompt::message(m_declinedUnsaved.isEmpty()
+                    ? QStringLiteral("Žádný závod nečeká na uložení.")
+                    : QStringLiteral("Žádný závod nečeká na uložení v paměti. Závody číslo ")
+                        + m_declinedUnsaved.join(QStringLiteral(", "))
+                        + QStringLiteral(" ze záchranných souborů budou nabídnuty při příštím startu programu."),
+                QStringLiteral("Informace"), Prompt::Icon::Information);
+        } else if (!after.isEmpty()) {
+            Prompt::message(QStringLiteral("Závody číslo ") + after.join(QStringLiteral(", "))
+                    + QStringLiteral(" se nepodařilo uložit.\r") + error,
+                QStringLiteral("Chyba"), Prompt::Icon::Error);
+        }
+    }
+    return stored;
+}
+
+void LaporaApp::storeUnsavedRacesAtExit()
+{
+    storeUnsavedRaces(false);
+    for (const StoreServices::Waiting &w : m_services->unsavedRaces())
+        qCWarning(lcApp).noquote() << "race" << w.race.race.RaceId << "not stored at exit; recovery file:"
+                                   << (w.file.isEmpty() ? QStringLiteral("none") : w.file);
 }
 
 void LaporaApp::createPrinting()
@@ -212,6 +281,7 @@ void LaporaApp::createSettingsWindow()
         &SettingsWindow::applyProgramSettings);
     connect(m_mainWindow.get(), &TF_Hlavni::settingsOpening, m_hardwarePage, &HardwarePage::reload);
     connect(m_mainWindow.get(), &TF_Hlavni::closing, m_rampLink.get(), &RampLink::stopTransmit);
+    connect(m_mainWindow.get(), &TF_Hlavni::closing, this, &LaporaApp::storeUnsavedRacesAtExit);
     auto *top10Page = new Top10Page(m_settings, *m_tracks, *m_top10Store, *m_top10);
     m_settingsWindow->setTop10Page(top10Page);
     connect(top10Page, &Top10Page::edited, m_settingsWindow.get(), &SettingsWindow::applyProgramSettings);
@@ -419,9 +489,23 @@ void LaporaApp::createDefinitions()
 
 void LaporaApp::restoreRunningRace()
 {
-    const auto restored = RaceRecovery::FindAndRestore(m_store->backup(), ReadLastRun(Paths::programIni()), Clock::now());
-    if (!restored)
-        return;
+    const QString lastRun = ReadLastRun(Paths::programIni());
+    auto restored = RaceRecovery::FindAndRestore(m_store->backup(), lastRun, Clock::now());
+    // A race whose planned end passed while the program was not running (killed in its last
+    // part or its cool-down) is finished now and stored, unless it already was (from its
+    // recovery file, say).
+    bool finish = false;
+    if (!restored) {
+        restored = RaceRecovery::FindInterrupted(m_store->backup(), lastRun, Clock::now());
+        if (!restored)
+            return;
+        const QString raceId = restored->header.raceId;
+        if (m_store->archive().RaceExists(raceId, m_store->archive().MonthTableHolding(raceId))) {
+            m_store->backup().CloseRunBackup(raceId);
+            return;
+        }
+        finish = true;
+    }
     RaceData tables = m_engine->data();
     const RaceRecovery::Rebuilt rebuilt = RaceRecovery::RebuildRaceTables(*restored, tables);
     m_engine->restoreTables(std::move(tables), rebuilt.ignoredPassCount, rebuilt.autostartKart);
@@ -439,7 +523,14 @@ void LaporaApp::restoreRunningRace()
     resume.raceDate = restored->header.raceDate;
     resume.startTime = restored->header.startTime;
     resume.plannedEnd = restored->header.plannedEnd;
-    m_engine->RestoreRunningRace(resume);
+    if (!finish) {
+        m_engine->RestoreRunningRace(resume);
+        return;
+    }
+    const lapora::DateTimeMs cutoff
+        = resume.plannedEnd + lapora::Ms(m_tracks->current().coolDownSeconds()) * lapora::kMsPerSecond;
+    qCInfo(lcApp).noquote() << "race" << resume.raceId << "was interrupted after its planned end; finishing it";
+    m_engine->FinishInterruptedRace(resume, cutoff);
 }
 
 void LaporaApp::provideCommands()
@@ -457,6 +548,7 @@ void LaporaApp::provideCommands()
         if (const auto id = ArchiveCommands::PreviousRace(m_store->archive(), Clock::now()))
             m_printCenter->PrintRace(*id, true, true, false);
     });
+    w.provideCommand(QStringLiteral("UlozitNeulozene"), [this] { storeUnsavedRaces(true); });
     w.provideCommand(QStringLiteral("HlavniTisk"), [this] { m_printCenter->openMainPrint(); });
     w.provideCommand(QStringLiteral("Listina"), [this] { m_printCenter->openResultList(); });
     w.provideCommand(QStringLiteral("TiskPIT"), [this] { m_printCenter->openPitPrint(); });

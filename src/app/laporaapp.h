@@ -9,6 +9,8 @@
 #include "sim/simulatorconfig.h"
 
 #include <QObject>
+#include <QStringList>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -99,6 +101,11 @@ public:
     // listen; webServer().lastError() says why.
     bool startWebServer(int port = 0);
 
+    // Stores the finished races that wait in memory ("Uložit neuložené závody"; every minute and
+    // at exit on its own). manual: the operator asked, so the outcome is told. Returns how many
+    // were stored.
+    int storeUnsavedRaces(bool manual);
+
     // Removes the temporary tables a crashed database session may leave in the data root.
     static QStringList cleanUpTemporaryFiles(const QString &folder, bool deleteTemporaryTables);
 
@@ -118,6 +125,8 @@ private:
     void provideCommands();
     void writeMissingSettingsFiles();
     void firstDisplay();
+    void showUnsavedRaces();
+    void storeUnsavedRacesAtExit();
 
     Options m_options;
     ProgramSettings m_settings;
@@ -160,4 +169,7 @@ private:
     std::unique_ptr<TcpServers> m_tcpServers;
     std::unique_ptr<TFTCPServisStatus> m_tcpStatus;
     std::unique_ptr<LiveWebServer> m_webServer;
+    QTimer m_unsavedRetryTimer;
+    // Races of recovery files the operator chose not to store at start.
+    QStringList m_declinedUnsaved;
 };

@@ -64,3 +64,11 @@ QString Paths::html() { return folder("html"); }
 QString Paths::temp() { return folder("temp"); }
 QString Paths::runBackup() { return folder("RunBackup"); }
 QString Paths::log() { return folder("log"); }
+
+QString Paths::userStateFolder()
+{
+    QString base = qEnvironmentVariable("XDG_STATE_HOME");
+    if (base.isEmpty() || QDir::isRelativePath(base))
+        base = QDir::homePath() + QStringLiteral("/.local/state");
+    return QDir::cleanPath(base) + QStringLiteral("/lapora/");
+}

@@ -24,6 +24,10 @@ public:
     static QString runBackup();
     static QString log();
 
+    // The user's own state folder outside the data root ($XDG_STATE_HOME/lapora/, else
+    // ~/.local/state/lapora/): where a race that the data root cannot take is kept instead.
+    static QString userStateFolder();
+
     // The eight folders inside the root, in creation order.
     static QStringList folderNames();
 

@@ -52,7 +52,10 @@ void PassProcessor::processQueued()
     if (m_handling)
         return;
     m_handling = true;
-    while (!m_queue.isEmpty() && !m_engine.storing())
+    // A race finished after a restart takes only the passes of its own time; a later pass (and
+    // everything behind it) waits until that race is stored.
+    while (!m_queue.isEmpty() && !m_engine.storing()
+        && !(m_queue.first().Rampa != 5 && m_engine.holdsBack(m_queue.first().Cas)))
         handle(m_queue.takeFirst());
     m_handling = false;
 }

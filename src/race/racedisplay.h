@@ -20,6 +20,9 @@ struct RaceDisplay {
     QString statusText = QStringLiteral("Neběží žádný závod");
     Color statusColor = Color::Navy;
     QString statusBarText; // the seventh status-bar panel
+    // What must not go unnoticed whatever the race does (a failing backup, races not stored):
+    // while not empty the status line is red and carries it after the race's own text.
+    QString alarmText;
     std::array<ClockText, 4> clocks;
 
     bool startEnabled = true;

@@ -14,12 +14,15 @@
 #include "settings/tracksettings.h"
 
 #include <QDateTime>
+#include <QLoggingCategory>
 
 using namespace lapora;
 using Color = RaceDisplay::Color;
 using Output = RaceOutputs::Output;
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcEngine, "lapora.race")
 
 const QString kRunning = QStringLiteral("Běží závod číslo: ");
 const QString kIdle = QStringLiteral("Neběží žádný závod. Příští závod číslo: ");
@@ -88,7 +91,10 @@ void RaceEngine::showIdle(int nextNumber)
 {
     const QString text = kIdle + QString::number(nextNumber);
     // What the automatic print told (where its PDF went) stays on the status bar until the next start.
-    const QString note = m_printNote.isEmpty() ? QString() : QStringLiteral("   ") + m_printNote;
+    QString note;
+    for (const QString &n : { m_finishedNote, m_printNote })
+        if (!n.isEmpty())
+            note += QStringLiteral("   ") + n;
     if (m_unsavedRaces.isEmpty()) {
         setStatus(text, text + note, Color::Navy);
         return;
@@ -100,13 +106,34 @@ void RaceEngine::showIdle(int nextNumber)
 
 void RaceEngine::setUnsavedRaces(const QStringList &raceNumbers)
 {
+    if (raceNumbers == m_unsavedRaces)
+        return;
     m_unsavedRaces = raceNumbers;
-    if (!m_race.RaceRunning && !m_storing)
+    // The idle text names them; any other text (the end of a race, say) stays and the alarm
+    // carries them.
+    if (!m_race.RaceRunning && !m_storing && m_display.statusText.startsWith(kIdle))
         showNextRaceIdle();
+    else
+        changed();
+}
+
+void RaceEngine::setBackupFailure(const QString &reason)
+{
+    if (reason == m_backupFailure)
+        return;
+    m_backupFailure = reason;
+    changed();
 }
 
 void RaceEngine::changed()
 {
+    QStringList alarms;
+    if (!m_backupFailure.isEmpty())
+        alarms.append(m_backupFailure);
+    // The idle text names the races not stored itself; a race running meanwhile keeps them in view.
+    if (!m_unsavedRaces.isEmpty() && !m_display.statusText.contains(QLatin1String("neuložený závod")))
+        alarms.append(QStringLiteral("POZOR: neuložený závod číslo ") + m_unsavedRaces.join(QStringLiteral(", ")));
+    m_display.alarmText = alarms.join(QStringLiteral("   "));
     Q_EMIT displayChanged();
 }
 
@@ -173,6 +200,7 @@ void RaceEngine::StartRace()
     if (m_race.RaceRunning || m_storing)
         return;
     m_printNote.clear();
+    m_finishedNote.clear();
     RaceState &r = m_race;
     m_restored = false;
     r.StartTime = Clock::now();
@@ -346,6 +374,29 @@ void RaceEngine::RestoreRunningRace(const RaceResume &resume)
     Q_EMIT raceStarted();
 }
 
+void RaceEngine::FinishInterruptedRace(const RaceResume &resume, DateTimeMs passCutoff)
+{
+    RestoreRunningRace(resume);
+    m_passCutoff = passCutoff;
+    // Its planned end is over: no alarm, no beacon (the karts left the track long ago).
+    m_alarmArmed = false;
+    m_alarmTimer.stop();
+    m_race.BeaconSuppressed = true;
+    // Back within its cool-down, the cool-down runs on to its end; later, a short one lets the
+    // ramps hand over what they hold.
+    const Ms left = passCutoff - Clock::now();
+    StopRace(int(std::max<Ms>(kFinishSeconds, (left + kMsPerSecond - 1) / kMsPerSecond)));
+    const QString number = QString::number(m_race.RaceNumber);
+    const QString text = QStringLiteral("Dokončuji přerušený závod číslo ") + number
+        + QStringLiteral(", přebírám průjezdy z ramp: ") + TimeText::countdown(m_race.CoolDownLeft);
+    setStatus(text, text + QStringLiteral("    (") + m_race.RaceId + u')', Color::Maroon);
+}
+
+bool RaceEngine::holdsBack(DateTimeMs passTime) const
+{
+    return m_passCutoff != 0 && m_race.RaceRunning && passTime > m_passCutoff;
+}
+
 void RaceEngine::takeDriverNames()
 {
     if (m_track.ch_defince_priorita) {
@@ -411,6 +462,12 @@ void RaceEngine::onCoolDownTick()
 {
     RaceState &r = m_race;
     r.CoolDownLeft -= 1;
+    if (r.CoolDownLeft > 0 && m_passCutoff != 0) {
+        const QString text = QStringLiteral("Dokončuji přerušený závod číslo ") + QString::number(r.RaceNumber)
+            + QStringLiteral(", přebírám průjezdy z ramp: ") + TimeText::countdown(r.CoolDownLeft);
+        setStatus(text, text + QStringLiteral("    (") + r.RaceId + u')', Color::Maroon);
+        return;
+    }
     if (r.CoolDownLeft > 0) {
         const QString text = kCoolDown + TimeText::countdown(r.CoolDownLeft);
         setStatus(text, text, Color::Green);
@@ -447,6 +504,11 @@ void RaceEngine::finishRace()
     m_display.printCommandsEnabled = true;
 
     r.EndTime = Clock::now();
+    const bool finishingInterrupted = m_passCutoff != 0;
+    // A race finished after a restart ended when its cool-down did, not now.
+    if (finishingInterrupted && r.EndTime > m_passCutoff)
+        r.EndTime = m_passCutoff;
+    m_passCutoff = 0;
     r.RaceRunning = false;
     m_signals.setRaceFlag(false);
     m_restored = false;
@@ -505,6 +567,12 @@ void RaceEngine::finishRace()
         }
     } else {
         r.RaceInterrupted = true;
+    }
+    if (finishingInterrupted && stored) {
+        m_finishedNote = QStringLiteral("Závod číslo ") + QString::number(r.RaceNumber)
+            + QStringLiteral(" byl přerušen a byl uložen po spuštění");
+        qCInfo(lcEngine).noquote() << m_finishedNote << r.RaceId;
+        setStatusText(m_finishedNote, m_finishedNote + QStringLiteral("    (") + r.RaceId + u')');
     }
 
     // The backup is the only copy of a race whose storing failed: it stays until the race is

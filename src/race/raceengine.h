@@ -74,6 +74,9 @@ public:
     // remains, the idle status line is red and says so.
     void setUnsavedRaces(const QStringList &raceNumbers);
     const QStringList &unsavedRaces() const { return m_unsavedRaces; }
+    // Why the running-race backup fails ("Záloha závodu selhala: disk je plný"), empty while it
+    // keeps up: shown red on the status line until the backup has caught up.
+    void setBackupFailure(const QString &reason);
     // The tables a restart rebuilt from the backup of an interrupted race.
     void restoreTables(RaceData tables, int ignoredPassCount, int autostartKart);
 
@@ -83,6 +86,16 @@ public:
     // from the current settings as at START. The status line turns maroon.
     void RestoreRunningRace(const RaceResume &resume);
     bool restoredRace() const { return m_restored; }
+    // A race whose backup is still open although its planned end has passed (the program died in
+    // its last part or its cool-down): restored as above, then given a short cool-down in which
+    // the ramps hand over the passes they still hold (at least kFinishSeconds; back within its
+    // cool-down, the rest of the cool-down). Passes stamped up to passCutoff (the end
+    // of its cool-down) count for it; later ones wait until it is stored. Then it is stored and
+    // the status line says so. Its number is its own: never given to another race.
+    void FinishInterruptedRace(const RaceResume &resume, lapora::DateTimeMs passCutoff);
+    static constexpr int kFinishSeconds = 10;
+    // A pass that must wait for the race being finished after a restart to be stored.
+    bool holdsBack(lapora::DateTimeMs passTime) const;
     void StopRace(int coolDownSeconds);
 
     // The operator's commands (buttons, keys and relay inputs call these).
@@ -149,7 +162,10 @@ private:
     bool m_alarmArmed = false;
     bool m_storing = false;
     QStringList m_unsavedRaces;
+    QString m_backupFailure;
     QString m_printNote; // what the automatic print told, shown on the idle line until the next start
+    QString m_finishedNote; // a race finished after a restart, told on the idle line until the next start
+    lapora::DateTimeMs m_passCutoff = 0; // while finishing an interrupted race: its last pass time
     bool m_restored = false;
     qint64 m_lastWallCheck = 0;
     qint64 m_lastMonotonicCheck = 0;

@@ -3,52 +3,169 @@
 #include "race/racestate.h"
 #include "store/runbackup.h"
 
+#include <QLoggingCategory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcBackup, "lapora.backup")
+} // namespace
+
 BackupServices::BackupServices(RunBackup &backup)
     : m_backup(backup)
 {
 }
 
+QString BackupServices::failureText(const QString &error)
+{
+    const QString lower = error.toLower();
+    const bool full = lower.contains(QLatin1String("disk is full")) || lower.contains(QLatin1String("no space"))
+        || lower.contains(QLatin1String("disk full"));
+    return QStringLiteral("Záloha závodu selhala: ") + (full ? QStringLiteral("disk je plný") : error);
+}
+
 bool BackupServices::initBackup(const RaceState &race)
 {
+    // A new race's tables start empty: what waited of the previous race goes first.
+    replay();
     return m_backup.InitRunBackup(race, &m_lastError);
 }
 
 bool BackupServices::backupDriverNames(const RaceState &race, const RaceData &data)
 {
-    return m_backup.BackupDriverNames(race.RaceId, data, &m_lastError);
+    const QString names = RunBackup::DriverNamesText(data);
+    return write(race.RaceId, [raceId = race.RaceId, names](RunBackup &b, QString *error) {
+        return b.BackupDriverNames(raceId, names, error);
+    });
 }
 
 void BackupServices::closeBackup(const QString &raceId)
 {
+    // The race is stored (or needs no backup any more): its waiting writes are of no use.
+    std::erase_if(m_unwritten, [&raceId](const Write &w) { return w.raceId == raceId; });
     m_backup.CloseRunBackup(raceId, &m_lastError);
+    if (m_unwritten.empty() && !m_failure.isEmpty())
+        caughtUp();
 }
 
 bool BackupServices::backupPass(const PassBackupRow &row)
 {
-    return m_backup.BackupPass(row.raceId, row, &m_lastError);
+    return write(row.raceId, [row](RunBackup &b, QString *error) { return b.BackupPass(row.raceId, row, error); });
 }
 
 bool BackupServices::backupPitEvent(const QString &raceId, const PitEventRow &event, int autostartKart)
 {
-    return m_backup.BackupPitEvent(raceId, event, autostartKart, &m_lastError);
+    return write(raceId, [raceId, event, autostartKart](RunBackup &b, QString *error) {
+        return b.BackupPitEvent(raceId, event, autostartKart, error);
+    });
 }
 
 bool BackupServices::backupLastPassTime(const QString &raceId, int kart, int lap, lapora::DateTimeMs time)
 {
-    return m_backup.BackupLastPassTime(raceId, kart, lap, time, &m_lastError);
+    return write(raceId, [raceId, kart, lap, time](RunBackup &b, QString *error) {
+        return b.BackupLastPassTime(raceId, kart, lap, time, error);
+    });
 }
 
 bool BackupServices::backupLapTime(const QString &raceId, int kart, int lap, lapora::Ms lapTime)
 {
-    return m_backup.BackupLapTime(raceId, kart, lap, lapTime, &m_lastError);
+    return write(raceId, [raceId, kart, lap, lapTime](RunBackup &b, QString *error) {
+        return b.BackupLapTime(raceId, kart, lap, lapTime, error);
+    });
 }
 
 void BackupServices::beginBatch()
 {
+    if (m_batchDepth++ == 0) {
+        m_batch.clear();
+        m_batchFailed = false;
+    }
     m_backup.beginBatch();
+}
+
+bool BackupServices::write(const QString &raceId, std::function<bool(RunBackup &, QString *)> run)
+{
+    Write w { raceId, std::move(run) };
+    // Order matters (a corrected lap rewrites rows written before it): once one write waits,
+    // every later one waits behind it.
+    const bool ahead = m_batchFailed || !replay();
+    if (ahead || !w.run(m_backup, &m_lastError)) {
+        if (m_batchDepth > 0)
+            m_batchFailed = true;
+        m_unwritten.push_back(std::move(w));
+        failed();
+        return false;
+    }
+    if (m_batchDepth > 0)
+        m_batch.push_back(std::move(w));
+    else if (!m_failure.isEmpty() && m_unwritten.empty())
+        caughtUp();
+    return true;
+}
+
+bool BackupServices::replay()
+{
+    if (m_unwritten.empty())
+        return true;
+    if (m_batchFailed)
+        return false;
+    std::vector<Write> waiting;
+    waiting.swap(m_unwritten);
+    for (std::size_t i = 0; i < waiting.size(); ++i) {
+        if (!waiting[i].run(m_backup, &m_lastError)) {
+            if (m_batchDepth > 0)
+                m_batchFailed = true;
+            m_unwritten.assign(
+                std::make_move_iterator(waiting.begin() + qsizetype(i)), std::make_move_iterator(waiting.end()));
+            failed();
+            return false;
+        }
+        if (m_batchDepth > 0)
+            m_batch.push_back(std::move(waiting[i]));
+    }
+    return true;
 }
 
 bool BackupServices::commitBatch(int ramp, int replyCount)
 {
-    return m_backup.commitBatch(ramp, replyCount, &m_lastError);
+    // Even a reply without passes gives the waiting writes another chance.
+    if (m_batchDepth == 1)
+        replay();
+    const bool committed = m_backup.commitBatch(ramp, replyCount, &m_lastError);
+    if (m_batchDepth > 0)
+        --m_batchDepth;
+    if (m_batchDepth > 0)
+        return committed;
+    if (!committed) {
+        // The transaction was rolled back: everything it held waits again, ahead of what
+        // already waited behind it.
+        m_batch.insert(
+            m_batch.end(), std::make_move_iterator(m_unwritten.begin()), std::make_move_iterator(m_unwritten.end()));
+        m_unwritten.swap(m_batch);
+        failed();
+    } else if (m_unwritten.empty() && !m_failure.isEmpty()) {
+        caughtUp();
+    }
+    m_batch.clear();
+    m_batchFailed = false;
+    return committed && m_unwritten.empty();
+}
+
+void BackupServices::failed()
+{
+    const QString reason = failureText(m_lastError);
+    if (reason == m_failure)
+        return;
+    const bool first = m_failure.isEmpty();
+    m_failure = reason;
+    if (first)
+        qCWarning(lcBackup).noquote() << reason << "(" << m_lastError << ")";
+    if (m_onFailure)
+        m_onFailure(m_failure);
+}
+
+void BackupServices::caughtUp()
+{
+    m_failure.clear();
+    qCInfo(lcBackup) << "race backup writes again, nothing is missing";
+    if (m_onFailure)
+        m_onFailure(QString());
 }

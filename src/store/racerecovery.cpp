@@ -12,6 +12,13 @@ std::optional<RestoredRace> FindAndRestore(RunBackup &backup, const QString &las
     return backup.RestoreRunningRace(lastRun.trimmed());
 }
 
+std::optional<RestoredRace> FindInterrupted(RunBackup &backup, const QString &lastRun, lapora::DateTimeMs now)
+{
+    if (lastRun.trimmed().isEmpty() || !backup.FindInterruptedRace(lastRun.trimmed(), now))
+        return std::nullopt;
+    return backup.RestoreRunningRace(lastRun.trimmed());
+}
+
 Rebuilt RebuildRaceTables(const RestoredRace &restored, RaceData &data)
 {
     Rebuilt result;

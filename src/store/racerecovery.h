@@ -16,6 +16,11 @@ namespace RaceRecovery {
 // as it is.
 std::optional<RestoredRace> FindAndRestore(RunBackup &backup, const QString &lastRun, lapora::DateTimeMs now);
 
+// LastRun names the last started race; when its backup is still open but its planned end is
+// not after now (the program died in the race's last part or its cool-down, or was not running
+// at its end), returns what the backup holds, for the race to be finished and stored.
+std::optional<RestoredRace> FindInterrupted(RunBackup &backup, const QString &lastRun, lapora::DateTimeMs now);
+
 struct Rebuilt {
     int ignoredPassCount = 0;
     int autostartKart = 0;

@@ -424,6 +424,17 @@ bool RunBackup::FindRunningRace(const QString &raceId, DateTimeMs now)
     return ran && count.toInt() == 1;
 }
 
+bool RunBackup::FindInterruptedRace(const QString &raceId, DateTimeMs now)
+{
+    if (raceId.isEmpty())
+        return false;
+    bool ran = false;
+    const QVariant count = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + aktivni()
+            + QStringLiteral(" WHERE Cislo = ? AND Planovanykonec <= ? AND Uzavreno = ?"),
+        { raceId, SqlValues::dateTime(now), SqlValues::yesNo(false) }, &ran);
+    return ran && count.toInt() == 1;
+}
+
 BackupIndexRow RunBackup::readIndexRow(const QSqlQuery &q)
 {
     BackupIndexRow row;

@@ -80,6 +80,9 @@ public:
 
     // True when the race's index row is still open and its planned end is after now: exactly one row.
     bool FindRunningRace(const QString &raceId, lapora::DateTimeMs now);
+    // True when the race's index row is still open but its planned end has passed: a race
+    // interrupted in its last part or its cool-down, or one the program was not running to end.
+    bool FindInterruptedRace(const QString &raceId, lapora::DateTimeMs now);
     // Reads what the backup holds of the race, for the race engine to run it on.
     RestoredRace RestoreRunningRace(const QString &raceId);
 

@@ -159,7 +159,8 @@ bool UnsavedRace::read(const QString &path, QString *error)
     return true;
 }
 
-QStringList UnsavedRace::offerStoring(RaceArchive &archive, const QString &folder)
+QStringList UnsavedRace::offerStoring(
+    RaceArchive &archive, const QString &folder, QList<std::pair<UnsavedRace, QString>> *failed)
 {
     QStringList unsaved;
     for (const QString &path : filesIn(folder)) {
@@ -183,12 +184,16 @@ QStringList UnsavedRace::offerStoring(RaceArchive &archive, const QString &folde
             unsaved.append(number);
             continue;
         }
-        if (!archive.SaveRace(race.monthTable, race.race, race.data, race.pitLog, race.extras, nullptr, &error)) {
+        // A race stored before a kill that left its file behind is not stored twice.
+        if (!archive.RaceExists(race.race.RaceId, race.monthTable)
+            && !archive.SaveRace(race.monthTable, race.race, race.data, race.pitLog, race.extras, nullptr, &error)) {
             Prompt::message(QStringLiteral("Závod ") + number + QStringLiteral(" se ani nyní nepodařilo uložit: ")
                     + QStringLiteral("Databáze ") + QDir::toNativeSeparators(archive.filePath()) + QStringLiteral(": ")
-                    + error + QStringLiteral("\rZáchranný soubor zůstává a bude nabídnut při příštím startu."),
+                    + error + QStringLiteral("\rZáchranný soubor zůstává; program jej zkouší uložit každou minutu."),
                 QStringLiteral("Chyba"), Prompt::Icon::Error);
             unsaved.append(number);
+            if (failed)
+                failed->append({ race, path });
             continue;
         }
         QFile::remove(path);

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 class RaceArchive;
 
 // A finished race that could not be stored in the archive: everything the archive would have
@@ -29,6 +31,8 @@ struct UnsavedRace {
 
     // At start: offers every race of the folder for storing ("Uložit nyní?", Yes the default, so
     // an unattended start stores it); a race stored removes its file. Returns the numbers of
-    // the races that are still not stored.
-    static QStringList offerStoring(RaceArchive &archive, const QString &folder);
+    // the races that are still not stored; those the operator wanted stored but the archive
+    // refused again go to *failed with their files, to be tried again.
+    static QStringList offerStoring(
+        RaceArchive &archive, const QString &folder, QList<std::pair<UnsavedRace, QString>> *failed = nullptr);
 };

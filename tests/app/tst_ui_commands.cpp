@@ -134,7 +134,7 @@ void CommandsTest::menuBar()
     }
     QCOMPARE(menus,
         QStringList({ "&Závody: &Definice jezdců pro další jízdy | &Zobrazit časy předchozí jízdy | &Historie závodů | "
-                      "Zá&lohy závodů | - | &Ukončit program",
+                      "Zá&lohy závodů | Uložit &neuložené závody | - | &Ukončit program",
             "Z&obrazit: &Servisní okno Ramp | S&ervisní okno TCP",
             "&Tisk: Vý&sledky a časy | &Tisk podle čísla | - | &Provozní statistiky | - | &Výsledková listina | "
             "T&isk PIT",

@@ -12,6 +12,8 @@
 #include "settings/trackmanager.h"
 #include "settings/ui/settingswindow.h"
 #include "sim/simulatedadapter.h"
+#include "store/racearchive.h"
+#include "store/storemodule.h"
 #include "support/app/appfixture.h"
 #include "support/scriptedprompt.h"
 
@@ -42,6 +44,8 @@ private Q_SLOTS:
     void cleanup();
     void passesFillTheLapChartAndLists();
     void restartRestoresTheRunningRace();
+    void restartAfterThePlannedEndFinishesTheRace_data();
+    void restartAfterThePlannedEndFinishesTheRace();
     void driverNamesOfTheRunningRace();
     void settingsDuringARace();
 
@@ -225,6 +229,74 @@ void LivePassesTest::restartRestoresTheRunningRace()
     QCOMPARE(received.rowCount(), 5);
     QCOMPARE(received.data(received.index(4, 0), Qt::DisplayRole).toString(), QStringLiteral("9"));
     QVERIFY(!received.data(received.index(4, 0), Qt::ForegroundRole).isValid());
+}
+
+void LivePassesTest::restartAfterThePlannedEndFinishesTheRace_data()
+{
+    QTest::addColumn<bool>("killedInCoolDown");
+    QTest::newRow("killed in the cool-down") << true;
+    QTest::newRow("killed before the planned end") << false;
+}
+
+// The program dies in the cool-down (or just before the planned end) and is back after the
+// cool-down would have ended: the race is finished with the pass the ramp still held of its
+// time, stored, and reported; a pass of after its time waits and starts race 2.
+void LivePassesTest::restartAfterThePlannedEndFinishesTheRace()
+{
+    QFETCH(bool, killedInCoolDown);
+    {
+        IniFile track(Paths::trackIni());
+        QVERIFY(track.load());
+        track.writeInt(QStringLiteral("Výchozí"), "Ed_Prodleva", 40);
+        QVERIFY(track.save());
+    }
+    m_f.app.reset();
+    m_f.startApp();
+    m_f.run(2000);
+    pass(5);
+    m_f.run(500);
+    const RaceState before = m_f.app->engine().state();
+    QVERIFY(before.RaceRunning);
+    m_f.clock->set(before.StartTime + 4000);
+    pass(9);
+    m_f.run(300);
+    if (killedInCoolDown) {
+        m_f.clock->set(before.PlannedEnd + 1000);
+        m_f.app->engine().onAlarmCheck();
+        QVERIFY(m_f.app->engine().coolDownRunning());
+    }
+    m_f.app.reset();
+    m_f.clock->set(before.PlannedEnd + 60000);
+    m_f.startApp();
+    QVERIFY(m_f.app->engine().state().RaceRunning);
+    QCOMPARE(m_f.app->engine().state().RaceId, before.RaceId);
+    m_f.run(2000);
+    // The ramp still held kart 9's pass of 20 s after the planned end; kart 7 passes now.
+    m_f.sim->simulator().addPass(1, 9, before.PlannedEnd + 20000);
+    m_f.run(500);
+    pass(7);
+    m_f.run(500);
+    QCOMPARE(m_f.app->engine().state().RaceId, before.RaceId);
+    QCOMPARE(m_f.app->engine().data().PassCount[9], 2);
+    QCOMPARE(m_f.app->engine().data().PassCount[7], 0);
+    // The short cool-down of a finished race (its timer's handler, one call a second).
+    for (int i = 0; i < RaceEngine::kFinishSeconds; ++i) {
+        m_f.clock->advance(1000);
+        m_f.app->engine().onCoolDownTick();
+    }
+    m_f.run(300);
+
+    RaceArchive::StoredRace stored;
+    RaceArchive &archive = m_f.app->store().archive();
+    QVERIFY(archive.LoadRace(before.RaceId, archive.MonthTableHolding(before.RaceId), &stored));
+    QCOMPARE(stored.laps.size(), 2);
+    QCOMPARE(stored.laps[1][9 - 1], before.PlannedEnd + 20000 - (before.StartTime + 4000));
+    // Kart 7's pass waited for the store and was then handled as any pass after a race: within
+    // the protective pause it starts nothing. Race 1's number stays its own.
+    QCOMPARE(m_f.app->engine().phase(), RacePhase::AutostartPause);
+    QCOMPARE(m_f.app->engine().state().RaceId, before.RaceId);
+    QCOMPARE(m_f.app->mainWindow().statusPanelText(6),
+        QStringLiteral("Závod číslo 1 byl přerušen a byl uložen po spuštění    (") + before.RaceId + u')');
 }
 
 void LivePassesTest::driverNamesOfTheRunningRace()

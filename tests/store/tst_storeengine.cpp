@@ -13,9 +13,9 @@
 #include "store/saveraceobserver.h"
 #include "store/storeservices.h"
 #include "store/unsavedrace.h"
-#include "support/smallfilesystem.h"
 #include "support/racefixture.h"
 #include "support/scriptedprompt.h"
+#include "support/smallfilesystem.h"
 
 #include <QTest>
 
@@ -33,6 +33,11 @@ private Q_SLOTS:
     void eventsWhileStoringWait();
     void failedStoreIsKeptAndOffered_data();
     void failedStoreIsKeptAndOffered();
+    void backupFailureIsLoudAndCatchesUp();
+    void unstoredRacesWaitAndAreStoredExactly_data();
+    void unstoredRacesWaitAndAreStoredExactly();
+    void interruptedRaceIsFinishedAtNextStart_data();
+    void interruptedRaceIsFinishedAtNextStart();
 };
 
 namespace {
@@ -372,6 +377,346 @@ void StoreEngineTest::failedStoreIsKeptAndOffered()
     for (int lap = 0; lap <= 30; ++lap)
         for (int kart : { 3, 4 })
             QCOMPARE(stored.laps[lap][kart - 1], finished.lap(lap, kart));
+}
+
+namespace {
+
+// The laps of the race as the archive holds them, kart by kart (laps 0..n).
+QList<QList<Ms>> storedLaps(RaceArchive &archive, const QString &raceId, QList<int> karts)
+{
+    RaceArchive::StoredRace stored;
+    if (!archive.LoadRace(raceId, archive.MonthTableHolding(raceId), &stored))
+        return {};
+    QList<QList<Ms>> laps;
+    for (int kart : karts) {
+        QList<Ms> row;
+        // Lap 0 always (0 for the pass that started the race), then every lap driven.
+        for (qsizetype lap = 0; lap < stored.laps.size(); ++lap)
+            if (lap == 0 || stored.laps[lap][kart - 1] != 0)
+                row.append(stored.laps[lap][kart - 1]);
+        laps.append(row);
+    }
+    return laps;
+}
+
+QList<QList<Ms>> memoryLaps(const RaceData &data, QList<int> karts)
+{
+    QList<QList<Ms>> laps;
+    for (int kart : karts) {
+        QList<Ms> row;
+        for (int lap = 0; lap < data.PassCount[kart]; ++lap)
+            row.append(data.lap(lap, kart));
+        laps.append(row);
+    }
+    return laps;
+}
+
+} // namespace
+
+// The disk of the backup fills up in the middle of a race: the status line turns red with the
+// reason at the first failed write, and once space returns every pass the race recorded meanwhile
+// is in the backup, in order, and the line is clear again.
+void StoreEngineTest::backupFailureIsLoudAndCatchesUp()
+{
+    SmallFileSystem disk(2048);
+    if (!disk.available())
+        QSKIP(qPrintable(disk.why()));
+    StoreFixture f(StoreFixture::at(2007, 3, 15, 12, 30));
+    ScriptedPrompt prompt;
+    RunBackup backup(disk.filePath(QStringLiteral("RunBackup")));
+    QVERIFY(backup.open());
+    QVERIFY(EnsureTables(*f.archive, backup, f.clock.now(), 90));
+    Engine e(f);
+    BackupServices services(backup);
+    QStringList reasons;
+    RaceEngine engine(e.settings, e.track, e.trackSignals, e.services, services, e.outputs);
+    services.setFailureHandler([&](const QString &reason) {
+        reasons.append(reason);
+        engine.setBackupFailure(reason);
+    });
+    engine.initialise();
+    engine.StartRace();
+    QVERIFY(engine.state().BackupActive);
+    const QString raceId = engine.state().RaceId;
+
+    // One reply per lap of both karts, as the link delivers them.
+    int lap = 0;
+    auto reply = [&] {
+        services.beginBatch();
+        for (int kart : { 3, 4 }) {
+            f.clock.advance(15000);
+            if (lap == 0)
+                engine.recordZeroPass(kart, f.clock.now(), 2000 * kart, QStringLiteral("80"), false);
+            else
+                engine.recordLap(kart, f.clock.now(), 30000 + lap * 10 + kart, QStringLiteral("80"));
+        }
+        services.commitBatch(1, lap + 1);
+        ++lap;
+    };
+    for (int i = 0; i < 5; ++i)
+        reply();
+    QVERIFY(reasons.isEmpty());
+    QVERIFY(engine.display().alarmText.isEmpty());
+
+    QVERIFY(disk.fill(0));
+    // Replies go on until the database notices (its cache takes a few pages first).
+    for (int i = 0; i < 400 && services.failure().isEmpty(); ++i)
+        reply();
+    QCOMPARE(reasons, QStringList({ "Záloha závodu selhala: disk je plný" }));
+    QCOMPARE(engine.display().alarmText, QStringLiteral("Záloha závodu selhala: disk je plný"));
+    QVERIFY(services.unwrittenCount() > 0);
+    for (int i = 0; i < 5; ++i)
+        reply();
+    QCOMPARE(reasons.size(), 1); // once per episode, not once per reply
+
+    disk.unfill();
+    reply();
+    QCOMPARE(services.unwrittenCount(), 0);
+    QCOMPARE(reasons.last(), QString());
+    QVERIFY(engine.display().alarmText.isEmpty());
+
+    // Every pass of the race is in the backup, in the order it was recorded.
+    QList<PassBackupRow> rows;
+    QVERIFY(backup.passes(raceId, &rows));
+    QCOMPARE(rows.size(), 2 * lap);
+    for (int i = 0; i < rows.size(); ++i) {
+        const int kart = i % 2 == 0 ? 3 : 4;
+        QCOMPARE(rows[i].kart, kart);
+        QCOMPARE(rows[i].lapIndex, i / 2);
+        QCOMPARE(rows[i].lapTime, engine.data().lap(i / 2, kart));
+    }
+    QVERIFY(prompt.asked.isEmpty());
+}
+
+void StoreEngineTest::unstoredRacesWaitAndAreStoredExactly_data()
+{
+    QTest::addColumn<bool>("backupOnSmallDisk");
+    QTest::newRow("archive on the full disk") << false;
+    QTest::newRow("archive and backup on the full disk") << true;
+}
+
+// The disk of the data root is full when races end: each finished race waits in memory (its
+// recovery file goes to the fallback folder), the next race starts with a number of its own and
+// never touches the waiting race's data, and once space returns every waiting race is stored
+// exactly, and its recovery file goes.
+void StoreEngineTest::unstoredRacesWaitAndAreStoredExactly()
+{
+    QFETCH(bool, backupOnSmallDisk);
+    SmallFileSystem disk(2048);
+    if (!disk.available())
+        QSKIP(qPrintable(disk.why()));
+    StoreFixture f(StoreFixture::at(2007, 3, 15, 12, 30));
+    ScriptedPrompt prompt;
+    RaceArchive archive(disk.filePath(QStringLiteral("data2")));
+    QVERIFY(archive.open());
+    std::unique_ptr<RunBackup> ownBackup;
+    RunBackup *backup = f.backup.get();
+    if (backupOnSmallDisk) {
+        ownBackup = std::make_unique<RunBackup>(disk.filePath(QStringLiteral("RunBackup")));
+        QVERIFY(ownBackup->open());
+        backup = ownBackup.get();
+    }
+    QVERIFY(EnsureTables(archive, *backup, f.clock.now(), 90));
+    QTemporaryDir fallback;
+    Engine e(f);
+    StoreServices services(archive, e.track);
+    services.setRecoveryFolder(disk.path());
+    services.setFallbackRecoveryFolder(fallback.path());
+    services.setBackup(backup);
+    BackupServices backupWrites(*backup);
+    RaceEngine engine(e.settings, e.track, e.trackSignals, services, backupWrites, e.outputs);
+    engine.initialise();
+
+    QVERIFY(disk.fill(0));
+    struct Finished {
+        QString raceId;
+        int number;
+        QList<QList<Ms>> laps;
+    };
+    QList<Finished> finished;
+    for (int race = 0; race < 3; ++race) {
+        engine.StartRace();
+        QVERIFY(engine.state().RaceRunning);
+        for (int lap = 0; lap <= 6; ++lap)
+            for (int kart : { 5, 6 }) {
+                f.clock.advance(10000);
+                if (lap == 0)
+                    engine.recordZeroPass(kart, f.clock.now(), 1000 * kart + race, QStringLiteral("80"), false);
+                else
+                    engine.recordLap(kart, f.clock.now(), 30000 + race * 100 + lap * 10 + kart, QStringLiteral("80"));
+            }
+        finished.append({ engine.state().RaceId, engine.state().RaceNumber, memoryLaps(engine.data(), { 5, 6 }) });
+        engine.StopRace(0);
+        QVERIFY(!engine.state().RaceRunning);
+        QCOMPARE(services.unsavedRaces().size(), race + 1);
+        QVERIFY2(prompt.texts().last().contains(QDir::toNativeSeparators(fallback.path())),
+            qPrintable(prompt.texts().last()));
+        f.clock.advance(hms(0, 2, 0));
+    }
+    // Numbers and ids never repeat while races wait.
+    QCOMPARE(finished[0].number, 1);
+    QCOMPARE(finished[1].number, 2);
+    QCOMPARE(finished[2].number, 3);
+    QCOMPARE(services.nextRaceNumber(f.clock.now()), 4);
+    QCOMPARE(engine.unsavedRaces(), QStringList({ "1", "2", "3" }));
+    QCOMPARE(UnsavedRace::filesIn(fallback.path()).size(), 3);
+    QCOMPARE(engine.display().statusColor, RaceDisplay::Color::Red);
+
+    // Still full: nothing is stored, nothing is lost.
+    QString error;
+    QCOMPARE(services.storeUnsavedRaces(&error), 0);
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(services.unsavedRaces().size(), 3);
+
+    disk.unfill();
+    QCOMPARE(services.storeUnsavedRaces(&error), 3);
+    QVERIFY(services.unsavedRaces().isEmpty());
+    QVERIFY(UnsavedRace::filesIn(fallback.path()).isEmpty());
+    for (const Finished &race : std::as_const(finished)) {
+        QCOMPARE(storedLaps(archive, race.raceId, { 5, 6 }), race.laps);
+        BackupIndexRow row;
+        if (backup->indexRow(race.raceId, &row))
+            QVERIFY(row.closed);
+    }
+    QCOMPARE(archive.CountRaces(QStringLiteral("data0703")), 3);
+    QCOMPARE(services.nextRaceNumber(f.clock.now()), 4);
+    // A second try stores nothing twice.
+    QCOMPARE(services.storeUnsavedRaces(), 0);
+    QCOMPARE(archive.CountRaces(QStringLiteral("data0703")), 3);
+}
+
+void StoreEngineTest::interruptedRaceIsFinishedAtNextStart_data()
+{
+    QTest::addColumn<int>("killAtSecond"); // race second of the kill (the race lasts 600 s)
+    QTest::addColumn<int>("restartAtSecond");
+    QTest::newRow("killed in the cool-down") << 610 << 700;
+    QTest::newRow("killed before the planned end, restarted after it") << 590 << 602;
+    QTest::newRow("restarted the next day") << 300 << 90000;
+}
+
+// The program dies in a race's last part or its cool-down and comes back after the planned end:
+// the race is restored, takes the passes the ramps still hold of its time, is stored whole, and
+// its number is never given to another race. A pass stamped after its cool-down waits for it.
+void StoreEngineTest::interruptedRaceIsFinishedAtNextStart()
+{
+    QFETCH(int, killAtSecond);
+    QFETCH(int, restartAtSecond);
+    StoreFixture f(StoreFixture::at(2007, 3, 15, 12, 30));
+    ScriptedPrompt prompt;
+    QVERIFY(EnsureTables(*f.archive, *f.backup, f.clock.now(), 90));
+    HardwareConfig hardware;
+    hardware.Rampa[0].Aktivni = true;
+    hardware.Rampa[0].ProData = true;
+    hardware.Rampa[0].ProStart = true;
+    const auto pass = [](int kart, DateTimeMs time) {
+        TPrujezd p;
+        p.Rampa = 1;
+        p.Kara = quint8(kart);
+        p.Accu = QStringLiteral("70");
+        p.Cas = time;
+        return p;
+    };
+
+    QString raceId;
+    int number = 0;
+    DateTimeMs start = 0;
+    DateTimeMs plannedEnd = 0;
+    {
+        Engine e(f);
+        e.services.setBackup(f.backup.get());
+        e.settings.Ch_autostart = true;
+        e.track.Ed_Prodleva_min = 1; // cool-down 60 s
+        PassSoundQueue sounds;
+        PassProcessor passes(*e.engine, hardware, e.settings, e.track, e.outputs, sounds);
+        passes.ProcessPass(pass(4, f.clock.now())); // starts the race
+        start = e.engine->state().StartTime;
+        plannedEnd = e.engine->state().PlannedEnd;
+        raceId = e.engine->state().RaceId;
+        number = e.engine->state().RaceNumber;
+        for (DateTimeMs t = start + 30000; t <= start + Ms(killAtSecond) * 1000; t += 30000) {
+            f.clock.set(t);
+            passes.ProcessPass(pass(4, t));
+            if (t >= plannedEnd)
+                break;
+        }
+        f.clock.set(start + Ms(killAtSecond) * 1000);
+        if (killAtSecond * 1000 >= plannedEnd - start)
+            e.engine->onAlarmCheck(); // the cool-down runs
+        // The program dies here.
+    }
+    QCOMPARE(plannedEnd, start + hms(0, 10, 0));
+
+    f.clock.set(start + Ms(restartAtSecond) * 1000);
+    Engine e(f);
+    e.services.setBackup(f.backup.get());
+    e.settings.Ch_autostart = true;
+    e.track.Ed_Prodleva_min = 1;
+    // Its number stays taken while it waits.
+    QVERIFY(e.services.nextRaceNumber(start) > number);
+    QVERIFY(!RaceRecovery::FindAndRestore(*f.backup, raceId, f.clock.now()).has_value());
+    const auto restored = RaceRecovery::FindInterrupted(*f.backup, raceId, f.clock.now());
+    QVERIFY(restored.has_value());
+    RaceData tables;
+    const RaceRecovery::Rebuilt rebuilt = RaceRecovery::RebuildRaceTables(*restored, tables);
+    e.engine->restoreTables(std::move(tables), rebuilt.ignoredPassCount, rebuilt.autostartKart);
+    RaceEngine::RaceResume resume;
+    resume.raceId = restored->header.raceId;
+    resume.raceNumber = restored->header.raceNumber;
+    resume.raceDate = restored->header.raceDate;
+    resume.startTime = restored->header.startTime;
+    resume.plannedEnd = restored->header.plannedEnd;
+    const DateTimeMs cutoff = plannedEnd + 60000;
+    e.engine->FinishInterruptedRace(resume, cutoff);
+    QVERIFY(e.engine->state().RaceRunning);
+    QCOMPARE(e.engine->state().RaceNumber, number);
+
+    // What the ramp still held: kart 4's passes after the kill up to the end of the cool-down
+    // belong to the race; kart 9 passed after it.
+    PassSoundQueue sounds;
+    PassProcessor passes(*e.engine, hardware, e.settings, e.track, e.outputs, sounds);
+    const int before = e.engine->data().PassCount[4];
+    QList<DateTimeMs> late;
+    for (DateTimeMs t = start + Ms(killAtSecond) * 1000 + 30000 - (start + Ms(killAtSecond) * 1000 - start) % 30000;
+         t <= cutoff; t += 30000)
+        late.append(t);
+    for (DateTimeMs t : std::as_const(late))
+        passes.ProcessPass(pass(4, t));
+    passes.ProcessPass(pass(9, cutoff + 1));
+    QCOMPARE(passes.queuedCount(), 1);
+    QCOMPARE(e.engine->data().PassCount[4], before + int(late.size()));
+    const QList<QList<Ms>> expected = memoryLaps(e.engine->data(), { 4 });
+
+    // Back within the cool-down, it runs to its end; later, the short one.
+    const int coolDownLeft = e.engine->state().CoolDownLeft;
+    QCOMPARE(coolDownLeft, std::max<int>(RaceEngine::kFinishSeconds, int((cutoff - f.clock.now() + 999) / 1000)));
+    for (int i = 0; i < coolDownLeft; ++i) {
+        QVERIFY(e.engine->state().RaceRunning);
+        f.clock.advance(1000);
+        e.engine->onCoolDownTick();
+    }
+    QVERIFY(!e.engine->storing());
+    QCOMPARE(storedLaps(*f.archive, raceId, { 4 }), expected);
+    BackupIndexRow row;
+    QVERIFY(f.backup->indexRow(raceId, &row));
+    QVERIFY(row.closed);
+    RaceArchive::StoredRace stored;
+    QVERIFY(f.archive->LoadRace(raceId, f.archive->MonthTableHolding(raceId), &stored));
+    QCOMPARE(stored.end, timeOfDay(std::min(cutoff, f.clock.now())));
+    QVERIFY2(e.engine->display().statusBarText.contains(
+                 QStringLiteral("Závod číslo %1 byl přerušen a byl uložen po spuštění").arg(number)),
+        qPrintable(e.engine->display().statusBarText));
+    // Kart 9's pass waited for it and then started the next race, with the next number.
+    QCOMPARE(passes.queuedCount(), 0);
+    if (e.engine->state().RaceRunning) {
+        QVERIFY(e.engine->state().RaceId != raceId);
+        QCOMPARE(e.engine->data().PassCount[9], 1);
+        if (dateOnly(f.clock.now()) == dateOnly(start))
+            QCOMPARE(e.engine->state().RaceNumber, number + 1);
+    } else {
+        QCOMPARE(e.engine->phase(), RacePhase::AutostartPause);
+        QCOMPARE(e.services.nextRaceNumber(start), number + 1);
+    }
+    QVERIFY(!RaceRecovery::FindInterrupted(*f.backup, raceId, f.clock.now()).has_value());
 }
 
 QTEST_GUILESS_MAIN(StoreEngineTest)

@@ -272,9 +272,9 @@ void ClockStrip::updateClock()
 
 void ClockStrip::showDisplay(const RaceDisplay &d, int ignoredPasses)
 {
-    m_panel1->setText(d.statusText);
+    m_panel1->setText(d.alarmText.isEmpty() ? d.statusText : d.statusText + QStringLiteral("   ") + d.alarmText);
     QPalette pal = m_panel1->palette();
-    pal.setColor(QPalette::Window, colorOf(d.statusColor));
+    pal.setColor(QPalette::Window, colorOf(d.alarmText.isEmpty() ? d.statusColor : RaceDisplay::Color::Red));
     pal.setColor(QPalette::WindowText, Qt::white);
     m_panel1->setPalette(pal);
     for (size_t i = 0; i < m_clocks.size(); ++i)

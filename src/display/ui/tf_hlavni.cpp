@@ -94,6 +94,7 @@ void TF_Hlavni::createMenu()
     m_raceLockedActions << addCommand(races, QStringLiteral("&Zobrazit časy předchozí jízdy"), "Poslednicislo");
     m_raceLockedActions << addCommand(races, QStringLiteral("&Historie závodů"), "Seznam");
     addCommand(races, QStringLiteral("Zá&lohy závodů"), "Zalohy");
+    addCommand(races, QStringLiteral("Uložit &neuložené závody"), "UlozitNeulozene");
     races->addSeparator();
     m_quitAction = addCommand(races, QStringLiteral("&Ukončit program"), "Konec");
     m_quitAction->setEnabled(true);
