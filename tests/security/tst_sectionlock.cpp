@@ -201,8 +201,8 @@ void SectionLockTest::storedHashIsReadOnlyWhenWhole_data()
     auto withSalt = [&](const QString &s) { return QStringList { f[0], f[1], s, f[3] }.join(u'$'); };
 
     QTest::newRow("whole, 1000 iterations") << good << true << true;
-    QTest::newRow("whole, a million iterations")
-        << SectionLock::hashText(QStringLiteral("heslo"), salt, 1000000) << true << false;
+    // Well formed at the bound (its key is not that of "heslo": deriving it would take seconds).
+    QTest::newRow("whole, a million iterations") << withCount(QStringLiteral("1000000")) << true << false;
     QTest::newRow("key cut short") << withKey(key.left(key.size() - 4)) << false << true;
     QTest::newRow("key one character changed to a non-base64 one") << withKey(u'*' + key.mid(1)) << false << true;
     QTest::newRow("key of 33 bytes")
