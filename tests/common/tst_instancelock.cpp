@@ -39,9 +39,12 @@ void InstanceLockTest::lockThatCannotBeMadeSaysWhy_data()
     QTest::addColumn<QString>("layout"); // how the data root is broken
     QTest::addColumn<QString>("reason"); // a part of the message after the path
     // These two fail for root as well.
-    QTest::newRow("data root under a regular file") << "under-file" << "neznámá chyba";
-    QTest::newRow("data root missing") << "missing" << "neznámá chyba";
-    QTest::newRow("data root only for reading") << "read-only" << "přístup odepřen";
+    QTest::newRow("data root under a regular file") << "under-file"
+                                                    << "neznámá chyba";
+    QTest::newRow("data root missing") << "missing"
+                                       << "neznámá chyba";
+    QTest::newRow("data root only for reading") << "read-only"
+                                                << "přístup odepřen";
 }
 
 void InstanceLockTest::lockThatCannotBeMadeSaysWhy()
@@ -69,7 +72,8 @@ void InstanceLockTest::lockThatCannotBeMadeSaysWhy()
     const QString path = root + QStringLiteral("/lapora.lock");
     InstanceLock lock(path);
     QCOMPARE(lock.tryLock(), InstanceLock::Result::CannotCreate);
-    const QString expectedStart = QStringLiteral("Nelze vytvořit zámek %1: %2").arg(QDir::toNativeSeparators(path), reason);
+    const QString expectedStart
+        = QStringLiteral("Nelze vytvořit zámek %1: %2").arg(QDir::toNativeSeparators(path), reason);
     QVERIFY2(lock.message().startsWith(expectedStart), qPrintable(lock.message()));
     // The system's own reason follows in brackets.
     QVERIFY2(lock.message().endsWith(u')'), qPrintable(lock.message()));

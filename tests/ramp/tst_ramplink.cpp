@@ -318,12 +318,12 @@ void RampLinkTest::passStampFarFromThePcTime_data()
     QTest::newRow("set clock, a stamp of 1.1.2000: a fault")
         << qint64(0) << unset - 3000 << qint64(-1) << "Rampa=1, kara=2: chybný čas průjezdu";
     // PC time of the reply minus the header's time, added to the stamp: 3 s before the reply.
-    QTest::newRow("unset clock, its own stamp") << unset << unset - 3000 << qint64(-3000)
-                                                << "Rampa=1: hodiny rampy nejsou nastaveny";
+    QTest::newRow("unset clock, its own stamp")
+        << unset << unset - 3000 << qint64(-3000) << "Rampa=1: hodiny rampy nejsou nastaveny";
     QTest::newRow("unset clock, a stamp kept from before a restart")
         << unset << qint64(-40000) << qint64(-40000) << "Rampa=1: hodiny rampy nejsou nastaveny";
-    QTest::newRow("clock a day and a second behind: unset") << -day - 1000 << -day - 1500 << qint64(-500)
-                                                            << "Rampa=1: hodiny rampy nejsou nastaveny";
+    QTest::newRow("clock a day and a second behind: unset")
+        << -day - 1000 << -day - 1500 << qint64(-500) << "Rampa=1: hodiny rampy nejsou nastaveny";
 }
 
 // One reply: a pass stamped far from the PC's time by a set clock is refused and said loudly; a
@@ -372,7 +372,8 @@ void RampLinkTest::rampRestartsMidRace_data()
     QTest::addColumn<qint64>("unsetFor"); // ms until the ramp has its clock set
     QTest::addColumn<int>("replyEvery"); // ms between the ramp's replies
     QTest::addColumn<QList<int>>("delays"); // ms from each reply until the PC handles it, in turn
-    QTest::newRow("clock set in the next slot") << qint64(60500) << qint64(1200) << 1000 << QList<int> { 3, 17, 8, 40, 1 };
+    QTest::newRow("clock set in the next slot")
+        << qint64(60500) << qint64(1200) << 1000 << QList<int> { 3, 17, 8, 40, 1 };
     QTest::newRow("clock unset for 30 s") << qint64(60500) << qint64(30200) << 1000 << QList<int> { 3, 17, 8, 40, 1 };
     QTest::newRow("handling delays from 0 to 250 ms")
         << qint64(60500) << qint64(9700) << 1000 << QList<int> { 0, 250, 30, 180, 5, 90 };

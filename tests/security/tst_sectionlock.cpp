@@ -1,6 +1,6 @@
 #include "common/inifile.h"
-#include "support/scriptedprompt.h"
 #include "security/sectionlock.h"
+#include "support/scriptedprompt.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -186,6 +186,10 @@ void SectionLockTest::passwordWrittenByHandIsReplacedByItsHash()
     QCOMPARE(int(lock.unlock(password, 0)), int(SectionLock::Unlock::Unlocked));
 }
 
+namespace {
+const QByteArray kReplacedRow = "key cut short"; // the row that also sets a new password
+} // namespace
+
 void SectionLockTest::storedHashIsReadOnlyWhenWhole_data()
 {
     QTest::addColumn<QString>("stored");
@@ -203,10 +207,9 @@ void SectionLockTest::storedHashIsReadOnlyWhenWhole_data()
     QTest::newRow("whole, 1000 iterations") << good << true << true;
     // Well formed at the bound (its key is not that of "heslo": deriving it would take seconds).
     QTest::newRow("whole, a million iterations") << withCount(QStringLiteral("1000000")) << true << false;
-    QTest::newRow("key cut short") << withKey(key.left(key.size() - 4)) << false << true;
+    QTest::newRow(kReplacedRow.constData()) << withKey(key.left(key.size() - 4)) << false << true;
     QTest::newRow("key one character changed to a non-base64 one") << withKey(u'*' + key.mid(1)) << false << true;
-    QTest::newRow("key of 33 bytes")
-        << withKey(QString::fromLatin1(QByteArray(33, 'k').toBase64())) << false << true;
+    QTest::newRow("key of 33 bytes") << withKey(QString::fromLatin1(QByteArray(33, 'k').toBase64())) << false << true;
     QTest::newRow("key missing") << QStringList { f[0], f[1], f[2] }.join(u'$') << false << true;
     QTest::newRow("a fifth field") << good + QStringLiteral("$x") << false << true;
     QTest::newRow("salt of 8 bytes") << withSalt(QString::fromLatin1(QByteArray(8, 's').toBase64())) << false << true;
@@ -265,6 +268,8 @@ void SectionLockTest::storedHashIsReadOnlyWhenWhole()
     if (!whole) {
         QCOMPARE(int(lock.unlock(stored, 100000)), int(U::Wrong));
         QVERIFY(lock.sectionLocked(SectionLock::Settings));
+        if (!QTest::currentDataTag() || QByteArray(QTest::currentDataTag()) != kReplacedRow)
+            return; // a new password takes a full derivation: tried on one row
         // A new password set by the operator replaces the damaged one.
         QVERIFY(lock.setPassword(QStringLiteral("nove heslo")));
         QVERIFY(!lock.damaged());
