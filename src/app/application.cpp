@@ -3,6 +3,7 @@
 #include "app/demo.h"
 #include "app/displaycheck.h"
 #include "app/laporaapp.h"
+#include "common/instancelock.h"
 #include "common/logfile.h"
 #include "common/paths.h"
 #include "common/prompt.h"
@@ -15,7 +16,6 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QLoggingCategory>
 #include <QStandardPaths>
 
@@ -209,12 +209,17 @@ int LaporaApplication::run(int argc, char *argv[])
     Paths::init(root);
 
     // One program per data root: a second one would poll the same line and write the same
-    // tables.
-    QLockFile lock(Paths::root() + QStringLiteral("lapora.lock"));
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(0)) {
-        Prompt::message(
-            QStringLiteral("Program Lapora je již jednou spuštěn !"), QStringLiteral("Pozor"), Prompt::Icon::Warning);
+    // tables. A lock that cannot be made at all is said as such, not as a second program.
+    InstanceLock lock(Paths::root() + QStringLiteral("lapora.lock"));
+    switch (lock.tryLock()) {
+    case InstanceLock::Result::Taken:
+        break;
+    case InstanceLock::Result::HeldByAnother:
+        Prompt::message(lock.message(), QStringLiteral("Pozor"), Prompt::Icon::Warning);
+        Prompt::install(nullptr);
+        return 1;
+    case InstanceLock::Result::CannotCreate:
+        Prompt::message(lock.message(), QStringLiteral("Chyba"), Prompt::Icon::Error);
         Prompt::install(nullptr);
         return 1;
     }

@@ -18,6 +18,9 @@ struct RampStatus {
     quint8 statusByte = 0;
     std::array<bool, 4> flags {}; // status bits 0..3
     bool IntErr = false; // any status bit set
+    // The clock in the ramp's replies is far from the PC's: its passes are re-based on the
+    // PC's time until the clock is set.
+    bool clockUnset = false;
 
     // Empty before the first reply.
     QString firmware() const; // "FW:  1.05"

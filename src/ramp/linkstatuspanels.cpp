@@ -31,6 +31,8 @@ std::array<LinkStatusPanels::Panel, LinkStatusPanels::kCount> LinkStatusPanels::
         Panel &p = panels[2 + i];
         if (!ramps[i].connected)
             p = Panel { name + QStringLiteral(" Err"), 0, errorColor() };
+        else if (ramps[i].clockUnset)
+            p = Panel { name + QStringLiteral(" Hodiny"), 0, errorColor() };
         else if (ramps[i].IntErr)
             p = Panel { name + QStringLiteral(" IntErr"), 0, intErrColor() };
         else
@@ -45,9 +47,9 @@ quint32 LinkStatusPanels::stateKey(
 {
     quint32 key = quint32(portOpen) | quint32(relay.connected) << 1 | quint32(config.Rele.Aktivni) << 2;
     for (int i = 0; i < 4; ++i) {
-        const quint32 ramp
-            = quint32(ramps[i].connected) | quint32(ramps[i].IntErr) << 1 | quint32(config.Rampa[i].Aktivni) << 2;
-        key |= ramp << (3 + 3 * i);
+        const quint32 ramp = quint32(ramps[i].connected) | quint32(ramps[i].IntErr) << 1
+            | quint32(config.Rampa[i].Aktivni) << 2 | quint32(ramps[i].clockUnset) << 3;
+        key |= ramp << (3 + 4 * i);
     }
     return key;
 }

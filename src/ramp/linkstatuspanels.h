@@ -25,7 +25,7 @@ public:
     };
 
     static QColor okColor(); // green
-    static QColor errorColor(); // red
+    static QColor errorColor(); // red: no reply, or the ramp's clock is not set
     static QColor intErrColor(); // fuchsia
 
     static std::array<Panel, kCount> compute(

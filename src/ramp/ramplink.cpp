@@ -10,7 +10,11 @@
 #include "ramp/serialadapter.h"
 #include "settings/programsettings.h"
 
+#include <QLoggingCategory>
+
 #include <exception>
+
+Q_LOGGING_CATEGORY(lcRamp, "lapora.ramp")
 
 namespace {
 
@@ -331,6 +335,8 @@ void RampLink::processRampReply(int ramp)
     st.fwMajor = reply.fwMajor;
     st.fwMinor = reply.fwMinor;
     st.clockTime = lapora::fromRampTime(reply.clockSeconds, reply.clockMs);
+    const lapora::DateTimeMs now = Clock::now();
+    followRampClock(ramp, st.clockTime, now);
     st.voltageTenths = reply.voltageTenths;
     if (reply.status & 0x01)
         m_state.TimeSyncPending[ramp - 1] = true;
@@ -357,20 +363,21 @@ void RampLink::processRampReply(int ramp)
         pass.Rampa = quint8(ramp);
         pass.Kara = p.kara;
         pass.Accu = QString::number(unsigned(p.charge) * 10);
-        pass.Cas = p.time();
-        if (qAbs(pass.Cas - Clock::now()) > kMaxRampClockOffsetMs) {
-            // A ramp whose clock was never set (after power-up it counts from 2000-01-01) stamps
-            // its passes with times that would start races and make laps of years. The pass
-            // is not used for timing; the ramp gets its clock set in its next slot. The reply
-            // still counts, so the ramp does not send the same stamps again.
-            logError(QStringLiteral("Rampa=%1, kara=%2: hodiny rampy nejsou nastaveny (čas průjezdu %3), průjezd "
-                                    "se nepočítá")
-                         .arg(ramp)
-                         .arg(p.kara)
-                         .arg(lapora::TimeText::dateAndTime(pass.Cas)));
-            m_state.TimeSyncPending[ramp - 1] = true;
+        const std::optional<lapora::DateTimeMs> time = passTime(ramp, p.time(), now);
+        if (!time) {
+            // A set clock that stamped a pass a day away from the PC's time is a fault of the
+            // ramp: such a time would start races and make laps of years. The reply still
+            // counts, so the ramp does not send the same stamp again.
+            const QString line = QStringLiteral("Rampa=%1, kara=%2: chybný čas průjezdu %3 (o více než 24 hodin "
+                                                "jinde než čas PC), průjezd se nepočítá")
+                                     .arg(ramp)
+                                     .arg(p.kara)
+                                     .arg(lapora::TimeText::dateAndTime(p.time()));
+            qCWarning(lcRamp).noquote() << line;
+            logError(line);
             continue;
         }
+        pass.Cas = *time;
         if (logPasses) {
             m_passesLog.add(QStringLiteral("Rampa=%1, kara=%2, accu=%3%, cas=%4")
                                 .arg(ramp)
@@ -386,6 +393,57 @@ void RampLink::processRampReply(int ramp)
     if (scope.end(ramp, next))
         m_state.ReplyCount[ramp - 1] = next;
     linkAlive(ramp);
+}
+
+void RampLink::followRampClock(int ramp, lapora::DateTimeMs header, lapora::DateTimeMs now)
+{
+    RampStatus &st = m_ramps[ramp - 1];
+    UnsetClock &unset = m_unsetClocks[ramp - 1];
+    if (qAbs(header - now) <= kMaxRampClockOffsetMs) {
+        if (st.clockUnset) {
+            const QString line = QStringLiteral("Rampa=%1: hodiny rampy jsou nastaveny").arg(ramp);
+            qCInfo(lcRamp).noquote() << line;
+            logError(line);
+        }
+        st.clockUnset = false;
+        return;
+    }
+    // The ramp's clock is not set (it restarted). Its passes are timed by the PC: the offset is
+    // the PC's time of this reply minus the ramp's time in its header, and it is kept for every
+    // later reply while the clock stays unset. So the laps between passes stamped by the same
+    // unset clock are exact to the millisecond, however late each reply is handled; only the
+    // offset itself is late by the handling of the first reply (a few ms).
+    //
+    // Across the set of the clock the two stamps come from different clocks: such a lap is
+    // only as exact as the time of that first reply and the moment the ramp took its new
+    // time, a few ms to tens of ms on a busy line.
+    const lapora::Ms offset = now - header;
+    const bool jumped = st.clockUnset && qAbs(offset - unset.offset) > kUnsetClockJumpMs;
+    if (!st.clockUnset || jumped) {
+        unset.known = true;
+        unset.offset = offset;
+        const QString line = QStringLiteral("Rampa=%1: hodiny rampy nejsou nastaveny (čas rampy %2), časy průjezdů "
+                                            "se počítají od času PC, hodiny rampy se nastaví")
+                                 .arg(ramp)
+                                 .arg(lapora::TimeText::dateAndTime(header));
+        qCWarning(lcRamp).noquote() << line;
+        logError(line);
+    }
+    st.clockUnset = true;
+    m_state.TimeSyncPending[ramp - 1] = true;
+}
+
+std::optional<lapora::DateTimeMs> RampLink::passTime(int ramp, lapora::DateTimeMs stamp, lapora::DateTimeMs now) const
+{
+    // A stamp near the PC's time comes from a set clock, whatever the header says: passes the
+    // ramp kept from before a restart.
+    if (qAbs(stamp - now) <= kMaxRampClockOffsetMs)
+        return stamp;
+    // Stamped by the unset clock, in this reply or in one read after the clock was set.
+    const UnsetClock &unset = m_unsetClocks[ramp - 1];
+    if (unset.known && qAbs(stamp + unset.offset - now) <= kMaxRampClockOffsetMs)
+        return stamp + unset.offset;
+    return std::nullopt;
 }
 
 void RampLink::processRelayReply()

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 struct HardwareConfig;
 struct LinkState;
@@ -41,8 +42,14 @@ public:
     static constexpr int kLinkTimeoutStoringMs = 10000; // while a race is being stored
     static constexpr int kRxIntervalMs = 10;
     static constexpr int kReadChunk = 256;
-    // A pass stamped further than this from the PC's clock comes from a ramp whose clock is not set.
+    // A ramp whose clock (in every reply's header) is further than this from the PC's has an
+    // unset clock: after power-up a ramp counts from 2000-01-01. A pass stamped this far off by a
+    // set clock is a fault.
     static constexpr qint64 kMaxRampClockOffsetMs = 24LL * 3600 * 1000;
+    // While a ramp's clock stays unset, its stamps are re-based by one offset taken at the first
+    // reply that showed it. An offset that moves further than this means that the ramp's clock
+    // jumped (it restarted again), and the offset is taken anew.
+    static constexpr qint64 kUnsetClockJumpMs = 10000;
 
     // The configuration, link state and settings are owned by the application and read at the
     // moment of use. After loading, only applyHardware() changes the configuration.
@@ -167,6 +174,10 @@ private:
     void onValidReply();
     void processReadReply();
     void processRampReply(int ramp);
+    // Follows the ramp's clock from a reply's header taken at the PC's time now.
+    void followRampClock(int ramp, lapora::DateTimeMs header, lapora::DateTimeMs now);
+    // The PC's time of a pass stamped by the ramp; nothing for a stamp that fits none of its clocks.
+    std::optional<lapora::DateTimeMs> passTime(int ramp, lapora::DateTimeMs stamp, lapora::DateTimeMs now) const;
     void processRelayReply();
     void linkAlive(int device);
     void rxFailed(FtStatus status);
@@ -192,6 +203,13 @@ private:
     int m_linkTimeoutMs = kLinkTimeoutMs;
 
     std::array<RampStatus, 4> m_ramps;
+    // The PC's time minus a ramp's unset clock. It stays known after the clock is set: passes the
+    // ramp stamped just before the set may come in the next reply.
+    struct UnsetClock {
+        bool known = false;
+        lapora::Ms offset = 0;
+    };
+    std::array<UnsetClock, 4> m_unsetClocks;
     RelayStatus m_relay;
     ServiceLog m_passesLog;
     ServiceLog m_errorLog;

@@ -1,8 +1,10 @@
 #include "security/sectionlock.h"
 
 #include "common/inifile.h"
+#include "common/prompt.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPasswordDigestor>
@@ -24,6 +26,16 @@ struct StoredHash {
     QByteArray key;
 };
 
+std::optional<QByteArray> strictBase64(const QString &text)
+{
+    const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    return decoded.decoded;
+}
+
+// Only the form this program writes: the prefix, an iteration count in its range, a salt and a
+// key of their lengths, both in base64.
 std::optional<StoredHash> parseHash(const QString &text)
 {
     const QStringList parts = text.split(QLatin1Char('$'));
@@ -32,13 +44,23 @@ std::optional<StoredHash> parseHash(const QString &text)
     bool ok = false;
     StoredHash h;
     h.iterations = parts[1].toInt(&ok);
-    if (!ok || h.iterations < 1)
+    if (!ok || h.iterations < SectionLock::kMinIterations || h.iterations > SectionLock::kMaxIterations)
         return std::nullopt;
-    h.salt = QByteArray::fromBase64(parts[2].toLatin1());
-    h.key = QByteArray::fromBase64(parts[3].toLatin1());
-    if (h.salt.isEmpty() || h.key.size() != kKeyLength)
+    const std::optional<QByteArray> salt = strictBase64(parts[2]);
+    const std::optional<QByteArray> key = strictBase64(parts[3]);
+    if (!salt || !key || salt->size() != kSaltLength || key->size() != kKeyLength)
         return std::nullopt;
+    h.salt = *salt;
+    h.key = *key;
     return h;
+}
+
+// A value meant as a hash, whether or not it is still whole: it has the prefix (in any case) or
+// the '$'-separated fields of one. Anything else is a password in clear, as an older
+// installation kept it or as written into the file by hand.
+bool looksLikeHash(const QString &text)
+{
+    return text.startsWith(QStringLiteral("pbkdf2"), Qt::CaseInsensitive) || text.count(QLatin1Char('$')) >= 2;
 }
 
 QByteArray derive(const QString &password, const QByteArray &salt, int iterations)
@@ -102,13 +124,27 @@ void SectionLock::load(const QString &path)
         m_sections[i] = ini.readInt(kSection, QString::number(i), 0) == 1;
     if (parseHash(pass)) {
         m_hash = pass;
+    } else if (looksLikeHash(pass)) {
+        // A damaged hash is never taken for a password: no password opens the sections, and the
+        // file is left as it is for whoever looks into it.
+        m_hash = pass;
+        m_damaged = true;
+        Prompt::message(damagedMessage(path), QStringLiteral("Zabezpečení"), Prompt::Icon::Error);
     } else {
-        // A password written into the file by hand: it is taken as the password and replaced by
-        // its hash at once.
+        // A password in clear (an older installation, or written into the file by hand): it is
+        // taken as the password and replaced by its hash at once.
         m_hash = hashText(pass, newSalt(), kIterations);
         save(path);
     }
     m_locked = true;
+}
+
+QString SectionLock::damagedMessage(const QString &path)
+{
+    return QStringLiteral("Soubor zabezpečení %1 je poškozen: uložené heslo nelze přečíst.\n"
+                          "Chráněné sekce zůstávají zamčeny a žádné heslo je neodemkne.\n"
+                          "Ochranu vypnete smazáním tohoto souboru; potom nastavte nové heslo na stránce Hesla.")
+        .arg(QDir::toNativeSeparators(path));
 }
 
 bool SectionLock::save(const QString &path, QString *error) const
@@ -187,6 +223,7 @@ bool SectionLock::setPassword(const QString &password)
     if (trimmed.size() < kMinPasswordLength)
         return false;
     m_hash = hashText(trimmed, newSalt(), kIterations);
+    m_damaged = false;
     return true;
 }
 

@@ -17,6 +17,10 @@ public:
     enum Section { Settings = 0, Statistics = 1, PrintByNumber = 2, PreviousRace = 3, History = 4 };
     static constexpr int kMinPasswordLength = 4;
     static constexpr int kIterations = 120000;
+    // A stored hash with an iteration count outside this range is damaged: checking a password
+    // against a tampered count of millions would hold the program for many seconds.
+    static constexpr int kMinIterations = 1000;
+    static constexpr int kMaxIterations = 1000000;
     // Wrong passwords: the next attempt waits 1 s, then 2, 4, ... up to 30 s.
     static constexpr qint64 kFirstDelayMs = 1000;
     static constexpr qint64 kMaxDelayMs = 30000;
@@ -28,7 +32,12 @@ public:
     // The state at program start: no file, or a file without a password → protection off and
     // unlocked (a file with an empty password is deleted); a stored password → protection on,
     // its flags (a missing or unreadable flag counts as 0), and the sections locked at once.
+    // A stored hash that is not whole (see damaged()) keeps protection on with no password that
+    // opens it, and the operator is told through the prompt interface how to reset it.
     void load(const QString &path);
+    // The stored hash of the last load() was damaged. Setting a new password clears it.
+    bool damaged() const { return m_damaged; }
+    static QString damagedMessage(const QString &path);
     // Protection on: writes the file with the flags and the hash; off: deletes the file.
     bool save(const QString &path, QString *error = nullptr) const;
 
@@ -74,4 +83,5 @@ private:
     QString m_hash; // "pbkdf2-sha256$iterations$salt$key", base64; empty = no password
     int m_failures = 0;
     qint64 m_blockedUntil = 0;
+    bool m_damaged = false;
 };

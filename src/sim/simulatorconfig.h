@@ -8,6 +8,9 @@
 struct SimulatorConfig {
     std::array<bool, 4> rampPresent { true, true, true, false }; // ramps at addresses 1..4
     bool relayPresent = true; // relay board at address 5
+    // The ramps' clocks run on the PC's time from the start, as set by an earlier run of the
+    // program; otherwise they count from 1.1.2000 until the program sets them.
+    bool clocksSet = false;
 
     int lapRamp = 1; // the ramp every lap passes (1..4)
     bool pitLane = false;

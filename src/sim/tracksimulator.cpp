@@ -30,7 +30,8 @@ TrackSimulator::TrackSimulator(const SimulatorConfig &config, DateTimeMs start)
 {
     for (int i = 0; i < 4; ++i) {
         m_ramps[i].present = config.rampPresent[i];
-        m_ramps[i].clockOffset = kUnsetClock - start;
+        m_ramps[i].clockSet = config.clocksSet;
+        m_ramps[i].clockOffset = config.clocksSet ? 0 : kUnsetClock - start;
     }
     m_relay.present = config.relayPresent;
 }
@@ -45,6 +46,16 @@ void TrackSimulator::addPass(int ramp, int kart, DateTimeMs now, int charge)
 {
     advanceTo(now);
     storePass(ramp, kart, charge, now);
+}
+
+void TrackSimulator::powerCycleRamp(int ramp, DateTimeMs now)
+{
+    if (ramp < 1 || ramp > 4)
+        return;
+    advanceTo(now);
+    RampDevice &r = m_ramps[ramp - 1];
+    r.clockSet = false;
+    r.clockOffset = kUnsetClock - now;
 }
 
 void TrackSimulator::storePass(int ramp, int kart, int charge, DateTimeMs at)

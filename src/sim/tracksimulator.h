@@ -13,7 +13,8 @@
 #include <optional>
 
 // Ramps 1..4 and the relay board on one line, answering the PC's requests as the devices do.
-// A ramp keeps its clock (not set until the first clock-set request: status bit 0), stamps
+// A ramp keeps its clock (not set until the first clock-set request: status bit 0, unless the
+// configuration has the clocks set from an earlier run), stamps
 // passes with it and keeps them until the PC has them: a read of a different register than the
 // last read hands out the next batch (up to 29 passes), a read of the same register repeats the
 // last batch, so a reply lost on the line is sent again. The relay board reports its inputs and
@@ -73,6 +74,9 @@ public:
     void addPass(int ramp, int kart, lapora::DateTimeMs now, int charge = 8);
     void setRelayInputs(quint8 inputs) { m_relay.inputs = inputs; }
     void setStatusBits(int ramp, quint8 bits) { m_ramps[ramp - 1].extraStatus = bits; }
+    // The ramp loses power for a moment: its clock starts again from 1.1.2000 and stays unset
+    // until the next clock-set request. The passes it holds are kept.
+    void powerCycleRamp(int ramp, lapora::DateTimeMs now);
 
     const RampDevice &ramp(int ramp) const { return m_ramps[ramp - 1]; }
     const RelayDevice &relay() const { return m_relay; }

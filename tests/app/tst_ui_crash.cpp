@@ -365,7 +365,11 @@ void CrashTest::killsInsideABatchLoseNoLap()
                     QStringLiteral("--spread-ms"), QStringLiteral("30"), QStringLiteral("--slow-laps"),
                     QStringLiteral("0"), QStringLiteral("--start-gap-ms"), QStringLiteral("0"), QStringLiteral("--pass-log"),
                     passLog, QStringLiteral("--kill-pid-file"), pidFile, QStringLiteral("--kill-when"), when,
-                    QStringLiteral("--kill-delay-ms"), delay});
+                    QStringLiteral("--kill-delay-ms"), delay,
+                    // The laps are compared with the ramp's own stamps: its clock runs on the PC's
+                    // time from the start, since a lap across the setting of an unset clock is
+                    // only as exact as the time of the reply that showed it.
+                    QStringLiteral("--clocks-set")});
     startLapora();
     QVERIFY(waitFor([this] { return readBackup().rows > 0; }, 20000));
     const BackupState first = readBackup();

@@ -18,6 +18,7 @@ class StartupTest : public QObject
 
 private Q_SLOTS:
     void emptyDataRootAndSecondInstance();
+    void dataRootWithoutALockSaysWhy();
     void withoutDemoNothingInTheTemporaryFolder();
     void demoRootLivesOnlyWhileTheDemoRuns();
 
@@ -140,6 +141,26 @@ void StartupTest::emptyDataRootAndSecondInstance()
         third.kill();
         third.waitForFinished(5000);
     }
+}
+
+// A data root where the lock cannot be made (here under a regular file, which stops root too)
+// is reported as such, not as a second program.
+void StartupTest::dataRootWithoutALockSaysWhy()
+{
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(QStringLiteral("file")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString root = blocker.fileName() + QStringLiteral("/lapora data");
+    QProcess program;
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QStringLiteral(LAPORA_EXECUTABLE), arguments(root));
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitCode(), 1);
+    const QString output = QString::fromUtf8(program.readAll());
+    QVERIFY2(output.contains(QStringLiteral("Nelze vytvořit zámek ") + root + QStringLiteral("/lapora.lock: ")),
+             qPrintable(output));
+    QVERIFY2(!output.contains(QStringLiteral("jednou spuštěn")), qPrintable(output));
 }
 
 void StartupTest::withoutDemoNothingInTheTemporaryFolder()

@@ -9,9 +9,11 @@
 #include "settings/programsettings.h"
 #include "support/scriptedprompt.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -126,8 +128,10 @@ private Q_SLOTS:
     void zeroTimeEndsTheFrame();
     void statusBarOnlyWhenItChanges();
     void statusKeyTellsEveryPanelChange();
-    void passFromAnUnsetRampClock_data();
-    void passFromAnUnsetRampClock();
+    void passStampFarFromThePcTime_data();
+    void passStampFarFromThePcTime();
+    void rampRestartsMidRace_data();
+    void rampRestartsMidRace();
     void relayInputs_data();
     void relayInputs();
     void passesLogFilter_data();
@@ -275,7 +279,7 @@ void RampLinkTest::statusKeyTellsEveryPanelChange()
     // The link redraws the panels only when the key changes: two states with one key must
     // have the same panels. Every combination of the inputs is tried.
     QHash<quint32, std::array<LinkStatusPanels::Panel, LinkStatusPanels::kCount>> seen;
-    for (quint32 bits = 0; bits < (1u << 15); ++bits) {
+    for (quint32 bits = 0; bits < (1u << 19); ++bits) {
         HardwareConfig hw;
         std::array<RampStatus, 4> ramps;
         RelayStatus relay;
@@ -283,9 +287,10 @@ void RampLinkTest::statusKeyTellsEveryPanelChange()
         relay.connected = bits & 2;
         hw.Rele.Aktivni = bits & 4;
         for (int i = 0; i < 4; ++i) {
-            ramps[i].connected = bits & (8u << (3 * i));
-            ramps[i].IntErr = bits & (16u << (3 * i));
-            hw.Rampa[i].Aktivni = bits & (32u << (3 * i));
+            ramps[i].connected = bits & (8u << (4 * i));
+            ramps[i].IntErr = bits & (16u << (4 * i));
+            hw.Rampa[i].Aktivni = bits & (32u << (4 * i));
+            ramps[i].clockUnset = bits & (64u << (4 * i));
         }
         const auto panels = LinkStatusPanels::compute(portOpen, hw, ramps, relay);
         const quint32 key = LinkStatusPanels::stateKey(portOpen, hw, ramps, relay);
@@ -297,37 +302,196 @@ void RampLinkTest::statusKeyTellsEveryPanelChange()
     }
 }
 
-void RampLinkTest::passFromAnUnsetRampClock_data()
+void RampLinkTest::passStampFarFromThePcTime_data()
 {
-    QTest::addColumn<qint64>("offsetSeconds"); // of the second pass's stamp from the PC's clock
-    QTest::addColumn<bool>("used");
-    QTest::newRow("a minute behind") << qint64(-60) << true;
-    QTest::newRow("23 hours ahead") << qint64(23 * 3600) << true;
-    QTest::newRow("a day and a second ahead") << qint64(24 * 3600 + 1) << false;
-    QTest::newRow("clock never set: 2000-01-01") << qint64(946684801) - qint64(kT0) << false;
+    QTest::addColumn<qint64>("headerOffsetMs"); // the ramp's clock in the header, from the PC's time
+    QTest::addColumn<qint64>("stampOffsetMs"); // the second pass's stamp, from the PC's time
+    QTest::addColumn<qint64>("usedOffsetMs"); // its time as used, from the PC's time; -1: refused
+    QTest::addColumn<QString>("warning"); // the line written to the log as a warning
+
+    const qint64 unset = (qint64(946684805) - qint64(kT0)) * 1000; // the header: 1.1.2000 0:00:05
+    const qint64 day = 24LL * 3600 * 1000;
+    QTest::newRow("set clock, a minute behind") << qint64(0) << qint64(-60000) << qint64(-60000) << QString();
+    QTest::newRow("set clock, 23 hours ahead") << qint64(0) << 23 * 3600 * 1000LL << 23 * 3600 * 1000LL << QString();
+    QTest::newRow("set clock, a day and a second ahead: a fault")
+        << qint64(0) << day + 1000 << qint64(-1) << "Rampa=1, kara=2: chybný čas průjezdu";
+    QTest::newRow("set clock, a stamp of 1.1.2000: a fault")
+        << qint64(0) << unset - 3000 << qint64(-1) << "Rampa=1, kara=2: chybný čas průjezdu";
+    // PC time of the reply minus the header's time, added to the stamp: 3 s before the reply.
+    QTest::newRow("unset clock, its own stamp")
+        << unset << unset - 3000 << qint64(-3000) << "Rampa=1: hodiny rampy nejsou nastaveny";
+    QTest::newRow("unset clock, a stamp kept from before a restart")
+        << unset << qint64(-40000) << qint64(-40000) << "Rampa=1: hodiny rampy nejsou nastaveny";
+    QTest::newRow("clock a day and a second behind: unset")
+        << -day - 1000 << -day - 1500 << qint64(-500) << "Rampa=1: hodiny rampy nejsou nastaveny";
 }
 
-// A pass stamped by a ramp whose clock is not set is not used for timing: it is logged, the
-// ramp's clock is set in its next slot, and the reply counts (the same stamps do not come again).
-void RampLinkTest::passFromAnUnsetRampClock()
+// One reply: a pass stamped far from the PC's time by a set clock is refused and said loudly; a
+// reply whose own clock is far off re-bases the stamps of that clock on the PC's time. The reply
+// counts either way (the same stamps do not come again).
+void RampLinkTest::passStampFarFromThePcTime()
 {
-    QFETCH(qint64, offsetSeconds);
-    QFETCH(bool, used);
+    QFETCH(qint64, headerOffsetMs);
+    QFETCH(qint64, stampOffsetMs);
+    QFETCH(qint64, usedOffsetMs);
+    QFETCH(QString, warning);
     Rig rig;
+    const DateTimeMs now = rig.clock.now();
     ReplyDecoder::RampReply r = rampReply(3);
-    r.passes[1].seconds = quint32(qint64(kT0) + offsetSeconds);
+    const DateTimeMs header = now + headerOffsetMs;
+    r.clockSeconds = rampSeconds(header);
+    r.clockMs = quint16((header - kUnixEpochDay * kMsPerDay) % 1000);
+    const DateTimeMs stamp = now + stampOffsetMs;
+    r.passes[1].seconds = rampSeconds(stamp);
+    r.passes[1].ms = quint16((stamp - kUnixEpochDay * kMsPerDay) % 1000);
+    if (!warning.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(warning)));
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("Rampa=")));
     rig.receive(ReplyFrames::rampReply(1, r));
+
+    const bool used = usedOffsetMs != -1;
     QCOMPARE(rig.events.size(), used ? 3 : 2);
     QCOMPARE(int(rig.events.last().Kara), 3);
-    QCOMPARE(rig.state.TimeSyncPending[0], !used);
+    if (used)
+        QCOMPARE(rig.events[1].Cas, now + usedOffsetMs);
     QCOMPARE(int(rig.state.ReplyCount[0]), 1);
-    if (used) {
-        QVERIFY(rig.link->errorLog().lines().isEmpty());
-    } else {
-        QCOMPARE(rig.link->errorLog().lines().size(), 1);
-        QVERIFY(rig.link->errorLog().lines().first().startsWith(
-            QStringLiteral("Rampa=1, kara=2: hodiny rampy nejsou nastaveny")));
+    const bool unsetClock = warning.contains(QStringLiteral("nejsou nastaveny"));
+    QCOMPARE(rig.state.TimeSyncPending[0], unsetClock);
+    QCOMPARE(rig.link->rampStatus(1).clockUnset, unsetClock);
+    QCOMPARE(rig.link->errorLog().lines().size(), warning.isEmpty() ? 0 : 1);
+    if (!warning.isEmpty())
+        QVERIFY(rig.link->errorLog().lines().first().startsWith(warning));
+    const LinkStatusPanels::Panel panel = rig.link->statusPanels()[2];
+    QCOMPARE(panel.text, unsetClock ? QStringLiteral("Rampa1 Hodiny") : QStringLiteral("Rampa1 OK"));
+    QCOMPARE(panel.color, unsetClock ? LinkStatusPanels::errorColor() : LinkStatusPanels::okColor());
+}
+
+void RampLinkTest::rampRestartsMidRace_data()
+{
+    QTest::addColumn<qint64>("restartAt"); // ms into the race
+    QTest::addColumn<qint64>("unsetFor"); // ms until the ramp has its clock set
+    QTest::addColumn<int>("replyEvery"); // ms between the ramp's replies
+    QTest::addColumn<QList<int>>("delays"); // ms from each reply until the PC handles it, in turn
+    QTest::newRow("clock set in the next slot")
+        << qint64(60500) << qint64(1200) << 1000 << QList<int> { 3, 17, 8, 40, 1 };
+    QTest::newRow("clock unset for 30 s") << qint64(60500) << qint64(30200) << 1000 << QList<int> { 3, 17, 8, 40, 1 };
+    QTest::newRow("handling delays from 0 to 250 ms")
+        << qint64(60500) << qint64(9700) << 1000 << QList<int> { 0, 250, 30, 180, 5, 90 };
+    QTest::newRow("restart just after a reply, fast line")
+        << qint64(62010) << qint64(5900) << 250 << QList<int> { 2, 9, 4 };
+}
+
+// A ramp restarts in the middle of a race: its clock counts from 1.1.2000 until the program has
+// set it. No pass is lost, the laps between two passes stamped by the same clock are exact to the
+// millisecond, those across a restart or a set of the clock are as exact as the reply times
+// allow, the panel is red while the clock is unset, and the log says so once.
+void RampLinkTest::rampRestartsMidRace()
+{
+    QFETCH(qint64, restartAt);
+    QFETCH(qint64, unsetFor);
+    QFETCH(int, replyEvery);
+    QFETCH(QList<int>, delays);
+    const qint64 setAt = restartAt + unsetFor;
+    const qint64 raceMs = 180000;
+    const qint64 setError = -5; // the ramp takes the PC's time a little late
+    const DateTimeMs unsetClock = fromRampTime(946684800, 0);
+    Rig rig;
+    const DateTimeMs base = rig.clock.now();
+
+    // Passes at the PC's time t (ms into the race). Kart 1 drives laps of exactly 20.011 s and
+    // passes shortly before the clock is set: read only after the set, with a stamp of the
+    // unset clock.
+    QList<std::pair<qint64, int>> passes;
+    const qint64 kart1First = (setAt - 100) % 20011;
+    for (qint64 t = kart1First; t < raceMs; t += 20011)
+        passes.append({ t, 1 });
+    const int laps[] = { 20517, 21203, 22419 };
+    for (int k = 0; k < 3; ++k) {
+        qint64 t = 700 + k * 1300;
+        for (int n = 0; t < raceMs; ++n, t += laps[k] + (n * 7919) % 900)
+            passes.append({ t, k + 2 });
     }
+    std::sort(passes.begin(), passes.end());
+    auto phase = [&](qint64 t) { return t < restartAt ? 0 : t < setAt ? 1 : 2; };
+    auto rampTime = [&](qint64 t) {
+        switch (phase(t)) {
+        case 0:
+            return base + t;
+        case 1:
+            return unsetClock + (t - restartAt);
+        default:
+            return base + t + setError;
+        }
+    };
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Rampa=1: hodiny rampy nejsou nastaveny")));
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("Rampa=")));
+    int next = 0;
+    int reply = 0;
+    int readAfterTheSet = 0; // stamped by the unset clock, read after the set
+    bool setDone = false;
+    for (qint64 at = replyEvery; next < passes.size(); at += replyEvery, ++reply) {
+        if (!setDone && at >= setAt) {
+            // The link asked for the set in the ramp's slot after the first unset reply.
+            QVERIFY(rig.state.TimeSyncPending[0]);
+            rig.state.TimeSyncPending[0] = false;
+            setDone = true;
+        }
+        ReplyDecoder::RampReply r = rampReply(0, phase(at) == 1 ? 0x01 : 0x00);
+        const DateTimeMs header = rampTime(at);
+        r.clockSeconds = rampSeconds(header);
+        r.clockMs = quint16((header - kUnixEpochDay * kMsPerDay) % 1000);
+        for (; next < passes.size() && passes[next].first <= at; ++next) {
+            const DateTimeMs stamp = rampTime(passes[next].first);
+            r.passes.append({ quint8(passes[next].second), 8, rampSeconds(stamp),
+                quint16((stamp - kUnixEpochDay * kMsPerDay) % 1000) });
+            if (phase(passes[next].first) == 1 && phase(at) == 2)
+                ++readAfterTheSet;
+        }
+        rig.clock.set(base + at + delays[reply % delays.size()]);
+        rig.receive(ReplyFrames::rampReply(1, r));
+        const LinkStatusPanels::Panel panel = rig.link->statusPanels()[2];
+        if (phase(at) == 1) {
+            QCOMPARE(panel.text, QStringLiteral("Rampa1 Hodiny"));
+            QCOMPARE(panel.color, LinkStatusPanels::errorColor());
+        } else {
+            QCOMPARE(panel.text, QStringLiteral("Rampa1 OK"));
+        }
+    }
+    QVERIFY(readAfterTheSet > 0);
+
+    // Every pass came, in order, as the kart it was.
+    QCOMPARE(rig.events.size(), passes.size());
+    QMap<int, QList<std::pair<qint64, DateTimeMs>>> byKart; // true time, time used
+    for (int i = 0; i < passes.size(); ++i) {
+        QCOMPARE(int(rig.events[i].Kara), passes[i].second);
+        byKart[passes[i].second].append({ passes[i].first, rig.events[i].Cas });
+    }
+    const int maxDelay = *std::max_element(delays.cbegin(), delays.cend());
+    int exactUnsetLaps = 0;
+    int crossingLaps = 0;
+    for (auto it = byKart.cbegin(); it != byKart.cend(); ++it) {
+        const auto &p = it.value();
+        for (int i = 1; i < p.size(); ++i) {
+            const qint64 driven = p[i].first - p[i - 1].first;
+            const qint64 timed = p[i].second - p[i - 1].second;
+            const QString where = QStringLiteral("kart %1, lap ending at %2 ms").arg(it.key()).arg(p[i].first);
+            if (phase(p[i].first) == phase(p[i - 1].first)) {
+                QVERIFY2(timed == driven, qPrintable(where + QStringLiteral(": %1 for %2").arg(timed).arg(driven)));
+                exactUnsetLaps += phase(p[i].first) == 1;
+            } else {
+                QVERIFY2(qAbs(timed - driven) <= maxDelay - setError, qPrintable(where));
+                ++crossingLaps;
+            }
+        }
+    }
+    QVERIFY(exactUnsetLaps > 0 || unsetFor < 20000);
+    QVERIFY(crossingLaps > 0);
+
+    // The service panel's log: one line when the clock was found unset, one when it was set.
+    QCOMPARE(rig.link->errorLog().lines().filter(QStringLiteral("nejsou nastaveny")).size(), 1);
+    QCOMPARE(rig.link->errorLog().lines().filter(QStringLiteral("hodiny rampy jsou nastaveny")).size(), 1);
+    QVERIFY(!rig.link->rampStatus(1).clockUnset);
 }
 
 void RampLinkTest::relayInputs_data()

@@ -98,6 +98,7 @@ private Q_SLOTS:
     void noPassLostOrDoubledOnALossyLine_data();
     void noPassLostOrDoubledOnALossyLine();
     void linkDropsAndRecovers();
+    void rampRestartKeepsEveryLap();
 };
 
 void TrackSimulatorTest::answersOwnAddressesOnly_data()
@@ -302,10 +303,9 @@ void TrackSimulatorTest::noPassLostOrDoubledOnALossyLine()
         ++counted;
         byKart[p.Kara * 10 + p.Rampa].append(p.Cas);
     }
-    // Passes a ramp stamped before its clock was set are not used for timing, each logged.
-    const int unsetClock = int(track.link->errorLog().lines().filter(QStringLiteral("hodiny rampy nejsou nastaveny")).size());
-    QVERIFY(counted + unsetClock >= produced);
-    QVERIFY2(counted + unsetClock - produced <= 12, "only passes made in the final 5 s may come on top");
+    // Passes a ramp stamped before its clock was set count too, timed by the PC.
+    QVERIFY(counted >= produced);
+    QVERIFY2(counted - produced <= 12, "only passes made in the final 5 s may come on top");
     for (const QList<DateTimeMs> &times : byKart) {
         for (int i = 1; i < times.size(); ++i)
             QVERIFY(times[i] > times[i - 1]);
@@ -344,6 +344,80 @@ void TrackSimulatorTest::linkDropsAndRecovers()
     track.run(2000);
     QCOMPARE(int(track.adapter->simulator().relay().outputs), 0x01);
     QCOMPARE(int(track.adapter->simulator().relay().raceByte), 0x11);
+}
+
+// The lap ramp loses power in the middle of a race: its clock counts from 1.1.2000 until the link
+// sets it again. Every pass still arrives; laps between passes stamped by one clock are exact to
+// the millisecond, laps across a change of the clock as exact as the reply times allow.
+void TrackSimulatorTest::rampRestartKeepsEveryLap()
+{
+    SimulatorConfig cfg;
+    cfg.karts = 6;
+    cfg.lapTimeMs = 20000;
+    cfg.spreadMs = 800;
+    Track track(cfg);
+    TrackSimulator &sim = track.adapter->simulator();
+    // The PC's time of every pass the ramp stamps, and which of its clocks stamped it.
+    int clockEra = 0;
+    QMap<int, QList<std::pair<DateTimeMs, int>>> driven;
+    sim.setPassObserver([&](int ramp, int kart, DateTimeMs stamp) {
+        if (ramp == 1)
+            driven[kart].append({ stamp - sim.ramp(1).clockOffset, clockEra });
+    });
+    // A new era begins when the ramp's clock changes: at the restart, and when it is set.
+    bool wasSet = sim.ramp(1).clockSet;
+    auto followClock = [&] {
+        if (sim.ramp(1).clockSet != wasSet) {
+            wasSet = sim.ramp(1).clockSet;
+            ++clockEra;
+        }
+    };
+    for (int i = 0; i < 70000; ++i) {
+        track.run(1);
+        followClock();
+    }
+    const int clockSetsBefore = sim.ramp(1).clockSets;
+    QVERIFY(clockSetsBefore >= 1);
+    sim.powerCycleRamp(1, track.clock.now());
+    followClock();
+    QVERIFY(!sim.ramp(1).clockSet);
+    bool redSeen = false;
+    for (int i = 0; i < 70000; ++i) {
+        track.run(1);
+        followClock();
+        redSeen = redSeen || track.link->statusPanels()[2].text == QStringLiteral("Rampa1 Hodiny");
+    }
+    QVERIFY(redSeen);
+    QCOMPARE(sim.ramp(1).clockSets, clockSetsBefore + 1);
+    QCOMPARE(track.link->statusPanels()[2].text, QStringLiteral("Rampa1 OK"));
+    QCOMPARE(clockEra, 3); // unset at start, set, unset after the restart, set again
+
+    QMap<int, QList<DateTimeMs>> timed;
+    for (const TPrujezd &p : std::as_const(track.passes)) {
+        if (p.Rampa == 1)
+            timed[p.Kara].append(p.Cas);
+    }
+    QCOMPARE(timed.keys(), driven.keys());
+    int exact = 0, across = 0;
+    for (auto it = driven.cbegin(); it != driven.cend(); ++it) {
+        const QList<std::pair<DateTimeMs, int>> &d = it.value();
+        const QList<DateTimeMs> &t = timed[it.key()];
+        // Passes of the last moment may still be in the ramp.
+        QVERIFY2(t.size() <= d.size() && t.size() >= d.size() - 1, qPrintable(QString::number(it.key())));
+        for (int i = 1; i < t.size(); ++i) {
+            const qint64 lap = d[i].first - d[i - 1].first;
+            if (d[i].second == d[i - 1].second) {
+                QCOMPARE(t[i] - t[i - 1], lap);
+                ++exact;
+            } else {
+                QVERIFY2(qAbs(t[i] - t[i - 1] - lap) < 100, qPrintable(QString::number(t[i] - t[i - 1] - lap)));
+                ++across;
+            }
+        }
+    }
+    QVERIFY(exact > 20);
+    QVERIFY(across > 0);
+    QCOMPARE(track.link->errorLog().lines().filter(QStringLiteral("Rampa=1: hodiny rampy nejsou nastaveny")).size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TrackSimulatorTest)

@@ -1,5 +1,6 @@
 #include "common/inifile.h"
 #include "security/sectionlock.h"
+#include "support/scriptedprompt.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,7 +18,10 @@ private Q_SLOTS:
     void passwordIsStoredAsSaltedHash();
     void stateAtStart_data();
     void stateAtStart();
+    void passwordWrittenByHandIsReplacedByItsHash_data();
     void passwordWrittenByHandIsReplacedByItsHash();
+    void storedHashIsReadOnlyWhenWhole_data();
+    void storedHashIsReadOnlyWhenWhole();
     void wrongPasswordsWaitLongerAndLonger();
     void lockNeedsSectionsAndPassword();
     void protectionOffDeletesTheFile();
@@ -152,21 +156,125 @@ void SectionLockTest::stateAtStart()
         QCOMPARE(lock.sectionLocked(i), locked && sections[i] == '1');
 }
 
+void SectionLockTest::passwordWrittenByHandIsReplacedByItsHash_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::newRow("letters and a digit") << "brana7";
+    QTest::newRow("one dollar sign") << "cena$5";
+    QTest::newRow("Czech letters") << "Kára-1";
+}
+
+// A password in clear (an older installation kept it so) is the password, and is replaced by its hash.
 void SectionLockTest::passwordWrittenByHandIsReplacedByItsHash()
 {
+    QFETCH(QString, password);
     QFile f(m_path);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("[QK]\npass=brana7\n3=1\n");
+    f.write("[QK]\npass=" + password.toUtf8() + "\n3=1\n");
     f.close();
+    ScriptedPrompt prompt;
     SectionLock lock;
     lock.load(m_path);
     QVERIFY(lock.locked());
+    QVERIFY(!lock.damaged());
+    QVERIFY(prompt.asked.isEmpty());
     QVERIFY(lock.sectionLocked(SectionLock::PreviousRace));
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray stored = f.readAll();
-    QVERIFY(!stored.contains("brana7"));
+    QVERIFY(!stored.contains(password.toUtf8()));
     QVERIFY(stored.contains("pbkdf2-sha256$"));
-    QCOMPARE(int(lock.unlock(QStringLiteral("brana7"), 0)), int(SectionLock::Unlock::Unlocked));
+    QCOMPARE(int(lock.unlock(password, 0)), int(SectionLock::Unlock::Unlocked));
+}
+
+namespace {
+const QByteArray kReplacedRow = "key cut short"; // the row that also sets a new password
+} // namespace
+
+void SectionLockTest::storedHashIsReadOnlyWhenWhole_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("whole");
+    QTest::addColumn<bool>("tryPassword"); // a count of a million takes seconds to check
+
+    const QByteArray salt("0123456789abcdef");
+    const QString good = SectionLock::hashText(QStringLiteral("heslo"), salt, 1000);
+    const QStringList f = good.split(u'$');
+    const QString key = f[3];
+    auto withCount = [&](const QString &count) { return QStringList { f[0], count, f[2], f[3] }.join(u'$'); };
+    auto withKey = [&](const QString &k) { return QStringList { f[0], f[1], f[2], k }.join(u'$'); };
+    auto withSalt = [&](const QString &s) { return QStringList { f[0], f[1], s, f[3] }.join(u'$'); };
+
+    QTest::newRow("whole, 1000 iterations") << good << true << true;
+    // Well formed at the bound (its key is not that of "heslo": deriving it would take seconds).
+    QTest::newRow("whole, a million iterations") << withCount(QStringLiteral("1000000")) << true << false;
+    QTest::newRow(kReplacedRow.constData()) << withKey(key.left(key.size() - 4)) << false << true;
+    QTest::newRow("key one character changed to a non-base64 one") << withKey(u'*' + key.mid(1)) << false << true;
+    QTest::newRow("key of 33 bytes") << withKey(QString::fromLatin1(QByteArray(33, 'k').toBase64())) << false << true;
+    QTest::newRow("key missing") << QStringList { f[0], f[1], f[2] }.join(u'$') << false << true;
+    QTest::newRow("a fifth field") << good + QStringLiteral("$x") << false << true;
+    QTest::newRow("salt of 8 bytes") << withSalt(QString::fromLatin1(QByteArray(8, 's').toBase64())) << false << true;
+    QTest::newRow("salt empty") << withSalt(QString()) << false << true;
+    QTest::newRow("prefix changed") << QStringLiteral("pbkdf2-sha1") + good.mid(f[0].size()) << false << true;
+    QTest::newRow("prefix cut, the rest whole") << good.mid(7) << false << true;
+    QTest::newRow("only the prefix") << QStringLiteral("pbkdf2-sha256") << false << true;
+    QTest::newRow("count tampered to 12 000 000") << withCount(QStringLiteral("12000000")) << false << true;
+    QTest::newRow("count just above the bound") << withCount(QStringLiteral("1000001")) << false << true;
+    QTest::newRow("count 999") << withCount(QStringLiteral("999")) << false << true;
+    QTest::newRow("count 0") << withCount(QStringLiteral("0")) << false << true;
+    QTest::newRow("count negative") << withCount(QStringLiteral("-1000")) << false << true;
+    QTest::newRow("count not a number") << withCount(QStringLiteral("1e4")) << false << true;
+    QTest::newRow("count beyond int") << withCount(QStringLiteral("99999999999")) << false << true;
+}
+
+// A stored hash that is not whole is never taken for a password in clear: protection stays on,
+// no password opens it (neither the real one nor the damaged text), the file is left as it was,
+// and the operator is told once how to reset it. A whole hash opens with its password.
+void SectionLockTest::storedHashIsReadOnlyWhenWhole()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, whole);
+    QFETCH(bool, tryPassword);
+    const QByteArray file = "[QK]\n0=1\n1=0\n2=1\n3=1\n4=1\npass=" + stored.toLatin1() + "\n";
+    {
+        QFile f(m_path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(file);
+    }
+    ScriptedPrompt prompt;
+    SectionLock lock;
+    lock.load(m_path);
+    QVERIFY(lock.protectionOn());
+    QVERIFY(lock.locked());
+    QCOMPARE(lock.damaged(), !whole);
+    QVERIFY(lock.sectionLocked(SectionLock::Settings));
+    QVERIFY(!lock.sectionLocked(SectionLock::Statistics));
+    {
+        QFile f(m_path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), file);
+    }
+    if (whole) {
+        QVERIFY(prompt.asked.isEmpty());
+    } else {
+        QCOMPARE(prompt.asked.size(), 1);
+        QCOMPARE(prompt.asked.first().text, SectionLock::damagedMessage(m_path));
+        QVERIFY(prompt.asked.first().text.contains(m_path));
+        QVERIFY(prompt.asked.first().text.contains(QStringLiteral("smazáním")));
+    }
+    if (!tryPassword)
+        return;
+    using U = SectionLock::Unlock;
+    QCOMPARE(int(lock.unlock(QStringLiteral("heslo"), 0)), int(whole ? U::Unlocked : U::Wrong));
+    if (!whole) {
+        QCOMPARE(int(lock.unlock(stored, 100000)), int(U::Wrong));
+        QVERIFY(lock.sectionLocked(SectionLock::Settings));
+        if (!QTest::currentDataTag() || QByteArray(QTest::currentDataTag()) != kReplacedRow)
+            return; // a new password takes a full derivation: tried on one row
+        // A new password set by the operator replaces the damaged one.
+        QVERIFY(lock.setPassword(QStringLiteral("nove heslo")));
+        QVERIFY(!lock.damaged());
+        QCOMPARE(int(lock.unlock(QStringLiteral("nove heslo"), 200000)), int(U::Unlocked));
+    }
 }
 
 void SectionLockTest::wrongPasswordsWaitLongerAndLonger()

@@ -63,6 +63,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption ramps("ramps", "Ramps that answer, e.g. 1,2,3.", "LIST", "1,2,3");
     const QCommandLineOption noRelay("no-relay", "No relay board on the line.");
     const QCommandLineOption seed("seed", "Seed of the kart model.", "N", "1");
+    const QCommandLineOption clocksSet("clocks-set",
+        "The ramps' clocks run on this computer's time from the start, as set by an earlier run "
+        "(otherwise they count from 1.1.2000 until the program sets them).");
     const QCommandLineOption link("link",
         "Also make PATH a symbolic link to the device, so that the same "
         "setting finds the simulator after a restart.",
@@ -85,7 +88,7 @@ int main(int argc, char *argv[])
         "MS", "0");
     const QCommandLineOption killMinBatch("kill-min-batch", "Smallest batch that triggers the kill.", "N", "10");
     parser.addOptions({ karts, lap, spread, pit, ramps, noRelay, seed, link, verbose, slowLaps, startGap, passLog,
-        killPidFile, killWhen, killDelay, killMinBatch });
+        killPidFile, killWhen, killDelay, killMinBatch, clocksSet });
     parser.process(app);
 
     SimulatorConfig config;
@@ -96,6 +99,7 @@ int main(int argc, char *argv[])
     config.spreadMs = qMax(0, parser.value(spread).toInt());
     config.pitLane = parser.isSet(pit);
     config.relayPresent = !parser.isSet(noRelay);
+    config.clocksSet = parser.isSet(clocksSet);
     config.seed = parser.value(seed).toUInt();
     config.slowLapPercent = qBound(0, parser.value(slowLaps).toInt(), 100);
     config.startGapMs = qMax(0, parser.value(startGap).toInt());
