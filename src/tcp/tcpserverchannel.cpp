@@ -173,6 +173,10 @@ void TcpServerChannel::onReadyRead(QTcpSocket *socket)
     if (available <= 0)
         return;
     socket->skip(available);
+    // Qt stops reading from the kernel while its read buffer is full and starts again only when
+    // the socket is read with its buffer empty: ask for a byte that is not there.
+    char none;
+    socket->read(&none, 1);
     c->lastActiveMs = Clock::monotonicMs();
     Q_EMIT requestReceived(socket);
 }

@@ -297,15 +297,31 @@ void LiveWebServer::onBytesWritten(QTcpSocket *socket)
     const std::shared_ptr<Connection> keep = it.value();
     keep->unanswered = 0;
     // Requests that waited for the client to take its answers.
-    process(*keep);
+    if (!keep->processing)
+        process(*keep);
 }
 
 void LiveWebServer::process(Connection &c)
+{
+    if (c.processing)
+        return;
+    c.processing = true;
+    step(c);
+    c.processing = false;
+}
+
+void LiveWebServer::step(Connection &c)
 {
     using State = HttpRequestParser::State;
     while (!c.dropped && c.socket) {
         QTcpSocket *socket = c.socket;
         const qint64 available = socket->bytesAvailable();
+        if (available == 0) {
+            // Qt stops reading from the kernel while its read buffer is full and starts again only
+            // when the socket is read with its buffer empty: ask for a byte that is not there.
+            char none;
+            socket->read(&none, 1);
+        }
         if (c.closing) {
             // Whatever else the client sends is dropped while the answer goes out.
             if (available > 0)
@@ -316,21 +332,27 @@ void LiveWebServer::process(Connection &c)
             return; // resumed when the client has taken its answers
         switch (c.parser.state()) {
         case State::Head: {
-            if (available <= c.fed)
+            if (available <= 0)
                 return;
-            const QByteArray bytes = socket->peek(available);
-            c.fed += c.parser.feed(QByteArrayView(bytes).sliced(c.fed));
+            // A head is short: no need to copy a buffer full of pipelined requests each time.
+            const QByteArray bytes = socket->peek(std::min<qint64>(available, 4096));
+            const qsizetype taken = c.parser.feed(bytes);
+            // Taken out of the socket's buffer (a buffer that Qt found full is refilled only after
+            // a read); kept for a WebSocket handshake, which the caps keep small.
+            c.head += socket->read(taken);
             if (c.parser.state() == State::Head)
-                return;
+                continue;
             if (c.parser.state() == State::Failed)
                 break;
-            if (c.parser.request().isWebSocketUpgrade() && c.parser.request().path() == "/ws") {
-                // The handshake stays in the socket for QWebSocketServer to read.
-                handOver(c);
+            if (c.parser.request().isWebSocketUpgrade()) {
+                if (c.parser.request().path() == "/ws") {
+                    handOver(c);
+                    return;
+                }
+                respond(c, 404, "text/plain", statusBody(404), true, false);
                 return;
             }
-            socket->skip(c.parser.headBytes());
-            c.fed = 0;
+            c.head.clear();
             break;
         }
         case State::Body: {
@@ -454,7 +476,11 @@ void LiveWebServer::handOver(Connection &c)
     c.dropped = true;
     m_connections.remove(socket);
     socket->disconnect(this);
-    // The server reads the handshake itself; a handshake it refuses closes the socket.
+    // The handshake goes back in front of whatever follows it, for the server to read it itself;
+    // a handshake it refuses closes the socket.
+    for (qsizetype i = c.head.size() - 1; i >= 0; --i)
+        socket->ungetChar(c.head.at(i));
+    c.head.clear();
     socket->setReadBufferSize(64 * 1024);
     m_handshakes.append(socket);
     m_webSockets->handleConnection(socket);

@@ -84,11 +84,12 @@ private:
     struct Connection {
         QPointer<QTcpSocket> socket;
         HttpRequestParser parser;
-        qsizetype fed = 0; // bytes of the socket's buffer already given to the parser
+        QByteArray head; // the request head read so far
         qint64 lastActiveMs = 0;
         int unanswered = 0;
         bool closing = false;
         bool dropped = false;
+        bool processing = false; // flush() can report bytes written from inside process()
         qint64 closeDeadlineMs = 0;
     };
     struct Client {
@@ -102,6 +103,7 @@ private:
     void onReadyRead(QTcpSocket *socket);
     void onBytesWritten(QTcpSocket *socket);
     void process(Connection &c);
+    void step(Connection &c);
     void answer(Connection &c);
     void respond(Connection &c, int status, const QByteArray &contentType, const QByteArray &body, bool withBody,
         bool keepAlive, const QByteArray &extraHeaders = QByteArray());

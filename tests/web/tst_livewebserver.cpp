@@ -6,10 +6,10 @@
 #include "web/racejson.h"
 
 #include <QJsonArray>
-#include <QRegularExpression>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -425,18 +425,18 @@ void TestLiveWebServer::requestCaps_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("cause");
 
-    QTest::newRow("long request line") << "GET /" + QByteArray(300, 'a') + " HTTP/1.1\r\n\r\n" << qint64(0) << 414
-                                       << "request";
-    QTest::newRow("long header") << "GET / HTTP/1.1\r\nX: " + QByteArray(2000, 'a') + "\r\n\r\n" << qint64(0) << 431
-                                 << "request";
+    QTest::newRow("long request line") << "GET /" + QByteArray(300, 'a') + " HTTP/1.1\r\n\r\n"
+                                       << qint64(0) << 414 << "request";
+    QTest::newRow("long header") << "GET / HTTP/1.1\r\nX: " + QByteArray(2000, 'a') + "\r\n\r\n"
+                                 << qint64(0) << 431 << "request";
     QTest::newRow("header without end") << "GET / HTTP/1.1\r\nX: " + QByteArray(4 << 20, 'a') << qint64(0) << 431
                                         << "request";
     QTest::newRow("body over the cap") << QByteArray("POST / HTTP/1.1\r\nContent-Length: 2001\r\n\r\n") << qint64(2001)
                                        << 413 << "request";
-    QTest::newRow("256 MB body announced") << QByteArray("POST /x HTTP/1.1\r\nContent-Length: 268435456\r\n\r\n")
-                                           << qint64(4 << 20) << 413 << "request";
-    QTest::newRow("chunked body") << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n")
-                                  << qint64(1000) << 501 << "";
+    QTest::newRow("256 MB body announced")
+        << QByteArray("POST /x HTTP/1.1\r\nContent-Length: 268435456\r\n\r\n") << qint64(4 << 20) << 413 << "request";
+    QTest::newRow("chunked body") << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n") << qint64(1000)
+                                  << 501 << "";
     QTest::newRow("body at the cap is skipped") << QByteArray("POST /api/race HTTP/1.1\r\nContent-Length: 2000\r\n"
                                                               "Connection: close\r\n\r\n")
                                                 << qint64(2000) << 405 << "";
@@ -504,7 +504,7 @@ void TestLiveWebServer::pipelinedRequestsWaitForTheClient()
     QCOMPARE(f.server->cutCount(QStringLiteral("unsent")), 0);
     QCOMPARE(f.server->connectionCount(), 1);
     // Now it reads: every request is answered, in order, none lost.
-    QVERIFY(QTest::qWaitFor(
+    const bool all = (QTest::qWaitFor(
         [&] {
             if (sent < requests.size()) {
                 const qint64 n = s.send(requests.sliced(sent));
@@ -514,7 +514,8 @@ void TestLiveWebServer::pipelinedRequestsWaitForTheClient()
             s.readAvailable();
             return s.received().size() >= answerSize * count || s.isClosed();
         },
-        60000));
+        20000));
+    QVERIFY(all);
     QCOMPARE(s.received().count("HTTP/1.1 200 OK"), count);
     QVERIFY(!s.isClosed());
     QCOMPARE(f.server->cutCount(QStringLiteral("unsent")), 0);
@@ -541,6 +542,8 @@ void TestLiveWebServer::fullServerClosesTheOldestIdle()
     QCOMPARE(statusOf(d.received()), 200);
     QVERIFY(!b.isClosed());
     QCOMPARE(f.server->cutCount(QStringLiteral("full")), 1);
+    // d's connection is gone once the server has seen it close.
+    QTRY_COMPARE(f.server->connectionCount(), 2);
 
     // Every connection is in the middle of a request: a new client is refused, cleanly.
     RawSocket e;
@@ -551,12 +554,15 @@ void TestLiveWebServer::fullServerClosesTheOldestIdle()
     QTest::qWait(50);
     RawSocket g;
     QVERIFY(g.connectTo(quint16(f.port)));
-    QVERIFY(g.waitForClose());
+    const bool gClosed = g.waitForClose();
+    QVERIFY(gClosed);
     QCOMPARE(statusOf(g.received()), 503);
     QVERIFY(!g.wasReset());
     QCOMPARE(f.server->cutCount(QStringLiteral("full")), 2);
     // Logged once per cause, not per connection.
     QCOMPARE(f.server->errorLog.size(), 1);
+    for (RawSocket *s : { &b, &c, &e })
+        s->readAvailable();
     QVERIFY(!b.isClosed() && !c.isClosed() && !e.isClosed());
 }
 
