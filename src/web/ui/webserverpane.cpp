@@ -56,6 +56,7 @@ WebServerPane::WebServerPane(LiveWebProcess &server, const QString &iniPath, QWi
     });
     // The web process says later whether it listens, and when it ended and came back.
     connect(&m_server, &LiveWebProcess::statusChanged, this, &WebServerPane::refresh);
+    connect(&m_server, &LiveWebProcess::clientsChanged, this, &WebServerPane::refresh);
     refresh();
 }
 
@@ -66,8 +67,7 @@ void WebServerPane::setEnabledServer(bool on)
     if (on) {
         m_server.setSettings(m_settings);
         m_server.start(quint16(m_settings.ed_web_port));
-    }
-    else
+    } else
         m_server.stop();
     refresh();
 }
@@ -100,8 +100,11 @@ void WebServerPane::refresh()
 
     // The server may also run without its setting (the demo starts it on its own).
     const bool active = m_server.isActive();
-    if (active)
-        m_state->setText(QStringLiteral("Běží, stránku otevřete na mobilu v této síti:"));
+    if (active && m_server.isListening())
+        m_state->setText(QStringLiteral("Běží (připojených mobilů: %1), stránku otevřete na mobilu v této síti:")
+                             .arg(m_server.clientCount()));
+    else if (active)
+        m_state->setText(QStringLiteral("Spouští se, stránka bude na adrese:"));
     else if (m_settings.ch_web_server && m_server.lastError().isEmpty())
         m_state->setText(QStringLiteral("Webový server se znovu spouští…"));
     else if (m_settings.ch_web_server)
