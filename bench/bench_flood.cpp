@@ -1,5 +1,5 @@
 // The console under the floods a hostile phone on the track's Wi-Fi can make, while a race runs
-// (99 karts at lap 1990, a pass every 20 ms with monitors 1, 3, 6, both TCP servers and the web
+// (99 karts at lap 1500, a pass every 20 ms with monitors 1, 3, 6, both TCP servers and the web
 // feed on). Each flood comes from a separate process (this program started with --flood), so the
 // console's figures are its own: its RSS and open files before, at most during and after the
 // flood, the handled pass during it (mean, p99, max), how long a fresh GET /api/race waits for its
@@ -245,7 +245,7 @@ int main(int argc, char *argv[])
     ProgramSettings settings;
     TrackSettings track;
     track.nazev = QStringLiteral("Okruh");
-    track.kola = 2000;
+    track.kola = 9999;
     track.hodiny = 23;
     RaceServices services;
     NullSignals signals_;
@@ -291,9 +291,9 @@ int main(int argc, char *argv[])
     for (int m : { 1, 3, 6 })
         monitors.setActive(m, true);
     constexpr int kKarts = 99;
-    std::vector<DateTimeMs> last = fillRace(engine, kKarts, 1990, &pits);
+    std::vector<DateTimeMs> last = fillRace(engine, kKarts, 1500, &pits);
     clock.set(last[kKarts] + 1000);
-    int lap = 1990, kart = 0;
+    int lap = 1500, kart = 0;
     long handledPasses = 0;
     const auto nextPass = [&] {
         if (++kart > kKarts) {
@@ -318,7 +318,9 @@ int main(int argc, char *argv[])
             hub.beginBatch();
             passes.ProcessPass(nextPass());
             hub.endBatch();
-            ++handledPasses;
+            // The program's once-a-second supervision (logs trimmed, idle clients closed).
+            if (++handledPasses % 50 == 0)
+                servers.supervise();
             if (times)
                 times->push_back(double(pass.nsecsElapsed()) / 1e6);
             if (each)
@@ -329,14 +331,16 @@ int main(int argc, char *argv[])
     const qsizetype ledSize = 216;
     std::printf("console: open files limit %lld, the web process on port %u (pid %lld)\n", FileBudget::openFileLimit(),
         webPort, web.processId());
-    race(2000, nullptr, {});
+    // The race path's own growth settles first (monitors' pages, the lap chart's last columns).
+    race(8000, nullptr, {});
 
     struct Run {
         const char *name;
         const char *kind;
         quint16 port;
     };
-    const Run runs[] = { { "3,000 idle connections to the web server", "idle", webPort },
+    const Run runs[] = { { "no flood (the race alone, for comparison)", "none", webPort },
+        { "3,000 idle connections to the web server", "idle", webPort },
         { "3,000 idle connections to TCP server 1", "idle", quint16(settings.ed_tcp_port) },
         { "300,000 pipelined GET / that are never read", "pipeline", webPort }, { "a 256 MB body", "body", webPort },
         { "the web process killed", "kill", webPort } };
@@ -351,10 +355,10 @@ int main(int argc, char *argv[])
         qint64 floodPid = 0;
         if (QByteArray(r.kind) == "kill")
             ::kill(pid_t(web.processId()), SIGKILL);
-        else
+        else if (QByteArray(r.kind) != "none")
             QProcess::startDetached(QCoreApplication::applicationFilePath(),
                 { QStringLiteral("--flood"), QString::fromLatin1(r.kind), QString::number(r.port),
-                    QString::number(seconds) },
+                    QString::number(seconds - 1) },
                 QString(), &floodPid);
         QElapsedTimer since;
         since.start();
@@ -382,6 +386,9 @@ int main(int argc, char *argv[])
             if (web.processId())
                 childRssMax = std::max(childRssMax, statusKb(web.processId(), "VmRSS:"));
         });
+        // The flooder ends a second before; it goes in any case.
+        for (int i = 0; floodPid && i < 100 && ::kill(pid_t(floodPid), 0) == 0; ++i)
+            pump(20);
         if (floodPid)
             ::kill(pid_t(floodPid), SIGTERM);
         probe.socket.reset();

@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QTcpServer>
 
+#include <csignal>
+
 Q_LOGGING_CATEGORY(lcLive, "lapora.web")
 
 namespace {
@@ -122,6 +124,10 @@ void LiveWebProcess::launch()
             onFinished(-1, int(QProcess::CrashExit));
     });
     m_startedAtMs = Clock::monotonicMs();
+#ifdef Q_OS_UNIX
+    // A write to the pipe of a process that has just died must fail, not end the console.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     process->start(m_program, arguments);
     updateFeed();
     // The pipe keeps the race until the process reads it.
