@@ -259,10 +259,11 @@ bool LiveWebServer::closeOldestIdle()
             oldestHttp = c->socket;
         }
     }
+    // A phone that follows the race goes last: idle HTTP connections (a flood of them included)
+    // make room first.
     for (const Client &c : std::as_const(m_clients)) {
-        if (c.socket && c.pending == 0 && c.lastActiveMs < oldest) {
+        if (!oldestHttp && c.socket && c.pending == 0 && c.lastActiveMs < oldest) {
             oldest = c.lastActiveMs;
-            oldestHttp = nullptr;
             oldestWs = c.socket;
         }
     }

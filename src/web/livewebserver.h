@@ -27,7 +27,8 @@ class QWebSocketServer;
 // allow: a request head is read through HttpRequestParser with its caps (414, 431, 413, then
 // close), a body is skipped, never kept; a connection may have a few answers unsent before the
 // server stops reading it; at most maxConnections connections, the oldest idle one closed for a
-// new one when full, a new one refused (503, close) when none is idle; an idle connection is
+// new one when full (an idle HTTP connection before a phone's WebSocket), a new one refused
+// (503, close) when none is idle; an idle connection is
 // closed after the idle time (a WebSocket is pinged first). A WebSocket handshake on "/ws" is left
 // unread in the socket and handed to QWebSocketServer. Only GET and HEAD are answered; nothing a
 // client sends changes anything. Every cut is logged once per cause (CutLog).

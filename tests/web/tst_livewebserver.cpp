@@ -142,6 +142,7 @@ private Q_SLOTS:
     void requestCaps();
     void pipelinedRequestsWaitForTheClient();
     void fullServerClosesTheOldestIdle();
+    void phonesStayWhileIdleConnectionsFlood();
     void idleConnectionsAreClosed();
     void quietWebSocketIsPingedThenClosed();
     void qrCodeOfTheAddress();
@@ -564,6 +565,28 @@ void TestLiveWebServer::fullServerClosesTheOldestIdle()
     for (RawSocket *s : { &b, &c, &e })
         s->readAvailable();
     QVERIFY(!b.isClosed() && !c.isClosed() && !e.isClosed());
+}
+
+void TestLiveWebServer::phonesStayWhileIdleConnectionsFlood()
+{
+    WebFixture f(ServerLimits { 3, 60 * 1000 });
+    QStringList messages;
+    auto phone = f.openSocket(&messages);
+    QTRY_COMPARE(f.server->clientCount(), 1);
+    f.clock.advance(30 * 1000);
+    // Idle connections keep coming: they make room for each other, the phone stays.
+    std::vector<std::unique_ptr<RawSocket>> flood;
+    for (int i = 0; i < 10; ++i) {
+        flood.push_back(std::make_unique<RawSocket>());
+        QVERIFY(flood.back()->connectTo(quint16(f.port)));
+        QTRY_VERIFY(f.server->connectionCount() == std::min(i + 2, 3));
+        f.clock.advance(100);
+    }
+    QCOMPARE(f.server->clientCount(), 1);
+    QCOMPARE(phone->state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(f.server->cutCount(QStringLiteral("full")), 8);
+    f.pushNow();
+    QTRY_COMPARE(messages.size(), 2);
 }
 
 void TestLiveWebServer::idleConnectionsAreClosed()
