@@ -26,7 +26,7 @@
 #include "settings/tracksettings.h"
 #include "tcp/ledrecord.h"
 #include "tcp/tcpservers.h"
-#include "web/livewebserver.h"
+#include "web/livewebprocess.h"
 #include "web/racejson.h"
 
 #include <QCoreApplication>
@@ -170,17 +170,20 @@ int main(int argc, char *argv[])
     settings.ch_tcp_server = settings.ch_tcp_server2 = true;
     settings.ed_tcp_port = freePort();
     settings.ed_tcp_port2 = freePort();
+    settings.ed_tcp_max_clients = 200;
     TcpServers servers(settings, engine, [&monitors] {
         monitors.WriteHtmlMonitor3(HtmlPages::Mode::WebData);
         return HtmlMonitors::webDataLines();
     });
     hub.add(&servers);
-    LiveWebServer web([&] {
+    // The phones are served by the web process, as in the program.
+    LiveWebProcess web([&] {
         return RaceJson::build(engine.state(), engine.data(), track.nazev, monitorSettings.html3, Clock::now(), 0);
     });
-    hub.add(&web);
+    hub.add(&web.feed());
     const int webPort = freePort();
-    if (!servers.StartServer1() || !servers.StartServer2() || !web.start(quint16(webPort))) {
+    if (!servers.StartServer1() || !servers.StartServer2() || !web.start(quint16(webPort))
+        || !pumpUntil([&] { return web.isListening(); }, 10000)) {
         std::printf("the servers could not listen\n");
         return 1;
     }

@@ -3,6 +3,7 @@
 #include "app/demo.h"
 #include "app/displaycheck.h"
 #include "app/laporaapp.h"
+#include "common/filebudget.h"
 #include "common/instancelock.h"
 #include "common/logfile.h"
 #include "common/paths.h"
@@ -10,7 +11,7 @@
 #include "common/temporarydataroot.h"
 #include "common/ui/messageboxprompt.h"
 #include "settings/programsettings.h"
-#include "web/livewebserver.h"
+#include "web/livewebprocess.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -171,6 +172,9 @@ int LaporaApplication::run(int argc, char *argv[])
     if (unsandboxed)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 #endif
+    // The race path's files and the servers' clients share one budget of descriptors: take all the
+    // system allows; the servers leave the top FileBudget::kReserve of it to the race path.
+    const qint64 openFileLimit = FileBudget::raiseOpenFileLimit();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lapora"));
     QApplication::setApplicationVersion(QStringLiteral("3.59.0"));
@@ -230,6 +234,7 @@ int LaporaApplication::run(int argc, char *argv[])
     if (options.demo)
         Demo::prepareDataRoot();
     qCInfo(lcStart).noquote() << startLine(options);
+    qCInfo(lcStart) << "open files limit:" << openFileLimit;
     for (const QString &stale : std::as_const(staleDemoRoots))
         qCInfo(lcStart).noquote() << "removed the data root of a demo that did not end:" << stale;
 #ifdef Q_OS_UNIX

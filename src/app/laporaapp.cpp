@@ -50,7 +50,7 @@
 #include "tcp/tcpservers.h"
 #include "tcp/ui/tcppage.h"
 #include "tcp/ui/tftcpservisstatus.h"
-#include "web/livewebserver.h"
+#include "web/livewebprocess.h"
 #include "web/racejson.h"
 #include "web/ui/webserverpane.h"
 #include "web/webserversettings.h"
@@ -437,23 +437,25 @@ void LaporaApp::createTcpServers()
 
 void LaporaApp::createWebServer()
 {
-    m_webServer = std::make_unique<LiveWebServer>([this] {
+    m_webServer = std::make_unique<LiveWebProcess>([this] {
         const RaceState &race = m_engine->state();
         const QString track = race.TrackName.isEmpty() ? m_tracks->current().nazev : race.TrackName;
         return RaceJson::build(race, m_engine->data(), track, m_monitorSettings->html3, Clock::now(), 0);
     });
-    m_outputs.add(m_webServer.get());
+    m_outputs.add(&m_webServer->feed());
     if (LoadWebServerSettings(Paths::programIni()).ch_web_server)
         startWebServer();
 }
 
 bool LaporaApp::startWebServer(int port)
 {
+    const WebServerSettings settings = LoadWebServerSettings(Paths::programIni());
     if (port <= 0)
-        port = LoadWebServerSettings(Paths::programIni()).ed_web_port;
+        port = settings.ed_web_port;
+    m_webServer->setSettings(settings);
     const bool started = m_webServer->start(quint16(port));
     if (started)
-        qCInfo(lcApp).noquote() << "Živé výsledky:" << LiveWebServer::pageAddress(TcpServers::localAddress(), quint16(port));
+        qCInfo(lcApp).noquote() << "Živé výsledky:" << LiveWebProcess::pageAddress(TcpServers::localAddress(), quint16(port));
     return started;
 }
 

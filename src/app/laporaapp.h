@@ -49,7 +49,7 @@ class TrackManager;
 class WindowPlacement;
 class TcpServers;
 class TFTCPServisStatus;
-class LiveWebServer;
+class LiveWebProcess;
 
 // The whole program: creates the windows and the core objects in the start-up order and wires
 // them together. The executable and the GUI tests both build it.
@@ -95,7 +95,7 @@ public:
     TFMon_Nastav &monitorSettingsWindow() { return *m_monitorSettingsWindow; }
     TcpServers &tcpServers() { return *m_tcpServers; }
     TFTCPServisStatus &tcpStatus() { return *m_tcpStatus; }
-    LiveWebServer &webServer() { return *m_webServer; }
+    LiveWebProcess &webServer() { return *m_webServer; }
     // Starts the live results web server on the port (0: the port of the settings), whatever its
     // setting says (the demo without a display serves the page this way). False when it cannot
     // listen; webServer().lastError() says why.
@@ -168,7 +168,7 @@ private:
     std::unique_ptr<TFMon_Nastav> m_monitorSettingsWindow;
     std::unique_ptr<TcpServers> m_tcpServers;
     std::unique_ptr<TFTCPServisStatus> m_tcpStatus;
-    std::unique_ptr<LiveWebServer> m_webServer;
+    std::unique_ptr<LiveWebProcess> m_webServer;
     QTimer m_unsavedRetryTimer;
     // Races of recovery files the operator chose not to store at start.
     QStringList m_declinedUnsaved;

@@ -204,15 +204,6 @@ bool writeSheet(const RaceArchive::StoredRace &race, const MainPrint::Kart &kart
     return true;
 }
 
-QString csvField(const QString &text)
-{
-    if (!text.contains(u';') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
-        return text;
-    QString quoted = text;
-    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
-}
-
 bool ensureFolder(const QString &folder, QString *error)
 {
     if (QDir().mkpath(folder))
@@ -245,6 +236,21 @@ bool writeSheets(const RaceArchive::StoredRace &race, const QString &folder, QSt
     return true;
 }
 
+QString csvCell(const QString &text)
+{
+    QString cell = text;
+    // A spreadsheet takes a cell that starts with one of these for a formula; a leading quote
+    // keeps it text and the name stays readable.
+    if (!cell.isEmpty()
+        && (cell[0] == u'=' || cell[0] == u'+' || cell[0] == u'-' || cell[0] == u'@' || cell[0] == u'\t'
+            || cell[0] == u'\r'))
+        cell.prepend(u'\'');
+    if (!cell.contains(u';') && !cell.contains(u'"') && !cell.contains(u'\n') && !cell.contains(u'\r'))
+        return cell;
+    cell.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + cell + u'"';
+}
+
 QByteArray csv(const RaceArchive::StoredRace &race)
 {
     const QStringList names = lapora::DriverName::namesFromText(race.driverNames);
@@ -253,7 +259,7 @@ QByteArray csv(const RaceArchive::StoredRace &race)
         for (int lap = 0; lap < race.laps.size(); ++lap) {
             const Ms t = race.laps.at(lap).value(kart - 1);
             if (t != 0)
-                out += QStringLiteral("%1;%2;%3;%4\r\n").arg(kart).arg(csvField(names.value(kart - 1))).arg(lap).arg(t);
+                out += QStringLiteral("%1;%2;%3;%4\r\n").arg(kart).arg(csvCell(names.value(kart - 1))).arg(lap).arg(t);
         }
     return out.toUtf8();
 }

@@ -20,6 +20,9 @@ bool writeSheets(
 // "Kara;Jmeno;Kolo;Cas_ms" and one row per kart and lap with a time (lap 0 included), UTF-8
 // with a byte-order mark; names quoted as CSV wants.
 QByteArray csv(const RaceArchive::StoredRace &race);
+// One cell of that CSV: quoted when it holds a separator, a quote or a line break; a text that a
+// spreadsheet would take for a formula (first character = + - @, tab or CR) gets a leading '.
+QString csvCell(const QString &text);
 QByteArray json(const RaceArchive::StoredRace &race);
 // Writes "<race id>.csv" and "<race id>.json"; the paths in *written.
 bool writeExport(

@@ -59,6 +59,11 @@ template <typename Settings, typename Visitor> void visitKeys(Settings &s, Visit
     v.boolean(kTcp, "ch_tcp_server2", s.ch_tcp_server2);
     v.integer(kTcp, "ed_tcp_port2", s.ed_tcp_port2, 1, 9999);
     v.boolean(kTcp, "ch_auto_tcp_reactivate2", s.ch_auto_tcp_reactivate2);
+    // TCP: limits of both servers' clients (beyond the original program)
+    v.integer(kTcp, "ed_tcp_max_clients", s.ed_tcp_max_clients, 1, 1000);
+    v.integer(kTcp, "ed_tcp_idle_s", s.ed_tcp_idle_s, 10, 86400);
+    v.integer(kTcp, "ed_tcp_max_unanswered", s.ed_tcp_max_unanswered, 1, 100);
+    v.integer(kTcp, "ed_tcp_send_cap_kb", s.ed_tcp_send_cap_kb, 64, 65536);
     // Global again: transmit timing and the external program
     v.integer(kGlobal, "Max_RX_interval", s.Max_RX_interval, 500, 1000);
     v.integer(kGlobal, "TX_interval", s.TX_interval, 20, 1000);

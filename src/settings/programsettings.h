@@ -54,6 +54,13 @@ struct ProgramSettings {
     bool ch_tcp_server2 = false;
     int ed_tcp_port2 = 87; // 1..9999
     bool ch_auto_tcp_reactivate2 = true;
+    // Limits of each TCP server's clients: connections (the oldest idle one makes room for a new
+    // one), seconds without any exchange before a client is closed, requests answered while the
+    // earlier answers are unsent, unsent KiB before a client is cut.
+    int ed_tcp_max_clients = 10; // 1..1000
+    int ed_tcp_idle_s = 600; // 10..86400
+    int ed_tcp_max_unanswered = 4; // 1..100
+    int ed_tcp_send_cap_kb = 1024; // 64..65536
 
     bool operator==(const ProgramSettings &) const = default;
 };

@@ -1,6 +1,7 @@
 #include "tcp/tcpserverchannel.h"
 
 #include "common/clock.h"
+#include "common/filebudget.h"
 #include "common/timevalue.h"
 
 #include <QDateTime>
@@ -63,8 +64,15 @@ bool TcpServerChannel::start(quint16 port)
     m_port = port;
     m_server = new QTcpServer(this);
     connect(m_server, &QTcpServer::newConnection, this, &TcpServerChannel::onNewConnection);
+    // Out of descriptors the server stops accepting; the check resumes it.
+    connect(m_server, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) {
+        m_acceptPaused = true;
+        cut(QStringLiteral("files"), QStringLiteral("spojení nelze přijmout: ") + m_server->errorString());
+    });
+    m_server->setMaxPendingConnections(std::max(30, m_limits.maxConnections));
     if (m_server->listen(QHostAddress::Any, port)) {
         m_lastListenError.clear();
+        m_cuts.clear();
         m_reportedListenError.clear();
         Q_EMIT clientsChanged();
         return true;
@@ -115,6 +123,21 @@ bool TcpServerChannel::isActive() const
 void TcpServerChannel::onNewConnection()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        // The descriptors at the top of the budget belong to the race path.
+        if (FileBudget::inReserve(socket->socketDescriptor())) {
+            cut(QStringLiteral("files"),
+                QStringLiteral("otevřených souborů je téměř tolik, kolik program smí mít, spojení odmítnuto"));
+            socket->abort();
+            continue;
+        }
+        if (int(m_clients.size()) >= m_limits.maxConnections && !closeOldestIdle()) {
+            cut(QStringLiteral("full"),
+                QStringLiteral("klientů je %1 (limit), žádný není nečinný, nové spojení odmítnuto eeConnect")
+                    .arg(m_clients.size()));
+            socket->disconnectFromHost();
+            continue;
+        }
         Client c;
         c.id = m_nextId++;
         c.connectTime = lapora::toQDateTime(Clock::now()).toString(QStringLiteral("dd.MM.yyyy hh:mm:ss: "));
@@ -123,6 +146,7 @@ void TcpServerChannel::onNewConnection()
         c.port = socket->peerPort();
         c.handle = socket->socketDescriptor();
         c.socket = socket;
+        c.lastActiveMs = Clock::monotonicMs();
         // Nothing a client sends is kept: the request is read and dropped.
         socket->setReadBufferSize(64 * 1024);
         m_clients.append(c);
@@ -130,7 +154,7 @@ void TcpServerChannel::onNewConnection()
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { onDisconnected(socket); });
         connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] { onError(socket); });
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { onBytesWritten(socket); });
         Q_EMIT clientsChanged();
         Q_EMIT logsChanged();
     }
@@ -138,13 +162,87 @@ void TcpServerChannel::onNewConnection()
 
 void TcpServerChannel::onReadyRead(QTcpSocket *socket)
 {
-    if (!findClient(socket))
+    Client *c = findClient(socket);
+    if (!c)
+        return;
+    // A client that does not take its answers is not read until it does: what it sends waits in
+    // the kernel, not here.
+    if (c->unanswered >= m_limits.maxUnanswered && socket->bytesToWrite() > 0)
         return;
     const qint64 available = socket->bytesAvailable();
     if (available <= 0)
         return;
     socket->skip(available);
+    // Qt stops reading from the kernel while its read buffer is full and starts again only when
+    // the socket is read with its buffer empty: ask for a byte that is not there.
+    char none;
+    socket->read(&none, 1);
+    c->lastActiveMs = Clock::monotonicMs();
     Q_EMIT requestReceived(socket);
+}
+
+void TcpServerChannel::onBytesWritten(QTcpSocket *socket)
+{
+    Client *c = findClient(socket);
+    if (!c || socket->bytesToWrite() > 0)
+        return;
+    c->lastActiveMs = Clock::monotonicMs();
+    const bool waited = c->unanswered >= m_limits.maxUnanswered;
+    c->unanswered = 0;
+    if (waited && socket->bytesAvailable() > 0)
+        onReadyRead(socket);
+}
+
+bool TcpServerChannel::closeOldestIdle()
+{
+    QTcpSocket *oldest = nullptr;
+    qint64 oldestMs = 0;
+    for (const Client &c : std::as_const(m_clients)) {
+        if (!c.socket || c.socket->bytesToWrite() > 0 || c.socket->bytesAvailable() > 0)
+            continue;
+        if (!oldest || c.lastActiveMs < oldestMs) {
+            oldest = c.socket;
+            oldestMs = c.lastActiveMs;
+        }
+    }
+    if (!oldest)
+        return false;
+    cut(QStringLiteral("full"),
+        QStringLiteral("klientů je %1 (limit), nejdéle nečinný odpojen pro nového").arg(m_limits.maxConnections));
+    closeClient(oldest);
+    return true;
+}
+
+void TcpServerChannel::checkConnections()
+{
+    if (m_acceptPaused && m_server) {
+        m_acceptPaused = false;
+        m_server->resumeAccepting();
+    }
+    const qint64 now = Clock::monotonicMs();
+    QList<QPointer<QTcpSocket>> idle;
+    for (const Client &c : std::as_const(m_clients))
+        if (c.socket && now - c.lastActiveMs >= m_limits.idleTimeoutMs)
+            idle.append(c.socket);
+    for (const QPointer<QTcpSocket> &s : std::as_const(idle)) {
+        if (!s)
+            continue;
+        cut(QStringLiteral("idle"),
+            QStringLiteral("klient nečinný déle než %1 s, odpojen").arg(m_limits.idleTimeoutMs / 1000));
+        closeClient(s);
+    }
+}
+
+void TcpServerChannel::cut(const QString &cause, const QString &text)
+{
+    int suppressed = 0;
+    if (!m_cuts.note(cause, Clock::monotonicMs(), &suppressed))
+        return;
+    QString line = timeStamp() + u' ' + text;
+    if (suppressed > 0)
+        line += QStringLiteral(" (a %1× dalších od minulého záznamu)").arg(suppressed);
+    appendError(line);
+    qCWarning(lcTcp).noquote() << m_name << line;
 }
 
 void TcpServerChannel::onDisconnected(QTcpSocket *socket)
@@ -208,12 +306,13 @@ bool TcpServerChannel::send(QTcpSocket *socket, const QByteArray &bytes)
     Client *c = findClient(socket);
     if (!c || !socket)
         return false;
-    if (socket->bytesToWrite() + bytes.size() > m_sendCap) {
-        appendError(timeStamp() + QStringLiteral(" Host: (") + c->host
-            + QStringLiteral(") Error: klient nepřebírá data, neodeslaných %1 bajtů přesáhlo limit %2 bajtů, spojení "
-                             "uzavřeno eeSend")
-                  .arg(socket->bytesToWrite() + bytes.size())
-                  .arg(m_sendCap));
+    if (socket->bytesToWrite() + bytes.size() > m_limits.sendCap) {
+        cut(QStringLiteral("unsent"),
+            QStringLiteral("Host: (") + c->host
+                + QStringLiteral(") Error: klient nepřebírá data, neodeslaných %1 bajtů přesáhlo limit %2 bajtů, "
+                                 "spojení uzavřeno eeSend")
+                      .arg(socket->bytesToWrite() + bytes.size())
+                      .arg(m_limits.sendCap));
         closeClient(socket);
         return false;
     }
@@ -223,6 +322,19 @@ bool TcpServerChannel::send(QTcpSocket *socket, const QByteArray &bytes)
         closeClient(socket);
         return false;
     }
+    // Into the kernel now: when the client has half-closed, Qt closes the socket as soon as it sees
+    // the end of file, and bytes still in Qt's buffer would be lost.
+    socket->flush();
+    return true;
+}
+
+bool TcpServerChannel::answer(QTcpSocket *socket, const QByteArray &bytes)
+{
+    if (!send(socket, bytes))
+        return false;
+    Client *c = findClient(socket);
+    if (c && socket->bytesToWrite() > 0)
+        ++c->unanswered;
     return true;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "tcp/cutlog.h"
+#include "tcp/serverlimits.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -15,7 +18,13 @@ class QTcpSocket;
 // is the owner's business (requestReceived).
 //
 // A client that does not read cannot make the program's memory grow: when its unsent data would
-// pass the cap, the connection is closed and the error log says so. A port that cannot be
+// pass the cap, the connection is closed and the error log says so. The limits (ServerLimits)
+// hold for every client: at most maxConnections (a new client closes the oldest idle one, or is
+// closed itself when none is idle), closed after the idle time without any exchange, no more
+// requests read while maxUnanswered answers are unsent. A connection whose descriptor reaches into
+// the program's reserve of open files is closed at once (FileBudget). Each cut is logged once per
+// cause (CutLog). An answer is flushed to the kernel in the handler that makes it, so a client that
+// sends its request and half-closes gets it. A port that cannot be
 // listened on leaves the server inactive; the error log says why once, until the reason
 // changes or the server listens again.
 class TcpServerChannel : public QObject
@@ -23,7 +32,7 @@ class TcpServerChannel : public QObject
     Q_OBJECT
 
 public:
-    static constexpr qint64 kDefaultSendCap = 1024 * 1024;
+    static constexpr qint64 kDefaultSendCap = ServerLimits::kDefaultSendCap;
 
     struct Client {
         int id = 0;
@@ -33,6 +42,8 @@ public:
         quint16 port = 0;
         qintptr handle = -1;
         QPointer<QTcpSocket> socket;
+        qint64 lastActiveMs = 0;
+        int unanswered = 0;
     };
 
     explicit TcpServerChannel(const QString &name, QObject *parent = nullptr);
@@ -55,12 +66,22 @@ public:
     // Sends the bytes to one client; false (and the connection closed) when they would pass its
     // cap of unsent data or the socket refuses them.
     bool send(QTcpSocket *socket, const QByteArray &bytes);
+    // Sends the answer to a client's request (counted against maxUnanswered until it is taken).
+    bool answer(QTcpSocket *socket, const QByteArray &bytes);
     // Sends the bytes to every client; a client that fails is closed and the rest are served.
     // Returns the number of clients that took them.
     int sendToAll(const QByteArray &bytes);
 
-    void setSendCap(qint64 bytes) { m_sendCap = bytes; }
-    qint64 sendCap() const { return m_sendCap; }
+    void setSendCap(qint64 bytes) { m_limits.sendCap = bytes; }
+    qint64 sendCap() const { return m_limits.sendCap; }
+    void setLimits(const ServerLimits &limits) { m_limits = limits; }
+    const ServerLimits &limits() const { return m_limits; }
+    // Cuts of one cause since the start ("full", "idle", "unsent", "files").
+    int cutCount(const QString &cause) const { return m_cuts.count(cause); }
+
+    // The once-a-second check: closes clients idle for longer than the idle time and resumes
+    // accepting after a failed accept.
+    void checkConnections();
 
     // The logs the service window shows.
     QStringList dataLog;
@@ -84,6 +105,9 @@ Q_SIGNALS:
 private:
     void onNewConnection();
     void onReadyRead(QTcpSocket *socket);
+    void onBytesWritten(QTcpSocket *socket);
+    bool closeOldestIdle();
+    void cut(const QString &cause, const QString &text);
     void onDisconnected(QTcpSocket *socket);
     void onError(QTcpSocket *socket);
     void removeClient(QTcpSocket *socket);
@@ -95,7 +119,9 @@ private:
     quint16 m_port = 0;
     QList<Client> m_clients;
     int m_nextId = 1;
-    qint64 m_sendCap = kDefaultSendCap;
+    ServerLimits m_limits;
+    CutLog m_cuts;
+    bool m_acceptPaused = false;
     QString m_lastListenError;
     QString m_reportedListenError;
 };

@@ -28,13 +28,25 @@ TcpServers::~TcpServers()
     m_server2.stop();
 }
 
+ServerLimits TcpServers::limits() const
+{
+    ServerLimits l;
+    l.maxConnections = m_settings.ed_tcp_max_clients;
+    l.idleTimeoutMs = qint64(m_settings.ed_tcp_idle_s) * 1000;
+    l.maxUnanswered = m_settings.ed_tcp_max_unanswered;
+    l.sendCap = qint64(m_settings.ed_tcp_send_cap_kb) * 1024;
+    return l;
+}
+
 bool TcpServers::StartServer1()
 {
+    m_server1.setLimits(limits());
     return m_server1.start(quint16(m_settings.ed_tcp_port));
 }
 
 bool TcpServers::StartServer2()
 {
+    m_server2.setLimits(limits());
     return m_server2.start(quint16(m_settings.ed_tcp_port2));
 }
 
@@ -97,14 +109,14 @@ void TcpServers::PushWeb()
 void TcpServers::answerLed(QTcpSocket *socket)
 {
     const TLedZnackaData record = ledRecord(TLedZnackaData::Answer);
-    m_server1.send(socket, record.encode());
+    m_server1.answer(socket, record.encode());
     m_server1.appendDataLog(record.logLines());
 }
 
 void TcpServers::answerWeb(QTcpSocket *socket)
 {
     const QStringList lines = m_pageSource ? m_pageSource() : QStringList();
-    m_server2.send(socket, pageBytes(lines));
+    m_server2.answer(socket, pageBytes(lines));
     m_server2.appendDataLog(lines);
 }
 
@@ -112,6 +124,8 @@ void TcpServers::supervise()
 {
     m_server1.trimLogs(kDataLogLimit1, kOtherLogLimit);
     m_server2.trimLogs(kDataLogLimit2, kOtherLogLimit);
+    m_server1.checkConnections();
+    m_server2.checkConnections();
     if (m_settings.ch_tcp_server && m_settings.ch_auto_tcp_reactivate && !m_server1.isActive())
         StartServer1();
     if (m_settings.ch_tcp_server2 && m_settings.ch_auto_tcp_reactivate2 && !m_server2.isActive())

@@ -54,7 +54,9 @@ public:
     QByteArray webPageBytes() const;
     static QByteArray pageBytes(const QStringList &lines);
 
-    // Supervision (the one-second timer's handler).
+    // The limits of both servers' clients, from the settings.
+    ServerLimits limits() const;
+    // Supervision (the one-second timer's handler): also closes idle clients.
     void supervise();
 
     // RaceOutputs

@@ -1,39 +1,51 @@
 #pragma once
 
-#include "race/raceoutputs.h"
+#include "tcp/cutlog.h"
+#include "tcp/serverlimits.h"
+#include "web/httprequestparser.h"
 
 #include <QByteArray>
-#include <QJsonObject>
+#include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 
-#include <functional>
 #include <memory>
 
-class QHttpServer;
+class QTcpServer;
+class QTcpSocket;
 class QWebSocket;
+class QWebSocketServer;
 
-// The live results for spectators' phones: an HTTP server with one self-contained page ("/"),
-// the race as JSON ("/api/race") and a WebSocket ("/ws") that pushes the same JSON whenever the
-// TCP servers would be pushed (a pass, the start, the end, a lap edit). "seq" rises by one per
-// change, so a client that missed one knows to fetch "/api/race" again.
+// The live results for spectators' phones: one self-contained page ("/"), the race as JSON
+// ("/api/race") and a WebSocket ("/ws") that pushes the JSON at every change. It runs in the web
+// process (lapora-live), never in the timing console: it serves the JSON it is handed.
 //
-// Read-only: only GET requests are answered, and nothing a client sends changes the program.
-// Each WebSocket client may have at most sendCap() bytes not yet taken; a client that falls
-// further behind is disconnected and the error log says so.
-class LiveWebServer : public QObject, public RaceOutputs
+// The HTTP front is the server's own, so that no client can make it hold more than the limits
+// allow: a request head is read through HttpRequestParser with its caps (414, 431, 413, then
+// close), a body is skipped, never kept; a connection may have a few answers unsent before the
+// server stops reading it; at most maxConnections connections, the oldest idle one closed for a
+// new one when full (an idle HTTP connection before a phone's WebSocket), a new one refused
+// (503, close) when none is idle; an idle connection is
+// closed after the idle time (a WebSocket is pinged first). A WebSocket handshake on "/ws" is left
+// unread in the socket and handed to QWebSocketServer. Only GET and HEAD are answered; nothing a
+// client sends changes anything. Every cut is logged once per cause (CutLog).
+class LiveWebServer : public QObject
 {
     Q_OBJECT
 
 public:
-    static constexpr qint64 kDefaultSendCap = 1024 * 1024;
     static constexpr int kLogLimit = 1000;
+    // How long a connection being closed may still send before it is dropped.
+    static constexpr qint64 kLingerMs = 2000;
 
-    // snapshot: the race as JSON without "seq".
-    explicit LiveWebServer(std::function<QJsonObject()> snapshot, QObject *parent = nullptr);
+    explicit LiveWebServer(QObject *parent = nullptr);
     ~LiveWebServer() override;
+
+    void setLimits(const ServerLimits &limits, const HttpRequestParser::Limits &requestLimits);
+    const ServerLimits &limits() const { return m_limits; }
 
     // Listens on the port (any address); false when it cannot, lastError() says why (logged once
     // per reason).
@@ -43,14 +55,21 @@ public:
     quint16 port() const { return m_port; }
     QString lastError() const { return m_lastError; }
 
-    qint64 seq() const { return m_seq; }
-    // The JSON as served now.
+    // The race as JSON, as the console hands it over ("seq" included); every WebSocket client gets
+    // it at once.
+    void setRaceJson(const QByteArray &json);
     QByteArray currentJson() const { return m_json; }
-    int clientCount() const { return int(m_clients.size()); }
-    void setSendCap(qint64 bytes) { m_sendCap = bytes; }
 
-    // Takes the race now and pushes it to every WebSocket client (seq + 1).
-    void pushNow();
+    // WebSocket clients.
+    int clientCount() const { return int(m_clients.size()); }
+    // Every connection the server holds (HTTP, handshakes, WebSocket clients).
+    int connectionCount() const;
+    // Cuts of one cause since the start ("full", "idle", "request", "unsent", "files").
+    int cutCount(const QString &cause) const { return m_cuts.count(cause); }
+
+    // The once-a-second check: closes idle connections, pings quiet WebSockets, drops connections
+    // that were being closed for too long, resumes accepting after a failed accept.
+    void checkConnections();
 
     QStringList errorLog;
 
@@ -58,36 +77,61 @@ public:
     static QString pageAddress(const QString &host, quint16 port);
     static QByteArray pageHtml();
 
-    // RaceOutputs: a change that reaches the TCP servers reaches the phones too; several in one
-    // turn of the event loop become one push.
-    bool isOn(Output o) const override;
-    void refresh(Output o, bool raceRunning) override;
-
 Q_SIGNALS:
-    void pushed(qint64 seq);
     void clientsChanged();
+    void errorLogged(const QString &line);
 
 private:
+    struct Connection {
+        QPointer<QTcpSocket> socket;
+        HttpRequestParser parser;
+        QByteArray head; // the request head read so far
+        qint64 lastActiveMs = 0;
+        int unanswered = 0;
+        bool closing = false;
+        bool dropped = false;
+        bool processing = false; // flush() can report bytes written from inside process()
+        qint64 closeDeadlineMs = 0;
+    };
     struct Client {
-        QWebSocket *socket = nullptr;
+        QPointer<QWebSocket> socket;
         qint64 pending = 0;
+        qint64 lastActiveMs = 0;
+        bool pinged = false;
     };
 
-    void takeSnapshot();
+    void onNewConnection();
+    void onReadyRead(QTcpSocket *socket);
+    void onBytesWritten(QTcpSocket *socket);
+    void process(Connection &c);
+    void step(Connection &c);
+    void answer(Connection &c);
+    void respond(Connection &c, int status, const QByteArray &contentType, const QByteArray &body, bool withBody,
+        bool keepAlive, const QByteArray &extraHeaders = QByteArray());
+    bool write(Connection &c, const QByteArray &bytes);
+    void finish(Connection &c);
+    void dropConnection(QTcpSocket *socket);
+    void handOver(Connection &c);
     void onNewWebSocket();
     void removeClient(QWebSocket *socket);
-    // json is the text of size bytes in UTF-8.
-    void send(QWebSocket *socket, const QString &json, qint64 size);
+    void send(Client &client, const QString &json, qint64 size);
+    bool closeOldestIdle();
+    void refuse(QTcpSocket *socket);
+    void cut(const QString &cause, const QString &text);
     void logError(const QString &line);
 
-    std::function<QJsonObject()> m_snapshot;
-    std::unique_ptr<QHttpServer> m_http;
+    ServerLimits m_limits;
+    HttpRequestParser::Limits m_requestLimits;
+    QTcpServer *m_server = nullptr;
+    std::unique_ptr<QWebSocketServer> m_webSockets;
     quint16 m_port = 0;
     QString m_lastError;
     QString m_reportedError;
-    qint64 m_seq = 0;
     QByteArray m_json;
+    QHash<QTcpSocket *, std::shared_ptr<Connection>> m_connections;
+    QList<QPointer<QTcpSocket>> m_handshakes;
     QList<Client> m_clients;
-    qint64 m_sendCap = kDefaultSendCap;
-    QTimer m_pushTimer;
+    CutLog m_cuts;
+    bool m_acceptPaused = false;
+    QTimer m_checkTimer;
 };

@@ -31,6 +31,7 @@
 #include "support/nullrace.h"
 #include "tcp/ledrecord.h"
 #include "tcp/tcpservers.h"
+#include "web/liveracefeed.h"
 #include "web/livewebserver.h"
 #include "web/racejson.h"
 
@@ -158,11 +159,13 @@ struct Live {
             return HtmlMonitors::webDataLines();
         });
         hub.add(servers.get());
-        web = std::make_unique<LiveWebServer>([this] {
+        feed = std::make_unique<LiveRaceFeed>([this] {
             return RaceJson::build(
                 engine->state(), engine->data(), track.nazev, monitorSettings.html3, Clock::now(), 0);
         });
-        hub.add(web.get());
+        web = std::make_unique<LiveWebServer>();
+        QObject::connect(feed.get(), &LiveRaceFeed::changed, web.get(), &LiveWebServer::setRaceJson);
+        hub.add(feed.get());
         passes = std::make_unique<PassProcessor>(*engine, hardware, program, track, hub, sounds);
     }
     ~Live() { Clock::install(nullptr); }
@@ -181,6 +184,7 @@ struct Live {
     std::unique_ptr<RaceEngine> engine;
     std::unique_ptr<HtmlMonitors> monitors;
     std::unique_ptr<TcpServers> servers;
+    std::unique_ptr<LiveRaceFeed> feed;
     std::unique_ptr<LiveWebServer> web;
     std::unique_ptr<PassProcessor> passes;
 };
@@ -281,6 +285,8 @@ void TestLiveOutputs::race()
     QVERIFY(live.servers->StartServer1());
     QVERIFY(live.servers->StartServer2());
     QVERIFY(live.web->start(webPort));
+    live.feed->setActive(true);
+    live.web->setRaceJson(live.feed->currentJson());
     QTcpSocket led, page;
     led.connectToHost(QHostAddress::LocalHost, quint16(live.program.ed_tcp_port));
     page.connectToHost(QHostAddress::LocalHost, quint16(live.program.ed_tcp_port2));
@@ -300,7 +306,11 @@ void TestLiveOutputs::race()
     // clock): everything sent waits in the sockets until the end.
     live.servers->server1().setSendCap(qint64(1) << 32);
     live.servers->server2().setSendCap(qint64(1) << 32);
-    live.web->setSendCap(qint64(1) << 32);
+    ServerLimits webLimits = live.web->limits();
+    webLimits.sendCap = qint64(1) << 32;
+    // The race moves the manual clock by hours while the phone only listens.
+    webLimits.idleTimeoutMs = qint64(1) << 40;
+    live.web->setLimits(webLimits, HttpRequestParser::Limits());
 
     // The karts of the race: a random subset of 1..99 with random names.
     QList<int> field;
@@ -362,7 +372,7 @@ void TestLiveOutputs::race()
     const auto checkpoint = [&](int step) {
         live.monitors->WriteHtmlMonitor6();
         // Each step's changes reach the phones as one push.
-        live.web->pushNow();
+        live.feed->pushNow();
         const QByteArray page1 = fileBytes(live.monitors->pagePath(1));
         const QByteArray page3 = fileBytes(live.monitors->pagePath(3));
         const QByteArray page6 = fileBytes(live.monitors->pagePath(6));
@@ -377,7 +387,7 @@ void TestLiveOutputs::race()
             led += record.encode() + record.logLines().join(u'\n').toUtf8();
         }
         d.add(QStringLiteral("led"), led);
-        d.add(QStringLiteral("json"), live.web->currentJson());
+        d.add(QStringLiteral("json"), live.feed->currentJson());
 
         // The same pages built afresh from copies of the race.
         const RaceState state = live.engine->state();
@@ -396,8 +406,8 @@ void TestLiveOutputs::race()
         const QStringList withTop10 = HtmlPages::monitor3(ms.html3, fresh, HtmlPages::Mode::File);
         d.add(QStringLiteral("page3top10"), HtmlMonitors::pageBytes(withTop10));
         QJsonObject json = RaceJson::build(state, data, live.track.nazev, ms.html3, Clock::now(), 0);
-        json.insert(QStringLiteral("seq"), live.web->seq());
-        QCOMPARE(live.web->currentJson(), QJsonDocument(json).toJson(QJsonDocument::Compact));
+        json.insert(QStringLiteral("seq"), live.feed->seq());
+        QCOMPARE(live.feed->currentJson(), QJsonDocument(json).toJson(QJsonDocument::Compact));
         const TLedZnackaData record = TLedZnackaData::build(
             state, data, state.RaceRunning, live.program.ed_tcp_parametr1, live.program.ed_tcp_parametr2, Clock::now());
         QCOMPARE(
@@ -481,7 +491,7 @@ void TestLiveOutputs::race()
             return live.web->clientCount() == 0
                 || (!messages.isEmpty()
                     && messages.last().contains(
-                        QByteArray("\"seq\":").append(QByteArray::number(live.web->seq())).append(',')));
+                        QByteArray("\"seq\":").append(QByteArray::number(live.feed->seq())).append(',')));
         },
         5000));
     qint64 stable = -1;

@@ -414,6 +414,42 @@ private Q_SLOTS:
         QCOMPARE(LapSheets::sheetFileName(QStringLiteral("2612131405"), 7), QStringLiteral("2612131405_kara07.pdf"));
     }
 
+    void csvCellKeepsFormulasText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("cell");
+        QTest::newRow("plain") << "Eva Malá" << "Eva Malá";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("dde") << "=cmd|'/C calc'!A0" << "'=cmd|'/C calc'!A0";
+        QTest::newRow("plus") << "+420 777" << "'+420 777";
+        QTest::newRow("minus") << "-2+3" << "'-2+3";
+        QTest::newRow("at") << "@SUM(A1)" << "'@SUM(A1)";
+        QTest::newRow("tab") << "\t=1" << "'\t=1";
+        QTest::newRow("carriage return") << "\r=1" << "\"'\r=1\"";
+        QTest::newRow("formula and separator") << "=1;2" << "\"'=1;2\"";
+        QTest::newRow("formula and quote") << "=\"x\"" << "\"'=\"\"x\"\"\"";
+        QTest::newRow("sign inside") << "Eva=Malá-1" << "Eva=Malá-1";
+        QTest::newRow("quote first") << "'Eva" << "'Eva";
+    }
+
+    void csvCellKeepsFormulasText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, cell);
+        QCOMPARE(LapSheets::csvCell(text), cell);
+    }
+
+    void csvExportNeutralisesNames()
+    {
+        RaceBuilder b(5);
+        b.kart(3, 1000, {});
+        QStringList names(99);
+        names[2] = QStringLiteral("=HYPERLINK(\"http://x\")");
+        b.race.driverNames = lapora::DriverName::namesText(names);
+        const QString csv = QString::fromUtf8(LapSheets::csv(b.race).mid(3));
+        QCOMPARE(csv, QStringLiteral("Kara;Jmeno;Kolo;Cas_ms\r\n3;\"'=HYPERLINK(\"\"http://x\"\")\";0;1000\r\n"));
+    }
+
     void settingsRoundTrip()
     {
         QTemporaryDir dir;

@@ -1,10 +1,13 @@
+#include "common/filebudget.h"
 #include "support/racefixture.h"
+#include "support/rawsocket.h"
 #include "tcp/ledrecord.h"
 #include "tcp/tcpservers.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include <memory>
@@ -83,6 +86,12 @@ private Q_SLOTS:
     void autoRestart_data();
     void autoRestart();
     void supervisionTrimsLogs();
+    void halfClosedClientGetsTheAnswer_data();
+    void halfClosedClientGetsTheAnswer();
+    void fullServerClosesTheOldestIdle();
+    void idleClientsAreClosed();
+    void unansweredRequestsWaitForTheClient();
+    void reserveOfOpenFilesIsKept();
 };
 
 void TestTcpServers::ledAnswer_data()
@@ -350,6 +359,170 @@ void TestTcpServers::supervisionTrimsLogs()
     s2.dataLog.append(QStringLiteral("p"));
     f.servers->supervise();
     QCOMPARE(s2.dataLog.size(), 0);
+}
+
+void TestTcpServers::halfClosedClientGetsTheAnswer_data()
+{
+    QTest::addColumn<int>("server");
+    QTest::newRow("server 1") << 1;
+    QTest::newRow("server 2") << 2;
+}
+
+void TestTcpServers::halfClosedClientGetsTheAnswer()
+{
+    QFETCH(int, server);
+    ServerFixture f;
+    QVERIFY(f.servers->StartServer1());
+    QVERIFY(f.servers->StartServer2());
+    const int port = server == 1 ? f.settings.ed_tcp_port : f.settings.ed_tcp_port2;
+    const qsizetype expected = server == 1 ? TLedZnackaData::kSize : f.servers->webPageBytes().size();
+    // As `printf x | nc -N host port` does: the request, then the client's end of file at once.
+    for (int i = 0; i < 10; ++i) {
+        RawSocket s;
+        QVERIFY(s.connectTo(quint16(port)));
+        QCOMPARE(s.send("x"), 1);
+        s.shutdownWrite();
+        QVERIFY(s.waitForClose());
+        QCOMPARE(s.received().size(), expected);
+    }
+}
+
+void TestTcpServers::fullServerClosesTheOldestIdle()
+{
+    ServerFixture f;
+    f.settings.ed_tcp_max_clients = 2;
+    QVERIFY(f.servers->StartServer1());
+    TcpServerChannel &server = f.servers->server1();
+    const auto port = quint16(f.settings.ed_tcp_port);
+    RawSocket a, b;
+    QVERIFY(a.connectTo(port));
+    QTRY_COMPARE(server.clientCount(), 1);
+    f.clock.advance(1000);
+    QVERIFY(b.connectTo(port));
+    QTRY_COMPARE(server.clientCount(), 2);
+    f.clock.advance(1000);
+    // a asks: b is now the one idle for longest.
+    QCOMPARE(a.send("x"), 1);
+    QVERIFY(a.waitForBytes(TLedZnackaData::kSize));
+
+    RawSocket c;
+    QVERIFY(c.connectTo(port));
+    QVERIFY(b.waitForClose());
+    QTRY_COMPARE(server.clientCount(), 2);
+    QCOMPARE(server.cutCount(QStringLiteral("full")), 1);
+    QCOMPARE(c.send("x"), 1);
+    QVERIFY(c.waitForBytes(TLedZnackaData::kSize));
+
+    // Neither is idle (both have a lot on its way that they do not take): a new client is refused,
+    // with a clean close.
+    server.setSendCap(64 * 1024 * 1024);
+    server.sendToAll(QByteArray(8 * 1024 * 1024, 'p'));
+    RawSocket d;
+    QVERIFY(d.connectTo(port));
+    QVERIFY(d.waitForClose());
+    QVERIFY(!d.wasReset());
+    QVERIFY(d.received().isEmpty());
+    QCOMPARE(server.cutCount(QStringLiteral("full")), 2);
+    QCOMPARE(server.clientCount(), 2);
+    // Logged once per cause, not per connection.
+    QCOMPARE(server.errorLog.size(), 1);
+}
+
+void TestTcpServers::idleClientsAreClosed()
+{
+    ServerFixture f;
+    f.settings.ed_tcp_idle_s = 30;
+    QVERIFY(f.servers->StartServer1());
+    TcpServerChannel &server = f.servers->server1();
+    RawSocket quiet, asking, quiet2;
+    for (RawSocket *s : { &quiet, &asking, &quiet2 })
+        QVERIFY(s->connectTo(quint16(f.settings.ed_tcp_port)));
+    QTRY_COMPARE(server.clientCount(), 3);
+    f.clock.advance(20 * 1000);
+    QCOMPARE(asking.send("x"), 1);
+    QVERIFY(asking.waitForBytes(TLedZnackaData::kSize));
+    f.clock.advance(10 * 1000);
+    f.servers->supervise();
+    QVERIFY(quiet.waitForClose());
+    QVERIFY(quiet2.waitForClose());
+    QCOMPARE(server.clientCount(), 1);
+    QCOMPARE(server.cutCount(QStringLiteral("idle")), 2);
+    QCOMPARE(server.errorLog.size(), 1);
+    // A push it takes counts as an exchange too.
+    f.clock.advance(20 * 1000);
+    f.servers->PushLed(TLedZnackaData::Running);
+    QVERIFY(asking.waitForBytes(2 * TLedZnackaData::kSize));
+    QTest::qWait(20);
+    f.clock.advance(20 * 1000);
+    f.servers->supervise();
+    QCOMPARE(server.clientCount(), 1);
+    f.clock.advance(10 * 1000);
+    f.servers->supervise();
+    QVERIFY(asking.waitForClose());
+}
+
+void TestTcpServers::unansweredRequestsWaitForTheClient()
+{
+    ServerFixture f;
+    f.settings.ed_tcp_max_unanswered = 2;
+    f.settings.ed_tcp_send_cap_kb = 64;
+    QVERIFY(f.servers->StartServer1());
+    TcpServerChannel &server = f.servers->server1();
+    RawSocket s;
+    QVERIFY(s.connectTo(quint16(f.settings.ed_tcp_port), 4096));
+    QTRY_COMPARE(server.clientCount(), 1);
+    // Thousands of requests, each read by the server on its own, and no answer taken: their
+    // answers, far more than the cap, would pile up in the program.
+    for (int i = 0; i < 3000; ++i) {
+        s.send("x");
+        QCoreApplication::processEvents();
+    }
+    QTest::qWait(50);
+    QCOMPARE(server.cutCount(QStringLiteral("unsent")), 0);
+    QCOMPARE(server.clientCount(), 1);
+    // It reads now: the answers come, whole records, and the client stays.
+    qsizetype last = -1;
+    while (last != s.received().size()) {
+        last = s.received().size();
+        QTest::qWait(200);
+        s.readAvailable();
+    }
+    QVERIFY(!s.isClosed());
+    QCOMPARE(s.received().size() % TLedZnackaData::kSize, 0);
+    QVERIFY(s.received().size() >= 3 * TLedZnackaData::kSize);
+    QCOMPARE(server.cutCount(QStringLiteral("unsent")), 0);
+    QCOMPARE(server.clientCount(), 1);
+}
+
+void TestTcpServers::reserveOfOpenFilesIsKept()
+{
+    const qint64 limit = FileBudget::openFileLimit();
+    ServerFixture f;
+    QVERIFY(f.servers->StartServer1());
+    TcpServerChannel &server = f.servers->server1();
+    // A budget with room for only a few connections above the reserve.
+    QVERIFY(FileBudget::setOpenFileLimit(FileBudget::openFileCount() + FileBudget::kReserve + 6));
+    std::vector<std::unique_ptr<RawSocket>> clients;
+    for (int i = 0; i < 20; ++i) {
+        clients.push_back(std::make_unique<RawSocket>());
+        QVERIFY(clients.back()->connectTo(quint16(f.settings.ed_tcp_port)));
+        QTest::qWait(5);
+    }
+    QTRY_VERIFY(server.cutCount(QStringLiteral("files")) > 0);
+    QTest::qWait(50);
+    int closed = 0;
+    for (const auto &c : clients)
+        closed += c->waitForClose(10) ? 1 : 0;
+    const int accepted = server.clientCount();
+    // The race path still has its descriptors.
+    QTemporaryFile file;
+    const bool opened = file.open();
+    FileBudget::setOpenFileLimit(limit);
+    QVERIFY(opened);
+    QVERIFY(accepted > 0);
+    QVERIFY(accepted < 20);
+    QCOMPARE(closed + accepted, 20);
+    QCOMPARE(server.errorLog.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestTcpServers)

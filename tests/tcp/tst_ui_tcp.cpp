@@ -4,7 +4,7 @@
 #include "tcp/tcpservers.h"
 #include "tcp/ui/tcppage.h"
 #include "tcp/ui/tftcpservisstatus.h"
-#include "web/livewebserver.h"
+#include "web/livewebprocess.h"
 #include "web/ui/webserverpane.h"
 #include "web/webserversettings.h"
 
@@ -241,7 +241,7 @@ void TestUiTcp::webPaneStartsStopsAndSaves()
 {
     UiFixture f;
     const QString ini = f.dir.filePath(QStringLiteral("lapora.ini"));
-    LiveWebServer server([] { return QJsonObject(); });
+    LiveWebProcess server([] { return QJsonObject(); });
     WebServerPane pane(server, ini);
     QCOMPARE(pane.stateText(), QStringLiteral("Vypnuto"));
     QVERIFY(!pane.hasQrCode());

@@ -10,7 +10,7 @@
 #include "tcp/tcpservers.h"
 #include "tcp/ui/tcppage.h"
 #include "tcp/ui/tftcpservisstatus.h"
-#include "web/livewebserver.h"
+#include "web/livewebprocess.h"
 #include "web/ui/webserverpane.h"
 
 #include <QAction>

@@ -1,5 +1,6 @@
 #include "monitors/monitorsettings.h"
 #include "support/racefixture.h"
+#include "support/rawsocket.h"
 #include "web/livewebserver.h"
 #include "web/qrimage.h"
 #include "web/racejson.h"
@@ -8,6 +9,7 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -29,16 +31,43 @@ int freePort()
     return probe.serverPort();
 }
 
-// A race engine and the web server over it on a free port.
+// A race engine and the web server on a free port, handed the race as the console hands it.
 struct WebFixture : RaceFixture {
-    WebFixture()
+    explicit WebFixture(const ServerLimits &limits = ServerLimits { 500, 60 * 1000 },
+        const HttpRequestParser::Limits &requestLimits = HttpRequestParser::Limits())
     {
         track.nazev = QStringLiteral("Hala \"Sever\" <Brno>");
-        server = std::make_unique<LiveWebServer>(
-            [this] { return RaceJson::build(engine->state(), engine->data(), track.nazev, monitor3, clock.now(), 0); });
+        server = std::make_unique<LiveWebServer>();
+        server->setLimits(limits, requestLimits);
         port = freePort();
         if (!server->start(quint16(port)))
             qFatal("web server did not start");
+        server->setRaceJson(json());
+    }
+
+    QByteArray json()
+    {
+        return QJsonDocument(RaceJson::build(engine->state(), engine->data(), track.nazev, monitor3, clock.now(), seq))
+            .toJson(QJsonDocument::Compact);
+    }
+
+    // A change of the race, as the console pushes it.
+    void pushNow()
+    {
+        ++seq;
+        server->setRaceJson(json());
+    }
+
+    // A raw request and everything the server sends until it closes.
+    QByteArray exchange(const QByteArray &bytes, bool halfClose = false)
+    {
+        RawSocket s;
+        if (!s.connectTo(quint16(port)) || !s.sendAll(bytes))
+            return {};
+        if (halfClose)
+            s.shutdownWrite();
+        s.waitForClose();
+        return s.received();
     }
 
     struct Reply {
@@ -73,7 +102,21 @@ struct WebFixture : RaceFixture {
     QNetworkAccessManager nam;
     std::unique_ptr<LiveWebServer> server;
     int port = 0;
+    qint64 seq = 0;
 };
+
+int statusOf(const QByteArray &answer)
+{
+    static const QRegularExpression line(QStringLiteral("^HTTP/1\\.1 (\\d{3}) "));
+    const auto m = line.match(QString::fromLatin1(answer.left(32)));
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+QByteArray bodyOf(const QByteArray &answer)
+{
+    const qsizetype end = answer.indexOf("\r\n\r\n");
+    return end < 0 ? QByteArray() : answer.mid(end + 4);
+}
 
 } // namespace
 
@@ -88,9 +131,20 @@ private Q_SLOTS:
     void ordering();
     void readOnly_data();
     void readOnly();
-    void pushesFollowTheRaceWithSequence();
+    void pushesReachEveryWebSocket();
     void slowWebSocketClientIsCut();
     void portInUse();
+    void headAnswersWithoutBody_data();
+    void headAnswersWithoutBody();
+    void halfClosedClientGetsTheAnswer_data();
+    void halfClosedClientGetsTheAnswer();
+    void requestCaps_data();
+    void requestCaps();
+    void pipelinedRequestsWaitForTheClient();
+    void fullServerClosesTheOldestIdle();
+    void phonesStayWhileIdleConnectionsFlood();
+    void idleConnectionsAreClosed();
+    void quietWebSocketIsPingedThenClosed();
     void qrCodeOfTheAddress();
 };
 
@@ -123,7 +177,7 @@ void TestLiveWebServer::raceJson()
     QStringList names(99);
     names[4] = QStringLiteral("Jiří \"Rychlý\" <b>Novák</b>");
     QVERIFY(f.engine->setDriverNames(names));
-    f.server->pushNow();
+    f.pushNow();
 
     const QJsonObject o = f.race();
     QCOMPARE(o.value(QStringLiteral("seq")).toInt(), 1);
@@ -186,7 +240,7 @@ void TestLiveWebServer::ordering()
     f.addLap(5, 2, 45000);
     for (int lap = 1; lap <= 3; ++lap)
         f.addLap(9, lap, 42000 + lap);
-    f.server->pushNow();
+    f.pushNow();
     QList<int> got;
     for (const QJsonValue &r : f.race().value(QStringLiteral("standings")).toArray())
         got.append(r.toObject().value(QStringLiteral("kart")).toInt());
@@ -212,10 +266,9 @@ void TestLiveWebServer::readOnly()
     const auto reply = f.request(verb, path);
     QVERIFY(reply.status >= 400);
     QCOMPARE(f.server->currentJson(), before);
-    QCOMPARE(f.server->seq(), 0);
 }
 
-void TestLiveWebServer::pushesFollowTheRaceWithSequence()
+void TestLiveWebServer::pushesReachEveryWebSocket()
 {
     WebFixture f;
     QStringList messages, others, wrongPath;
@@ -228,20 +281,14 @@ void TestLiveWebServer::pushesFollowTheRaceWithSequence()
     QTRY_VERIFY(bad->state() == QAbstractSocket::UnconnectedState);
     QCOMPARE(f.server->clientCount(), 2);
 
-    QVERIFY(f.server->isOn(Output::TcpServer1));
-    QVERIFY(!f.server->isOn(Output::HtmlMonitor3));
     f.engine->startButton();
     f.addLap(7, 0, 1000);
-    // Both TCP outputs of one pass: one push.
-    f.server->refresh(Output::TcpServer1, true);
-    f.server->refresh(Output::TcpServer2, true);
+    f.pushNow();
     QTRY_COMPARE(messages.size(), 2);
     f.addLap(7, 1, 39000);
-    f.server->refresh(Output::TcpServer1, true);
+    f.pushNow();
     QTRY_COMPARE(messages.size(), 3);
     QTRY_COMPARE(others.size(), 3);
-    QTest::qWait(50);
-    QCOMPARE(messages.size(), 3);
 
     QList<int> seqs;
     for (const QString &m : messages)
@@ -254,9 +301,10 @@ void TestLiveWebServer::pushesFollowTheRaceWithSequence()
     QCOMPARE(messages.last().toUtf8(), f.request("GET", QStringLiteral("/api/race")).body);
 
     // What a client sends changes nothing.
+    const QByteArray before = f.server->currentJson();
     ws->sendTextMessage(QStringLiteral("{\"seq\": 99, \"standings\": []}"));
     QTest::qWait(50);
-    QCOMPARE(f.server->seq(), 2);
+    QCOMPARE(f.server->currentJson(), before);
 
     ws2->close();
     QTRY_COMPARE(f.server->clientCount(), 1);
@@ -264,8 +312,9 @@ void TestLiveWebServer::pushesFollowTheRaceWithSequence()
 
 void TestLiveWebServer::slowWebSocketClientIsCut()
 {
-    WebFixture f;
-    f.server->setSendCap(64 * 1024);
+    ServerLimits limits { 500, 60 * 1000 };
+    limits.sendCap = 64 * 1024;
+    WebFixture f(limits);
     // A raw client that upgrades and never reads again.
     QTcpSocket stuck;
     stuck.connectToHost(QHostAddress::LocalHost, quint16(f.port));
@@ -286,12 +335,13 @@ void TestLiveWebServer::slowWebSocketClientIsCut()
     QVERIFY(f.engine->setDriverNames(names));
     int pushes = 0;
     while (f.server->clientCount() == 2 && pushes < 5000) {
-        f.server->pushNow();
+        f.pushNow();
         ++pushes;
         QTest::qWait(1);
     }
     QCOMPARE(f.server->clientCount(), 1);
     QVERIFY(f.server->errorLog.last().contains(QStringLiteral("limit")));
+    QCOMPARE(f.server->cutCount(QStringLiteral("unsent")), 1);
     // The reading client got every push.
     QTRY_COMPARE_WITH_TIMEOUT(messages.size(), pushes + 1, 10000);
 }
@@ -299,14 +349,13 @@ void TestLiveWebServer::slowWebSocketClientIsCut()
 void TestLiveWebServer::portInUse()
 {
     WebFixture f;
-    LiveWebServer second([] { return QJsonObject(); });
+    LiveWebServer second;
     QVERIFY(!second.start(quint16(f.port)));
     QVERIFY(!second.isActive());
     QVERIFY(second.lastError().contains(QString::number(f.port)));
     QVERIFY(!second.start(quint16(f.port)));
     // The same reason is logged once.
     QCOMPARE(second.errorLog.size(), 1);
-    QVERIFY(!second.isOn(Output::TcpServer1));
 }
 
 void TestLiveWebServer::qrCodeOfTheAddress()
@@ -321,6 +370,276 @@ void TestLiveWebServer::qrCodeOfTheAddress()
     // The quiet zone is white, the finder pattern's corner black.
     QCOMPARE(qr.pixel(0, 0), qRgb(255, 255, 255));
     QCOMPARE(qr.pixel(4 * 4, 4 * 4), qRgb(0, 0, 0));
+}
+
+void TestLiveWebServer::headAnswersWithoutBody_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::newRow("page") << QByteArray("/");
+    QTest::newRow("race") << QByteArray("/api/race");
+}
+
+void TestLiveWebServer::headAnswersWithoutBody()
+{
+    QFETCH(QByteArray, path);
+    WebFixture f;
+    const QByteArray get = f.exchange("GET " + path + " HTTP/1.1\r\nConnection: close\r\n\r\n");
+    const QByteArray head = f.exchange("HEAD " + path + " HTTP/1.1\r\nConnection: close\r\n\r\n");
+    QCOMPARE(statusOf(get), 200);
+    QCOMPARE(statusOf(head), 200);
+    QVERIFY(!bodyOf(get).isEmpty());
+    QVERIFY(bodyOf(head).isEmpty());
+    // The same headers, the length of the body a GET gets included.
+    QCOMPARE(head, get.left(get.size() - bodyOf(get).size()));
+    QVERIFY(head.contains(QByteArray("Content-Length: " + QByteArray::number(bodyOf(get).size()) + "\r\n")));
+}
+
+void TestLiveWebServer::halfClosedClientGetsTheAnswer_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("status");
+    QTest::newRow("race") << QByteArray("GET /api/race HTTP/1.1\r\nHost: x\r\n\r\n") << 200;
+    QTest::newRow("page, HTTP/1.0") << QByteArray("GET / HTTP/1.0\r\n\r\n") << 200;
+    QTest::newRow("not found") << QByteArray("GET /x HTTP/1.1\r\n\r\n") << 404;
+    QTest::newRow("malformed") << QByteArray("nonsense\r\n\r\n") << 400;
+}
+
+void TestLiveWebServer::halfClosedClientGetsTheAnswer()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(int, status);
+    WebFixture f;
+    // As `printf ... | nc -N` does: the request, then the client's end of file at once.
+    for (int i = 0; i < 10; ++i) {
+        const QByteArray answer = f.exchange(request, true);
+        QCOMPARE(statusOf(answer), status);
+        if (status == 200 && request.contains("/api/race"))
+            QCOMPARE(bodyOf(answer), f.server->currentJson());
+    }
+    QTRY_COMPARE(f.server->connectionCount(), 0);
+}
+
+void TestLiveWebServer::requestCaps_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<qint64>("bodyBytes"); // sent after the head
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("cause");
+
+    QTest::newRow("long request line") << "GET /" + QByteArray(300, 'a') + " HTTP/1.1\r\n\r\n"
+                                       << qint64(0) << 414 << "request";
+    QTest::newRow("long header") << "GET / HTTP/1.1\r\nX: " + QByteArray(2000, 'a') + "\r\n\r\n"
+                                 << qint64(0) << 431 << "request";
+    QTest::newRow("header without end") << "GET / HTTP/1.1\r\nX: " + QByteArray(4 << 20, 'a') << qint64(0) << 431
+                                        << "request";
+    QTest::newRow("body over the cap") << QByteArray("POST / HTTP/1.1\r\nContent-Length: 2001\r\n\r\n") << qint64(2001)
+                                       << 413 << "request";
+    QTest::newRow("256 MB body announced")
+        << QByteArray("POST /x HTTP/1.1\r\nContent-Length: 268435456\r\n\r\n") << qint64(4 << 20) << 413 << "request";
+    QTest::newRow("chunked body") << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n") << qint64(1000)
+                                  << 501 << "";
+    QTest::newRow("body at the cap is skipped") << QByteArray("POST /api/race HTTP/1.1\r\nContent-Length: 2000\r\n"
+                                                              "Connection: close\r\n\r\n")
+                                                << qint64(2000) << 405 << "";
+}
+
+void TestLiveWebServer::requestCaps()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(qint64, bodyBytes);
+    QFETCH(int, status);
+    QFETCH(QString, cause);
+
+    HttpRequestParser::Limits caps;
+    caps.maxRequestLine = 256;
+    caps.maxHeaderBytes = 1024;
+    caps.maxBody = 2000;
+    WebFixture f(ServerLimits { 500, 60 * 1000 }, caps);
+    RawSocket s;
+    QVERIFY(s.connectTo(quint16(f.port)));
+    // The server may close before the client has sent everything; what matters is its answer.
+    s.sendAll(head + QByteArray(bodyBytes, 'b'), 10000);
+    QVERIFY(s.waitForClose(10000));
+    QCOMPARE(statusOf(s.received()), status);
+    QVERIFY(s.received().contains("Connection: close\r\n"));
+    if (!cause.isEmpty()) {
+        QCOMPARE(f.server->cutCount(cause), 1);
+        QVERIFY(f.server->errorLog.last().contains(QString::number(status)));
+    }
+    QTRY_COMPARE(f.server->connectionCount(), 0);
+    // The server still answers others.
+    QCOMPARE(statusOf(f.exchange("GET /api/race HTTP/1.1\r\nConnection: close\r\n\r\n")), 200);
+}
+
+void TestLiveWebServer::pipelinedRequestsWaitForTheClient()
+{
+    ServerLimits limits { 500, 60 * 1000 };
+    limits.sendCap = 256 * 1024;
+    limits.maxUnanswered = 2;
+    WebFixture f(limits);
+    const int count = 3000;
+    QByteArray requests;
+    for (int i = 0; i < count; ++i)
+        requests += "GET / HTTP/1.1\r\nHost: x\r\n\r\n";
+    const QByteArray one = f.exchange("GET / HTTP/1.1\r\nConnection: close\r\n\r\n");
+    QCOMPARE(statusOf(one), 200);
+    // The same answer on a connection that stays open: "keep-alive" instead of "close".
+    const qint64 answerSize = one.size() + 5;
+    QVERIFY(answerSize > 1000);
+    // The answers together are far more than the unsent cap: a server that answered all of them
+    // at once would have to cut the client.
+    QVERIFY(answerSize * count > 20 * limits.sendCap);
+
+    RawSocket s;
+    QVERIFY(s.connectTo(quint16(f.port), 4096));
+    qsizetype sent = 0;
+    // The client writes what the kernel takes and reads nothing for a while.
+    (void)QTest::qWaitFor(
+        [&] {
+            const qint64 n = s.send(requests.sliced(sent));
+            if (n > 0)
+                sent += n;
+            return sent == requests.size();
+        },
+        1000);
+    QCOMPARE(f.server->cutCount(QStringLiteral("unsent")), 0);
+    QCOMPARE(f.server->connectionCount(), 1);
+    // Now it reads: every request is answered, in order, none lost.
+    const bool all = (QTest::qWaitFor(
+        [&] {
+            if (sent < requests.size()) {
+                const qint64 n = s.send(requests.sliced(sent));
+                if (n > 0)
+                    sent += n;
+            }
+            s.readAvailable();
+            return s.received().size() >= answerSize * count || s.isClosed();
+        },
+        20000));
+    QVERIFY(all);
+    QCOMPARE(s.received().count("HTTP/1.1 200 OK"), count);
+    QVERIFY(!s.isClosed());
+    QCOMPARE(f.server->cutCount(QStringLiteral("unsent")), 0);
+}
+
+void TestLiveWebServer::fullServerClosesTheOldestIdle()
+{
+    WebFixture f(ServerLimits { 3, 60 * 1000 });
+    RawSocket a, b, c;
+    for (RawSocket *s : { &a, &b, &c }) {
+        QVERIFY(s->connectTo(quint16(f.port)));
+        QTRY_VERIFY(f.server->connectionCount() == (s == &a ? 1 : s == &b ? 2 : 3));
+        f.clock.advance(1000);
+    }
+    // b has asked something since: a is the one idle for longest.
+    QVERIFY(b.sendAll("GET /api/race HTTP/1.1\r\n\r\n"));
+    QVERIFY(b.waitForBytes(1));
+
+    RawSocket d;
+    QVERIFY(d.connectTo(quint16(f.port)));
+    QVERIFY(a.waitForClose());
+    QVERIFY(d.sendAll("GET /api/race HTTP/1.1\r\nConnection: close\r\n\r\n"));
+    QVERIFY(d.waitForClose());
+    QCOMPARE(statusOf(d.received()), 200);
+    QVERIFY(!b.isClosed());
+    QCOMPARE(f.server->cutCount(QStringLiteral("full")), 1);
+    // d's connection is gone once the server has seen it close.
+    QTRY_COMPARE(f.server->connectionCount(), 2);
+
+    // Every connection is in the middle of a request: a new client is refused, cleanly.
+    RawSocket e;
+    QVERIFY(e.connectTo(quint16(f.port)));
+    QTRY_COMPARE(f.server->connectionCount(), 3);
+    for (RawSocket *s : { &b, &c, &e })
+        QVERIFY(s->sendAll("GET /api/ra"));
+    QTest::qWait(50);
+    RawSocket g;
+    QVERIFY(g.connectTo(quint16(f.port)));
+    const bool gClosed = g.waitForClose();
+    QVERIFY(gClosed);
+    QCOMPARE(statusOf(g.received()), 503);
+    QVERIFY(!g.wasReset());
+    QCOMPARE(f.server->cutCount(QStringLiteral("full")), 2);
+    // Logged once per cause, not per connection.
+    QCOMPARE(f.server->errorLog.size(), 1);
+    for (RawSocket *s : { &b, &c, &e })
+        s->readAvailable();
+    QVERIFY(!b.isClosed() && !c.isClosed() && !e.isClosed());
+}
+
+void TestLiveWebServer::phonesStayWhileIdleConnectionsFlood()
+{
+    WebFixture f(ServerLimits { 3, 60 * 1000 });
+    QStringList messages;
+    auto phone = f.openSocket(&messages);
+    QTRY_COMPARE(f.server->clientCount(), 1);
+    f.clock.advance(30 * 1000);
+    // Idle connections keep coming: they make room for each other, the phone stays.
+    std::vector<std::unique_ptr<RawSocket>> flood;
+    for (int i = 0; i < 10; ++i) {
+        flood.push_back(std::make_unique<RawSocket>());
+        QVERIFY(flood.back()->connectTo(quint16(f.port)));
+        QTRY_VERIFY(f.server->connectionCount() == std::min(i + 2, 3));
+        f.clock.advance(100);
+    }
+    QCOMPARE(f.server->clientCount(), 1);
+    QCOMPARE(phone->state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(f.server->cutCount(QStringLiteral("full")), 8);
+    f.pushNow();
+    QTRY_COMPARE(messages.size(), 2);
+}
+
+void TestLiveWebServer::idleConnectionsAreClosed()
+{
+    WebFixture f(ServerLimits { 500, 30 * 1000 });
+    RawSocket quiet, asking, slow;
+    for (RawSocket *s : { &quiet, &asking, &slow })
+        QVERIFY(s->connectTo(quint16(f.port)));
+    QTRY_COMPARE(f.server->connectionCount(), 3);
+    f.clock.advance(20 * 1000);
+    QVERIFY(asking.sendAll("GET /api/race HTTP/1.1\r\n\r\n"));
+    QVERIFY(asking.waitForBytes(1));
+    // A head sent a byte at a time does not keep a connection alive: only answered requests do.
+    QVERIFY(slow.sendAll("GET / HTTP/1.1\r\nX-A: 1\r\n"));
+    QTest::qWait(20);
+    f.clock.advance(10 * 1000);
+    f.server->checkConnections();
+    QVERIFY(quiet.waitForClose());
+    QVERIFY(slow.waitForClose());
+    QTest::qWait(20);
+    asking.readAvailable();
+    QVERIFY(!asking.isClosed());
+    QCOMPARE(f.server->cutCount(QStringLiteral("idle")), 2);
+    QCOMPARE(f.server->errorLog.size(), 1);
+    f.clock.advance(20 * 1000);
+    f.server->checkConnections();
+    QVERIFY(asking.waitForClose());
+    QTRY_COMPARE(f.server->connectionCount(), 0);
+}
+
+void TestLiveWebServer::quietWebSocketIsPingedThenClosed()
+{
+    WebFixture f(ServerLimits { 500, 30 * 1000 });
+    QStringList messages, others;
+    auto live = f.openSocket(&messages);
+    QTRY_COMPARE(f.server->clientCount(), 1);
+    // A client that completes the handshake and then never answers a ping.
+    RawSocket mute;
+    QVERIFY(mute.connectTo(quint16(f.port)));
+    QVERIFY(mute.sendAll("GET /ws HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                         "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n"));
+    QTRY_COMPARE(f.server->clientCount(), 2);
+    QVERIFY(mute.received().isEmpty() || mute.received().startsWith("HTTP/1.1 101"));
+
+    f.clock.advance(16 * 1000);
+    f.server->checkConnections(); // pings both
+    QTest::qWait(100); // the live client's pong comes back
+    f.clock.advance(16 * 1000);
+    f.server->checkConnections();
+    QTRY_COMPARE(f.server->clientCount(), 1);
+    QVERIFY(mute.waitForClose());
+    QCOMPARE(live->state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(f.server->cutCount(QStringLiteral("idle")), 1);
 }
 
 QTEST_GUILESS_MAIN(TestLiveWebServer)

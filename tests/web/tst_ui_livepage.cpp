@@ -1,6 +1,6 @@
 #include "monitors/monitorsettings.h"
 #include "support/racefixture.h"
-#include "web/livewebserver.h"
+#include "web/livewebprocess.h"
 #include "web/racejson.h"
 
 #include <QApplication>
@@ -41,8 +41,9 @@ QVariant evaluate(QWebEnginePage &page, const QString &script)
 
 } // namespace
 
-// The phone page in a real browser engine: it shows the standings it reads, and a pass in the race
-// reaches it through the push channel, without a reload.
+// The phone page in a real browser engine, served by the web process as the console runs it: it
+// shows the standings it reads, and a pass in the race reaches it through the push channel,
+// without a reload.
 class TestUiLivePage : public QObject
 {
     Q_OBJECT
@@ -56,11 +57,12 @@ void TestUiLivePage::standingsAppearAndFollowPasses()
     RaceFixture f;
     HtmlMonitor3Settings monitor3;
     f.track.nazev = QStringLiteral("Hala <Sever>");
-    LiveWebServer server([&] {
+    LiveWebProcess server([&] {
         return RaceJson::build(f.engine->state(), f.engine->data(), f.track.nazev, monitor3, f.clock.now(), 0);
     });
     const int port = freePort();
     QVERIFY(server.start(quint16(port)));
+    QTRY_VERIFY_WITH_TIMEOUT(server.isListening(), 10000);
 
     f.engine->startButton();
     f.addLap(12, 0, 2000);
@@ -96,7 +98,7 @@ void TestUiLivePage::standingsAppearAndFollowPasses()
     f.addLap(4, 1, 39876);
     QElapsedTimer timer;
     timer.start();
-    server.refresh(Output::TcpServer1, true);
+    server.feed().refresh(Output::TcpServer1, true);
     QTRY_VERIFY_WITH_TIMEOUT(evaluate(page, rows).toString().contains(QStringLiteral("39.876")), 5000);
     // The time is shown, not asserted: the benchmark measures it.
     qInfo("the pass reached the page after %lld ms", timer.elapsed());

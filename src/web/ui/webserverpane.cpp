@@ -2,7 +2,7 @@
 
 #include "common/prompt.h"
 #include "tcp/tcpservers.h"
-#include "web/livewebserver.h"
+#include "web/livewebprocess.h"
 #include "web/qrimage.h"
 
 #include <QCheckBox>
@@ -11,7 +11,7 @@
 #include <QPixmap>
 #include <QSpinBox>
 
-WebServerPane::WebServerPane(LiveWebServer &server, const QString &iniPath, QWidget *parent)
+WebServerPane::WebServerPane(LiveWebProcess &server, const QString &iniPath, QWidget *parent)
     : QGroupBox(QStringLiteral("Živé výsledky na mobilech (webový server)"), parent)
     , m_server(server)
     , m_iniPath(iniPath)
@@ -54,6 +54,9 @@ WebServerPane::WebServerPane(LiveWebServer &server, const QString &iniPath, QWid
         if (!m_updating)
             setPort(port);
     });
+    // The web process says later whether it listens, and when it ended and came back.
+    connect(&m_server, &LiveWebProcess::statusChanged, this, &WebServerPane::refresh);
+    connect(&m_server, &LiveWebProcess::clientsChanged, this, &WebServerPane::refresh);
     refresh();
 }
 
@@ -61,9 +64,10 @@ void WebServerPane::setEnabledServer(bool on)
 {
     m_settings.ch_web_server = on;
     save();
-    if (on)
+    if (on) {
+        m_server.setSettings(m_settings);
         m_server.start(quint16(m_settings.ed_web_port));
-    else
+    } else
         m_server.stop();
     refresh();
 }
@@ -72,8 +76,10 @@ void WebServerPane::setPort(int port)
 {
     m_settings.ed_web_port = port;
     save();
-    if (m_settings.ch_web_server)
+    if (m_settings.ch_web_server) {
+        m_server.setSettings(m_settings);
         m_server.start(quint16(port));
+    }
     refresh();
 }
 
@@ -94,8 +100,13 @@ void WebServerPane::refresh()
 
     // The server may also run without its setting (the demo starts it on its own).
     const bool active = m_server.isActive();
-    if (active)
-        m_state->setText(QStringLiteral("Běží, stránku otevřete na mobilu v této síti:"));
+    if (active && m_server.isListening())
+        m_state->setText(QStringLiteral("Běží (připojených mobilů: %1), stránku otevřete na mobilu v této síti:")
+                             .arg(m_server.clientCount()));
+    else if (active)
+        m_state->setText(QStringLiteral("Spouští se, stránka bude na adrese:"));
+    else if (m_settings.ch_web_server && m_server.lastError().isEmpty())
+        m_state->setText(QStringLiteral("Webový server se znovu spouští…"));
     else if (m_settings.ch_web_server)
         m_state->setText(QStringLiteral("Nelze spustit: ") + m_server.lastError());
     else
@@ -105,7 +116,7 @@ void WebServerPane::refresh()
     QString host = TcpServers::localAddress();
     if (host.isEmpty())
         host = QStringLiteral("127.0.0.1");
-    const QString url = LiveWebServer::pageAddress(host, active ? m_server.port() : quint16(m_settings.ed_web_port));
+    const QString url = LiveWebProcess::pageAddress(host, active ? m_server.port() : quint16(m_settings.ed_web_port));
     if (active) {
         m_address->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(url.toHtmlEscaped()));
         m_qr->setPixmap(QPixmap::fromImage(QrImage(url, 5)));

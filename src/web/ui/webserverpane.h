@@ -4,7 +4,7 @@
 
 #include <QGroupBox>
 
-class LiveWebServer;
+class LiveWebProcess;
 class QCheckBox;
 class QLabel;
 class QSpinBox;
@@ -17,7 +17,7 @@ class WebServerPane : public QGroupBox
     Q_OBJECT
 
 public:
-    WebServerPane(LiveWebServer &server, const QString &iniPath, QWidget *parent = nullptr);
+    WebServerPane(LiveWebProcess &server, const QString &iniPath, QWidget *parent = nullptr);
 
     void setEnabledServer(bool on);
     void setPort(int port);
@@ -30,7 +30,7 @@ public:
 private:
     void save();
 
-    LiveWebServer &m_server;
+    LiveWebProcess &m_server;
     QString m_iniPath;
     WebServerSettings m_settings;
     bool m_updating = false;

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "web/liveracefeed.h"
+#include "web/webserversettings.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+
+class QProcess;
+
+// The console's side of the live results web server. The server runs in its own process
+// (lapora-live), so nothing a web client does can reach the console's memory, open files or event
+// loop. This object starts that process, hands it each new race JSON on its standard input and
+// reads its status lines ("listening PORT", "error TEXT", "clients N", "log TEXT") from its
+// standard output.
+//
+// It never waits on the process: a JSON is written only when the previous one has been taken;
+// until then only the newest is kept. A process that ends while it should run is started again
+// after a back-off (1 s, doubling up to 30 s; back to 1 s after a minute of running), with one log
+// line. The race engine feeds feed(); "seq" belongs to the console, so a restarted process goes on
+// with the same sequence.
+class LiveWebProcess : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kLogLimit = 1000;
+    static constexpr qint64 kFirstBackOffMs = 1000;
+    static constexpr qint64 kMaxBackOffMs = 30 * 1000;
+    static constexpr qint64 kStableMs = 60 * 1000;
+
+    // snapshot: the race as JSON without "seq" (see LiveRaceFeed).
+    explicit LiveWebProcess(std::function<QJsonObject()> snapshot, QObject *parent = nullptr);
+    ~LiveWebProcess() override;
+
+    // lapora-live beside this program, else the one of the build tree.
+    static QString defaultProgram();
+    void setProgram(const QString &path) { m_program = path; }
+    // The limits the process gets at its next start.
+    void setSettings(const WebServerSettings &settings) { m_settings = settings; }
+
+    // Starts the process on the port (any address). False when the port cannot be listened on
+    // (tried here first, so the answer is immediate) or the program cannot be started;
+    // lastError() says why, logged once per reason.
+    bool start(quint16 port);
+    void stop();
+    // Should run and its process runs (or is starting).
+    bool isActive() const;
+    // The process said it listens.
+    bool isListening() const { return m_listening; }
+    quint16 port() const { return m_port; }
+    QString lastError() const { return m_lastError; }
+    qint64 processId() const;
+    int restartCount() const { return m_restarts; }
+
+    // What the race engine refreshes.
+    LiveRaceFeed &feed() { return m_feed; }
+    qint64 seq() const { return m_feed.seq(); }
+    // The JSON as handed over now.
+    QByteArray currentJson() const { return m_feed.currentJson(); }
+    // Bytes written to the process that it has not read yet.
+    qint64 unsentBytes() const;
+    // WebSocket clients, as the process last said.
+    int clientCount() const { return m_clients; }
+
+    // Takes the race now and hands it to the process (seq + 1).
+    void pushNow() { m_feed.pushNow(); }
+    // The restart timer's handler: starts the process again when its back-off has passed.
+    void restartIfDue();
+
+    QStringList errorLog;
+
+    static QString pageAddress(const QString &host, quint16 port);
+
+Q_SIGNALS:
+    void clientsChanged();
+    // Started, listening, failed, ended: the settings pane shows it.
+    void statusChanged();
+
+private:
+    void launch();
+    void onFinished(int exitCode, int exitStatus);
+    void onStatusOutput();
+    void statusLine(const QByteArray &line);
+    void hand();
+    void updateFeed();
+    void logError(const QString &line);
+    void setError(const QString &error);
+
+    LiveRaceFeed m_feed;
+    QString m_program;
+    WebServerSettings m_settings;
+    QProcess *m_process = nullptr;
+    bool m_wanted = false;
+    bool m_listening = false;
+    bool m_newerWaiting = false;
+    quint16 m_port = 0;
+    QString m_lastError;
+    QString m_reportedError;
+    int m_clients = 0;
+    int m_restarts = 0;
+    qint64 m_backOffMs = kFirstBackOffMs;
+    qint64 m_startedAtMs = 0;
+    qint64 m_restartAtMs = -1;
+    QTimer m_restartTimer;
+};
