@@ -173,13 +173,13 @@ void LaporaApp::createDataModule()
     m_top10 = std::make_unique<Top10Services>(*m_top10Store);
     m_services->setTop10(m_top10.get());
     // A race that could not be stored waits in memory and in a recovery file: in the data root,
-    // else (a full disk, say) in the user's own state folder.
+    // else (a full disk, say) in this data root's folder in the user's own state folder.
     m_services->setRecoveryFolder(Paths::root());
-    m_services->setFallbackRecoveryFolder(Paths::userStateFolder());
+    m_services->setFallbackRecoveryFolder(Paths::rootStateFolder());
     m_services->setBackup(&m_store->backup());
     QStringList unsaved;
-    for (const QString &folder : { Paths::root(), Paths::userStateFolder() }) {
-        if (!QFileInfo::exists(folder) || (folder != Paths::root() && QFileInfo(folder) == QFileInfo(Paths::root())))
+    for (const QString &folder : { Paths::root(), Paths::rootStateFolder() }) {
+        if (!QFileInfo::exists(folder))
             continue;
         QList<std::pair<UnsavedRace, QString>> failed;
         unsaved += UnsavedRace::offerStoring(m_store->archive(), folder, &failed);

@@ -1,6 +1,8 @@
 #include "common/paths.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QRegularExpression>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -71,4 +73,13 @@ QString Paths::userStateFolder()
     if (base.isEmpty() || QDir::isRelativePath(base))
         base = QDir::homePath() + QStringLiteral("/.local/state");
     return QDir::cleanPath(base) + QStringLiteral("/lapora/");
+}
+
+QString Paths::rootStateFolder()
+{
+    const QString root = QDir::cleanPath(QFileInfo(g_root).absoluteFilePath());
+    const QByteArray hash = QCryptographicHash::hash(root.toUtf8(), QCryptographicHash::Sha256).toHex().left(12);
+    QString name = QFileInfo(root).fileName();
+    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]")), QStringLiteral("_"));
+    return userStateFolder() + (name.isEmpty() ? QString() : name + u'-') + QString::fromLatin1(hash) + u'/';
 }

@@ -27,6 +27,9 @@ public:
     // The user's own state folder outside the data root ($XDG_STATE_HOME/lapora/, else
     // ~/.local/state/lapora/): where a race that the data root cannot take is kept instead.
     static QString userStateFolder();
+    // The folder of this data root inside it (one data root's races never meet another's):
+    // "<state folder>/<name of the root>-<12 hex digits of its path's hash>/".
+    static QString rootStateFolder();
 
     // The eight folders inside the root, in creation order.
     static QStringList folderNames();
