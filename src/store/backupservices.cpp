@@ -24,17 +24,20 @@ QString BackupServices::failureText(const QString &error)
 
 bool BackupServices::initBackup(const RaceState &race)
 {
-    // A new race's tables start empty: what waited of the previous race goes first.
-    replay();
-    return m_backup.InitRunBackup(race, &m_lastError);
+    // A disk that is full at the start does not cost the race its backup: the race's index row
+    // and tables wait like any write, ahead of its passes, and are made once space returns.
+    write(race.RaceId, [race](RunBackup &b, QString *error) { return b.InitRunBackup(race, error); });
+    return true;
 }
 
 bool BackupServices::backupDriverNames(const RaceState &race, const RaceData &data)
 {
     const QString names = RunBackup::DriverNamesText(data);
-    return write(race.RaceId, [raceId = race.RaceId, names](RunBackup &b, QString *error) {
+    // As the start: names that cannot be written now wait, and the race keeps its backup.
+    write(race.RaceId, [raceId = race.RaceId, names](RunBackup &b, QString *error) {
         return b.BackupDriverNames(raceId, names, error);
     });
+    return true;
 }
 
 void BackupServices::closeBackup(const QString &raceId)

@@ -21,6 +21,8 @@ class BackupServices : public RaceBackup
 public:
     explicit BackupServices(RunBackup &backup);
 
+    // Always true: a start (or its names) that cannot be written waits with the writes that
+    // follow it, and the race keeps its backup.
     bool initBackup(const RaceState &race) override;
     bool backupDriverNames(const RaceState &race, const RaceData &data) override;
     void closeBackup(const QString &raceId) override;

@@ -33,6 +33,7 @@ private Q_SLOTS:
     void eventsWhileStoringWait();
     void failedStoreIsKeptAndOffered_data();
     void failedStoreIsKeptAndOffered();
+    void backupFailureIsLoudAndCatchesUp_data();
     void backupFailureIsLoudAndCatchesUp();
     void unstoredRacesWaitAndAreStoredExactly_data();
     void unstoredRacesWaitAndAreStoredExactly();
@@ -413,11 +414,19 @@ QList<QList<Ms>> memoryLaps(const RaceData &data, QList<int> karts)
 
 } // namespace
 
-// The disk of the backup fills up in the middle of a race: the status line turns red with the
-// reason at the first failed write, and once space returns every pass the race recorded meanwhile
-// is in the backup, in order, and the line is clear again.
+void StoreEngineTest::backupFailureIsLoudAndCatchesUp_data()
+{
+    QTest::addColumn<bool>("fullAtStart");
+    QTest::newRow("full in the middle of the race") << false;
+    QTest::newRow("full when the race starts") << true;
+}
+
+// The disk of the backup fills up in the middle of a race (or is full when it starts): the status
+// line turns red with the reason at the first failed write, and once space returns every pass the
+// race recorded meanwhile is in the backup, in order, and the line is clear again.
 void StoreEngineTest::backupFailureIsLoudAndCatchesUp()
 {
+    QFETCH(bool, fullAtStart);
     SmallFileSystem disk(2048);
     if (!disk.available())
         QSKIP(qPrintable(disk.why()));
@@ -435,6 +444,8 @@ void StoreEngineTest::backupFailureIsLoudAndCatchesUp()
         engine.setBackupFailure(reason);
     });
     engine.initialise();
+    if (fullAtStart)
+        QVERIFY(disk.fill(0));
     engine.StartRace();
     QVERIFY(engine.state().BackupActive);
     const QString raceId = engine.state().RaceId;
@@ -455,10 +466,11 @@ void StoreEngineTest::backupFailureIsLoudAndCatchesUp()
     };
     for (int i = 0; i < 5; ++i)
         reply();
-    QVERIFY(reasons.isEmpty());
-    QVERIFY(engine.display().alarmText.isEmpty());
+    QCOMPARE(reasons.isEmpty(), !fullAtStart);
+    QCOMPARE(engine.display().alarmText.isEmpty(), !fullAtStart);
 
-    QVERIFY(disk.fill(0));
+    if (!fullAtStart)
+        QVERIFY(disk.fill(0));
     // Replies go on until the database notices (its cache takes a few pages first).
     for (int i = 0; i < 400 && services.failure().isEmpty(); ++i)
         reply();
@@ -475,7 +487,10 @@ void StoreEngineTest::backupFailureIsLoudAndCatchesUp()
     QCOMPARE(reasons.last(), QString());
     QVERIFY(engine.display().alarmText.isEmpty());
 
-    // Every pass of the race is in the backup, in the order it was recorded.
+    // The race's index row and every pass of the race are in the backup, in the order recorded.
+    BackupIndexRow index;
+    QVERIFY(backup.indexRow(raceId, &index));
+    QVERIFY(!index.closed);
     QList<PassBackupRow> rows;
     QVERIFY(backup.passes(raceId, &rows));
     QCOMPARE(rows.size(), 2 * lap);
