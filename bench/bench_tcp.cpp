@@ -393,15 +393,21 @@ int main(int argc, char *argv[])
         ledComplete += c.bytes == qint64(loadPasses) * TLedZnackaData::kSize ? 1 : 0;
     for (const TcpClient &c : page)
         pageComplete += c.pages == loadPasses ? 1 : 0;
+    // The web process takes the newest race when it has read the last one: a phone may skip a
+    // push, never get one out of order, and ends with the last.
+    qsizetype fewest = loadPasses, most = 0;
     for (const WsClient &c : phones) {
-        bool all = c.seqs.size() == seqEnd - seqStart;
-        for (int i = 0; all && i < c.seqs.size(); ++i)
-            all = c.seqs[i] == seqStart + 1 + i;
-        phonesComplete += all ? 1 : 0;
+        bool ordered = !c.seqs.isEmpty() && c.seqs.last() == seqEnd;
+        for (int i = 1; ordered && i < c.seqs.size(); ++i)
+            ordered = c.seqs[i] > c.seqs[i - 1];
+        phonesComplete += ordered ? 1 : 0;
+        fewest = std::min(fewest, c.seqs.size());
+        most = std::max(most, c.seqs.size());
     }
-    std::printf("every push received: LED %d/%zu, page %d/%zu, phones %d/%zu (%lld pushes to phones for %d passes)\n",
-        ledComplete, led.size(), pageComplete, page.size(), phonesComplete, phones.size(),
-        (long long)(seqEnd - seqStart), loadPasses);
+    std::printf("every push received: LED %d/%zu, page %d/%zu; phones in order with the last push %d/%zu, each "
+                "got %lld to %lld of %lld pushes for %d passes\n",
+        ledComplete, led.size(), pageComplete, page.size(), phonesComplete, phones.size(), (long long)fewest,
+        (long long)most, (long long)(seqEnd - seqStart), loadPasses);
     std::printf("(%d passes in %.1f s)\n", loadPasses, double(wall.elapsed()) / 1000.0);
     // The stuck readers: pushes go on until each server has cut its stuck client (the kernel's
     // socket buffers take their share before the 1 MiB cap of the program is reached).

@@ -300,7 +300,11 @@ void ProgramSettingsTest::freshFileKeyOrder()
     QCOMPARE(global.size(), 35);
     QCOMPARE(
         ini.keys(QStringLiteral("Sound")), QStringList({ "cb_sound_file1", "fil_sound_file", "spin_sound_delay" }));
-    QCOMPARE(ini.keys(QStringLiteral("TCP")).size(), 8);
+    // The original program's eight keys, then the limits of the servers' clients.
+    const QStringList tcp = ini.keys(QStringLiteral("TCP"));
+    QCOMPARE(tcp.size(), 12);
+    QCOMPARE(tcp.mid(8),
+        QStringList({ "ed_tcp_max_clients", "ed_tcp_idle_s", "ed_tcp_max_unanswered", "ed_tcp_send_cap_kb" }));
     QCOMPARE(ini.readString(QStringLiteral("Global"), QStringLiteral("Ch_test")), QStringLiteral("1"));
 }
 

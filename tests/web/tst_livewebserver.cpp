@@ -579,7 +579,10 @@ void TestLiveWebServer::phonesStayWhileIdleConnectionsFlood()
     for (int i = 0; i < 10; ++i) {
         flood.push_back(std::make_unique<RawSocket>());
         QVERIFY(flood.back()->connectTo(quint16(f.port)));
-        QTRY_VERIFY(f.server->connectionCount() == std::min(i + 2, 3));
+        if (i < 2)
+            QTRY_COMPARE(f.server->connectionCount(), i + 2);
+        else
+            QTRY_COMPARE(f.server->cutCount(QStringLiteral("full")), i - 1);
         f.clock.advance(100);
     }
     QCOMPARE(f.server->clientCount(), 1);
