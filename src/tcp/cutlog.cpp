@@ -15,3 +15,13 @@ bool CutLog::note(const QString &cause, qint64 nowMs, int *suppressed)
     c.sinceLogged = 0;
     return true;
 }
+
+QString CutLog::line(const QString &cause, qint64 nowMs, const QString &text)
+{
+    int suppressed = 0;
+    if (!note(cause, nowMs, &suppressed))
+        return QString();
+    if (suppressed == 0)
+        return text;
+    return text + QStringLiteral(" (a %1× dalších od minulého záznamu)").arg(suppressed);
+}

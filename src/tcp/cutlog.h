@@ -14,6 +14,9 @@ public:
     // True when this cut is to be logged now; *suppressed: cuts of the cause not logged since its
     // last line.
     bool note(const QString &cause, qint64 nowMs, int *suppressed = nullptr);
+    // The log line of this cut: the text, with the count of the cuts not logged since the cause's
+    // last line; empty when the cut is only counted.
+    QString line(const QString &cause, qint64 nowMs, const QString &text);
     // Cuts of the cause since the start (logged or not).
     int count(const QString &cause) const { return m_causes.value(cause).total; }
     void clear() { m_causes.clear(); }

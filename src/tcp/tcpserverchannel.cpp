@@ -235,12 +235,9 @@ void TcpServerChannel::checkConnections()
 
 void TcpServerChannel::cut(const QString &cause, const QString &text)
 {
-    int suppressed = 0;
-    if (!m_cuts.note(cause, Clock::monotonicMs(), &suppressed))
+    const QString line = m_cuts.line(cause, Clock::monotonicMs(), timeStamp() + u' ' + text);
+    if (line.isEmpty())
         return;
-    QString line = timeStamp() + u' ' + text;
-    if (suppressed > 0)
-        line += QStringLiteral(" (a %1× dalších od minulého záznamu)").arg(suppressed);
     appendError(line);
     qCWarning(lcTcp).noquote() << m_name << line;
 }

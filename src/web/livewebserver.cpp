@@ -607,13 +607,9 @@ void LiveWebServer::checkConnections()
 
 void LiveWebServer::cut(const QString &cause, const QString &text)
 {
-    int suppressed = 0;
-    if (!m_cuts.note(cause, Clock::monotonicMs(), &suppressed))
-        return;
-    QString line = timeStamp() + u' ' + text;
-    if (suppressed > 0)
-        line += QStringLiteral(" (a %1× dalších od minulého záznamu)").arg(suppressed);
-    logError(line);
+    const QString line = m_cuts.line(cause, Clock::monotonicMs(), timeStamp() + u' ' + text);
+    if (!line.isEmpty())
+        logError(line);
 }
 
 void LiveWebServer::logError(const QString &line)
