@@ -17,6 +17,8 @@ class OutputsHub : public RaceOutputs
 {
 public:
     void add(RaceOutputs *outputs) { m_outputs.append(outputs); }
+    // The console's own window is refreshed before the outputs that run on their own.
+    void addFirst(RaceOutputs *outputs) { m_outputs.prepend(outputs); }
 
     void beginBatch() { ++m_batchDepth; }
     void endBatch();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "print/raceprinter.h"
 #include "print/raceprint.h"
 #include "print/ui/printoutput.h"
 
@@ -17,7 +18,7 @@ class RaceReportWindow;
 // print windows; the application wires its commands to the main window.
 class NameClipboard;
 
-class PrintCenter : public QObject
+class PrintCenter : public QObject, public RacePrinter
 {
     Q_OBJECT
 public:
@@ -33,8 +34,8 @@ public:
         const QString &raceId, bool withLaps, bool twenty, bool print, int selectedCounter = 0, bool quiet = false);
     // The automatic print after a race: lap rows per "Typ tisku", the default template; the note
     // (where the PDF went, what failed) is kept for the status line.
-    bool autoPrint(const QString &raceId);
-    QString lastNote() const { return m_lastNote; }
+    bool autoPrint(const QString &raceId) override;
+    QString lastNote() const override { return m_lastNote; }
     // Prints a report prepared by another window (the operating statistics) like the race
     // prints: the printer, else a PDF in the print folder; the note says where it went.
     PrintOutput::Result printReport(const RacePrint::Prepared &prepared);

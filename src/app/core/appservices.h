@@ -2,7 +2,7 @@
 
 #include "store/storeservices.h"
 
-class PrintCenter;
+class RacePrinter;
 class DefinitionStore;
 class Top10Services;
 class TrackManager;
@@ -22,7 +22,7 @@ public:
     void setTop10(Top10Services *top10) { m_top10 = top10; }
     void writeRecordNameFlag(bool value) override;
     // The automatic print after a race goes to the printing (not owned; may be null).
-    void setPrinter(PrintCenter *printer) { m_printer = printer; }
+    void setPrinter(RacePrinter *printer) { m_printer = printer; }
     bool printRace(const QString &raceId) override;
     QString printNote() const override;
     // The names defined for the race number of the day (the driver definitions).
@@ -32,6 +32,6 @@ public:
 private:
     TrackManager &m_tracks;
     Top10Services *m_top10 = nullptr;
-    PrintCenter *m_printer = nullptr;
+    RacePrinter *m_printer = nullptr;
     DefinitionStore *m_definitions = nullptr;
 };

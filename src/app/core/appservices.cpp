@@ -1,8 +1,8 @@
-#include "app/appservices.h"
+#include "app/core/appservices.h"
 
 #include "common/paths.h"
 #include "definitions/definitionstore.h"
-#include "print/ui/printcenter.h"
+#include "print/raceprinter.h"
 #include "race/racestate.h"
 #include "settings/programsettings.h"
 #include "settings/trackmanager.h"
