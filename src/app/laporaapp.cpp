@@ -11,6 +11,7 @@
 #include "common/ui/windowplacement.h"
 #include "display/ui/clockstrip.h"
 #include "display/ui/tf_hlavni.h"
+#include "lapora_version.h"
 #include "common/inifile.h"
 #include "monitors/htmlmonitors.h"
 #include "monitors/monitorsettings.h"
@@ -148,7 +149,7 @@ void LaporaApp::createMainWindow()
     m_tracks = std::make_unique<TrackManager>();
     m_store = std::make_unique<StoreModule>(Paths::data2(), Paths::runBackup());
     m_services = std::make_unique<AppServices>(m_store->archive(), *m_tracks);
-    m_services->setVersion(QStringLiteral("3.59.0"));
+    m_services->setVersion(QStringLiteral(LAPORA_VERSION));
     m_backup = std::make_unique<BackupServices>(m_store->backup());
     // The link exists from the start so that the race engine can drive its signals; its adapter
     // and timers come with the settings and the service panel.
