@@ -1,0 +1,122 @@
+#include "settings/trackrecordeditor.h"
+
+#include "common/inifile.h"
+#include "common/prompt.h"
+#include "common/timetext.h"
+#include "settings/trackrecordrule.h"
+#include "settings/programsettings.h"
+#include "settings/trackmanager.h"
+
+#include <QLoggingCategory>
+
+using namespace lapora;
+
+Q_LOGGING_CATEGORY(lcRecord, "lapora.record")
+
+namespace {
+
+const QString kRekord = QStringLiteral("rekord");
+const QString kCislo = QStringLiteral("cislo");
+const QString kJmeno = QStringLiteral("jmeno");
+
+} // namespace
+
+TrackRecordEditor::TrackRecordEditor(TrackManager &tracks, const QString &programIni)
+    : m_tracks(tracks)
+    , m_programIni(programIni)
+{
+}
+
+TrackRecordEditor::Shown TrackRecordEditor::open()
+{
+    IniFile ini(m_tracks.trackIniPath());
+    ini.load();
+    const QString track = m_tracks.currentName().trimmed();
+    Shown s;
+    s.track = track;
+    s.timeText = TrackRecordRule::editText(ini.readString(track, kRekord, QStringLiteral("není")));
+    s.name = ini.readString(track, kJmeno);
+    s.printName = readNameFlag(m_programIni);
+    s.resetEnabled = m_tracks.current().recordPresent;
+    s.hintEnabled = !s.name.isEmpty();
+    m_timeAtOpen = s.timeText.isEmpty() ? kMissingTime : TrackRecordRule::entryTime(s.timeText);
+    return s;
+}
+
+bool TrackRecordEditor::save(const QString &timeText, const QString &name, bool printName)
+{
+    const Ms limit = m_tracks.current().recordLimit();
+    const Ms time = TrackRecordRule::entryTime(timeText);
+    if (time < limit) {
+        Prompt::message(QStringLiteral("Vkládaný rekord je menší než nastavená spodní mez pro nový rekord u této "
+                                       "tratě: (")
+                + TimeText::lap(limit, TimeText::Zeros::Keyed) + QStringLiteral(")") + QLatin1Char('\r')
+                + QStringLiteral("Požadovaný nový rekord není možné uložit"),
+            QStringLiteral("Neplatná hodnota"), Prompt::Icon::Warning);
+        return false;
+    }
+    if (!TrackRecordRule::isBlankEntry(timeText)) {
+        IniFile ini(m_tracks.trackIniPath());
+        ini.load();
+        const QString track = m_tracks.currentName().trimmed();
+        ini.writeString(track, kJmeno, name.trimmed());
+        ini.writeString(track, kRekord, TrackRecordRule::completeEntry(timeText));
+        if (time != m_timeAtOpen)
+            ini.writeString(track, kCislo, QString());
+        if (!ini.save())
+            qCWarning(lcRecord) << "cannot write the record of" << track;
+        followFile();
+    }
+    if (!writeNameFlag(m_programIni, printName))
+        qCWarning(lcRecord) << "cannot write ch_jmeno to" << m_programIni;
+    return true;
+}
+
+bool TrackRecordEditor::resetRecord()
+{
+    const QString track = m_tracks.currentName().trimmed();
+    if (Prompt::question(QStringLiteral("Opravdu chcete vynulovat rekord tratě ") + track + QStringLiteral(" ?"),
+            QStringLiteral("Pozor"), Prompt::Icon::Question)
+        != Prompt::Button::Yes)
+        return false;
+    IniFile ini(m_tracks.trackIniPath());
+    ini.load();
+    ini.removeKey(track, kCislo);
+    ini.removeKey(track, kRekord);
+    ini.removeKey(track, kJmeno);
+    if (!ini.save())
+        qCWarning(lcRecord) << "cannot reset the record of" << track;
+    followFile();
+    return true;
+}
+
+void TrackRecordEditor::followFile()
+{
+    // The current track's record values (the labels, the record a race starts with) follow the
+    // file; the other values of the track stay as they are being edited.
+    TrackSettings &t = m_tracks.current();
+    IniFile ini(m_tracks.trackIniPath());
+    ini.load();
+    const QString track = t.nazev.trimmed();
+    const TrackRecord record = ParseRecordText(ini.readString(track, kRekord, QStringLiteral("není")));
+    t.recordTime = record.time;
+    t.recordPresent = record.present;
+    t.recordText = record.displayText;
+    // A record entered by hand has no race: "-", as when the key is absent.
+    const QString number = ini.readString(track, kCislo);
+    t.recordRaceNumber = number.isEmpty() ? QStringLiteral("-") : number;
+    t.recordHolder = ini.readString(track, kJmeno);
+    Q_EMIT m_tracks.currentTrackChanged();
+}
+
+bool TrackRecordEditor::readNameFlag(const QString &programIni)
+{
+    IniFile ini(programIni);
+    ini.load();
+    return ini.readBool(QStringLiteral("Global"), QStringLiteral("ch_jmeno"), false);
+}
+
+bool TrackRecordEditor::writeNameFlag(const QString &programIni, bool value)
+{
+    return WriteGlobalBool(programIni, QStringLiteral("ch_jmeno"), value);
+}
