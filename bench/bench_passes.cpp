@@ -16,7 +16,7 @@
 #include "ramp/hardwareconfig.h"
 #include "race/pitlog.h"
 #include "race/racebackup.h"
-#include "race/tracksignals.h"
+#include "ramp/tracksignals.h"
 #include "ramp/tprujezd.h"
 #include "settings/programsettings.h"
 #include "settings/tracksettings.h"
@@ -90,7 +90,7 @@ int main(int argc, char *argv[])
     TrackSettings track;
     track.kola = 2000;
     track.hodiny = 23;
-    RaceServices services;
+    NullServices services;
     NullSignals signals_;
     NullBackup backup;
     HardwareConfig hardware = benchHardware(false);

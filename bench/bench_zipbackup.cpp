@@ -3,7 +3,7 @@
 // step (what the event loop waits for at most) and the time of one unlock check of the section
 // lock (the PBKDF2 cost an operator waits for).
 #include "security/sectionlock.h"
-#include "store/zipbackup.h"
+#include "common/zipbackup.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -24,7 +24,7 @@
 #include "race/passprocessor.h"
 #include "race/replybatcher.h"
 #include "race/pittracker.h"
-#include "race/ui/top10page.h"
+#include "store/ui/top10page.h"
 #include "race/passsoundqueue.h"
 #include "race/raceengine.h"
 #include "ramp/ramplink.h"
@@ -153,7 +153,7 @@ void LaporaApp::createMainWindow()
     m_backup = std::make_unique<BackupServices>(m_store->backup());
     // The link exists from the start so that the race engine can drive its signals; its adapter
     // and timers come with the settings and the service panel.
-    m_rampLink = std::make_unique<RampLink>(m_hardware, m_link, m_settings, m_options.linkMode);
+    m_rampLink = std::make_unique<RampLink>(m_hardware, m_link, m_linkSettings, m_options.linkMode);
     m_engine = std::make_unique<RaceEngine>(m_settings, m_tracks->current(), *m_rampLink, *m_services, *m_backup,
                                             m_outputs);
     m_engine->initialise();
@@ -401,10 +401,7 @@ void LaporaApp::createMonitors()
 void LaporaApp::createTcpServers()
 {
     // Server 2 sends monitor 3's page in its web-data form, built at each push.
-    m_tcpServers = std::make_unique<TcpServers>(m_settings, *m_engine, [monitors = m_htmlMonitors.get()] {
-        monitors->WriteHtmlMonitor3(HtmlPages::Mode::WebData);
-        return HtmlMonitors::webDataLines();
-    });
+    m_tcpServers = std::make_unique<TcpServers>(m_settings, *m_engine, *m_htmlMonitors);
     m_outputs.add(m_tcpServers.get());
     m_tcpServers->startAtProgramStart();
 

@@ -4,7 +4,7 @@
 #include "common/prompt.h"
 #include "display/ui/aboutdialog.h"
 #include "display/ui/clockstrip.h"
-#include "display/ui/drivernamesdialog.h"
+#include "common/ui/drivernamesdialog.h"
 #include "display/ui/lapchartpane.h"
 #include "display/ui/passlistspane.h"
 #include "display/ui/pitpane.h"
