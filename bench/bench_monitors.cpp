@@ -15,9 +15,9 @@
 #include "race/racebackup.h"
 #include "race/raceengine.h"
 #include "race/raceservices.h"
-#include "ramp/tracksignals.h"
 #include "ramp/hardwareconfig.h"
 #include "ramp/tprujezd.h"
+#include "ramp/tracksignals.h"
 #include "settings/programsettings.h"
 #include "settings/tracksettings.h"
 

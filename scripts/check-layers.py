@@ -9,9 +9,10 @@ a cycle of includes between components (a header and its source count as one com
 example two windows that include each other.
 
 Exit 0 when everything holds; 1 with one line per violation (file:line, the include, the rule).
-Python 3 standard library only; run from anywhere.
+Python 3 standard library only; run from anywhere. --root checks another tree (the tests use it).
 """
 
+import argparse
 import os
 import re
 import sys
@@ -218,7 +219,10 @@ def resolve(repo, rel, target):
 
 
 def main():
-    repo = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+    parser = argparse.ArgumentParser(description="Checks the includes of src/ and tools/ against the layers.")
+    parser.add_argument("--root", help="the tree to check (default: the repository this script is in)")
+    args = parser.parse_args()
+    repo = os.path.abspath(args.root or os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
     errors = check_matrix()
     components = {}  # component -> {component: (file, line, include)}
     for rel in source_files(repo):

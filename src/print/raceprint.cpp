@@ -2,8 +2,8 @@
 
 #include "common/prompt.h"
 #include "print/mainprint.h"
-#include "settings/trackrecordeditor.h"
 #include "report/reportrenderer.h"
+#include "settings/trackrecordeditor.h"
 #include "settings/tracksettings.h"
 #include "store/racearchive.h"
 

@@ -29,19 +29,19 @@ inline constexpr Output kAfterZeroPass[] = { Output::HtmlMonitor1, Output::HtmlM
     Output::WindowMonitor2, Output::TcpServer1, Output::TcpServer2, Output::LiveWeb };
 
 // A PIT entry or exit.
-inline constexpr Output kAfterPitEvent[] = { Output::HtmlMonitor3, Output::HtmlMonitor6, Output::TcpServer2,
-    Output::LiveWeb };
+inline constexpr Output kAfterPitEvent[]
+    = { Output::HtmlMonitor3, Output::HtmlMonitor6, Output::TcpServer2, Output::LiveWeb };
 
 // The race clock stops: the cool-down starts, or the race ends.
 inline constexpr Output kRaceClockStopped[] = { Output::TcpServer1, Output::TcpServer2, Output::LiveWeb };
 
 // An interrupted race that had no pass, when monitor 3 is on.
-inline constexpr Output kInterruptedWithoutPass[] = { Output::HtmlMonitor3, Output::TcpServer2, Output::LiveWeb,
-    Output::HtmlMonitor6 };
+inline constexpr Output kInterruptedWithoutPass[]
+    = { Output::HtmlMonitor3, Output::TcpServer2, Output::LiveWeb, Output::HtmlMonitor6 };
 
 // The race has ended with passes: the result pages.
-inline constexpr Output kRaceEnded[] = { Output::HtmlMonitor3, Output::HtmlMonitor6, Output::TcpServer2,
-    Output::LiveWeb };
+inline constexpr Output kRaceEnded[]
+    = { Output::HtmlMonitor3, Output::HtmlMonitor6, Output::TcpServer2, Output::LiveWeb };
 
 } // namespace RefreshTables
 

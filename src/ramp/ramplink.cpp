@@ -65,8 +65,8 @@ QString exceptionText()
 
 } // namespace
 
-RampLink::RampLink(
-    HardwareConfig &hardware, LinkState &state, const LinkSettingsSource &settings, LinkTimer::Mode mode, QObject *parent)
+RampLink::RampLink(HardwareConfig &hardware, LinkState &state, const LinkSettingsSource &settings,
+    LinkTimer::Mode mode, QObject *parent)
     : QObject(parent)
     , m_hardware(hardware)
     , m_state(state)
@@ -149,7 +149,8 @@ void RampLink::TimerOpenTimer()
 {
     try {
         m_timerOpen->start(kOpenRetryMs);
-        const FtStatus status = m_adapter ? m_adapter->open(m_settings.linkSettings().adapterDescription) : FtStatus::DeviceNotFound;
+        const FtStatus status
+            = m_adapter ? m_adapter->open(m_settings.linkSettings().adapterDescription) : FtStatus::DeviceNotFound;
         if (status == FtStatus::Ok) {
             m_adapter->setRts(false);
             m_adapter->setBaudRate(kBaud);

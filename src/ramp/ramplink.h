@@ -1,7 +1,6 @@
 #pragma once
 
 #include "common/errorlog.h"
-#include "ramp/tracksignals.h"
 #include "ramp/devicestatus.h"
 #include "ramp/frameparser.h"
 #include "ramp/ftstatus.h"
@@ -11,6 +10,7 @@
 #include "ramp/replybatchsink.h"
 #include "ramp/servicelog.h"
 #include "ramp/tprujezd.h"
+#include "ramp/tracksignals.h"
 
 #include <QObject>
 

@@ -3,9 +3,9 @@
 #include "common/inifile.h"
 #include "common/prompt.h"
 #include "common/timetext.h"
-#include "settings/trackrecordrule.h"
 #include "settings/programsettings.h"
 #include "settings/trackmanager.h"
+#include "settings/trackrecordrule.h"
 
 #include <QLoggingCategory>
 

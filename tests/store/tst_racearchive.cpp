@@ -7,10 +7,10 @@
 #include "store/ensuretables.h"
 #include "store/saveraceobserver.h"
 #include "store/sqlvalues.h"
-#include "storeonlyservices.h"
 #include "store/storeservices.h"
 #include "store/tablenames.h"
 #include "store/unsavedrace.h"
+#include "storeonlyservices.h"
 #include "support/scriptedprompt.h"
 
 #include <QDir>

@@ -2,9 +2,9 @@
 
 #include "common/clock.h"
 #include "common/prompt.h"
+#include "common/ui/drivernamesdialog.h"
 #include "display/ui/aboutdialog.h"
 #include "display/ui/clockstrip.h"
-#include "common/ui/drivernamesdialog.h"
 #include "display/ui/lapchartpane.h"
 #include "display/ui/passlistspane.h"
 #include "display/ui/pitpane.h"

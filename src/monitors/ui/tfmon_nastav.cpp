@@ -244,7 +244,6 @@ void TFMon_Nastav::resetWindow(int monitor)
     loadControls();
 }
 
-
 void TFMon_Nastav::startBrowserByHand(int monitor)
 {
     if (m_html.isActive(monitor))
@@ -252,7 +251,6 @@ void TFMon_Nastav::startBrowserByHand(int monitor)
             w->closeByProgram();
     m_htmlUi.startExternalBrowser(monitor);
 }
-
 
 void TFMon_Nastav::help(const QStringList &lines, const QString &caption)
 {

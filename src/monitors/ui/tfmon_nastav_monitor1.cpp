@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QWidget>
 
-// The page "Monitor 1" of the monitor settings window. Monitor 1: the HTML page of the race's progress.
+// The page "Monitor 1" of the monitor settings window: the HTML page of the race's progress.
 
 using namespace MonitorSettingsPages;
 

@@ -12,7 +12,7 @@
 
 #include <cmath>
 
-// The page "Monitor 2" of the monitor settings window. Monitor 2: the window of the running order, and its optimal column widths.
+// The page "Monitor 2" of the monitor settings window: the window of the running order, and its optimal column widths.
 
 using namespace MonitorSettingsPages;
 

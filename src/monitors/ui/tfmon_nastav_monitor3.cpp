@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QWidget>
 
-// The page "Monitor 3" of the monitor settings window. Monitor 3: the HTML results page with its TOP 10 footer.
+// The page "Monitor 3" of the monitor settings window: the HTML results page with its TOP 10 footer.
 
 using namespace MonitorSettingsPages;
 

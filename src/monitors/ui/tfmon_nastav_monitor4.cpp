@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-// The page "Monitor 4" of the monitor settings window. Monitor 4: the window of the passes over the ramp.
+// The page "Monitor 4" of the monitor settings window: the window of the passes over the ramp.
 
 using namespace MonitorSettingsPages;
 

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-// The page "Monitor 5" of the monitor settings window. Monitor 5: the window of the races' state, its advert lines and their font.
+// The page "Monitor 5" of the monitor settings window: the window of the races' state, its advert lines and their font.
 
 using namespace MonitorSettingsPages;
 

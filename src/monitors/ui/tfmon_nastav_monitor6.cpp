@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QWidget>
 
-// The page "Monitor 6" of the monitor settings window. Monitor 6: the HTML PIT board.
+// The page "Monitor 6" of the monitor settings window: the HTML PIT board.
 
 using namespace MonitorSettingsPages;
 

@@ -5,12 +5,12 @@
 #include "common/paths.h"
 #include "common/prompt.h"
 #include "common/timetext.h"
-#include "settings/trackrecordrule.h"
-#include "store/ui/tfeditjmenotop10.h"
 #include "settings/programsettings.h"
 #include "settings/trackmanager.h"
+#include "settings/trackrecordrule.h"
 #include "store/top10services.h"
 #include "store/top10store.h"
+#include "store/ui/tfeditjmenotop10.h"
 
 #include <QCheckBox>
 #include <QComboBox>
