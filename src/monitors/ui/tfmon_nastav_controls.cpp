@@ -1,6 +1,7 @@
 #include "monitors/ui/tfmon_nastav.h"
 
 #include "common/prompt.h"
+#include "monitors/htmlmonitors.h"
 #include "monitors/ui/tfmon_nastavpages.h"
 
 #include <QButtonGroup>

@@ -5,6 +5,7 @@
 #include "monitors/ui/windowmonitorsui.h"
 #include "monitors/ui/windowmonitorwindow.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QPushButton>

@@ -3,6 +3,7 @@
 #include "monitors/htmlmonitors.h"
 #include "monitors/ui/tfmon_nastavpages.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
