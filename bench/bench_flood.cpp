@@ -247,7 +247,7 @@ int main(int argc, char *argv[])
     track.nazev = QStringLiteral("Okruh");
     track.kola = 9999;
     track.hodiny = 23;
-    RaceServices services;
+    NullServices services;
     NullSignals signals_;
     NullBackup backup;
     HardwareConfig hardware = benchHardware(true);
@@ -260,10 +260,7 @@ int main(int argc, char *argv[])
     settings.ch_tcp_server = settings.ch_tcp_server2 = true;
     settings.ed_tcp_port = freePort();
     settings.ed_tcp_port2 = freePort();
-    TcpServers servers(settings, engine, [&monitors] {
-        monitors.WriteHtmlMonitor3(HtmlPages::Mode::WebData);
-        return HtmlMonitors::webDataLines();
-    });
+    TcpServers servers(settings, engine, monitors);
     hub.add(&servers);
     LiveWebProcess web([&] {
         return RaceJson::build(engine.state(), engine.data(), track.nazev, monitorSettings.html3, Clock::now(), 0);

@@ -15,9 +15,9 @@
 #include "race/racebackup.h"
 #include "race/raceengine.h"
 #include "race/raceservices.h"
-#include "race/tracksignals.h"
 #include "ramp/hardwareconfig.h"
 #include "ramp/tprujezd.h"
+#include "ramp/tracksignals.h"
 #include "settings/programsettings.h"
 #include "settings/tracksettings.h"
 
@@ -86,7 +86,7 @@ int main(int argc, char *argv[])
     track.nazev = QStringLiteral("Okruh");
     track.kola = 2000;
     track.hodiny = 23;
-    RaceServices services;
+    NullServices services;
     NullSignals signals_;
     NullBackup backup;
     HardwareConfig hardware = benchHardware(true);

@@ -8,6 +8,7 @@
 #include "ramp/linkstate.h"
 #include "ramp/ramplink.h"
 #include "ramp/replyframes.h"
+#include "settings/programlinksettings.h"
 #include "settings/programsettings.h"
 
 #include <QElapsedTimer>
@@ -82,7 +83,8 @@ int main()
     hw.Rele.Aktivni = true;
     LinkState state;
     ProgramSettings settings;
-    RampLink link(hw, state, settings, LinkTimer::Mode::Manual);
+    ProgramLinkSettings linkSettings(settings);
+    RampLink link(hw, state, linkSettings, LinkTimer::Mode::Manual);
     qint64 events = 0;
     QObject::connect(&link, &RampLink::passReceived, [&events](const TPrujezd &) { ++events; });
     timer.restart();

@@ -9,15 +9,15 @@
 #include "display/lapchartmodel.h"
 #include "race/passprocessor.h"
 #include "race/passsoundqueue.h"
+#include "race/pitlog.h"
+#include "race/racebackup.h"
 #include "race/raceengine.h"
 #include "race/raceoutputs.h"
 #include "race/raceservices.h"
 #include "race/standings.h"
 #include "ramp/hardwareconfig.h"
-#include "race/pitlog.h"
-#include "race/racebackup.h"
-#include "race/tracksignals.h"
 #include "ramp/tprujezd.h"
+#include "ramp/tracksignals.h"
 #include "settings/programsettings.h"
 #include "settings/tracksettings.h"
 
@@ -90,7 +90,7 @@ int main(int argc, char *argv[])
     TrackSettings track;
     track.kola = 2000;
     track.hodiny = 23;
-    RaceServices services;
+    NullServices services;
     NullSignals signals_;
     NullBackup backup;
     HardwareConfig hardware = benchHardware(false);

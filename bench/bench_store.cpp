@@ -55,9 +55,9 @@ void saveRace(const QString &root, int repeats)
         for (int lap = 0; lap <= RaceData::kMaxLap; ++lap)
             data.setLap(lap, kart, 25000 + (lap * 37 + kart * 11) % 9000);
     }
-    QList<PitEventRow> pits;
+    QList<PitEvent> pits;
     for (int i = 0; i < 200; ++i) {
-        PitEventRow e;
+        PitEvent e;
         e.kart = 1 + i % 99;
         e.direction = i % 2 ? QStringLiteral("out") : QStringLiteral("in");
         e.visitNumber = 1 + i / 2;

@@ -19,9 +19,9 @@
 #include "race/racebackup.h"
 #include "race/raceengine.h"
 #include "race/raceservices.h"
-#include "race/tracksignals.h"
 #include "ramp/hardwareconfig.h"
 #include "ramp/tprujezd.h"
+#include "ramp/tracksignals.h"
 #include "settings/programsettings.h"
 #include "settings/tracksettings.h"
 #include "tcp/ledrecord.h"
@@ -153,7 +153,7 @@ int main(int argc, char *argv[])
     track.nazev = QStringLiteral("Okruh");
     track.kola = 2000;
     track.hodiny = 23;
-    RaceServices services;
+    NullServices services;
     NullSignals signals_;
     NullBackup backup;
     HardwareConfig hardware = benchHardware(true);
@@ -171,10 +171,7 @@ int main(int argc, char *argv[])
     settings.ed_tcp_port = freePort();
     settings.ed_tcp_port2 = freePort();
     settings.ed_tcp_max_clients = 200;
-    TcpServers servers(settings, engine, [&monitors] {
-        monitors.WriteHtmlMonitor3(HtmlPages::Mode::WebData);
-        return HtmlMonitors::webDataLines();
-    });
+    TcpServers servers(settings, engine, monitors);
     hub.add(&servers);
     // The phones are served by the web process, as in the program.
     LiveWebProcess web([&] {

@@ -2,8 +2,8 @@
 // packed, read back and put in place. Prints the time of the whole backup, the longest single
 // step (what the event loop waits for at most) and the time of one unlock check of the section
 // lock (the PBKDF2 cost an operator waits for).
+#include "common/zipbackup.h"
 #include "security/sectionlock.h"
-#include "store/zipbackup.h"
 
 #include <QCoreApplication>
 #include <QDir>

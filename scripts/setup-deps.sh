@@ -10,6 +10,7 @@ PACKAGES=(
   qt6-websockets-dev qt6-tools-dev libquazip1-qt6-dev qt6-qpa-plugins
   libgl-dev xvfb xauth
   poppler-utils
+  python3
   libqrencode-dev
 )
 

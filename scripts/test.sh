@@ -3,6 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup-deps.sh
+# An include against the layers (or an include cycle) fails before anything is built.
+python3 scripts/check-layers.py
 bash scripts/build.sh
 cd "${LAPORA_BUILD_DIR:-build}"
 # The longer runs (e.g. the crash test with twenty kills) only when asked for.

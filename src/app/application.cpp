@@ -10,6 +10,7 @@
 #include "common/prompt.h"
 #include "common/temporarydataroot.h"
 #include "common/ui/messageboxprompt.h"
+#include "lapora_version.h"
 #include "settings/programsettings.h"
 #include "web/livewebprocess.h"
 
@@ -177,7 +178,7 @@ int LaporaApplication::run(int argc, char *argv[])
     const qint64 openFileLimit = FileBudget::raiseOpenFileLimit();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lapora"));
-    QApplication::setApplicationVersion(QStringLiteral("3.59.0"));
+    QApplication::setApplicationVersion(QStringLiteral(LAPORA_VERSION));
 #ifdef Q_OS_UNIX
     quitOnTerminationSignals(&app);
 #endif

@@ -122,14 +122,14 @@ bool HtmlMonitors::WriteHtmlMonitor1()
     return writeFile(1, HtmlPages::monitor1(m_settings.html1, sources()));
 }
 
-bool HtmlMonitors::WriteHtmlMonitor3(HtmlPages::Mode mode)
+bool HtmlMonitors::WriteHtmlMonitor3()
 {
-    const QStringList lines = HtmlPages::monitor3(m_settings.html3, sources(), mode);
-    if (mode == HtmlPages::Mode::WebData) {
-        webDataLines() = lines;
-        return true;
-    }
-    return writeFile(3, lines);
+    return writeFile(3, HtmlPages::monitor3(m_settings.html3, sources(), HtmlPages::Mode::File));
+}
+
+QStringList HtmlMonitors::webDataLines() const
+{
+    return HtmlPages::monitor3(m_settings.html3, sources(), HtmlPages::Mode::WebData);
 }
 
 bool HtmlMonitors::WriteHtmlMonitor6()
@@ -149,12 +149,6 @@ bool HtmlMonitors::writePage(int monitor)
     default:
         return false;
     }
-}
-
-QStringList &HtmlMonitors::webDataLines()
-{
-    static QStringList lines;
-    return lines;
 }
 
 void HtmlMonitors::startTop10Load()

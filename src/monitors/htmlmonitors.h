@@ -2,6 +2,7 @@
 
 #include "common/timevalue.h"
 #include "monitors/htmlpages.h"
+#include "monitors/webdatasource.h"
 #include "race/raceoutputs.h"
 
 #include <QObject>
@@ -23,7 +24,7 @@ struct TrackSettings;
 // active, and their pages rewritten at the engine's refreshes. A page is written whole to a
 // temporary file beside it and renamed over the old one, so a browser that reloads at any moment
 // sees either the old page or the new one. The windows that show the pages follow pageWritten.
-class HtmlMonitors : public QObject, public RaceOutputs
+class HtmlMonitors : public QObject, public RaceOutputs, public WebDataSource
 {
     Q_OBJECT
 
@@ -52,14 +53,14 @@ public:
     // WriteHtmlMonitor1/3/6: build the page and write its file (whether the monitor is active or
     // not). Returns false when the file could not be written; lastError() says why.
     bool WriteHtmlMonitor1();
-    bool WriteHtmlMonitor3(HtmlPages::Mode mode = HtmlPages::Mode::File);
+    bool WriteHtmlMonitor3();
     bool WriteHtmlMonitor6();
     bool writePage(int monitor);
     QString lastError() const { return m_lastError; }
 
-    // The web-data text: monitor 3's page in web-data mode, one entry per line. Rebuilt by
-    // WriteHtmlMonitor3(WebData); the web-data server sends it, lines joined by CR LF.
-    static QStringList &webDataLines();
+    // WebDataSource: monitor 3's page in web-data mode, built now from the race (no file is
+    // written, whether the monitor is on or not). TCP server 2 sends it, lines joined by CR LF.
+    QStringList webDataLines() const override;
 
     // The one-shot load of the TOP 10 entries when monitor 3 becomes active and nothing has been
     // loaded since the program started; loadTop10Now() is what the timer runs.

@@ -157,13 +157,13 @@ QString parameterList()
                           "10 Parametr - Čísla kár s PIT\n11 Parametr - Zdroj dat (záložní data)");
 }
 
-ReportSection build(const QString &raceId, const Header &header, const QList<PitEventRow> &events)
+ReportSection build(const QString &raceId, const Header &header, const QList<PitEvent> &events)
 {
     const PitLog log(events);
     int entryRamp = 0, exitRamp = 0, added = 0;
     bool anyEntry = false, anyExit = false;
     QList<int> karts;
-    for (const PitEventRow &e : events) {
+    for (const PitEvent &e : events) {
         if (e.direction == QLatin1String("in")) {
             anyEntry = true;
             entryRamp = e.ramp;

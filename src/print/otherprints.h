@@ -33,7 +33,7 @@ struct Header {
 };
 
 QString module();
-ReportSection build(const QString &raceId, const Header &header, const QList<PitEventRow> &events);
+ReportSection build(const QString &raceId, const Header &header, const QList<PitEvent> &events);
 QString parameterList();
 
 } // namespace PitPrint

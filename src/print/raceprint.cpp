@@ -2,8 +2,8 @@
 
 #include "common/prompt.h"
 #include "print/mainprint.h"
-#include "race/trackrecordeditor.h"
 #include "report/reportrenderer.h"
+#include "settings/trackrecordeditor.h"
 #include "settings/tracksettings.h"
 #include "store/racearchive.h"
 
@@ -154,7 +154,7 @@ std::optional<RacePrint::Prepared> RacePrint::PrepareResultList(
 std::optional<RacePrint::Prepared> RacePrint::PreparePit(const QString &raceId, int selectedCounter, QString *error)
 {
     const QString monthTable = m_archive.MonthTableHolding(raceId);
-    QList<PitEventRow> events;
+    QList<PitEvent> events;
     if (!m_archive.LoadRacePits(raceId, monthTable, &events, error))
         return std::nullopt;
     PitPrint::Header header;
@@ -172,7 +172,7 @@ std::optional<RacePrint::Prepared> RacePrint::PreparePit(const QString &raceId, 
 }
 
 std::optional<RacePrint::Prepared> RacePrint::PreparePitFrom(
-    const QString &raceId, const PitPrint::Header &header, const QList<PitEventRow> &events, int selectedCounter)
+    const QString &raceId, const PitPrint::Header &header, const QList<PitEvent> &events, int selectedCounter)
 {
     Prepared p;
     p.module = PitPrint::module();

@@ -61,7 +61,7 @@ public:
     std::optional<Prepared> PreparePit(const QString &raceId, int selectedCounter = 0, QString *error = nullptr);
     // The PIT print from a race's running backup: events and header given by the caller.
     std::optional<Prepared> PreparePitFrom(const QString &raceId, const PitPrint::Header &header,
-        const QList<PitEventRow> &events, int selectedCounter = 0);
+        const QList<PitEvent> &events, int selectedCounter = 0);
     std::optional<Prepared> PrepareChanges(int selectedCounter = 0);
 
     // Writes the report into the output folder; returns the file's path, or empty with *error.

@@ -7,6 +7,7 @@
 #include "race/passsoundqueue.h"
 #include "race/raceengine.h"
 #include "race/raceoutputs.h"
+#include "race/refreshtables.h"
 #include "settings/programsettings.h"
 #include "settings/tracksettings.h"
 
@@ -185,8 +186,5 @@ void LapEditor::refreshDisplays()
 {
     m_outputs.rebuildLapChart();
     const bool clockRuns = !m_engine.coolDownRunning();
-    for (Output o : { Output::HtmlMonitor1, Output::WindowMonitor2, Output::HtmlMonitor3, Output::WindowMonitor4,
-             Output::TcpServer1, Output::TcpServer2 })
-        if (m_outputs.isOn(o))
-            m_outputs.refresh(o, clockRuns);
+    refreshOutputs(m_outputs, RefreshTables::kAfterPass, clockRuns);
 }

@@ -5,6 +5,7 @@
 #include "race/passsoundqueue.h"
 #include "race/raceengine.h"
 #include "race/raceoutputs.h"
+#include "race/refreshtables.h"
 #include "ramp/hardwareconfig.h"
 #include "settings/programsettings.h"
 #include "settings/tracksettings.h"
@@ -182,23 +183,10 @@ void PassProcessor::refreshAfterPass(bool zeroPass)
 {
     m_outputs.rebuildLapChart();
     const bool running = !m_engine.coolDownRunning();
-    auto refresh = [this, running](Output o) {
-        if (m_outputs.isOn(o))
-            m_outputs.refresh(o, running);
-    };
-    if (zeroPass) {
-        refresh(Output::HtmlMonitor1);
-        refresh(Output::HtmlMonitor3);
-        refresh(Output::WindowMonitor4);
-        refresh(Output::WindowMonitor2);
-    } else {
-        refresh(Output::HtmlMonitor1);
-        refresh(Output::WindowMonitor2);
-        refresh(Output::HtmlMonitor3);
-        refresh(Output::WindowMonitor4);
-    }
-    refresh(Output::TcpServer1);
-    refresh(Output::TcpServer2);
+    if (zeroPass)
+        refreshOutputs(m_outputs, RefreshTables::kAfterZeroPass, running);
+    else
+        refreshOutputs(m_outputs, RefreshTables::kAfterPass, running);
 }
 
 void PassProcessor::backupFailed(bool written, int kart)

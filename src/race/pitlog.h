@@ -1,14 +1,10 @@
 #pragma once
 
 #include "common/timevalue.h"
-#include "store/storerecords.h"
+#include "race/pitevent.h"
 
 #include <QList>
 #include <QString>
-
-// One entry or exit of a kart's PIT visit. The same record the PIT tables of the store keep,
-// so the running-race backup, its restore and the stored race carry it unchanged.
-using PitEvent = PitEventRow;
 
 // The PIT log of a race: its entries and exits in the order of the passes, with the queries
 // the displays, the monitors and the printouts ask. Records are appended, never removed while

@@ -5,6 +5,7 @@
 #include "race/racebackup.h"
 #include "race/raceengine.h"
 #include "race/raceoutputs.h"
+#include "race/refreshtables.h"
 #include "ramp/hardwareconfig.h"
 #include "settings/programsettings.h"
 
@@ -181,9 +182,7 @@ void PitTracker::afterRecord()
     if (m_settings.cb_sound_file1)
         m_sounds.queue(m_settings.spin_sound_delay);
     m_outputs.rebuildPitPanel();
-    for (Output o : { Output::HtmlMonitor3, Output::HtmlMonitor6, Output::TcpServer2 })
-        if (m_outputs.isOn(o))
-            m_outputs.refresh(o, true);
+    refreshOutputs(m_outputs, RefreshTables::kAfterPitEvent, true);
 }
 
 void PitTracker::logError(const QString &text)

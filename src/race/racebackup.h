@@ -5,7 +5,7 @@
 #include <QString>
 
 struct PassBackupRow;
-struct PitEventRow;
+struct PitEvent;
 struct RaceState;
 class RaceData;
 
@@ -22,7 +22,7 @@ public:
     virtual void closeBackup(const QString &raceId) = 0;
     // One zero pass, counted lap or ignored pass.
     virtual bool backupPass(const PassBackupRow &row) = 0;
-    virtual bool backupPitEvent(const QString &raceId, const PitEventRow &event, int autostartKart) = 0;
+    virtual bool backupPitEvent(const QString &raceId, const PitEvent &event, int autostartKart) = 0;
     // A corrected lap: the pass time of the kart's rows of that lap number, and the lap's time.
     virtual bool backupLastPassTime(const QString &raceId, int kart, int lap, lapora::DateTimeMs time) = 0;
     virtual bool backupLapTime(const QString &raceId, int kart, int lap, lapora::Ms lapTime) = 0;

@@ -9,7 +9,8 @@
 #include "race/racebackup.h"
 #include "race/raceoutputs.h"
 #include "race/raceservices.h"
-#include "race/tracksignals.h"
+#include "race/refreshtables.h"
+#include "ramp/tracksignals.h"
 #include "settings/programsettings.h"
 #include "settings/tracksettings.h"
 
@@ -168,12 +169,6 @@ void RaceEngine::lockForRace(bool locked)
         = locked ? QStringLiteral("Během závodu lze měnit pouze nastavení HW") : QStringLiteral("Nastavení");
 }
 
-void RaceEngine::refreshIfOn(Output output, bool raceRunning)
-{
-    if (m_outputs.isOn(output))
-        m_outputs.refresh(output, raceRunning);
-}
-
 void RaceEngine::startButton()
 {
     StartRace();
@@ -279,13 +274,7 @@ void RaceEngine::StartRace()
     if (m_outputs.isOn(Output::HtmlMonitor3) || m_settings.ch_top10_auto)
         m_services.loadTop10(r.TrackName);
 
-    refreshIfOn(Output::HtmlMonitor1, true);
-    refreshIfOn(Output::WindowMonitor2, true);
-    refreshIfOn(Output::HtmlMonitor3, true);
-    refreshIfOn(Output::TcpServer1, true);
-    refreshIfOn(Output::TcpServer2, true);
-    refreshIfOn(Output::WindowMonitor4, true);
-    refreshIfOn(Output::HtmlMonitor6, true);
+    refreshOutputs(m_outputs, RefreshTables::kRaceStart, true);
 
     m_display.statusColor = Color::Green;
     m_raceClockTimer.start();
@@ -362,13 +351,7 @@ void RaceEngine::RestoreRunningRace(const RaceResume &resume)
         m_services.loadTop10(r.TrackName);
     m_outputs.rebuildLapChart();
     m_outputs.rebuildPitPanel();
-    refreshIfOn(Output::HtmlMonitor1, true);
-    refreshIfOn(Output::WindowMonitor2, true);
-    refreshIfOn(Output::HtmlMonitor3, true);
-    refreshIfOn(Output::WindowMonitor4, true);
-    refreshIfOn(Output::HtmlMonitor6, true);
-    refreshIfOn(Output::TcpServer1, true);
-    refreshIfOn(Output::TcpServer2, true);
+    refreshOutputs(m_outputs, RefreshTables::kRaceRestored, true);
     r.DefinitionsChanged = true;
     changed();
     Q_EMIT raceStarted();
@@ -450,8 +433,7 @@ void RaceEngine::StopRace(int coolDownSeconds)
         const QString text = kCoolDown + TimeText::countdown(r.CoolDownLeft);
         setStatusText(text, text);
         m_coolDownTimer.start();
-        refreshIfOn(Output::TcpServer1, false);
-        refreshIfOn(Output::TcpServer2, false);
+        refreshOutputs(m_outputs, RefreshTables::kRaceClockStopped, false);
         changed();
         return;
     }
@@ -516,8 +498,7 @@ void RaceEngine::finishRace()
     m_alarmArmed = false;
     m_alarmTimer.stop();
 
-    refreshIfOn(Output::TcpServer1, false);
-    refreshIfOn(Output::TcpServer2, false);
+    refreshOutputs(m_outputs, RefreshTables::kRaceClockStopped, false);
 
     if (!m_data.anyPass()) {
         const QString text = QStringLiteral("Přerušený závod bez jediného průjezdu");
@@ -529,11 +510,8 @@ void RaceEngine::finishRace()
         m_display.editDriverNamesEnabled = false;
         SetAutostartDisplay(6);
         r.RaceInterrupted = true;
-        if (m_outputs.isOn(Output::HtmlMonitor3)) {
-            m_outputs.refresh(Output::HtmlMonitor3, false);
-            refreshIfOn(Output::TcpServer2, false);
-            refreshIfOn(Output::HtmlMonitor6, false);
-        }
+        if (m_outputs.isOn(Output::HtmlMonitor3))
+            refreshOutputs(m_outputs, RefreshTables::kInterruptedWithoutPass, false);
         if (r.BackupActive)
             m_backup.closeBackup(r.RaceId);
         return;
@@ -543,9 +521,7 @@ void RaceEngine::finishRace()
     if (r.SaveAtEnd && m_settings.ch_top10_auto)
         m_services.mergeTop10(r, m_data, limit, m_settings.ed_top10_dny);
 
-    refreshIfOn(Output::HtmlMonitor3, false);
-    refreshIfOn(Output::HtmlMonitor6, false);
-    refreshIfOn(Output::TcpServer2, false);
+    refreshOutputs(m_outputs, RefreshTables::kRaceEnded, false);
     m_outputs.signalRaceEndOnMonitor4();
 
     bool stored = false;

@@ -145,7 +145,6 @@ private:
     void endProcessing();
     void finishRace();
     bool backupPass(bool ignored, lapora::DateTimeMs time, lapora::Ms lap, int kart);
-    void refreshIfOn(RaceOutputs::Output output, bool raceRunning);
     void changed();
 
     const ProgramSettings &m_settings;

@@ -16,6 +16,8 @@ public:
         WindowMonitor4,
         WindowMonitor5,
         HtmlMonitor6,
+        // The live results page for phones (the web server's feed).
+        LiveWeb,
     };
 
     virtual ~RaceOutputs() = default;

@@ -8,7 +8,6 @@
 #include "ramp/rampframes.h"
 #include "ramp/replydecoder.h"
 #include "ramp/serialadapter.h"
-#include "settings/programsettings.h"
 
 #include <QLoggingCategory>
 
@@ -66,8 +65,8 @@ QString exceptionText()
 
 } // namespace
 
-RampLink::RampLink(
-    HardwareConfig &hardware, LinkState &state, const ProgramSettings &settings, LinkTimer::Mode mode, QObject *parent)
+RampLink::RampLink(HardwareConfig &hardware, LinkState &state, const LinkSettingsSource &settings,
+    LinkTimer::Mode mode, QObject *parent)
     : QObject(parent)
     , m_hardware(hardware)
     , m_state(state)
@@ -150,7 +149,8 @@ void RampLink::TimerOpenTimer()
 {
     try {
         m_timerOpen->start(kOpenRetryMs);
-        const FtStatus status = m_adapter ? m_adapter->open(m_settings.ed_FTDI_popis) : FtStatus::DeviceNotFound;
+        const FtStatus status
+            = m_adapter ? m_adapter->open(m_settings.linkSettings().adapterDescription) : FtStatus::DeviceNotFound;
         if (status == FtStatus::Ok) {
             m_adapter->setRts(false);
             m_adapter->setBaudRate(kBaud);
@@ -159,7 +159,7 @@ void RampLink::TimerOpenTimer()
             m_adapter->purge(SerialAdapter::PurgeTx);
             if (!m_readsOnArrival)
                 m_timerRx->start(kRxIntervalMs);
-            m_timerTx->start(m_settings.TX_interval);
+            m_timerTx->start(m_settings.linkSettings().txIntervalMs);
             m_timerOpen->stop();
             m_portOpen = true;
             refreshStatusBar();
@@ -246,7 +246,7 @@ void RampLink::TimerTxTimer()
         const int device = m_slotCounter % kDevices + 1;
         m_mergedSlots = 0;
         if (m_hardware.isActive(device)) {
-            m_timerTx->start(m_settings.Max_RX_interval);
+            m_timerTx->start(m_settings.linkSettings().maxRxIntervalMs);
             const quint8 address = quint8(m_hardware.address(device));
             QByteArray frame;
             if (device <= 4) {
@@ -268,7 +268,7 @@ void RampLink::TimerTxTimer()
                 m_adapter->write(frame);
         } else {
             m_mergedSlots = inactiveSlotsFrom(m_slotCounter + 1);
-            m_timerTx->start(m_settings.TX_interval * (1 + m_mergedSlots));
+            m_timerTx->start(m_settings.linkSettings().txIntervalMs * (1 + m_mergedSlots));
         }
         m_slotCounter = (m_slotCounter + 1) % kSlots;
     } catch (...) {
@@ -312,7 +312,7 @@ void RampLink::onValidReply()
     // are inactive slots before it: the wait covers them at once instead of waking for each.
     m_slotCounter = (m_slotCounter + m_mergedSlots) % kSlots;
     m_mergedSlots = inactiveSlotsFrom(m_slotCounter);
-    m_timerTx->start(m_settings.TX_interval * (1 + m_mergedSlots));
+    m_timerTx->start(m_settings.linkSettings().txIntervalMs * (1 + m_mergedSlots));
     Q_EMIT replyArrived();
 }
 
@@ -544,14 +544,14 @@ bool RampLink::startBeaconAfterRace(int coolDownSeconds)
     if (!m_hardware.Rele.ProMajak || m_tMajak->isEnabled())
         return false;
     m_state.MajakOn = true;
-    m_tMajak->start(beaconDurationSeconds(m_settings.ED_MajakTime, coolDownSeconds) * 1000);
+    m_tMajak->start(beaconDurationSeconds(m_settings.linkSettings().beaconSeconds, coolDownSeconds) * 1000);
     return true;
 }
 
 void RampLink::startBeaconTest()
 {
     m_state.MajakOn = true;
-    m_tMajak->start(m_settings.ED_MajakTime * 1000);
+    m_tMajak->start(m_settings.linkSettings().beaconSeconds * 1000);
 }
 
 void RampLink::stopBeacon()
@@ -599,7 +599,7 @@ void RampLink::setStoring(bool storing)
 
 void RampLink::setRaceRts(bool raceStarting)
 {
-    const bool raise = raceStarting && m_settings.RTSuse;
+    const bool raise = raceStarting && m_settings.linkSettings().raceRts;
     m_state.rtsRequested = raise;
     if (m_adapter)
         m_adapter->setRts(raise);

@@ -1,15 +1,16 @@
 #pragma once
 
 #include "common/errorlog.h"
-#include "race/tracksignals.h"
 #include "ramp/devicestatus.h"
 #include "ramp/frameparser.h"
 #include "ramp/ftstatus.h"
+#include "ramp/linksettings.h"
 #include "ramp/linkstatuspanels.h"
 #include "ramp/linktimer.h"
 #include "ramp/replybatchsink.h"
 #include "ramp/servicelog.h"
 #include "ramp/tprujezd.h"
+#include "ramp/tracksignals.h"
 
 #include <QObject>
 
@@ -19,7 +20,6 @@
 
 struct HardwareConfig;
 struct LinkState;
-struct ProgramSettings;
 class SerialAdapter;
 
 // The ramp link: the adapter timers and the 20-slot polling cycle, the receive parser and what a
@@ -53,7 +53,7 @@ public:
 
     // The configuration, link state and settings are owned by the application and read at the
     // moment of use. After loading, only applyHardware() changes the configuration.
-    RampLink(HardwareConfig &hardware, LinkState &state, const ProgramSettings &settings,
+    RampLink(HardwareConfig &hardware, LinkState &state, const LinkSettingsSource &settings,
         LinkTimer::Mode mode = LinkTimer::Mode::Live, QObject *parent = nullptr);
     ~RampLink() override;
 
@@ -188,7 +188,7 @@ private:
 
     HardwareConfig &m_hardware;
     LinkState &m_state;
-    const ProgramSettings &m_settings;
+    const LinkSettingsSource &m_settings;
     std::unique_ptr<SerialAdapter> m_adapter;
     LinkTimer::Mode m_mode;
     bool m_readsOnArrival = false;

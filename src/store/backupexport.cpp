@@ -179,11 +179,11 @@ Details details(RunBackup &backup, RaceArchive &archive, const QString &raceId)
                                      + QStringLiteral(" WHERE Cislo = ?"),
                                  { raceId })
                              .toInt();
-    QList<PitEventRow> pits;
+    QList<PitEvent> pits;
     d.pitBackupExists = TableNames::isRaceId(raceId) && backup.TableFileExists(TableNames::PitBackupTableName(raceId));
     if (d.pitBackupExists && backup.pitEvents(raceId, &pits)) {
         d.pitBackupRows = int(pits.size());
-        for (const PitEventRow &e : pits) {
+        for (const PitEvent &e : pits) {
             if (e.direction == QLatin1String("in"))
                 d.rampIn = QString::number(e.ramp);
             else if (e.direction == QLatin1String("out"))

@@ -54,7 +54,7 @@ bool BackupServices::backupPass(const PassBackupRow &row)
     return write(row.raceId, [row](RunBackup &b, QString *error) { return b.BackupPass(row.raceId, row, error); });
 }
 
-bool BackupServices::backupPitEvent(const QString &raceId, const PitEventRow &event, int autostartKart)
+bool BackupServices::backupPitEvent(const QString &raceId, const PitEvent &event, int autostartKart)
 {
     return write(raceId, [raceId, event, autostartKart](RunBackup &b, QString *error) {
         return b.BackupPitEvent(raceId, event, autostartKart, error);

@@ -1,5 +1,6 @@
 #include "store/databaseoverview.h"
 
+#include "common/sizetext.h"
 #include "store/racearchive.h"
 #include "store/tablenames.h"
 
@@ -39,24 +40,13 @@ qint64 totalBytes(const RaceArchive &archive)
 Details details(RaceArchive &archive, const Table &table)
 {
     Details d;
-    d.total = QStringLiteral("Databáze dohromady: ") + sizeText(totalBytes(archive));
+    d.total = QStringLiteral("Databáze dohromady: ") + lapora::sizeText(totalBytes(archive));
     if (!table.name.startsWith(QLatin1String("data"), Qt::CaseInsensitive))
         return d;
     d.month = monthText(table.name);
     d.races = QString::number(qMax(0, archive.CountRaces(table.name)));
-    d.size = sizeText(table.bytes);
+    d.size = lapora::sizeText(table.bytes);
     return d;
-}
-
-QString sizeText(qint64 bytes)
-{
-    const QString s = QString::number(bytes);
-    const int n = int(s.size());
-    if (bytes > 999999)
-        return s.left(n - 6) + u',' + s.mid(n - 6, qMin(n - 4, 6)) + QStringLiteral(" MB");
-    if (bytes > 1000)
-        return s.left(n - 3) + u',' + s.right(3) + QStringLiteral(" kB");
-    return QString();
 }
 
 QString monthText(const QString &tableName)

@@ -28,8 +28,6 @@ struct Details {
 };
 Details details(RaceArchive &archive, const Table &table);
 
-// "12,3456 MB" above 999 999 bytes, "1,001 kB" from 1001 bytes, empty for 1000 bytes or less.
-QString sizeText(qint64 bytes);
 // The month of a month table name: "data0703" → "Březen 2007"; empty for other names.
 QString monthText(const QString &tableName);
 

@@ -190,7 +190,7 @@ bool RaceArchive::ensureMonthTables(const QString &monthTable, QString *error)
 }
 
 bool RaceArchive::SaveRace(const QString &monthTable, const RaceState &race, const RaceData &data,
-    const QList<PitEventRow> &pitLog, const SaveRaceExtras &extras, SaveRaceObserver *observer, QString *error)
+    const QList<PitEvent> &pitLog, const SaveRaceExtras &extras, SaveRaceObserver *observer, QString *error)
 {
     if (!checkTable(monthTable, error) || !checkTable(TableNames::PitTableName(monthTable), error))
         return false;
@@ -281,7 +281,7 @@ bool RaceArchive::SaveRace(const QString &monthTable, const RaceState &race, con
             setError(error, insert.lastError().text());
             return fail();
         }
-        for (const PitEventRow &event : pitLog) {
+        for (const PitEvent &event : pitLog) {
             const QVariantList values { race.RaceId, race.RaceNumber, SqlValues::date(race.RaceDate), event.kart,
                 event.direction, QStringLiteral("ne"), event.visitNumber, SqlValues::time(event.entryTime),
                 SqlValues::time(event.exitTime), event.lapsSoFar, event.status, event.ramp, QString(), note, savedAt,
@@ -437,7 +437,7 @@ bool RaceArchive::LoadRace(const QString &raceId, const QString &monthTable, Sto
 }
 
 bool RaceArchive::LoadRacePits(
-    const QString &raceId, const QString &monthTable, QList<PitEventRow> *out, QString *error)
+    const QString &raceId, const QString &monthTable, QList<PitEvent> *out, QString *error)
 {
     const QString table = TableNames::PitTableName(monthTable);
     if (!checkTable(table, error))
@@ -449,7 +449,7 @@ bool RaceArchive::LoadRacePits(
         return false;
     out->clear();
     while (q.next()) {
-        PitEventRow row;
+        PitEvent row;
         row.kart = q.value(0).toInt();
         row.direction = q.value(1).toString();
         row.entryTime = SqlValues::timeOr0(q.value(2).toString());

@@ -48,7 +48,7 @@ public:
     // of the same race. One transaction: on any failure nothing changes and the earlier rows of
     // the race stay as they were. Month tables that are missing are created.
     bool SaveRace(const QString &monthTable, const RaceState &race, const RaceData &data,
-        const QList<PitEventRow> &pitLog, const SaveRaceExtras &extras, SaveRaceObserver *observer = nullptr,
+        const QList<PitEvent> &pitLog, const SaveRaceExtras &extras, SaveRaceObserver *observer = nullptr,
         QString *error = nullptr);
 
     // The largest Posloupnost stored for that day + 1 (1 when none). *ok false on a database
@@ -92,7 +92,7 @@ public:
     bool LoadRace(const QString &raceId, const QString &monthTable, StoredRace *out, QString *error = nullptr);
     // PIT rows of a stored race in event order.
     bool LoadRacePits(
-        const QString &raceId, const QString &monthTable, QList<PitEventRow> *out, QString *error = nullptr);
+        const QString &raceId, const QString &monthTable, QList<PitEvent> *out, QString *error = nullptr);
 
     // Jezdci of a stored race: for karts 1..99 the name + "," when the kart has a time in lap 1
     // and its name is not its own number, else "," alone.

@@ -316,7 +316,7 @@ bool RunBackup::BackupPass(const QString &raceId, const PassBackupRow &pass, QSt
     return ok;
 }
 
-bool RunBackup::BackupPitEvent(const QString &raceId, const PitEventRow &event, int autostartKart, QString *error)
+bool RunBackup::BackupPitEvent(const QString &raceId, const PitEvent &event, int autostartKart, QString *error)
 {
     if (!checkRace(raceId, error))
         return false;
@@ -488,9 +488,9 @@ PassBackupRow readPass(const QSqlQuery &q)
     return row;
 }
 
-PitEventRow readPit(const QSqlQuery &q)
+PitEvent readPit(const QSqlQuery &q)
 {
-    PitEventRow row;
+    PitEvent row;
     row.kart = q.value(0).toInt();
     row.direction = q.value(1).toString().left(3);
     row.entryTime = SqlValues::timeOr0(q.value(2).toString());
@@ -522,7 +522,7 @@ bool RunBackup::passes(const QString &raceId, QList<PassBackupRow> *out, QString
     return true;
 }
 
-bool RunBackup::pitEvents(const QString &raceId, QList<PitEventRow> *out, QString *error)
+bool RunBackup::pitEvents(const QString &raceId, QList<PitEvent> *out, QString *error)
 {
     out->clear();
     if (!checkRace(raceId, error))
@@ -576,7 +576,7 @@ RestoredRace RunBackup::RestoreRunningRace(const QString &raceId)
         }
     }
     if (restored.raceFound) {
-        for (PitEventRow &event : restored.pitEvents) {
+        for (PitEvent &event : restored.pitEvents) {
             event.entryTime = pitTimeOnRaceDay(event.entryTime, restored.header.startTime);
             event.exitTime = pitTimeOnRaceDay(event.exitTime, restored.header.startTime);
         }

@@ -47,7 +47,7 @@ public:
     bool BackupDriverNames(const QString &raceId, const QString &namesText, QString *error = nullptr);
     bool BackupDriverNames(const QString &raceId, const RaceData &data, QString *error = nullptr);
     bool BackupPass(const QString &raceId, const PassBackupRow &pass, QString *error = nullptr);
-    bool BackupPitEvent(const QString &raceId, const PitEventRow &event, int autostartKart, QString *error = nullptr);
+    bool BackupPitEvent(const QString &raceId, const PitEvent &event, int autostartKart, QString *error = nullptr);
     // Manual corrections: rewrite PosledniCas / Cas of every row of that kart and lap number.
     bool BackupLastPassTime(
         const QString &raceId, int kart, int lap, lapora::DateTimeMs time, QString *error = nullptr);
@@ -91,7 +91,7 @@ public:
     bool indexRow(const QString &raceId, BackupIndexRow *out);
     // Every row of the pass table, in order, closed or not.
     bool passes(const QString &raceId, QList<PassBackupRow> *out, QString *error = nullptr);
-    bool pitEvents(const QString &raceId, QList<PitEventRow> *out, QString *error = nullptr);
+    bool pitEvents(const QString &raceId, QList<PitEvent> *out, QString *error = nullptr);
 
     // The backup's name text: every name followed by a comma, whatever the kart's laps.
     static QString DriverNamesText(const RaceData &data);

@@ -2,26 +2,13 @@
 
 #include "common/timevalue.h"
 #include "race/passbackuprow.h"
+#include "race/pitevent.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-// Plain records that cross the store's boundary.
-
-// One PIT event of a race, as the PIT log holds it and the PIT tables store it.
-struct PitEventRow {
-    int kart = 0; // Kara
-    QString direction; // Smer: "in" or "out"
-    lapora::DateTimeMs entryTime = 0; // Vjezd (0 on an "out" event); only the time of day is stored
-    lapora::DateTimeMs exitTime = 0; // Vyjezd (0 on an "in" event); only the time of day is stored
-    int visitNumber = 0; // CisloPIT
-    QString status; // "ok", "add" or "ionly"
-    int lapsSoFar = 0; // DosudKol
-    int ramp = 0; // Rampa
-
-    bool operator==(const PitEventRow &) const = default;
-};
+// Plain records that cross the store's boundary (a PIT event is the race's own PitEvent).
 
 // The header of a race that keeps a running backup (a row of the backup index).
 struct BackupIndexRow {
@@ -45,7 +32,7 @@ struct RestoredRace {
     QStringList driverNames;
     // Passes and PIT events in the order they were handled.
     QList<PassBackupRow> passes;
-    QList<PitEventRow> pitEvents;
+    QList<PitEvent> pitEvents;
 };
 
 // What a stored race carries besides the race itself: from the track and the program.

@@ -68,7 +68,7 @@ bool StoreServices::saveRace(const RaceState &race, const RaceData &data)
     const lapora::DateTimeMs now = Clock::now();
     UnsavedRace unsaved;
     unsaved.monthTable = TableNames::MonthTableName(now);
-    unsaved.pitLog = m_pitLog ? m_pitLog->events() : QList<PitEventRow>();
+    unsaved.pitLog = m_pitLog ? m_pitLog->events() : QList<PitEvent>();
     unsaved.extras = RaceArchive::ExtrasFor(m_track, m_version, now);
     m_saveFailure.clear();
     if (m_archive.SaveRace(unsaved.monthTable, race, data, unsaved.pitLog, unsaved.extras, m_observer, &m_lastError))

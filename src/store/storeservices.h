@@ -13,8 +13,9 @@ class SaveRaceObserver;
 struct TrackSettings;
 
 // The race engine's store work done by the race store: race numbers and the archive at the end
-// of a race. The other services keep the behaviour of the base class; an application that needs
-// them derives from this class. The running-race backup is BackupServices.
+// of a race. The other services (records, TOP 10, definitions, printing) are left to the class
+// that completes it (the application's AppServices), so this class cannot be used alone. The
+// running-race backup is BackupServices.
 class StoreServices : public RaceServices
 {
 public:

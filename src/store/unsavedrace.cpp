@@ -75,7 +75,7 @@ bool UnsavedRace::write(const QString &path, QString *error) const
     o[QStringLiteral("laps")] = laps;
 
     QJsonArray pits;
-    for (const PitEventRow &e : pitLog) {
+    for (const PitEvent &e : pitLog) {
         QJsonObject p;
         p[QStringLiteral("kart")] = e.kart;
         p[QStringLiteral("direction")] = e.direction;
@@ -140,7 +140,7 @@ bool UnsavedRace::read(const QString &path, QString *error)
     pitLog.clear();
     for (const QJsonValue &v : o.value(QStringLiteral("pits")).toArray()) {
         const QJsonObject p = v.toObject();
-        PitEventRow e;
+        PitEvent e;
         e.kart = p.value(QStringLiteral("kart")).toInt();
         e.direction = p.value(QStringLiteral("direction")).toString();
         e.entryTime = msOf(p.value(QStringLiteral("entry")));

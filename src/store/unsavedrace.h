@@ -19,7 +19,7 @@ struct UnsavedRace {
     QString monthTable;
     RaceState race;
     RaceData data;
-    QList<PitEventRow> pitLog;
+    QList<PitEvent> pitLog;
     SaveRaceExtras extras;
 
     static QString fileName(const QString &raceId);

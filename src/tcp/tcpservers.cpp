@@ -10,11 +10,11 @@
 #include <QTcpSocket>
 
 TcpServers::TcpServers(
-    const ProgramSettings &settings, const RaceEngine &engine, std::function<QStringList()> pageSource, QObject *parent)
+    const ProgramSettings &settings, const RaceEngine &engine, const WebDataSource &pageSource, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
     , m_engine(engine)
-    , m_pageSource(std::move(pageSource))
+    , m_pageSource(pageSource)
     , m_server1(QStringLiteral("TCP Server pro LED značku"))
     , m_server2(QStringLiteral("TCP Server 2 pro  WEB DATA"))
 {
@@ -83,7 +83,7 @@ TLedZnackaData TcpServers::ledRecord(int kind) const
 
 QByteArray TcpServers::webPageBytes() const
 {
-    return pageBytes(m_pageSource ? m_pageSource() : QStringList());
+    return pageBytes(m_pageSource.webDataLines());
 }
 
 QByteArray TcpServers::pageBytes(const QStringList &lines)
@@ -101,7 +101,7 @@ void TcpServers::PushLed(int kind)
 
 void TcpServers::PushWeb()
 {
-    const QStringList lines = m_pageSource ? m_pageSource() : QStringList();
+    const QStringList lines = m_pageSource.webDataLines();
     m_server2.sendToAll(pageBytes(lines));
     m_server2.appendDataLog(lines);
 }
@@ -115,7 +115,7 @@ void TcpServers::answerLed(QTcpSocket *socket)
 
 void TcpServers::answerWeb(QTcpSocket *socket)
 {
-    const QStringList lines = m_pageSource ? m_pageSource() : QStringList();
+    const QStringList lines = m_pageSource.webDataLines();
     m_server2.answer(socket, pageBytes(lines));
     m_server2.appendDataLog(lines);
 }

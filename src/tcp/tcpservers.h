@@ -1,13 +1,12 @@
 #pragma once
 
+#include "monitors/webdatasource.h"
 #include "race/raceoutputs.h"
 #include "tcp/ledrecord.h"
 #include "tcp/tcpserverchannel.h"
 
 #include <QObject>
 #include <QStringList>
-
-#include <functional>
 
 class RaceEngine;
 struct ProgramSettings;
@@ -26,8 +25,8 @@ public:
     static constexpr int kDataLogLimit2 = 10000;
     static constexpr int kOtherLogLimit = 1000;
 
-    // pageSource builds monitor 3's web-data page (its lines).
-    TcpServers(const ProgramSettings &settings, const RaceEngine &engine, std::function<QStringList()> pageSource,
+    // pageSource builds monitor 3's web-data page, which server 2 sends.
+    TcpServers(const ProgramSettings &settings, const RaceEngine &engine, const WebDataSource &pageSource,
         QObject *parent = nullptr);
     ~TcpServers() override;
 
@@ -77,7 +76,7 @@ private:
 
     const ProgramSettings &m_settings;
     const RaceEngine &m_engine;
-    std::function<QStringList()> m_pageSource;
+    const WebDataSource &m_pageSource;
     TcpServerChannel m_server1;
     TcpServerChannel m_server2;
 };

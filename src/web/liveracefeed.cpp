@@ -41,7 +41,7 @@ void LiveRaceFeed::pushNow()
 
 bool LiveRaceFeed::isOn(Output o) const
 {
-    return (o == Output::TcpServer1 || o == Output::TcpServer2) && m_active;
+    return o == Output::LiveWeb && m_active;
 }
 
 void LiveRaceFeed::refresh(Output o, bool raceRunning)

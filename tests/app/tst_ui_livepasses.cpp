@@ -17,7 +17,7 @@
 #include "support/app/appfixture.h"
 #include "support/scriptedprompt.h"
 
-#include "display/ui/drivernamesdialog.h"
+#include "common/ui/drivernamesdialog.h"
 
 #include <QApplication>
 #include <QDate>

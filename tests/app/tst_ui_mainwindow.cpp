@@ -5,6 +5,7 @@
 #include "display/lapchartmodel.h"
 #include "display/pitpanelmodel.h"
 #include "display/ui/tf_hlavni.h"
+#include "lapora_version.h"
 #include "race/raceengine.h"
 #include "settings/trackmanager.h"
 #include "support/scriptedprompt.h"
@@ -112,7 +113,7 @@ void MainWindowTest::firstStartOnAnEmptyDataRoot()
     QVERIFY(!QFileInfo::exists(Paths::root() + "Paradox.lck"));
     QVERIFY(QFileInfo::exists(Paths::root() + "data2405.DB"));
     QVERIFY(QFileInfo::exists(Paths::root() + "x_QSQL.DB"));
-    QCOMPARE(m_app->mainWindow().windowTitle(), QStringLiteral("Lapora 3.59"));
+    QCOMPARE(m_app->mainWindow().windowTitle(), QStringLiteral("Lapora " LAPORA_VERSION_SHORT));
     QCOMPARE(text("Panel1"), QStringLiteral("Neběží žádný závod. Příští závod číslo: 1"));
     QCOMPARE(m_app->mainWindow().statusPanelText(6), QStringLiteral("Neběží žádný závod. Příští závod číslo: 1"));
     QCOMPARE(m_app->mainWindow().statusPanelText(0), QStringLiteral("FTDI error"));

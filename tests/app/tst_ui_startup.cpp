@@ -1,4 +1,5 @@
 #include "common/inifile.h"
+#include "lapora_version.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -191,7 +192,7 @@ void StartupTest::withoutDemoNothingInTheTemporaryFolder()
     QStringList starts;
     for (const QString &line : lines) {
         QVERIFY2(line.startsWith(QLatin1Char(' ')) || stamped.match(line).hasMatch(), qPrintable(line));
-        if (line.contains(QStringLiteral(" info lapora.app: Lapora 3.59.0 started")))
+        if (line.contains(QStringLiteral(" info lapora.app: Lapora " LAPORA_VERSION " started")))
             starts.append(line);
     }
     QCOMPARE(starts.size(), 2);

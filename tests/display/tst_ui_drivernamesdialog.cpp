@@ -1,4 +1,4 @@
-#include "display/ui/drivernamesdialog.h"
+#include "common/ui/drivernamesdialog.h"
 #include "support/scriptedprompt.h"
 
 #include <QApplication>

@@ -26,7 +26,7 @@ private Q_SLOTS:
     void refreshWritesOnlyActivePages_data();
     void refreshWritesOnlyActivePages();
     void pageNameTrimmed();
-    void webDataReplacesTheLines();
+    void webDataBuiltWhenAsked();
     void failedWriteReportedOnce();
 
 private:
@@ -129,13 +129,16 @@ void HtmlMonitorsTest::pageNameTrimmed()
     QCOMPARE(m_monitors->pagePath(1), QDir(m_dir->path()).filePath(QStringLiteral(".html")));
 }
 
-void HtmlMonitorsTest::webDataReplacesTheLines()
+void HtmlMonitorsTest::webDataBuiltWhenAsked()
 {
-    HtmlMonitors::webDataLines() = QStringList { "old" };
-    QVERIFY(m_monitors->WriteHtmlMonitor3(HtmlPages::Mode::WebData));
-    const QStringList &lines = HtmlMonitors::webDataLines();
+    const WebDataSource &source = *m_monitors;
+    const QStringList lines = source.webDataLines();
     QVERIFY(lines.contains(QStringLiteral("<meta http-equiv=\"Expires\" content=\"0\">")));
-    QVERIFY(!lines.contains(QStringLiteral("old")));
+    QCOMPARE(lines, HtmlPages::monitor3(m_settings.html3, m_monitors->sources(), HtmlPages::Mode::WebData));
+    // A changed setting shows in the next page asked for: nothing is kept between two asks.
+    const QStringList before = lines;
+    m_settings.html3.S_Html_Obnoveni3 = 7;
+    QVERIFY(source.webDataLines() != before);
     // Web data writes no file, whether the monitor is on or not.
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files).size(), 0);
 }

@@ -23,9 +23,9 @@
 #include "race/raceengine.h"
 #include "race/raceservices.h"
 #include "race/top10.h"
-#include "race/tracksignals.h"
 #include "ramp/hardwareconfig.h"
 #include "ramp/tprujezd.h"
+#include "ramp/tracksignals.h"
 #include "settings/programsettings.h"
 #include "settings/tracksettings.h"
 #include "support/nullrace.h"
@@ -154,10 +154,7 @@ struct Live {
         monitors->setFirstUserLine(QStringLiteral("Motokáry <U Lesa>"));
         monitors->setProgramStart(Clock::now() - hms(2, 0, 0));
         hub.add(monitors.get());
-        servers = std::make_unique<TcpServers>(program, *engine, [this] {
-            monitors->WriteHtmlMonitor3(HtmlPages::Mode::WebData);
-            return HtmlMonitors::webDataLines();
-        });
+        servers = std::make_unique<TcpServers>(program, *engine, *monitors);
         hub.add(servers.get());
         feed = std::make_unique<LiveRaceFeed>([this] {
             return RaceJson::build(
@@ -176,7 +173,7 @@ struct Live {
     MonitorSettings monitorSettings;
     HardwareConfig hardware;
     NullSignals signals_;
-    RaceServices services;
+    NullServices services;
     NullBackup backup;
     OutputsHub hub;
     PitLog pits;
@@ -365,7 +362,7 @@ void TestLiveOutputs::race()
     };
     const auto refreshAll = [&] {
         for (Output o : { Output::HtmlMonitor1, Output::HtmlMonitor3, Output::HtmlMonitor6, Output::TcpServer1,
-                 Output::TcpServer2 })
+                 Output::TcpServer2, Output::LiveWeb })
             if (live.hub.isOn(o))
                 live.hub.refresh(o, live.engine->state().RaceRunning);
     };

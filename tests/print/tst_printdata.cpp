@@ -355,7 +355,7 @@ private Q_SLOTS:
     void pitBlocks()
     {
         auto event = [](int kart, const char *dir, int visit, Ms time, const char *status) {
-            PitEventRow e;
+            PitEvent e;
             e.kart = kart;
             e.direction = QString::fromLatin1(dir);
             e.visitNumber = visit;
@@ -364,7 +364,7 @@ private Q_SLOTS:
             e.ramp = e.direction == QLatin1String("in") ? 2 : 3;
             return e;
         };
-        const QList<PitEventRow> events { event(4, "in", 1, 0, "ok"), event(4, "out", 1, 30000, "ok"),
+        const QList<PitEvent> events { event(4, "in", 1, 0, "ok"), event(4, "out", 1, 30000, "ok"),
             event(9, "in", 1, 5000, "add"), event(9, "out", 1, 20000, "ok"), event(4, "in", 2, 90000, "ok") };
         PitPrint::Header header;
         header.raceNumber = QStringLiteral("7");

@@ -34,16 +34,16 @@ struct PrintFixture : StoreFixture {
             drive(data, kart, 30);
         data.DriverName[1] = QStringLiteral("Adam Ryšavý");
         data.DriverName[7] = QStringLiteral("Bohumila");
-        QList<PitEventRow> pits;
+        QList<PitEvent> pits;
         for (int kart : { 2, 7 }) {
-            PitEventRow in;
+            PitEvent in;
             in.kart = kart;
             in.direction = QStringLiteral("in");
             in.visitNumber = 1;
             in.entryTime = at(2007, 3, 15, 12, 35, kart);
             in.status = QStringLiteral("ok");
             in.ramp = 2;
-            PitEventRow out = in;
+            PitEvent out = in;
             out.direction = QStringLiteral("out");
             out.entryTime = 0;
             out.exitTime = at(2007, 3, 15, 12, 35, 40);

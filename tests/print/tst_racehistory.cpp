@@ -13,7 +13,7 @@ namespace {
 // March 2007 unless told otherwise, with PIT events when given.
 void store(StoreFixture &f, DateTimeMs start, int number, const QList<std::pair<int, QList<Ms>>> &karts,
     const QStringList &names = {}, const QString &monthTable = QStringLiteral("data0703"),
-    const QList<PitEventRow> &pits = {})
+    const QList<PitEvent> &pits = {})
 {
     RaceState race = StoreFixture::race(start, number);
     RaceData data;
@@ -157,7 +157,7 @@ private Q_SLOTS:
         // A race that ran past midnight on 31 March is stored in April's tables with its date of
         // 31 March: the day's list and the look-up by number find it there.
         StoreFixture f;
-        PitEventRow pit;
+        PitEvent pit;
         pit.kart = 1;
         pit.direction = QStringLiteral("in");
         pit.visitNumber = 1;

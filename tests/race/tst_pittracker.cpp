@@ -580,7 +580,7 @@ void PitTrackerTest::backupRowsComeBackInOrder()
     f.passAt(2, 7, hms(10, 1, 0)); // repairs kart 7's first visit
     f.passAt(3, 9, hms(10, 1, 10)); // an exit without an entry
     f.passAt(2, 9, hms(10, 2, 0)); // kart 9 in the pit lane when the program dies
-    QList<PitEventRow> backedUp;
+    QList<PitEvent> backedUp;
     QVERIFY(backup.pitEvents(f.engine->state().RaceId, &backedUp));
     QCOMPARE(backedUp.size(), 8);
     const QList<PitEvent> original = f.tracker.log().events();

@@ -23,6 +23,8 @@ private Q_SLOTS:
     void stopWithoutPrint_data();
     void stopWithoutPrint();
     void raceWithoutPassesIsInterrupted();
+    void liveWebFollowsTcpServer2_data();
+    void liveWebFollowsTcpServer2();
     void beaconDuration_data();
     void beaconDuration();
     void autostartPause_data();
@@ -366,6 +368,55 @@ void RaceEngineTest::raceWithoutPassesIsInterrupted()
     f.clock.advance(60000);
     f.engine->startButton();
     QCOMPARE(f.engine->state().RaceNumber, 1);
+}
+
+void RaceEngineTest::liveWebFollowsTcpServer2_data()
+{
+    QTest::addColumn<bool>("othersOn");
+    QTest::addColumn<bool>("withPasses");
+    QTest::newRow("all outputs, race with passes") << true << true;
+    QTest::newRow("all outputs, interrupted race") << true << false;
+    QTest::newRow("only the live page, race with passes") << false << true;
+    QTest::newRow("only the live page, interrupted race") << false << false;
+}
+
+void RaceEngineTest::liveWebFollowsTcpServer2()
+{
+    // The live results page is an output of its own: it is refreshed wherever TCP server 2 is,
+    // right after it, and whether the TCP servers are on or not.
+    QFETCH(bool, othersOn);
+    QFETCH(bool, withPasses);
+    RaceFixture f;
+    f.track.Ed_Prodleva_min = 0;
+    f.track.Ed_Prodleva = 0; // the race ends at STOP
+    if (othersOn)
+        f.outputs.turnOnAll();
+    f.outputs.on.insert(int(Output::LiveWeb));
+
+    f.engine->startButton();
+    if (othersOn)
+        QCOMPARE(f.outputs.refreshes(),
+            QStringList({ "html1", "win2", "html3", "tcp1 running", "tcp2", "live", "win4", "html6" }));
+    else
+        QCOMPARE(f.outputs.refreshes(), QStringList({ "live" }));
+    if (withPasses) {
+        f.addLap(4, 0, 3000);
+        f.addLap(4, 1, 45000);
+    }
+    f.outputs.calls.clear();
+    f.engine->stopButton();
+    QVERIFY(!f.engine->state().RaceRunning);
+
+    const QStringList refreshes = f.outputs.refreshes();
+    QVERIFY(refreshes.contains(QStringLiteral("live")));
+    if (othersOn) {
+        QCOMPARE(refreshes.count(QStringLiteral("live")), refreshes.count(QStringLiteral("tcp2")));
+        for (int i = 0; i < refreshes.size(); ++i)
+            if (refreshes[i] == QStringLiteral("tcp2"))
+                QCOMPARE(refreshes.value(i + 1), QStringLiteral("live"));
+    } else {
+        QVERIFY(refreshes.count(QStringLiteral("live")) == refreshes.size());
+    }
 }
 
 void RaceEngineTest::beaconDuration_data()

@@ -1,7 +1,7 @@
 #include "common/timetext.h"
 #include "race/racedata.h"
 #include "race/top10.h"
-#include "race/trackrecordrule.h"
+#include "settings/trackrecordrule.h"
 
 #include <QDate>
 #include <QTest>

@@ -3,6 +3,7 @@
 #include "ramp/linkstate.h"
 #include "ramp/ramplink.h"
 #include "ramp/serialportadapter.h"
+#include "settings/programlinksettings.h"
 #include "settings/programsettings.h"
 #include "sim/ptytrack.h"
 
@@ -39,7 +40,8 @@ void PtyLinkTest::pollsTheTrackAndSurvivesARestart()
     LinkState state;
     ProgramSettings settings;
     settings.ed_FTDI_popis = linkPath;
-    RampLink link(hw, state, settings);
+    ProgramLinkSettings linkSettings(settings);
+    RampLink link(hw, state, linkSettings);
     link.setAdapter(std::make_unique<SerialPortAdapter>());
     link.passesLog().setEnabled(true);
     QList<TPrujezd> passes;

@@ -6,6 +6,7 @@
 #include "ramp/rampframes.h"
 #include "ramp/ramplink.h"
 #include "ramp/replyframes.h"
+#include "settings/programlinksettings.h"
 #include "settings/programsettings.h"
 #include "support/scriptedprompt.h"
 
@@ -31,7 +32,7 @@ struct Rig {
         Clock::install(&clock);
         hw.Rampa[0].Aktivni = true;
         hw.Rampa[0].ProData = true;
-        link = std::make_unique<RampLink>(hw, state, settings, mode);
+        link = std::make_unique<RampLink>(hw, state, linkSettings, mode);
         auto owned = std::make_unique<FakeAdapter>();
         owned->announcesData = announcesData;
         adapter = owned.get();
@@ -65,6 +66,7 @@ struct Rig {
     HardwareConfig hw;
     LinkState state;
     ProgramSettings settings;
+    ProgramLinkSettings linkSettings { settings };
     std::unique_ptr<RampLink> link;
     FakeAdapter *adapter = nullptr;
     QList<TPrujezd> events;

@@ -6,6 +6,7 @@
 #include "ramp/ramplink.h"
 #include "ramp/replydecoder.h"
 #include "ramp/replyframes.h"
+#include "settings/programlinksettings.h"
 #include "settings/programsettings.h"
 #include "sim/simulatedadapter.h"
 
@@ -54,7 +55,7 @@ struct Track {
             hw.Rampa[i].Aktivni = config.rampPresent[i];
         hw.Rampa[config.lapRamp - 1].ProData = true;
         hw.Rele.Aktivni = config.relayPresent;
-        link = std::make_unique<RampLink>(hw, state, settings, LinkTimer::Mode::Manual);
+        link = std::make_unique<RampLink>(hw, state, linkSettings, LinkTimer::Mode::Manual);
         auto owned = std::make_unique<SimulatedAdapter>(config);
         adapter = owned.get();
         link->setAdapter(std::move(owned));
@@ -75,6 +76,7 @@ struct Track {
     HardwareConfig hw;
     LinkState state;
     ProgramSettings settings;
+    ProgramLinkSettings linkSettings { settings };
     std::unique_ptr<RampLink> link;
     SimulatedAdapter *adapter = nullptr;
     QList<TPrujezd> passes;

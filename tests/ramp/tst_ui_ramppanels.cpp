@@ -6,6 +6,7 @@
 #include "ramp/replyframes.h"
 #include "ramp/ui/hardwarepage.h"
 #include "ramp/ui/tfservisstatus.h"
+#include "settings/programlinksettings.h"
 #include "settings/programsettings.h"
 #include "support/scriptedprompt.h"
 
@@ -46,7 +47,8 @@ void RampPanelsTest::hardwarePageRoles()
     hw.Rampa[0].ProData = true;
     ProgramSettings settings;
     LinkState state;
-    RampLink link(hw, state, settings, LinkTimer::Mode::Manual);
+    ProgramLinkSettings linkSettings(settings);
+    RampLink link(hw, state, linkSettings, LinkTimer::Mode::Manual);
     HardwarePage page(link, settings, dir.filePath("hw.ini"));
     QSignalSpy statusBar(&link, &RampLink::statusBarChanged);
     page.clickRampCell(1, HardwarePage::RampData);
@@ -93,7 +95,8 @@ void RampPanelsTest::hardwarePageProgramSettings()
     ProgramSettings settings;
     settings.ch_tisk_vysl = false;
     LinkState state;
-    RampLink link(hw, state, settings, LinkTimer::Mode::Manual);
+    ProgramLinkSettings linkSettings(settings);
+    RampLink link(hw, state, linkSettings, LinkTimer::Mode::Manual);
     HardwarePage page(link, settings, dir.filePath("hw.ini"));
     QList<ProgramSettings> edits;
     connect(&page, &HardwarePage::programSettingsEdited, [&edits, &settings](const ProgramSettings &changed) {
@@ -129,7 +132,8 @@ void RampPanelsTest::hardwarePageReportsAFailedWrite()
     HardwareConfig hw;
     ProgramSettings settings;
     LinkState state;
-    RampLink link(hw, state, settings, LinkTimer::Mode::Manual);
+    ProgramLinkSettings linkSettings(settings);
+    RampLink link(hw, state, linkSettings, LinkTimer::Mode::Manual);
     HardwarePage page(link, settings, dir.filePath("hw.ini"));
     page.clickRampCell(0, HardwarePage::RampStart);
     QVERIFY(!page.apply());
@@ -147,7 +151,8 @@ void RampPanelsTest::hardwarePageRefusesClicksDuringARace()
     ProgramSettings settings;
     LinkState state;
     state.RaceFlag = true;
-    RampLink link(hw, state, settings, LinkTimer::Mode::Manual);
+    ProgramLinkSettings linkSettings(settings);
+    RampLink link(hw, state, linkSettings, LinkTimer::Mode::Manual);
     HardwarePage page(link, settings, dir.filePath("hw.ini"));
     page.clickRampCell(2, HardwarePage::RampAktivni);
     QVERIFY(!page.edited().Rampa[2].Aktivni);
@@ -173,7 +178,8 @@ void RampPanelsTest::servicePanelShowsTheLink()
     hw.Rampa[0].Aktivni = true;
     ProgramSettings settings;
     LinkState state;
-    RampLink link(hw, state, settings, LinkTimer::Mode::Manual);
+    ProgramLinkSettings linkSettings(settings);
+    RampLink link(hw, state, linkSettings, LinkTimer::Mode::Manual);
     TFServisStatus panel(link, Paths::programIni());
     auto *memo = panel.findChild<QPlainTextEdit *>("R1_servis_memo");
     QVERIFY(memo);
@@ -222,7 +228,8 @@ void RampPanelsTest::simulationUnlock()
     hw.Rampa[1].ProData = true;
     ProgramSettings settings;
     LinkState state;
-    RampLink link(hw, state, settings, LinkTimer::Mode::Manual);
+    ProgramLinkSettings linkSettings(settings);
+    RampLink link(hw, state, linkSettings, LinkTimer::Mode::Manual);
     QList<TPrujezd> passes;
     connect(&link, &RampLink::passReceived, [&passes](const TPrujezd &p) { passes.append(p); });
     TFServisStatus panel(link, Paths::programIni());
@@ -266,7 +273,8 @@ void RampPanelsTest::servicePanelOpensFoldersThroughTheDesktop()
     HardwareConfig hw;
     ProgramSettings settings;
     LinkState state;
-    RampLink link(hw, state, settings, LinkTimer::Mode::Manual);
+    ProgramLinkSettings linkSettings(settings);
+    RampLink link(hw, state, linkSettings, LinkTimer::Mode::Manual);
     TFServisStatus panel(link, Paths::programIni());
     QList<QUrl> opened;
     bool desktopOpens = true;

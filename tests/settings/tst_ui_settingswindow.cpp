@@ -4,6 +4,7 @@
 #include "ramp/linkstate.h"
 #include "ramp/ramplink.h"
 #include "ramp/ui/hardwarepage.h"
+#include "settings/programlinksettings.h"
 #include "settings/programsettings.h"
 #include "settings/trackmanager.h"
 #include "settings/ui/settingswindow.h"
@@ -60,6 +61,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<ScriptedPrompt> m_prompt;
     std::unique_ptr<ProgramSettings> m_settings;
+    std::unique_ptr<ProgramLinkSettings> m_linkSettings;
     std::unique_ptr<TrackManager> m_tracks;
     HardwareConfig m_hardware;
     LinkState m_linkState;
@@ -82,7 +84,8 @@ void SettingsWindowTest::init()
     m_hardware.Rampa[0].Aktivni = true;
     m_hardware.Rampa[0].ProData = true;
     m_linkState = LinkState();
-    m_link = std::make_unique<RampLink>(m_hardware, m_linkState, *m_settings, LinkTimer::Mode::Manual);
+    m_linkSettings = std::make_unique<ProgramLinkSettings>(*m_settings);
+    m_link = std::make_unique<RampLink>(m_hardware, m_linkState, *m_linkSettings, LinkTimer::Mode::Manual);
     m_window = std::make_unique<SettingsWindow>(*m_settings, *m_tracks);
     m_hardwarePage = new HardwarePage(*m_link, *m_settings, Paths::hwIni());
     m_window->setHardwarePage(m_hardwarePage);

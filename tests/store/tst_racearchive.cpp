@@ -10,6 +10,7 @@
 #include "store/storeservices.h"
 #include "store/tablenames.h"
 #include "store/unsavedrace.h"
+#include "storeonlyservices.h"
 #include "support/scriptedprompt.h"
 
 #include <QDir>
@@ -47,11 +48,11 @@ SaveRaceExtras extras(DateTimeMs now)
     return RaceArchive::ExtrasFor(track, QStringLiteral("3.59.7"), now);
 }
 
-QList<PitEventRow> pits(int count)
+QList<PitEvent> pits(int count)
 {
-    QList<PitEventRow> list;
+    QList<PitEvent> list;
     for (int i = 0; i < count; ++i) {
-        PitEventRow e;
+        PitEvent e;
         e.kart = 7;
         e.direction = i % 2 ? QStringLiteral("out") : QStringLiteral("in");
         e.visitNumber = i / 2 + 1;
@@ -189,10 +190,10 @@ void RaceArchiveTest::storingAgainReplacesTheRace()
                  { other.RaceId }),
         2);
 
-    QList<PitEventRow> stored;
+    QList<PitEvent> stored;
     QVERIFY(f.archive->LoadRacePits(other.RaceId, QStringLiteral("data0703"), &stored));
-    QList<PitEventRow> expected = pits(2);
-    for (PitEventRow &e : expected) {
+    QList<PitEvent> expected = pits(2);
+    for (PitEvent &e : expected) {
         e.entryTime = timeOfDay(e.entryTime);
         e.exitTime = timeOfDay(e.exitTime);
     }
@@ -348,7 +349,7 @@ void RaceArchiveTest::nextRaceNumber()
     QVERIFY(ok);
 
     const TrackSettings track;
-    StoreServices services(*f.archive, track);
+    StoreOnlyServices services(*f.archive, track);
     QCOMPARE(services.nextRaceNumber(f.clock.now()), 1);
     QVERIFY(services.saveRace(StoreFixture::race(StoreFixture::at(2007, 3, 15, 9, 0), 1), data));
     QVERIFY(services.saveRace(StoreFixture::race(StoreFixture::at(2007, 3, 15, 9, 20), 2), data));
@@ -364,7 +365,7 @@ void RaceArchiveTest::raceIdTaken()
     // Stored, backed up or waiting in a recovery file: each holds its id.
     StoreFixture f;
     const TrackSettings track;
-    StoreServices services(*f.archive, track);
+    StoreOnlyServices services(*f.archive, track);
     services.setBackup(f.backup.get());
     services.setRecoveryFolder(f.dir.path());
     RaceData data;
@@ -397,7 +398,7 @@ void RaceArchiveTest::raceEndingInTheNextMonth()
     ScriptedPrompt prompt;
     QVERIFY(EnsureTables(*f.archive, *f.backup, f.clock.now(), 90));
     TrackSettings track;
-    StoreServices services(*f.archive, track);
+    StoreOnlyServices services(*f.archive, track);
     const PitLog pitLog(pits(2));
     services.setPitLog(&pitLog);
     services.setVersion(QStringLiteral("3.59.1"));

@@ -46,9 +46,9 @@ PassBackupRow pass(int kart, int lap, Ms lapTime, DateTimeMs at, bool ignored = 
     return p;
 }
 
-PitEventRow pitEvent(int kart, bool in, DateTimeMs at, int visit)
+PitEvent pitEvent(int kart, bool in, DateTimeMs at, int visit)
 {
-    PitEventRow e;
+    PitEvent e;
     e.kart = kart;
     e.direction = in ? QStringLiteral("in") : QStringLiteral("out");
     (in ? e.entryTime : e.exitTime) = at;
@@ -159,11 +159,11 @@ void RunBackupTest::passesAndPitEventsInOrder()
     QVERIFY(!q.next());
 
     // An "in" row keeps only the entry time, an "out" row only the exit time.
-    PitEventRow in = pitEvent(7, true, start + 60000, 1);
+    PitEvent in = pitEvent(7, true, start + 60000, 1);
     in.exitTime = start + 1; // ignored on an entry
     QVERIFY(f.backup->BackupPitEvent(kRace, in, 7));
     QVERIFY(f.backup->BackupPitEvent(kRace, pitEvent(7, false, start + 90500, 1), 7));
-    QList<PitEventRow> pits;
+    QList<PitEvent> pits;
     QVERIFY(f.backup->pitEvents(kRace, &pits));
     QCOMPARE(pits.size(), 2);
     QCOMPARE(pits[0].entryTime, timeOfDay(start + 60000));

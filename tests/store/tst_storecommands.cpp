@@ -1,5 +1,6 @@
 #include "storefixture.h"
 
+#include "common/sizetext.h"
 #include "store/archivecommands.h"
 #include "store/backupexport.h"
 #include "store/databaseoverview.h"
@@ -178,7 +179,7 @@ void StoreCommandsTest::sizeText()
 {
     QFETCH(qint64, bytes);
     QFETCH(QString, text);
-    QCOMPARE(DatabaseOverview::sizeText(bytes), text);
+    QCOMPARE(lapora::sizeText(bytes), text);
 }
 
 void StoreCommandsTest::databasePage()
@@ -300,11 +301,11 @@ void StoreCommandsTest::backupDetails()
 
     for (const PassBackupRow &p : { pass(12, 0, 0, 1), pass(3, 0, 1, 2), pass(3, 1, 2, 3, true), pass(3, 1, 3, 4) })
         QVERIFY(f.backup->BackupPass(id, p));
-    PitEventRow in;
+    PitEvent in;
     in.kart = 3;
     in.direction = QStringLiteral("in");
     in.ramp = 3;
-    PitEventRow out = in;
+    PitEvent out = in;
     out.direction = QStringLiteral("out");
     out.ramp = 4;
     QVERIFY(f.backup->BackupPitEvent(id, in, 12));

@@ -13,6 +13,7 @@
 #include "store/saveraceobserver.h"
 #include "store/storeservices.h"
 #include "store/unsavedrace.h"
+#include "storeonlyservices.h"
 #include "support/racefixture.h"
 #include "support/scriptedprompt.h"
 #include "support/smallfilesystem.h"
@@ -75,7 +76,7 @@ struct Engine {
     LinkState link;
     RecordingServices trackSignals; // the track signals only
     RecordingOutputs outputs;
-    StoreServices services;
+    StoreOnlyServices services;
     BackupServices backup;
     std::unique_ptr<RaceEngine> engine;
 };
@@ -315,7 +316,7 @@ void StoreEngineTest::failedStoreIsKeptAndOffered()
     QTemporaryDir recovery;
     Engine e(f);
     e.track.ch_run_backup = false;
-    StoreServices services(*archive, e.track);
+    StoreOnlyServices services(*archive, e.track);
     services.setRecoveryFolder(recovery.path());
     RaceEngine engine(e.settings, e.track, e.trackSignals, services, e.backup, e.outputs);
     engine.initialise();
@@ -534,7 +535,7 @@ void StoreEngineTest::unstoredRacesWaitAndAreStoredExactly()
     QVERIFY(EnsureTables(archive, *backup, f.clock.now(), 90));
     QTemporaryDir fallback;
     Engine e(f);
-    StoreServices services(archive, e.track);
+    StoreOnlyServices services(archive, e.track);
     services.setRecoveryFolder(disk.path());
     services.setFallbackRecoveryFolder(fallback.path());
     services.setBackup(backup);

@@ -26,7 +26,7 @@ bool RecordingServices::backupPass(const PassBackupRow &row)
     return true;
 }
 
-bool RecordingServices::backupPitEvent(const QString &, const PitEventRow &event, int)
+bool RecordingServices::backupPitEvent(const QString &, const PitEvent &event, int)
 {
     backupCorrections.append(QStringLiteral("pit %1 %2 %3").arg(event.kart).arg(event.visitNumber).arg(event.status));
     return !failBackupCorrection;
@@ -157,6 +157,8 @@ QString RecordingOutputs::name(Output o)
         return QStringLiteral("win5");
     case Output::HtmlMonitor6:
         return QStringLiteral("html6");
+    case Output::LiveWeb:
+        return QStringLiteral("live");
     }
     return QStringLiteral("?");
 }

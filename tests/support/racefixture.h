@@ -1,18 +1,18 @@
 #pragma once
 
 #include "common/clock.h"
+#include "common/errorlog.h"
 #include "race/passbackuprow.h"
 #include "race/passprocessor.h"
 #include "race/passsoundqueue.h"
-#include "race/raceengine.h"
-#include "ramp/hardwareconfig.h"
-#include "ramp/tprujezd.h"
-#include "common/errorlog.h"
 #include "race/racebackup.h"
+#include "race/raceengine.h"
 #include "race/raceoutputs.h"
 #include "race/raceservices.h"
-#include "race/tracksignals.h"
+#include "ramp/hardwareconfig.h"
 #include "ramp/linkstate.h"
+#include "ramp/tprujezd.h"
+#include "ramp/tracksignals.h"
 #include "settings/programsettings.h"
 #include "settings/tracksettings.h"
 #include "support/scriptedprompt.h"
@@ -34,17 +34,19 @@ public:
     bool backupDriverNames(const RaceState &race, const RaceData &data) override;
     void closeBackup(const QString &raceId) override;
     bool backupPass(const PassBackupRow &row) override;
-    bool backupPitEvent(const QString &raceId, const PitEventRow &event, int autostartKart) override;
+    bool backupPitEvent(const QString &raceId, const PitEvent &event, int autostartKart) override;
     bool backupLastPassTime(const QString &raceId, int kart, int lap, lapora::DateTimeMs time) override;
     bool backupLapTime(const QString &raceId, int kart, int lap, lapora::Ms lapTime) override;
     void loadTop10(const QString &trackName) override;
     void mergeTop10(const RaceState &race, const RaceData &data, lapora::Ms limit, int days) override;
     bool saveRace(const RaceState &race, const RaceData &data) override;
+    QString saveFailure() const override { return QString(); }
     lapora::Ms readTrackRecord(const QString &trackName) override;
     bool writeTrackRecord(const QString &trackName, const QString &raceId, lapora::Ms time) override;
     void writeRecordNameFlag(bool value) override;
     QStringList definedDriverNames(lapora::DateTimeMs day, int raceNumber) override;
     bool printRace(const QString &raceId) override;
+    QString printNote() const override { return QString(); }
     void timeSyncAfterRace() override;
     // Behaves like the link's beacon timer: one run at a time, only with a beacon configured.
     bool startBeaconAfterRace(int coolDownSeconds) override;

@@ -1,4 +1,5 @@
 #include "common/filebudget.h"
+#include "support/listwebdata.h"
 #include "support/racefixture.h"
 #include "support/rawsocket.h"
 #include "tcp/ledrecord.h"
@@ -37,7 +38,7 @@ struct ServerFixture : RaceFixture {
         settings.ch_tcp_server2 = true;
         settings.ed_tcp_port = freePort();
         settings.ed_tcp_port2 = freePort();
-        servers = std::make_unique<TcpServers>(settings, *engine, [this] { return page; });
+        servers = std::make_unique<TcpServers>(settings, *engine, pageSource);
     }
 
     std::unique_ptr<QTcpSocket> connectTo(int port, TcpServerChannel &server)
@@ -66,6 +67,7 @@ struct ServerFixture : RaceFixture {
     }
 
     QStringList page = kPage;
+    ListWebData pageSource { page };
     std::unique_ptr<TcpServers> servers;
 };
 

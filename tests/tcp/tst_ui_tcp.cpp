@@ -1,4 +1,5 @@
 #include "common/inifile.h"
+#include "support/listwebdata.h"
 #include "support/racefixture.h"
 #include "tcp/ledrecord.h"
 #include "tcp/tcpservers.h"
@@ -40,8 +41,7 @@ struct UiFixture : RaceFixture {
     {
         settings.ed_tcp_port = freePort();
         settings.ed_tcp_port2 = freePort();
-        servers = std::make_unique<TcpServers>(
-            settings, *engine, [] { return QStringList { QStringLiteral("<p>Výsledky</p>") }; });
+        servers = std::make_unique<TcpServers>(settings, *engine, webPage);
         page = std::make_unique<TcpPage>(settings, *servers, dir.filePath(QStringLiteral("ext_tcp_server.ini")));
         QObject::connect(page.get(), &TcpPage::edited, [this](const ProgramSettings &s) { settings = s; });
         status = std::make_unique<TFTCPServisStatus>(*servers, dir.filePath(QStringLiteral("lapora.ini")));
@@ -50,6 +50,8 @@ struct UiFixture : RaceFixture {
     template <typename T> T *find(QWidget *w, const QString &name) { return w->findChild<T *>(name); }
 
     QTemporaryDir dir;
+    const QStringList webLines { QStringLiteral("<p>Výsledky</p>") };
+    ListWebData webPage { webLines };
     std::unique_ptr<TcpServers> servers;
     std::unique_ptr<TcpPage> page;
     std::unique_ptr<TFTCPServisStatus> status;

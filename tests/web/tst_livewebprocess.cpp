@@ -89,15 +89,18 @@ void TestLiveWebProcess::servesWhatTheConsoleHandsOver()
     QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, 10000);
     QTRY_COMPARE(f.process->clientCount(), 1);
 
-    // Both TCP outputs of one pass: one push.
-    QVERIFY(f.process->feed().isOn(Output::TcpServer1));
+    // The feed is its own output; the TCP servers' refreshes are not its business. Two refreshes
+    // in one turn of the event loop: one push.
+    QVERIFY(f.process->feed().isOn(Output::LiveWeb));
+    QVERIFY(!f.process->feed().isOn(Output::TcpServer1));
+    QVERIFY(!f.process->feed().isOn(Output::TcpServer2));
     QVERIFY(!f.process->feed().isOn(Output::HtmlMonitor3));
     f.passes = 1;
-    f.process->feed().refresh(Output::TcpServer1, true);
-    f.process->feed().refresh(Output::TcpServer2, true);
+    f.process->feed().refresh(Output::LiveWeb, true);
+    f.process->feed().refresh(Output::LiveWeb, true);
     QTRY_COMPARE(messages.size(), 2);
     f.passes = 2;
-    f.process->feed().refresh(Output::TcpServer1, true);
+    f.process->feed().refresh(Output::LiveWeb, true);
     QTRY_COMPARE(messages.size(), 3);
     QTest::qWait(50);
     QCOMPARE(messages.size(), 3);
@@ -107,7 +110,7 @@ void TestLiveWebProcess::servesWhatTheConsoleHandsOver()
 
     f.process->stop();
     QVERIFY(!f.process->isActive());
-    QVERIFY(!f.process->feed().isOn(Output::TcpServer1));
+    QVERIFY(!f.process->feed().isOn(Output::LiveWeb));
     QTRY_COMPARE(phone.state(), QAbstractSocket::UnconnectedState);
     QVERIFY(get(f.port, "/api/race").isEmpty());
 }
@@ -159,7 +162,7 @@ void TestLiveWebProcess::portInUseIsKnownAtOnce()
     QVERIFY(!f.process->start(other.serverPort()));
     // The same reason is logged once.
     QCOMPARE(f.process->errorLog.size(), 1);
-    QVERIFY(!f.process->feed().isOn(Output::TcpServer1));
+    QVERIFY(!f.process->feed().isOn(Output::LiveWeb));
 
     f.process->setProgram(QStringLiteral("/nonexistent/lapora-live"));
     QVERIFY(!f.process->start(quint16(f.port)));

@@ -98,7 +98,7 @@ void TestUiLivePage::standingsAppearAndFollowPasses()
     f.addLap(4, 1, 39876);
     QElapsedTimer timer;
     timer.start();
-    server.feed().refresh(Output::TcpServer1, true);
+    server.feed().refresh(Output::LiveWeb, true);
     QTRY_VERIFY_WITH_TIMEOUT(evaluate(page, rows).toString().contains(QStringLiteral("39.876")), 5000);
     // The time is shown, not asserted: the benchmark measures it.
     qInfo("the pass reached the page after %lld ms", timer.elapsed());

@@ -52,7 +52,7 @@ void AppServices::writeRecordNameFlag(bool value)
 
 bool AppServices::printRace(const QString &raceId)
 {
-    return m_printer ? m_printer->autoPrint(raceId) : StoreServices::printRace(raceId);
+    return m_printer && m_printer->autoPrint(raceId);
 }
 
 QString AppServices::printNote() const

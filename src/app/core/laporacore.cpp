@@ -6,6 +6,7 @@
 #include "common/paths.h"
 #include "common/timetext.h"
 #include "definitions/definitionstore.h"
+#include "lapora_version.h"
 #include "definitions/driverdefinitions.h"
 #include "definitions/nameclipboard.h"
 #include "monitors/htmlmonitors.h"
@@ -101,11 +102,11 @@ void LaporaCore::buildRaceCore(bool deleteTemporaryTables)
     m_tracks = std::make_unique<TrackManager>();
     m_store = std::make_unique<StoreModule>(Paths::data2(), Paths::runBackup());
     m_services = std::make_unique<AppServices>(m_store->archive(), *m_tracks);
-    m_services->setVersion(QStringLiteral("3.59.0"));
+    m_services->setVersion(QStringLiteral(LAPORA_VERSION));
     m_backup = std::make_unique<BackupServices>(m_store->backup());
     // The link exists from the start so that the race engine can drive its signals; its adapter
     // and timers come with the settings.
-    m_rampLink = std::make_unique<RampLink>(m_hardware, m_link, m_settings, m_options.linkMode);
+    m_rampLink = std::make_unique<RampLink>(m_hardware, m_link, m_linkSettings, m_options.linkMode);
     m_engine = std::make_unique<RaceEngine>(
         m_settings, m_tracks->current(), *m_rampLink, *m_services, *m_backup, m_outputs);
     m_engine->initialise();
@@ -273,10 +274,7 @@ void LaporaCore::buildMonitors()
 void LaporaCore::buildTcpServers()
 {
     // Server 2 sends monitor 3's page in its web-data form, built at each push.
-    m_tcpServers = std::make_unique<TcpServers>(m_settings, *m_engine, [monitors = m_htmlMonitors.get()] {
-        monitors->WriteHtmlMonitor3(HtmlPages::Mode::WebData);
-        return HtmlMonitors::webDataLines();
-    });
+    m_tcpServers = std::make_unique<TcpServers>(m_settings, *m_engine, *m_htmlMonitors);
     m_outputs.add(m_tcpServers.get());
     m_tcpServers->startAtProgramStart();
     buildWebServer();

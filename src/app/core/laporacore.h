@@ -5,6 +5,7 @@
 #include "ramp/hardwareconfig.h"
 #include "ramp/linkstate.h"
 #include "ramp/linktimer.h"
+#include "settings/programlinksettings.h"
 #include "settings/programsettings.h"
 #include "sim/simulatorconfig.h"
 
@@ -144,6 +145,7 @@ private:
     ProgramSettings m_settings;
     LinkState m_link;
     HardwareConfig m_hardware;
+    ProgramLinkSettings m_linkSettings { m_settings };
     OutputsHub m_outputs;
     std::unique_ptr<TrackManager> m_tracks;
     std::unique_ptr<StoreModule> m_store;

@@ -1,6 +1,7 @@
 #include "display/ui/aboutdialog.h"
 
 #include "common/paths.h"
+#include "lapora_version.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -22,7 +23,7 @@ AboutDialog::AboutDialog(QWidget *parent)
     name->setFont(big);
     layout->addWidget(name, 0, Qt::AlignHCenter);
     layout->addWidget(new QLabel(QStringLiteral("Časomíra pro motokárové dráhy")), 0, Qt::AlignHCenter);
-    const QString version = QCoreApplication::applicationVersion().isEmpty() ? QStringLiteral("3.59")
+    const QString version = QCoreApplication::applicationVersion().isEmpty() ? QStringLiteral(LAPORA_VERSION_SHORT)
                                                                              : QCoreApplication::applicationVersion();
     layout->addWidget(new QLabel(QStringLiteral("Verze ") + version), 0, Qt::AlignHCenter);
     auto *data = new QLabel(QStringLiteral("Data programu: ") + QDir::toNativeSeparators(Paths::root()));

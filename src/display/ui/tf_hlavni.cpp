@@ -2,13 +2,14 @@
 
 #include "common/clock.h"
 #include "common/prompt.h"
+#include "common/ui/drivernamesdialog.h"
 #include "display/ui/aboutdialog.h"
 #include "display/ui/clockstrip.h"
-#include "display/ui/drivernamesdialog.h"
 #include "display/ui/lapchartpane.h"
 #include "display/ui/passlistspane.h"
 #include "display/ui/pitpane.h"
 #include "display/ui/trackpanel.h"
+#include "lapora_version.h"
 #include "race/racedata.h"
 #include "race/raceengine.h"
 #include "security/sectionlock.h"
@@ -35,7 +36,7 @@ TF_Hlavni::TF_Hlavni(RaceEngine &engine, TrackManager &tracks, ProgramSettings &
     , m_settings(settings)
 {
     setObjectName(QStringLiteral("TF_Hlavni"));
-    setWindowTitle(QStringLiteral("Lapora 3.59"));
+    setWindowTitle(QStringLiteral("Lapora " LAPORA_VERSION_SHORT));
     setMinimumSize(1316, 768);
     m_noteTimer = new QTimer(this);
     m_noteTimer->setSingleShot(true);

@@ -165,7 +165,7 @@ void PrintCenter::openHistory(QWidget *parent)
 
 void PrintCenter::previewPitFromBackup(RunBackup &backup, const QString &raceId, QWidget *parent)
 {
-    QList<PitEventRow> events;
+    QList<PitEvent> events;
     QString error;
     if (!backup.pitEvents(raceId, &events, &error)) {
         Prompt::message(QStringLiteral("PIT data zálohy závodu %1 nelze číst: %2").arg(raceId, error),

@@ -2,6 +2,7 @@
 
 #include "print/raceprinter.h"
 #include "print/raceprint.h"
+#include "print/ui/printcommands.h"
 #include "print/ui/printoutput.h"
 
 #include <QObject>
@@ -18,20 +19,20 @@ class RaceReportWindow;
 // print windows; the application wires its commands to the main window.
 class NameClipboard;
 
-class PrintCenter : public QObject, public RacePrinter
+class PrintCenter : public QObject, public RacePrinter, public PrintCommands
 {
     Q_OBJECT
 public:
     PrintCenter(RaceArchive &archive, const RacePrint::Paths &paths, QWidget *mainWindow, QObject *parent = nullptr);
     ~PrintCenter() override;
 
-    RacePrint &printing() { return m_print; }
-    RaceArchive &archive() { return m_archive; }
+    RacePrint &printing() override { return m_print; }
+    RaceArchive &archive() override { return m_archive; }
 
     // PrintRace: the main result print of a stored race. With `print` every page goes to the
     // printer (or a PDF); without, the first page of karts is shown in the preview.
-    PrintOutput::Result PrintRace(
-        const QString &raceId, bool withLaps, bool twenty, bool print, int selectedCounter = 0, bool quiet = false);
+    PrintOutput::Result PrintRace(const QString &raceId, bool withLaps, bool twenty, bool print,
+        int selectedCounter = 0, bool quiet = false) override;
     // The automatic print after a race: lap rows per "Typ tisku", the default template; the note
     // (where the PDF went, what failed) is kept for the status line.
     bool autoPrint(const QString &raceId) override;
@@ -42,8 +43,8 @@ public:
 
     // The drivers' lap sheets of a stored race (one PDF per kart) and its CSV/JSON export, into
     // the print folder; the note says where. A failure is told in a message box.
-    bool writeLapSheets(const QString &raceId, QWidget *parent = nullptr);
-    bool exportRace(const QString &raceId, QWidget *parent = nullptr);
+    bool writeLapSheets(const QString &raceId, QWidget *parent = nullptr) override;
+    bool exportRace(const QString &raceId, QWidget *parent = nullptr) override;
 
     void openMainPrint();
     void openResultList();
@@ -51,7 +52,7 @@ public:
     void openHistory(QWidget *parent = nullptr);
     // The program's names clipboard, which the race history fills (not owned; may be null).
     void setNameClipboard(NameClipboard *clipboard) { m_nameClipboard = clipboard; }
-    NameClipboard *nameClipboard() const { return m_nameClipboard; }
+    NameClipboard *nameClipboard() const override { return m_nameClipboard; }
     // The PIT print of a race from its running backup (the backup overview's command): preview,
     // from which it can be printed.
     void previewPitFromBackup(RunBackup &backup, const QString &raceId, QWidget *parent = nullptr);
@@ -59,7 +60,7 @@ public:
 
     QWidget *mainWindow() const { return m_mainWindow; }
     // The template selected in the main print window's grid (0: none, or the window is closed).
-    int selectedMainTemplate() const;
+    int selectedMainTemplate() const override;
 
 Q_SIGNALS:
     // Something for the status line: a PDF written, a printer that failed.

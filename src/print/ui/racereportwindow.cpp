@@ -2,7 +2,7 @@
 
 #include "common/clock.h"
 #include "common/prompt.h"
-#include "print/ui/printcenter.h"
+#include "print/ui/printcommands.h"
 #include "print/ui/racedaylist.h"
 #include "print/ui/templateeditor.h"
 #include "print/ui/templatepanel.h"
@@ -19,7 +19,7 @@
 
 using Ranking = ResultList::Ranking;
 
-RaceReportWindow::RaceReportWindow(PrintCenter &center, Kind kind, QWidget *parent)
+RaceReportWindow::RaceReportWindow(PrintCommands &center, Kind kind, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_center(center)
     , m_kind(kind)

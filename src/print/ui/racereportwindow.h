@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-class PrintCenter;
+class PrintCommands;
 class QButtonGroup;
 class QLabel;
 class RaceDayList;
@@ -17,7 +17,7 @@ class RaceReportWindow : public QWidget
     Q_OBJECT
 public:
     enum class Kind { ResultList, Pit };
-    RaceReportWindow(PrintCenter &center, Kind kind, QWidget *parent = nullptr);
+    RaceReportWindow(PrintCommands &center, Kind kind, QWidget *parent = nullptr);
 
     RaceDayList *races() const { return m_races; }
     TemplatePanel *templates() const { return m_templates; }
@@ -30,7 +30,7 @@ public:
 private:
     QString module() const;
 
-    PrintCenter &m_center;
+    PrintCommands &m_center;
     Kind m_kind;
     RaceDayList *m_races = nullptr;
     TemplatePanel *m_templates = nullptr;

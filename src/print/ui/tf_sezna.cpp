@@ -3,9 +3,9 @@
 #include "common/clock.h"
 #include "common/drivername.h"
 #include "common/prompt.h"
+#include "common/ui/drivernamesdialog.h"
 #include "definitions/nameclipboard.h"
-#include "display/ui/drivernamesdialog.h"
-#include "print/ui/printcenter.h"
+#include "print/ui/printcommands.h"
 #include "print/ui/racedaylist.h"
 #include "print/ui/templatepanel.h"
 #include "store/racearchive.h"
@@ -23,7 +23,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-TF_sezna::TF_sezna(PrintCenter &center, QWidget *parent)
+TF_sezna::TF_sezna(PrintCommands &center, QWidget *parent)
     : QDialog(parent)
     , m_center(center)
 {

@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-class PrintCenter;
+class PrintCommands;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -22,7 +22,7 @@ class TF_sezna : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TF_sezna(PrintCenter &center, QWidget *parent = nullptr);
+    explicit TF_sezna(PrintCommands &center, QWidget *parent = nullptr);
 
     // Controls, for tests.
     QSpinBox *year() const { return m_year; }
@@ -58,7 +58,7 @@ private:
     QString monthTable() const;
     QString selectedRaceExactlyOne() const;
 
-    PrintCenter &m_center;
+    PrintCommands &m_center;
     QSpinBox *m_year = nullptr;
     QComboBox *m_month = nullptr;
     QComboBox *m_day = nullptr;

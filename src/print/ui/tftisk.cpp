@@ -4,7 +4,7 @@
 #include "common/prompt.h"
 #include "common/timevalue.h"
 #include "print/mainprint.h"
-#include "print/ui/printcenter.h"
+#include "print/ui/printcommands.h"
 #include "print/ui/racedaylist.h"
 #include "print/ui/templateeditor.h"
 #include "print/ui/templatepanel.h"
@@ -40,7 +40,7 @@ QButtonGroup *radioGroup(QWidget *owner, QGroupBox *box, const QStringList &labe
 
 } // namespace
 
-TFTisk::TFTisk(PrintCenter &center, QWidget *parent)
+TFTisk::TFTisk(PrintCommands &center, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_center(center)
 {

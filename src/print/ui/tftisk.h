@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class PrintCenter;
+class PrintCommands;
 class RaceDayList;
 class TemplatePanel;
 class QButtonGroup;
@@ -23,7 +23,7 @@ class TFTisk : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TFTisk(PrintCenter &center, QWidget *parent = nullptr);
+    explicit TFTisk(PrintCommands &center, QWidget *parent = nullptr);
 
     RaceDayList *races() const { return m_races; }
     TemplatePanel *templates() const { return m_templates; }
@@ -40,7 +40,7 @@ private:
     void takeSettings();
     void showResult(const QString &text);
 
-    PrintCenter &m_center;
+    PrintCommands &m_center;
     RaceDayList *m_races = nullptr;
     TemplatePanel *m_templates = nullptr;
     QCheckBox *m_advert = nullptr;

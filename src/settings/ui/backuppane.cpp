@@ -1,8 +1,8 @@
 #include "settings/ui/backuppane.h"
 
 #include "common/prompt.h"
-#include "store/databaseoverview.h"
-#include "store/zipbackup.h"
+#include "common/sizetext.h"
+#include "common/zipbackup.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -51,7 +51,7 @@ BackupPane::~BackupPane()
 void BackupPane::refresh()
 {
     const QFileInfo archive(m_backupFolder + QLatin1Char('/') + ZipBackup::archiveName());
-    m_size->setText(archive.isFile() ? QStringLiteral("Velikost archivu: ") + DatabaseOverview::sizeText(archive.size())
+    m_size->setText(archive.isFile() ? QStringLiteral("Velikost archivu: ") + lapora::sizeText(archive.size())
                                      : QString());
 }
 

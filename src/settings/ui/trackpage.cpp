@@ -4,7 +4,7 @@
 #include "common/fieldtext.h"
 
 #include "common/paths.h"
-#include "race/ui/tfrekord.h"
+#include "settings/ui/tfrekord.h"
 
 #include "settings/trackmanager.h"
 #include "settings/ui/drivernamedelegate.h"

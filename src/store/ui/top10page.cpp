@@ -1,16 +1,16 @@
-#include "race/ui/top10page.h"
+#include "store/ui/top10page.h"
 
 #include "common/clock.h"
 #include "common/drivername.h"
 #include "common/paths.h"
 #include "common/prompt.h"
 #include "common/timetext.h"
-#include "race/trackrecordrule.h"
-#include "race/ui/tfeditjmenotop10.h"
 #include "settings/programsettings.h"
 #include "settings/trackmanager.h"
+#include "settings/trackrecordrule.h"
 #include "store/top10services.h"
 #include "store/top10store.h"
+#include "store/ui/tfeditjmenotop10.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "race/ui/tfeditjmenotop10.h"
+#include "store/ui/tfeditjmenotop10.h"
 
 #include "common/drivername.h"
 #include "common/timetext.h"

@@ -1,4 +1,4 @@
-#include "store/zipbackup.h"
+#include "common/zipbackup.h"
 
 #include "common/atomicfile.h"
 

@@ -1,4 +1,4 @@
-#include "display/ui/drivernamesdialog.h"
+#include "common/ui/drivernamesdialog.h"
 
 #include "common/drivername.h"
 #include "common/fieldtext.h"

@@ -1,6 +1,6 @@
-#include "race/ui/tfrekord.h"
+#include "settings/ui/tfrekord.h"
 
-#include "race/trackrecordrule.h"
+#include "settings/trackrecordrule.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,4 +1,4 @@
-#include "race/trackrecordrule.h"
+#include "settings/trackrecordrule.h"
 
 #include "common/inifile.h"
 #include "settings/tracksettings.h"

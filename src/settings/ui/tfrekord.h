@@ -1,6 +1,6 @@
 #pragma once
 
-#include "race/trackrecordeditor.h"
+#include "settings/trackrecordeditor.h"
 
 #include <QDialog>
 

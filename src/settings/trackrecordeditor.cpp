@@ -1,11 +1,11 @@
-#include "race/trackrecordeditor.h"
+#include "settings/trackrecordeditor.h"
 
 #include "common/inifile.h"
 #include "common/prompt.h"
 #include "common/timetext.h"
-#include "race/trackrecordrule.h"
 #include "settings/programsettings.h"
 #include "settings/trackmanager.h"
+#include "settings/trackrecordrule.h"
 
 #include <QLoggingCategory>
 
