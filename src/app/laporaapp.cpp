@@ -11,7 +11,6 @@
 #include "common/ui/windowplacement.h"
 #include "display/ui/clockstrip.h"
 #include "display/ui/tf_hlavni.h"
-#include "common/inifile.h"
 #include "monitors/htmlmonitors.h"
 #include "monitors/monitorsettings.h"
 #include "monitors/ui/htmlmonitorsui.h"
@@ -71,6 +70,8 @@ Q_LOGGING_CATEGORY(lcApp, "lapora.app")
 LaporaApp::LaporaApp(const Options &options, QObject *parent)
     : QObject(parent)
     , m_options(options)
+    , m_programSettings(Paths::programIni())
+    , m_settings(m_programSettings.current())
 {
 }
 
@@ -141,9 +142,9 @@ void LaporaApp::start()
 
 void LaporaApp::createMainWindow()
 {
-    const GlobalStartupSettings startup = LoadGlobalStartupSettings(Paths::programIni());
-    m_settings.Ra_dm = startup.Ra_dm;
-    m_settings.cb_auto_temp_DB_MB_delete = startup.cb_auto_temp_DB_MB_delete;
+    // The program settings are in effect from the start: the engine, the link and the windows
+    // all read the one copy of their owner.
+    m_programSettings.load();
 
     m_tracks = std::make_unique<TrackManager>();
     m_store = std::make_unique<StoreModule>(Paths::data2(), Paths::runBackup());
@@ -156,19 +157,19 @@ void LaporaApp::createMainWindow()
     m_engine = std::make_unique<RaceEngine>(m_settings, m_tracks->current(), *m_rampLink, *m_services, *m_backup,
                                             m_outputs);
     m_engine->initialise();
-    m_mainWindow = std::make_unique<TF_Hlavni>(*m_engine, *m_tracks, m_settings);
+    m_mainWindow = std::make_unique<TF_Hlavni>(*m_engine, *m_tracks, m_programSettings);
     m_outputs.add(m_mainWindow.get());
     // Every dialog and tool window opens on the console's screen, or where it was left.
     m_placement = std::make_unique<WindowPlacement>(m_mainWindow.get(), Paths::windowsIni());
     m_placement->setKeepClear(m_mainWindow->findChild<ClockStrip *>());
     connect(m_mainWindow.get(), &TF_Hlavni::closing, m_placement.get(), &WindowPlacement::save);
 
-    cleanUpTemporaryFiles(Paths::root(), startup.cb_auto_temp_DB_MB_delete);
+    cleanUpTemporaryFiles(Paths::root(), m_settings.cb_auto_temp_DB_MB_delete);
 }
 
 void LaporaApp::createDataModule()
 {
-    m_store->DataModuleCreate(Clock::now(), LoadGlobalStartupSettings(Paths::programIni()).BackupTimeLife);
+    m_store->DataModuleCreate(Clock::now(), ProgramSettingsStore::backupTimeLife(Paths::programIni()));
     m_top10Store = std::make_unique<Top10Store>(m_store->archive().database());
     m_top10 = std::make_unique<Top10Services>(*m_top10Store);
     m_services->setTop10(m_top10.get());
@@ -265,26 +266,29 @@ void LaporaApp::createPrinting()
 
 void LaporaApp::createSettingsWindow()
 {
-    m_settings = LoadProgramSettings(Paths::programIni());
     m_tracks->loadAtStartup();
     m_hardware = LoadHardwareConfig(Paths::hwIni());
-    if (m_options.demo || m_options.simulator)
-        m_settings.ed_FTDI_popis = QString::fromLatin1(SimulatedAdapter::kDescription);
+    if (m_options.demo || m_options.simulator) {
+        ProgramSettings simulated = m_settings;
+        simulated.ed_FTDI_popis = QString::fromLatin1(SimulatedAdapter::kDescription);
+        m_programSettings.update(simulated);
+    }
     writeMissingSettingsFiles();
     createRampLink();
-    m_settingsWindow = std::make_unique<SettingsWindow>(m_settings, *m_tracks, m_mainWindow.get());
+    m_settingsWindow = std::make_unique<SettingsWindow>(m_programSettings, *m_tracks, m_mainWindow.get());
     m_hardwarePage = new HardwarePage(*m_rampLink, m_settings, Paths::hwIni());
     m_settingsWindow->setHardwarePage(m_hardwarePage);
     // The page commits its copy through the link, whose statusBarChanged redraws the panels.
     connect(m_settingsWindow.get(), &SettingsWindow::applied, m_hardwarePage, &HardwarePage::apply);
-    connect(m_hardwarePage, &HardwarePage::programSettingsEdited, m_settingsWindow.get(),
-        &SettingsWindow::applyProgramSettings);
+    // The pages edit a copy and hand it to the settings' owner: in effect at once, written when
+    // the settings window closes.
+    connect(m_hardwarePage, &HardwarePage::programSettingsEdited, &m_programSettings, &ProgramSettingsStore::update);
     connect(m_mainWindow.get(), &TF_Hlavni::settingsOpening, m_hardwarePage, &HardwarePage::reload);
     connect(m_mainWindow.get(), &TF_Hlavni::closing, m_rampLink.get(), &RampLink::stopTransmit);
     connect(m_mainWindow.get(), &TF_Hlavni::closing, this, &LaporaApp::storeUnsavedRacesAtExit);
     auto *top10Page = new Top10Page(m_settings, *m_tracks, *m_top10Store, *m_top10);
     m_settingsWindow->setTop10Page(top10Page);
-    connect(top10Page, &Top10Page::edited, m_settingsWindow.get(), &SettingsWindow::applyProgramSettings);
+    connect(top10Page, &Top10Page::edited, &m_programSettings, &ProgramSettingsStore::update);
     auto *databasePage = new DatabasePage(m_store->archive());
     m_settingsWindow->setDatabasePage(databasePage);
     connect(m_mainWindow.get(), &TF_Hlavni::settingsOpening, databasePage, &DatabasePage::refresh);
@@ -359,10 +363,11 @@ void LaporaApp::createMonitors()
         m_hardware, m_tracks->current(), Paths::html());
     m_htmlMonitors->setTop10(m_top10.get());
     m_htmlMonitors->setProgramStart(programStart);
-    IniFile programIni(Paths::programIni());
-    programIni.load();
-    m_htmlMonitors->setFirstUserLine(
-        programIni.readString(QStringLiteral("Global"), QStringLiteral("ED_LINE1"), QStringLiteral("Motokáry")));
+    QString firstLine = QStringLiteral("Motokáry");
+    ProgramSettingsStore::readKeys(Paths::programIni(), [&firstLine](const IniKeyReader &reader) {
+        reader.text(QStringLiteral("Global"), "ED_LINE1", firstLine);
+    });
+    m_htmlMonitors->setFirstUserLine(firstLine);
     m_outputs.add(m_htmlMonitors.get());
     connect(m_htmlMonitors.get(), &HtmlMonitors::writeFailed, this, [this](int, const QString &error) {
         m_mainWindow->setStatusPanel(TF_Hlavni::kStatusPanels - 1, error, Qt::red, 0);
@@ -406,6 +411,7 @@ void LaporaApp::createTcpServers()
     });
     m_outputs.add(m_tcpServers.get());
     m_tcpServers->startAtProgramStart();
+    connect(&m_programSettings, &ProgramSettingsStore::changed, m_tcpServers.get(), &TcpServers::followSettings);
 
     auto *page = new TcpPage(m_settings, *m_tcpServers, ExtTcpServerIniPath(Paths::programIni()));
     m_settingsWindow->setTcpPage(page);
@@ -413,7 +419,7 @@ void LaporaApp::createTcpServers()
     auto *webPane = new WebServerPane(*m_webServer, Paths::programIni());
     page->addPane(webPane);
     connect(m_mainWindow.get(), &TF_Hlavni::settingsOpening, webPane, &WebServerPane::refresh);
-    connect(page, &TcpPage::edited, m_settingsWindow.get(), &SettingsWindow::applyProgramSettings);
+    connect(page, &TcpPage::edited, &m_programSettings, &ProgramSettingsStore::update);
     connect(m_mainWindow.get(), &TF_Hlavni::settingsOpening, page, &TcpPage::refresh);
     // The companion program's settings are written whenever the settings are saved or closed.
     connect(m_settingsWindow.get(), &SettingsWindow::applied, page, &TcpPage::saveExtSettings);
@@ -491,7 +497,7 @@ void LaporaApp::createDefinitions()
 
 void LaporaApp::restoreRunningRace()
 {
-    const QString lastRun = ReadLastRun(Paths::programIni());
+    const QString lastRun = ProgramSettingsStore::lastRun(Paths::programIni());
     auto restored = RaceRecovery::FindAndRestore(m_store->backup(), lastRun, Clock::now());
     // A race whose planned end passed while the program was not running (killed in its last
     // part or its cool-down) is finished now and stored, unless it already was (from its
@@ -586,7 +592,7 @@ void LaporaApp::writeMissingSettingsFiles()
     // A first start leaves every settings file in the ini folder with its defaults, so the
     // operator (and a backup of the folder) finds every key.
     if (!QFileInfo::exists(Paths::programIni()))
-        SaveProgramSettings(m_settings, Paths::programIni());
+        m_programSettings.save().report();
     if (!QFileInfo::exists(Paths::hwIni()))
         SaveHardwareConfig(m_hardware, Paths::hwIni());
     if (!QFileInfo::exists(Paths::trackIni()) || m_tracks->trackList().isEmpty()) {
@@ -649,9 +655,9 @@ void LaporaApp::firstDisplay()
         if (answer == Prompt::Button::Yes && m_rampLink->detectAdapter(&description)) {
             ProgramSettings detected = m_settings;
             detected.ed_FTDI_popis = description;
-            m_settingsWindow->applyProgramSettings(detected);
+            m_programSettings.update(detected);
             m_hardwarePage->reload();
-            SaveProgramSettings(m_settings, Paths::programIni());
+            m_programSettings.save().report();
         }
     }
     if (m_settings.Ch_test)

@@ -5,7 +5,7 @@
 #include "ramp/hardwareconfig.h"
 #include "ramp/linkstate.h"
 #include "ramp/linktimer.h"
-#include "settings/programsettings.h"
+#include "settings/programsettingsstore.h"
 #include "sim/simulatorconfig.h"
 
 #include <QObject>
@@ -77,7 +77,9 @@ public:
     SettingsWindow &settingsWindow() { return *m_settingsWindow; }
     RaceEngine &engine() { return *m_engine; }
     TrackManager &tracks() { return *m_tracks; }
-    ProgramSettings &settings() { return m_settings; }
+    // The owner of lapora.ini and the program settings in effect.
+    ProgramSettingsStore &programSettings() { return m_programSettings; }
+    const ProgramSettings &settings() const { return m_programSettings.current(); }
     LinkState &link() { return m_link; }
     RampLink &rampLink() { return *m_rampLink; }
     PrintCenter &printCenter() { return *m_printCenter; }
@@ -129,7 +131,8 @@ private:
     void storeUnsavedRacesAtExit();
 
     Options m_options;
-    ProgramSettings m_settings;
+    ProgramSettingsStore m_programSettings;
+    const ProgramSettings &m_settings; // m_programSettings.current()
     LinkState m_link;
     HardwareConfig m_hardware;
     OutputsHub m_outputs;

@@ -1,6 +1,6 @@
 #include "ramp/servicepanelsettings.h"
 
-#include "common/inifile.h"
+#include "settings/programsettingsstore.h"
 
 namespace {
 const QString kGlobal = QStringLiteral("Global");
@@ -8,14 +8,15 @@ const QString kGlobal = QStringLiteral("Global");
 
 ServicePanelSettings LoadServicePanelSettings(const QString &iniPath)
 {
-    IniFile ini(iniPath);
-    ini.load();
     ServicePanelSettings s;
-    s.ch_servis_status_prujezd = ini.readBool(kGlobal, QStringLiteral("ch_servis_status_prujezd"), false);
-    s.ch_servis_status_errors = ini.readBool(kGlobal, QStringLiteral("ch_servis_status_errors"), true);
-    s.ch_servis_status_stay_on_top = ini.readBool(kGlobal, QStringLiteral("ch_servis_status_stay_on_top"), false);
-    const QString word
-        = ini.readString(kGlobal, QStringLiteral("ed_servis_simulace_heslo"), s.ed_servis_simulace_heslo).trimmed();
+    QString word = s.ed_servis_simulace_heslo;
+    ProgramSettingsStore::readKeys(iniPath, [&](const IniKeyReader &r) {
+        r.boolean(kGlobal, "ch_servis_status_prujezd", s.ch_servis_status_prujezd);
+        r.boolean(kGlobal, "ch_servis_status_errors", s.ch_servis_status_errors);
+        r.boolean(kGlobal, "ch_servis_status_stay_on_top", s.ch_servis_status_stay_on_top);
+        r.text(kGlobal, "ed_servis_simulace_heslo", word);
+    });
+    word = word.trimmed();
     if (!word.isEmpty())
         s.ed_servis_simulace_heslo = word;
     return s;
@@ -23,11 +24,11 @@ ServicePanelSettings LoadServicePanelSettings(const QString &iniPath)
 
 bool SaveServicePanelSettings(const ServicePanelSettings &s, const QString &iniPath, QString *error)
 {
-    IniFile ini(iniPath);
-    ini.load(); // unreadable: save() refuses to overwrite it, and says so
-    ini.writeBool(kGlobal, QStringLiteral("ch_servis_status_prujezd"), s.ch_servis_status_prujezd);
-    ini.writeBool(kGlobal, QStringLiteral("ch_servis_status_errors"), s.ch_servis_status_errors);
-    ini.writeBool(kGlobal, QStringLiteral("ch_servis_status_stay_on_top"), s.ch_servis_status_stay_on_top);
-    ini.writeString(kGlobal, QStringLiteral("ed_servis_simulace_heslo"), s.ed_servis_simulace_heslo);
-    return ini.save(error);
+    const SettingsSave saved = ProgramSettingsStore::writeKeys(iniPath, [&](const IniKeyWriter &w) {
+        w.boolean(kGlobal, "ch_servis_status_prujezd", s.ch_servis_status_prujezd);
+        w.boolean(kGlobal, "ch_servis_status_errors", s.ch_servis_status_errors);
+        w.boolean(kGlobal, "ch_servis_status_stay_on_top", s.ch_servis_status_stay_on_top);
+        w.text(kGlobal, "ed_servis_simulace_heslo", s.ed_servis_simulace_heslo);
+    });
+    return saved.report(error);
 }

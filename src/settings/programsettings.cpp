@@ -1,6 +1,5 @@
 #include "settings/programsettings.h"
 
-#include "common/inifile.h"
 #include "common/inikeyreader.h"
 #include "common/inikeywriter.h"
 #include "common/prompt.h"
@@ -75,56 +74,14 @@ template <typename Settings, typename Visitor> void visitKeys(Settings &s, Visit
 
 } // namespace
 
-ProgramSettings LoadProgramSettings(const QString &iniPath)
+void ReadProgramSettingsKeys(const IniKeyReader &reader, ProgramSettings &settings)
 {
-    IniFile ini(iniPath);
-    ini.load();
-    ProgramSettings s;
-    visitKeys(s, IniKeyReader { ini });
-    return s;
+    visitKeys(settings, reader);
 }
 
-bool SaveProgramSettings(const ProgramSettings &settings, const QString &iniPath, QString *error)
+void WriteProgramSettingsKeys(const IniKeyWriter &writer, const ProgramSettings &settings)
 {
-    IniFile ini(iniPath);
-    ini.load(); // unreadable: save() refuses to overwrite it, and says so
-    visitKeys(settings, IniKeyWriter { ini });
-    return ini.save(error);
-}
-
-GlobalStartupSettings LoadGlobalStartupSettings(const QString &iniPath)
-{
-    IniFile ini(iniPath);
-    ini.load();
-    GlobalStartupSettings s;
-    s.Ra_dm = ini.readInt(kGlobal, QStringLiteral("Ra_dm"), 0, 0, 1);
-    s.cb_auto_temp_DB_MB_delete = ini.readBool(kGlobal, QStringLiteral("cb_auto_temp_DB_MB_delete"), true);
-    s.LastRun = ini.readString(kGlobal, QStringLiteral("LastRun"));
-    s.BackupTimeLife = ini.readInt(kGlobal, QStringLiteral("BackupTimeLife"), 90, 0, 100000);
-    return s;
-}
-
-bool WriteLastRun(const QString &iniPath, const QString &raceId)
-{
-    IniFile ini(iniPath);
-    ini.load(); // unreadable: save() refuses to overwrite it, and says so
-    ini.writeString(kGlobal, QStringLiteral("LastRun"), raceId);
-    return ini.save();
-}
-
-QString ReadLastRun(const QString &iniPath)
-{
-    IniFile ini(iniPath);
-    ini.load();
-    return ini.readString(kGlobal, QStringLiteral("LastRun"));
-}
-
-bool WriteGlobalBool(const QString &iniPath, const QString &key, bool value)
-{
-    IniFile ini(iniPath);
-    ini.load(); // unreadable: save() refuses to overwrite it, and says so
-    ini.writeBool(kGlobal, key, value);
-    return ini.save();
+    visitKeys(settings, writer);
 }
 
 QString AutostartPauseText(const ProgramSettings &settings)

@@ -2,8 +2,12 @@
 
 #include <QString>
 
+struct IniKeyReader;
+struct IniKeyWriter;
+
 // The program-wide settings of sections Global, Sound and TCP of lapora.ini. One instance lives
-// for the whole run; every change is in effect at once and reaches the file at the next save.
+// for the whole run in ProgramSettingsStore, the owner of the file; every change is in effect at
+// once and reaches the file when the owner writes it.
 struct ProgramSettings {
     // Global
     bool ch_tisk_vysl = true;
@@ -74,24 +78,14 @@ bool FixZeroAutostartPause(ProgramSettings &settings);
 // The text of the button "Upozornění !" of the autostart group.
 QString AutostartWarningText();
 
+// The key table of the settings: reads each key into the settings (a missing key keeps the
+// field's value), writes each key in the order a save writes them. ProgramSettingsStore, the
+// owner of lapora.ini, drives them.
+void ReadProgramSettingsKeys(const IniKeyReader &reader, ProgramSettings &settings);
+void WriteProgramSettingsKeys(const IniKeyWriter &writer, const ProgramSettings &settings);
+
 // Reads every key with its default; a missing or unreadable file gives all defaults.
 ProgramSettings LoadProgramSettings(const QString &iniPath);
 // Writes every key, keeping all other keys and sections of the file. Returns false when the
-// file could not be written.
+// file could not be written (and has said so: "Chyba", the file and the reason).
 bool SaveProgramSettings(const ProgramSettings &settings, const QString &iniPath, QString *error = nullptr);
-
-// Keys of section Global that belong to the start-up (read before the settings window exists).
-struct GlobalStartupSettings {
-    int Ra_dm = 0;
-    bool cb_auto_temp_DB_MB_delete = true;
-    QString LastRun;
-    int BackupTimeLife = 90;
-};
-GlobalStartupSettings LoadGlobalStartupSettings(const QString &iniPath);
-
-// LastRun: the RaceId of the last race started.
-bool WriteLastRun(const QString &iniPath, const QString &raceId);
-QString ReadLastRun(const QString &iniPath);
-
-// Reads one key of lapora.ini, writes one key keeping the rest of the file.
-bool WriteGlobalBool(const QString &iniPath, const QString &key, bool value);

@@ -1,6 +1,6 @@
 #include "web/webserversettings.h"
 
-#include "common/inifile.h"
+#include "settings/programsettingsstore.h"
 #include "common/inikeyreader.h"
 #include "common/inikeywriter.h"
 
@@ -46,18 +46,17 @@ HttpRequestParser::Limits WebServerSettings::requestLimits() const
 
 WebServerSettings LoadWebServerSettings(const QString &iniPath)
 {
-    IniFile ini(iniPath);
-    ini.load();
     WebServerSettings s;
-    visitKeys(s, IniKeyReader { ini });
+    ProgramSettingsStore::readKeys(iniPath, [&s](const IniKeyReader &reader) { visitKeys(s, reader); });
     return s;
 }
 
 bool SaveWebServerSettings(const WebServerSettings &s, const QString &iniPath, QString *error)
 {
-    IniFile ini(iniPath);
-    if (!ini.load(error))
-        return false;
-    visitKeys(s, IniKeyWriter { ini });
-    return ini.save(error);
+    // The pane that saves tells the operator, with the reason.
+    const SettingsSave saved
+        = ProgramSettingsStore::writeKeys(iniPath, [&s](const IniKeyWriter &writer) { visitKeys(s, writer); });
+    if (!saved && error)
+        *error = saved.reason;
+    return bool(saved);
 }

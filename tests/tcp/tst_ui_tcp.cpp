@@ -6,6 +6,7 @@
 #include "tcp/ui/tftcpservisstatus.h"
 #include "web/livewebprocess.h"
 #include "web/ui/webserverpane.h"
+#include "settings/programsettingsstore.h"
 #include "web/webserversettings.h"
 
 #include <QApplication>
@@ -33,23 +34,37 @@ int freePort()
     return probe.serverPort();
 }
 
-// The page and the service window over real servers on free ports; the page's edits are
-// applied to the settings as the settings window applies them.
+// The page and the service window over real servers on free ports; the page's edits go to the
+// settings' owner and the servers follow it, as in the program.
 struct UiFixture : RaceFixture {
     UiFixture()
     {
-        settings.ed_tcp_port = freePort();
-        settings.ed_tcp_port2 = freePort();
+        ProgramSettings ports = store.current();
+        ports.ed_tcp_port = freePort();
+        ports.ed_tcp_port2 = freePort();
+        store.update(ports);
         servers = std::make_unique<TcpServers>(
-            settings, *engine, [] { return QStringList { QStringLiteral("<p>Výsledky</p>") }; });
-        page = std::make_unique<TcpPage>(settings, *servers, dir.filePath(QStringLiteral("ext_tcp_server.ini")));
-        QObject::connect(page.get(), &TcpPage::edited, [this](const ProgramSettings &s) { settings = s; });
+            store.current(), *engine, [] { return QStringList { QStringLiteral("<p>Výsledky</p>") }; });
+        page = std::make_unique<TcpPage>(
+            store.current(), *servers, dir.filePath(QStringLiteral("ext_tcp_server.ini")));
+        QObject::connect(page.get(), &TcpPage::edited, &store, &ProgramSettingsStore::update);
+        QObject::connect(&store, &ProgramSettingsStore::changed, servers.get(), &TcpServers::followSettings);
         status = std::make_unique<TFTCPServisStatus>(*servers, dir.filePath(QStringLiteral("lapora.ini")));
     }
 
     template <typename T> T *find(QWidget *w, const QString &name) { return w->findChild<T *>(name); }
+    const ProgramSettings &current() const { return store.current(); }
+    // Settings as a test sets them up: in effect, without the servers following.
+    void preset(const std::function<void(ProgramSettings &)> &change)
+    {
+        const QSignalBlocker quiet(&store);
+        ProgramSettings s = store.current();
+        change(s);
+        store.update(s);
+    }
 
     QTemporaryDir dir;
+    ProgramSettingsStore store { dir.filePath(QStringLiteral("lapora.ini")) };
     std::unique_ptr<TcpServers> servers;
     std::unique_ptr<TcpPage> page;
     std::unique_ptr<TFTCPServisStatus> status;
@@ -99,16 +114,18 @@ void TestUiTcp::samePortRule()
     QFETCH(bool, warned);
 
     UiFixture f;
-    f.settings.ch_tcp_server = f.settings.ch_tcp_server2 = true;
-    f.settings.ed_tcp_port = port1;
-    f.settings.ed_tcp_port2 = port2;
+    f.preset([&](ProgramSettings &s) {
+        s.ch_tcp_server = s.ch_tcp_server2 = true;
+        s.ed_tcp_port = port1;
+        s.ed_tcp_port2 = port2;
+    });
     f.page->refresh();
     QSpinBox *spin
         = f.find<QSpinBox>(f.page.get(), server == 1 ? QStringLiteral("ed_tcp_port") : QStringLiteral("ed_tcp_port2"));
     QVERIFY(spin);
     spin->setValue(entered);
-    QCOMPARE(f.settings.ed_tcp_port, expected1);
-    QCOMPARE(f.settings.ed_tcp_port2, expected2);
+    QCOMPARE(f.current().ed_tcp_port, expected1);
+    QCOMPARE(f.current().ed_tcp_port2, expected2);
     QCOMPARE(f.prompt.texts().contains(QStringLiteral("Číslo portu TCP serveru 1 a 2 nemůže být stená")), warned);
     if (warned) {
         QCOMPARE(f.prompt.captions().last(), QStringLiteral("Chybné číslo portu !"));
@@ -127,20 +144,20 @@ void TestUiTcp::enablingStartsAndStopsTheServer()
     QGroupBox *parameters = f.find<QGroupBox>(f.page.get(), QStringLiteral("tcpParameters1"));
     QVERIFY(!parameters->isVisible());
     enable->setChecked(true);
-    QVERIFY(f.settings.ch_tcp_server);
+    QVERIFY(f.current().ch_tcp_server);
     QVERIFY(parameters->isVisible());
     QVERIFY(f.servers->server1().isActive());
-    QCOMPARE(f.servers->server1().port(), quint16(f.settings.ed_tcp_port));
+    QCOMPARE(f.servers->server1().port(), quint16(f.current().ed_tcp_port));
     enable->setChecked(false);
-    QVERIFY(!f.settings.ch_tcp_server);
+    QVERIFY(!f.current().ch_tcp_server);
     QVERIFY(!parameters->isVisible());
     QVERIFY(!f.servers->server1().isActive());
 
     // With auto-restart off, a server that failed to start stays off until restarted by hand.
-    f.settings.ch_auto_tcp_reactivate2 = false;
+    f.preset([](ProgramSettings &s) { s.ch_auto_tcp_reactivate2 = false; });
     f.page->refresh();
     QTcpServer blocker;
-    QVERIFY(blocker.listen(QHostAddress::Any, quint16(f.settings.ed_tcp_port2)));
+    QVERIFY(blocker.listen(QHostAddress::Any, quint16(f.current().ed_tcp_port2)));
     f.find<QCheckBox>(f.page.get(), QStringLiteral("ch_tcp_server2"))->setChecked(true);
     QVERIFY(!f.servers->server2().isActive());
     blocker.close();
@@ -164,7 +181,7 @@ void TestUiTcp::detectAddressCaption()
 void TestUiTcp::serviceWindowShowsStatusClientsAndLogs()
 {
     UiFixture f;
-    f.settings.ch_tcp_server = true;
+    f.preset([](ProgramSettings &s) { s.ch_tcp_server = true; });
     QVERIFY(f.servers->StartServer1());
     QCOMPARE(f.status->addressText(1), QStringLiteral("unknown"));
     f.status->show();
@@ -173,7 +190,7 @@ void TestUiTcp::serviceWindowShowsStatusClientsAndLogs()
     QCOMPARE(f.status->statusText(2), QStringLiteral("OFF"));
 
     QTcpSocket client;
-    client.connectToHost(QHostAddress::LocalHost, quint16(f.settings.ed_tcp_port));
+    client.connectToHost(QHostAddress::LocalHost, quint16(f.current().ed_tcp_port));
     QVERIFY(client.waitForConnected(5000));
     QTRY_COMPARE(f.status->clientCountText(1), QStringLiteral("1"));
     QCOMPARE(f.status->clientRows(1), 1);
@@ -208,7 +225,7 @@ void TestUiTcp::copyOfTheDataLog()
     QCOMPARE(f.prompt.texts().last(), QStringLiteral("Box neobsahuje žádné údaje pro zkopírování !"));
     QCOMPARE(f.prompt.captions().last(), QStringLiteral("Chyba"));
 
-    f.settings.ch_tcp_server2 = true;
+    f.preset([](ProgramSettings &s) { s.ch_tcp_server2 = true; });
     QVERIFY(f.servers->StartServer2());
     f.servers->PushWeb();
     f.status->refreshNow();

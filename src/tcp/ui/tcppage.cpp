@@ -199,14 +199,9 @@ void TcpPage::setServerEnabled(int server, bool enabled)
 {
     ProgramSettings s = m_settings;
     (server == 1 ? s.ch_tcp_server : s.ch_tcp_server2) = enabled;
+    // The servers follow the settings' owner: the server starts or stops with the change.
     commit(s);
     m_widgets[server - 1].parameters->setVisible(enabled);
-    if (enabled)
-        restartServer(server);
-    else if (server == 1)
-        m_servers.StopServer1();
-    else
-        m_servers.StopServer2();
 }
 
 void TcpPage::restartServer(int server)
