@@ -52,7 +52,6 @@
 #include "web/livewebprocess.h"
 #include "web/racejson.h"
 #include "web/ui/webserverpane.h"
-#include "web/webserversettings.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -416,7 +415,7 @@ void LaporaApp::createTcpServers()
     auto *page = new TcpPage(m_settings, *m_tcpServers, ExtTcpServerIniPath(Paths::programIni()));
     m_settingsWindow->setTcpPage(page);
     createWebServer();
-    auto *webPane = new WebServerPane(*m_webServer, Paths::programIni());
+    auto *webPane = new WebServerPane(*m_webServer, m_programSettings);
     page->addPane(webPane);
     connect(m_mainWindow.get(), &TF_Hlavni::settingsOpening, webPane, &WebServerPane::refresh);
     connect(page, &TcpPage::edited, &m_programSettings, &ProgramSettingsStore::update);
@@ -449,13 +448,15 @@ void LaporaApp::createWebServer()
         return RaceJson::build(race, m_engine->data(), track, m_monitorSettings->html3, Clock::now(), 0);
     });
     m_outputs.add(&m_webServer->feed());
-    if (LoadWebServerSettings(Paths::programIni()).ch_web_server)
+    if (m_settings.web.ch_web_server)
         startWebServer();
+    // Switched on or off, or moved to another port: the server follows the settings.
+    connect(&m_programSettings, &ProgramSettingsStore::changed, m_webServer.get(), &LiveWebProcess::followSettings);
 }
 
 bool LaporaApp::startWebServer(int port)
 {
-    const WebServerSettings settings = LoadWebServerSettings(Paths::programIni());
+    const WebServerSettings &settings = m_settings.web;
     if (port <= 0)
         port = settings.ed_web_port;
     m_webServer->setSettings(settings);
@@ -467,7 +468,7 @@ bool LaporaApp::startWebServer(int port)
 
 void LaporaApp::createServicePanel()
 {
-    m_servicePanel = std::make_unique<TFServisStatus>(*m_rampLink, Paths::programIni());
+    m_servicePanel = std::make_unique<TFServisStatus>(*m_rampLink, m_programSettings);
     m_mainWindow->setServicePanel(m_servicePanel.get());
     // A race interrupted by a crash is restored here, before the first pass can arrive.
     restoreRunningRace();
@@ -594,7 +595,7 @@ void LaporaApp::writeMissingSettingsFiles()
     if (!QFileInfo::exists(Paths::programIni()))
         m_programSettings.save().report();
     if (!QFileInfo::exists(Paths::hwIni()))
-        SaveHardwareConfig(m_hardware, Paths::hwIni());
+        SaveHardwareConfig(m_hardware, Paths::hwIni()).report();
     if (!QFileInfo::exists(Paths::trackIni()) || m_tracks->trackList().isEmpty()) {
         m_tracks->ensureCurrentInList();
         m_tracks->saveCurrent();

@@ -20,9 +20,10 @@ void ProgramSettingsStore::load()
 
 SettingsSave ProgramSettingsStore::apply(const ProgramSettings &changed)
 {
-    if (changed == m_current)
+    const ProgramSettingsParts parts = DifferingParts(m_current, changed);
+    if (!parts)
         return SettingsSave();
-    const SettingsSave saved = write(m_path, changed);
+    const SettingsSave saved = write(m_path, changed, parts);
     if (!saved)
         return saved;
     const ProgramSettings before = std::exchange(m_current, changed);
@@ -38,9 +39,9 @@ void ProgramSettingsStore::update(const ProgramSettings &changed)
     Q_EMIT this->changed(before, m_current);
 }
 
-SettingsSave ProgramSettingsStore::save() const
+SettingsSave ProgramSettingsStore::save(ProgramSettingsParts parts) const
 {
-    return write(m_path, m_current);
+    return write(m_path, m_current, parts);
 }
 
 void ProgramSettingsStore::readKeys(const QString &path, const std::function<void(const IniKeyReader &)> &visit)
@@ -61,9 +62,10 @@ ProgramSettings ProgramSettingsStore::read(const QString &path)
     return settings;
 }
 
-SettingsSave ProgramSettingsStore::write(const QString &path, const ProgramSettings &settings)
+SettingsSave ProgramSettingsStore::write(const QString &path, const ProgramSettings &settings, ProgramSettingsParts parts)
 {
-    return writeKeys(path, [&settings](const IniKeyWriter &writer) { WriteProgramSettingsKeys(writer, settings); });
+    return writeKeys(
+        path, [&](const IniKeyWriter &writer) { WriteProgramSettingsKeys(writer, settings, parts); });
 }
 
 QString ProgramSettingsStore::lastRun(const QString &path)

@@ -6,7 +6,7 @@
 #include "ramp/replyframes.h"
 #include "ramp/ui/hardwarepage.h"
 #include "ramp/ui/tfservisstatus.h"
-#include "settings/programsettings.h"
+#include "settings/programsettingsstore.h"
 #include "support/scriptedprompt.h"
 
 #include <QComboBox>
@@ -174,7 +174,9 @@ void RampPanelsTest::servicePanelShowsTheLink()
     ProgramSettings settings;
     LinkState state;
     RampLink link(hw, state, settings, LinkTimer::Mode::Manual);
-    TFServisStatus panel(link, Paths::programIni());
+    ProgramSettingsStore store(Paths::programIni());
+    store.load();
+    TFServisStatus panel(link, store);
     auto *memo = panel.findChild<QPlainTextEdit *>("R1_servis_memo");
     QVERIFY(memo);
     link.passesLog().setEnabled(true);
@@ -225,7 +227,9 @@ void RampPanelsTest::simulationUnlock()
     RampLink link(hw, state, settings, LinkTimer::Mode::Manual);
     QList<TPrujezd> passes;
     connect(&link, &RampLink::passReceived, [&passes](const TPrujezd &p) { passes.append(p); });
-    TFServisStatus panel(link, Paths::programIni());
+    ProgramSettingsStore store(Paths::programIni());
+    store.load();
+    TFServisStatus panel(link, store);
     QVERIFY(!panel.simulationUnlocked());
     panel.showUnlockBox();
     panel.unlockTextChanged(QStringLiteral("simona"));
@@ -247,10 +251,14 @@ void RampPanelsTest::simulationUnlock()
     panel.lock();
     QVERIFY(!panel.simulationUnlocked());
     // The word is a setting.
-    ServicePanelSettings s;
-    s.ed_servis_simulace_heslo = QStringLiteral("Tereza");
-    QVERIFY(SaveServicePanelSettings(s, Paths::programIni()));
-    TFServisStatus other(link, Paths::programIni());
+    ProgramSettings withWord = store.current();
+    withWord.servicePanel.ed_servis_simulace_heslo = QStringLiteral(" Tereza ");
+    QVERIFY(store.apply(withWord));
+    // Read back from the file, trimmed.
+    ProgramSettingsStore reloaded(Paths::programIni());
+    reloaded.load();
+    QCOMPARE(reloaded.current().servicePanel.ed_servis_simulace_heslo, QStringLiteral("Tereza"));
+    TFServisStatus other(link, reloaded);
     other.unlockTextChanged(QStringLiteral("Simona"));
     QVERIFY(!other.simulationUnlocked());
     other.unlockTextChanged(QStringLiteral("Tereza"));
@@ -267,7 +275,9 @@ void RampPanelsTest::servicePanelOpensFoldersThroughTheDesktop()
     ProgramSettings settings;
     LinkState state;
     RampLink link(hw, state, settings, LinkTimer::Mode::Manual);
-    TFServisStatus panel(link, Paths::programIni());
+    ProgramSettingsStore store(Paths::programIni());
+    store.load();
+    TFServisStatus panel(link, store);
     QList<QUrl> opened;
     bool desktopOpens = true;
     panel.setUrlOpener([&](const QUrl &url) {

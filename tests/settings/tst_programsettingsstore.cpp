@@ -24,6 +24,7 @@ private Q_SLOTS:
     void applyRewritesOnlyTheChangedKeys_data();
     void applyRewritesOnlyTheChangedKeys();
     void firstApplyWritesTheWholeTableAsSaveDid();
+    void otherPartsAreWrittenByThemselves();
     void failedWriteKeepsTheOldSettings_data();
     void failedWriteKeepsTheOldSettings();
     void changedOncePerRealChange();
@@ -167,6 +168,47 @@ void ProgramSettingsStoreTest::firstApplyWritesTheWholeTableAsSaveDid()
     QVERIFY(bySave.contains("ed_tcp_port2=87") == false);
     QVERIFY(bySave.contains("ed_tcp_port2=88\r\n"));
     QVERIFY(bySave.endsWith("ed_ext_prg_params=\r\n\r\n"));
+}
+
+void ProgramSettingsStoreTest::otherPartsAreWrittenByThemselves()
+{
+    // The web server's section and the service panel's keys are parts of the settings, each
+    // written whole when it changes (as their windows always wrote them), nothing else.
+    writeFile(operatorsFile());
+    ProgramSettingsStore store(m_path);
+    store.load();
+    QVERIFY(store.current().web.ch_web_server);
+    QCOMPARE(store.current().web.ed_web_port, 8080);
+    const QByteArray original = readFile();
+
+    ProgramSettings changed = store.current();
+    changed.web.ed_web_port = 8090;
+    QVERIFY(store.apply(changed));
+    QByteArray expected = original;
+    expected.replace("[Web]\r\nch_web_server=1\r\n",
+        "[Web]\r\nch_web_server=1\r\ned_web_port=8090\r\ned_web_max_clients=500\r\ned_web_idle_s=60\r\n"
+        "ed_web_max_request_line=8192\r\ned_web_max_headers=32768\r\ned_web_max_body=65536\r\n"
+        "ed_web_max_unanswered=4\r\ned_web_send_cap_kb=1024\r\ned_web_max_memory_mb=1024\r\n");
+    // The Windows-1250 line is rewritten in UTF-8, as every write of the file does.
+    const QByteArray cp1250 = QStringEncoder("windows-1250").encode(QStringLiteral("Tabule č.2"));
+    expected.replace(cp1250, QStringLiteral("Tabule č.2").toUtf8());
+    QCOMPARE(readFile(), expected);
+
+    changed.servicePanel.ch_servis_status_errors = false;
+    QVERIFY(store.apply(changed));
+    expected.replace("Ra_dm=1\r\n",
+        "Ra_dm=1\r\nch_servis_status_prujezd=0\r\nch_servis_status_errors=0\r\n"
+        "ch_servis_status_stay_on_top=0\r\ned_servis_simulace_heslo=Simona\r\n");
+    QCOMPARE(readFile(), expected);
+    QCOMPARE(ProgramSettingsStore::read(m_path), changed);
+
+    // The settings window's save writes its own keys, not the other parts'.
+    changed.servicePanel.ch_servis_status_prujezd = true;
+    store.update(changed);
+    QVERIFY(store.save());
+    QVERIFY(readFile().contains("ch_servis_status_prujezd=0\r\n"));
+    QVERIFY(store.save(ProgramSettingsPart::ServicePanel));
+    QVERIFY(readFile().contains("ch_servis_status_prujezd=1\r\n"));
 }
 
 void ProgramSettingsStoreTest::failedWriteKeepsTheOldSettings_data()

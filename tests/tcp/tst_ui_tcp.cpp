@@ -7,7 +7,6 @@
 #include "web/livewebprocess.h"
 #include "web/ui/webserverpane.h"
 #include "settings/programsettingsstore.h"
-#include "web/webserversettings.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -259,7 +258,9 @@ void TestUiTcp::webPaneStartsStopsAndSaves()
     UiFixture f;
     const QString ini = f.dir.filePath(QStringLiteral("lapora.ini"));
     LiveWebProcess server([] { return QJsonObject(); });
-    WebServerPane pane(server, ini);
+    // The server follows the settings' owner, as in the program.
+    QObject::connect(&f.store, &ProgramSettingsStore::changed, &server, &LiveWebProcess::followSettings);
+    WebServerPane pane(server, f.store);
     QCOMPARE(pane.stateText(), QStringLiteral("Vypnuto"));
     QVERIFY(!pane.hasQrCode());
 
@@ -270,7 +271,7 @@ void TestUiTcp::webPaneStartsStopsAndSaves()
     QCOMPARE(server.port(), quint16(port));
     QVERIFY(pane.addressText().contains(QStringLiteral(":%1/").arg(port)));
     QVERIFY(pane.hasQrCode());
-    QCOMPARE(LoadWebServerSettings(ini), (WebServerSettings { true, port }));
+    QCOMPARE(ProgramSettingsStore::read(ini).web, (WebServerSettings { true, port }));
 
     // A port in use: the pane says why the server does not run.
     QTcpServer other;
@@ -283,7 +284,12 @@ void TestUiTcp::webPaneStartsStopsAndSaves()
 
     pane.findChild<QCheckBox *>(QStringLiteral("ch_web_server"))->setChecked(false);
     QCOMPARE(pane.stateText(), QStringLiteral("Vypnuto"));
-    QVERIFY(!LoadWebServerSettings(ini).ch_web_server);
+    QVERIFY(!ProgramSettingsStore::read(ini).web.ch_web_server);
+    // Only the section Web was written: the settings window's keys are not in the file.
+    IniFile written(ini);
+    QVERIFY(written.load());
+    QVERIFY(!written.hasSection(QStringLiteral("Sound")));
+    QVERIFY(!written.contains(QStringLiteral("TCP"), QStringLiteral("ed_tcp_port")));
 }
 
 QTEST_MAIN(TestUiTcp)

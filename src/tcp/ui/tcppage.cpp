@@ -244,5 +244,5 @@ void TcpPage::detectAddress()
 
 bool TcpPage::saveExtSettings()
 {
-    return SaveExtTcpServerSettings(m_ext, m_settings, m_extIniPath);
+    return SaveExtTcpServerSettings(m_ext, m_settings, m_extIniPath).report();
 }
