@@ -80,12 +80,7 @@ bool TrackRecordEditor::resetRecord()
             QStringLiteral("Pozor"), Prompt::Icon::Question)
         != Prompt::Button::Yes)
         return false;
-    const SettingsSave saved = TrackFile(m_tracks.trackIniPath()).writeKeys([&](const IniKeyWriter &writer) {
-        writer.ini.removeKey(track, kCislo);
-        writer.ini.removeKey(track, kRekord);
-        writer.ini.removeKey(track, kJmeno);
-    });
-    if (!saved.report())
+    if (!TrackFile(m_tracks.trackIniPath()).clearRecord(track).report())
         qCWarning(lcRecord) << "cannot reset the record of" << track;
     followFile();
     return true;

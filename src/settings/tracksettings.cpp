@@ -285,6 +285,16 @@ bool TrackFile::writeRecord(const QString &name, const QString &raceNumber, Ms t
     return ini.save();
 }
 
+SettingsSave TrackFile::clearRecord(const QString &name) const
+{
+    const QString n = name.trimmed();
+    return writeKeys([&n](const IniKeyWriter &writer) {
+        writer.ini.removeKey(n, kRecordRaceKey);
+        writer.ini.removeKey(n, kRecordKey);
+        writer.ini.removeKey(n, kRecordHolderKey);
+    });
+}
+
 void TrackFile::readKeys(const std::function<void(const IniKeyReader &)> &visit) const
 {
     SettingsFile::read(m_path, visit);

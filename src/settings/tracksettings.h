@@ -102,6 +102,8 @@ public:
     TrackRecord readRecord(const QString &name, QString *raceNumber = nullptr, QString *holder = nullptr) const;
     // Writes cislo and rekord ("mm:ss.zzz").
     bool writeRecord(const QString &name, const QString &raceNumber, lapora::Ms time) const;
+    // Removes cislo, rekord and jmeno: the track has no record.
+    SettingsSave clearRecord(const QString &name) const;
     // Driver names of the names table, kart 1 first.
     QStringList driverNames(const QString &name) const;
 
