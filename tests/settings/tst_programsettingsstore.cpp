@@ -167,7 +167,9 @@ void ProgramSettingsStoreTest::firstApplyWritesTheWholeTableAsSaveDid()
     QVERIFY(bySave.contains("[TCP]\r\nch_tcp_server=0\r\ned_tcp_port=85\r\n"));
     QVERIFY(bySave.contains("ed_tcp_port2=87") == false);
     QVERIFY(bySave.contains("ed_tcp_port2=88\r\n"));
-    QVERIFY(bySave.endsWith("ed_ext_prg_params=\r\n\r\n"));
+    // The keys written after Sound and TCP join section Global, which closes before Sound.
+    QVERIFY(bySave.contains("ed_ext_prg_params=\r\n\r\n[Sound]\r\n"));
+    QVERIFY(bySave.endsWith("ed_tcp_send_cap_kb=1024\r\n\r\n"));
 }
 
 void ProgramSettingsStoreTest::otherPartsAreWrittenByThemselves()
