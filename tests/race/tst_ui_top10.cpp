@@ -5,7 +5,7 @@
 #include "race/ui/tfeditjmenotop10.h"
 #include "race/ui/tfrekord.h"
 #include "race/ui/top10page.h"
-#include "settings/programsettings.h"
+#include "settings/programsettingsstore.h"
 #include "settings/trackmanager.h"
 #include "settings/ui/settingswindow.h"
 #include "store/racearchive.h"
@@ -364,7 +364,9 @@ void Top10WindowsTest::resetAsksAndCloses()
 
 void Top10WindowsTest::settingsWindowHooks()
 {
-    SettingsWindow window(*m_settings, *m_tracks);
+    ProgramSettingsStore programSettings(Paths::programIni());
+    programSettings.load();
+    SettingsWindow window(programSettings, *m_tracks);
     auto *page = new Top10Page(*m_settings, *m_tracks, *m_store, *m_services);
     window.setTop10Page(page);
     QCOMPARE(page->window(), &window);
