@@ -87,7 +87,8 @@ ALLOWED = {
     "web": ["common", "settings", "race", "monitors", "tcp"],  # the page of monitor 3; server limits
     "print": ["common", "settings", "race", "store", "report"],
     "statistics": ["common", "store", "print"],  # its prints use the print templates
-    "common/ui": ["common"],
+    # the window placement keeps the windows' places through the owner of okna.ini
+    "common/ui": ["common", "settings"],
     "ramp/ui": ["ramp", "common", "common/ui",
                 "settings"],  # the hardware page edits the link's program settings
     "settings/ui": ["settings", "common", "ramp", "common/ui",

@@ -53,7 +53,7 @@ void Demo::prepareDataRoot()
     hardware.Rele.ProSemafor = true;
     hardware.Rele.ProMajak = true;
     hardware.Rele.DalkovePokyny = true;
-    SaveHardwareConfig(hardware, Paths::hwIni());
+    SaveHardwareConfig(hardware, Paths::hwIni()).report();
 
     // The HTML monitors 1, 3 and 6 start with the program, each in its built-in window, so the
     // spectator pages fill as the demo race runs.

@@ -56,7 +56,6 @@
 #include "web/livewebprocess.h"
 #include "web/racejson.h"
 #include "web/ui/webserverpane.h"
-#include "web/webserversettings.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -122,7 +121,7 @@ void LaporaApp::start()
 void LaporaApp::createMainWindow()
 {
     LaporaCore &core = *m_core;
-    m_mainWindow = std::make_unique<TF_Hlavni>(core.engine(), core.tracks(), core.settings());
+    m_mainWindow = std::make_unique<TF_Hlavni>(core.engine(), core.tracks(), core.programSettings());
     core.outputs().addFirst(m_mainWindow.get());
     // Every dialog and tool window opens on the console's screen, or where it was left.
     m_placement = std::make_unique<WindowPlacement>(m_mainWindow.get(), Paths::windowsIni());
@@ -185,17 +184,19 @@ void LaporaApp::createPrinting()
 void LaporaApp::createSettingsWindow()
 {
     LaporaCore &core = *m_core;
-    m_settingsWindow = std::make_unique<SettingsWindow>(core.settings(), core.tracks(), m_mainWindow.get());
+    m_settingsWindow = std::make_unique<SettingsWindow>(core.programSettings(), core.tracks(), m_mainWindow.get());
     m_hardwarePage = new HardwarePage(core.rampLink(), core.settings(), Paths::hwIni());
     m_settingsWindow->setHardwarePage(m_hardwarePage);
     // The page commits its copy through the link, whose statusBarChanged redraws the panels.
     connect(m_settingsWindow.get(), &SettingsWindow::applied, m_hardwarePage, &HardwarePage::apply);
-    connect(m_hardwarePage, &HardwarePage::programSettingsEdited, m_settingsWindow.get(),
-        &SettingsWindow::applyProgramSettings);
+    // The pages edit a copy and hand it to the settings' owner: in effect at once, written when
+    // the settings window closes.
+    connect(m_hardwarePage, &HardwarePage::programSettingsEdited, &core.programSettings(),
+        &ProgramSettingsStore::update);
     connect(m_mainWindow.get(), &TF_Hlavni::settingsOpening, m_hardwarePage, &HardwarePage::reload);
     auto *top10Page = new Top10Page(core.settings(), core.tracks(), core.top10Store(), core.top10());
     m_settingsWindow->setTop10Page(top10Page);
-    connect(top10Page, &Top10Page::edited, m_settingsWindow.get(), &SettingsWindow::applyProgramSettings);
+    connect(top10Page, &Top10Page::edited, &core.programSettings(), &ProgramSettingsStore::update);
     auto *databasePage = new DatabasePage(core.store().archive());
     m_settingsWindow->setDatabasePage(databasePage);
     connect(m_mainWindow.get(), &TF_Hlavni::settingsOpening, databasePage, &DatabasePage::refresh);
@@ -240,10 +241,10 @@ void LaporaApp::createTcpPage()
     LaporaCore &core = *m_core;
     auto *page = new TcpPage(core.settings(), core.tcpServers(), ExtTcpServerIniPath(Paths::programIni()));
     m_settingsWindow->setTcpPage(page);
-    auto *webPane = new WebServerPane(core.webServer(), Paths::programIni());
+    auto *webPane = new WebServerPane(core.webServer(), core.programSettings());
     page->addPane(webPane);
     connect(m_mainWindow.get(), &TF_Hlavni::settingsOpening, webPane, &WebServerPane::refresh);
-    connect(page, &TcpPage::edited, m_settingsWindow.get(), &SettingsWindow::applyProgramSettings);
+    connect(page, &TcpPage::edited, &core.programSettings(), &ProgramSettingsStore::update);
     connect(m_mainWindow.get(), &TF_Hlavni::settingsOpening, page, &TcpPage::refresh);
     // The companion program's settings are written whenever the settings are saved or closed.
     connect(m_settingsWindow.get(), &SettingsWindow::applied, page, &TcpPage::saveExtSettings);
@@ -267,7 +268,7 @@ void LaporaApp::createTcpPage()
 
 void LaporaApp::createServicePanel()
 {
-    m_servicePanel = std::make_unique<TFServisStatus>(m_core->rampLink(), Paths::programIni());
+    m_servicePanel = std::make_unique<TFServisStatus>(m_core->rampLink(), m_core->programSettings());
     m_mainWindow->setServicePanel(m_servicePanel.get());
     m_core->startRacePath();
     refreshLinkPanels();
@@ -385,9 +386,9 @@ void LaporaApp::firstDisplay()
         if (answer == Prompt::Button::Yes && m_core->rampLink().detectAdapter(&description)) {
             ProgramSettings detected = m_core->settings();
             detected.ed_FTDI_popis = description;
-            m_settingsWindow->applyProgramSettings(detected);
+            m_core->programSettings().update(detected);
             m_hardwarePage->reload();
-            SaveProgramSettings(m_core->settings(), Paths::programIni());
+            m_core->programSettings().save().report();
         }
     }
     if (m_core->settings().Ch_test)

@@ -45,7 +45,9 @@ public:
     SettingsWindow &settingsWindow() { return *m_settingsWindow; }
     RaceEngine &engine() { return m_core->engine(); }
     TrackManager &tracks() { return m_core->tracks(); }
-    ProgramSettings &settings() { return m_core->settings(); }
+    // The owner of lapora.ini and the program settings in effect.
+    ProgramSettingsStore &programSettings() { return m_core->programSettings(); }
+    const ProgramSettings &settings() const { return m_core->settings(); }
     LinkState &link() { return m_core->link(); }
     RampLink &rampLink() { return m_core->rampLink(); }
     PrintCenter &printCenter() { return *m_printCenter; }

@@ -1,7 +1,6 @@
 #include "common/inifile.h"
 
 #include "common/atomicfile.h"
-#include "common/prompt.h"
 
 #include <QDir>
 #include <QFile>
@@ -150,18 +149,20 @@ QByteArray IniFile::serialize() const
 
 bool IniFile::save(QString *error) const
 {
+    return write().report(error);
+}
+
+SettingsSave IniFile::write() const
+{
     QString why;
     if (!m_loadError.isEmpty())
         why = QStringLiteral("soubor nelze přečíst (") + m_loadError + QStringLiteral("), proto nebyl přepsán");
     else if (AtomicFile::write(m_path, serialize(), &why))
-        return true;
+        return SettingsSave();
     qCWarning(lcIni) << "cannot save" << m_path << why;
-    Prompt::message(QStringLiteral("Soubor nastavení ") + QDir::toNativeSeparators(m_path)
-            + QStringLiteral(" se nepodařilo uložit: ") + why + QStringLiteral("\rPůvodní soubor zůstal beze změny."),
-        QStringLiteral("Chyba"), Prompt::Icon::Error);
-    if (error)
-        *error = why;
-    return false;
+    SettingsSave result = SettingsSave::failed(m_path, why);
+    result.unreadable = !m_loadError.isEmpty();
+    return result;
 }
 
 const IniFile::Section *IniFile::findSection(const QString &section) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/settingssave.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -25,6 +27,9 @@ public:
     // old one. On a failure the old file stays as it was and the operator is told ("Chyba",
     // naming the file and the reason).
     bool save(QString *error = nullptr) const;
+    // The same write without telling anyone: the outcome says what went wrong (the owners of
+    // the settings files use it and leave the telling to their callers).
+    SettingsSave write() const;
     // Parses text already in memory (bytes in either code page).
     void parse(const QByteArray &bytes);
     QByteArray serialize() const;

@@ -1,6 +1,7 @@
 #include "display/gridlook.h"
 
 #include "common/inifile.h"
+#include "settings/programsettingsstore.h"
 
 namespace {
 
@@ -163,18 +164,16 @@ GridLook GridLookKeys::resetValues() const
 
 GridLook LoadGridLook(const GridLookKeys &keys, const QString &iniPath)
 {
-    IniFile ini(iniPath);
-    ini.load();
     GridLook look;
-    visitKeys(look, keys, Reader { ini });
+    ProgramSettingsStore::readKeys(
+        iniPath, [&](const IniKeyReader &reader) { visitKeys(look, keys, Reader { reader.ini }); });
     return look;
 }
 
 bool SaveGridLook(const GridLook &look, const GridLookKeys &keys, const QString &iniPath)
 {
-    IniFile ini(iniPath);
-    ini.load(); // unreadable: save() refuses to overwrite it, and says so
     GridLook copy = look;
-    visitKeys(copy, keys, Writer { ini });
-    return ini.save();
+    const SettingsSave saved = ProgramSettingsStore::writeKeys(
+        iniPath, [&](const IniKeyWriter &writer) { visitKeys(copy, keys, Writer { writer.ini }); });
+    return saved.report();
 }

@@ -454,3 +454,11 @@ bool SaveMonitorFont(
     Writer { { ini } }.font(section, prefix, font);
     return ini.save(error);
 }
+
+bool RemoveMonitorSection(const QString &iniPath, const QString &section, QString *error)
+{
+    IniFile ini(iniPath);
+    ini.load(); // unreadable: save() refuses to overwrite it, and says so
+    ini.removeSection(section);
+    return ini.save(error);
+}

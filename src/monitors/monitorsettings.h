@@ -283,3 +283,5 @@ MonitorFont LoadMonitorFont(
     const QString &iniPath, const QString &prefix, const MonitorFont &font, const QString &section);
 bool SaveMonitorFont(const QString &iniPath, const QString &prefix, const MonitorFont &font, const QString &section,
     QString *error = nullptr);
+// Removes a whole section (a monitor's stored window), keeping the rest of the file.
+bool RemoveMonitorSection(const QString &iniPath, const QString &section, QString *error = nullptr);

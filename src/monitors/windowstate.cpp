@@ -1,16 +1,16 @@
 #include "monitors/windowstate.h"
 
 #include "common/inifile.h"
+#include "settings/windowstatestore.h"
 
 #include <climits>
 
 namespace MonitorWindowStorage {
 
-MonitorWindowState load(const QString &windowsIni, const QString &windowClass, const QString &fontKey)
+namespace {
+
+void readState(const IniFile &ini, const QString &windowClass, const QString &fontKey, MonitorWindowState &s)
 {
-    IniFile ini(windowsIni);
-    ini.load();
-    MonitorWindowState s;
     const QString &sec = windowClass;
     const int w = ini.readInt(sec, QStringLiteral("Width"), 0, 0, 20000);
     const int h = ini.readInt(sec, QStringLiteral("Height"), 0, 0, 20000);
@@ -29,14 +29,10 @@ MonitorWindowState load(const QString &windowsIni, const QString &windowClass, c
         f.style = ini.readInt(sec, fontKey + QStringLiteral("_Style"), 0, 0, 15);
         s.listFont = f;
     }
-    return s;
 }
 
-bool save(const QString &windowsIni, const QString &windowClass, const MonitorWindowState &state,
-    const QString &fontKey, QString *error)
+void writeState(IniFile &ini, const QString &windowClass, const MonitorWindowState &state, const QString &fontKey)
 {
-    IniFile ini(windowsIni);
-    ini.load();
     const QString &sec = windowClass;
     if (state.geometry.isValid()) {
         ini.writeInt(sec, QStringLiteral("Left"), state.geometry.x());
@@ -54,15 +50,31 @@ bool save(const QString &windowsIni, const QString &windowClass, const MonitorWi
         ini.writeInt(sec, fontKey + QStringLiteral("_Height"), f.size);
         ini.writeInt(sec, fontKey + QStringLiteral("_Style"), f.style);
     }
-    return ini.save(error);
+}
+
+} // namespace
+
+MonitorWindowState load(const QString &windowsIni, const QString &windowClass, const QString &fontKey)
+{
+    MonitorWindowState s;
+    WindowStateStore::readKeys(
+        windowsIni, [&](const IniKeyReader &reader) { readState(reader.ini, windowClass, fontKey, s); });
+    return s;
+}
+
+bool save(const QString &windowsIni, const QString &windowClass, const MonitorWindowState &state,
+    const QString &fontKey, QString *error)
+{
+    return WindowStateStore::writeKeys(windowsIni, [&](const IniKeyWriter &writer) {
+        writeState(writer.ini, windowClass, state, fontKey);
+    }).report(error);
 }
 
 bool remove(const QString &windowsIni, const QString &windowClass, QString *error)
 {
-    IniFile ini(windowsIni);
-    ini.load();
-    ini.removeSection(windowClass);
-    return ini.save(error);
+    return WindowStateStore::writeKeys(windowsIni, [&](const IniKeyWriter &writer) {
+        writer.ini.removeSection(windowClass);
+    }).report(error);
 }
 
 } // namespace MonitorWindowStorage

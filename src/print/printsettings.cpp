@@ -1,8 +1,7 @@
 #include "print/printsettings.h"
 
-#include "common/inifile.h"
-#include "common/inikeyreader.h"
-#include "common/inikeywriter.h"
+#include "settings/programsettingsstore.h"
+#include "settings/windowstatestore.h"
 
 namespace {
 
@@ -39,14 +38,10 @@ QStringList advertisingLines(const QString &text)
 PrintSettings LoadPrintSettings(const QString &programIni, const QString &windowsIni)
 {
     PrintSettings s;
-    IniFile ini(programIni);
-    ini.load();
-    visitKeys(s, IniKeyReader { ini });
-
-    IniFile windows(windowsIni);
-    windows.load();
+    ProgramSettingsStore::readKeys(programIni, [&s](const IniKeyReader &reader) { visitKeys(s, reader); });
     QStringList lines;
-    IniKeyReader { windows }.stringList(kWindow, "M_zaver.Lines", lines);
+    WindowStateStore::readKeys(
+        windowsIni, [&lines](const IniKeyReader &reader) { reader.stringList(kWindow, "M_zaver.Lines", lines); });
     s.M_zaver = lines.join(u'\n').left(PrintSettings::kAdvertisingLength);
     return s;
 }
@@ -54,14 +49,13 @@ PrintSettings LoadPrintSettings(const QString &programIni, const QString &window
 bool SavePrintSettings(
     const PrintSettings &settings, const QString &programIni, const QString &windowsIni, QString *error)
 {
-    IniFile ini(programIni);
-    ini.load(); // an unreadable file is never overwritten: save() refuses and says so
-    visitKeys(settings, IniKeyWriter { ini });
-    if (!ini.save(error))
+    // An unreadable file is never overwritten: the save refuses and says so.
+    if (!ProgramSettingsStore::writeKeys(programIni, [&settings](const IniKeyWriter &writer) {
+            visitKeys(settings, writer);
+        }).report(error))
         return false;
-    IniFile windows(windowsIni);
-    windows.load();
-    IniKeyWriter { windows }.stringList(
-        kWindow, "M_zaver.Lines", advertisingLines(settings.M_zaver.left(PrintSettings::kAdvertisingLength)));
-    return windows.save(error);
+    const QStringList lines = advertisingLines(settings.M_zaver.left(PrintSettings::kAdvertisingLength));
+    return WindowStateStore::writeKeys(windowsIni, [&lines](const IniKeyWriter &writer) {
+        writer.stringList(kWindow, "M_zaver.Lines", lines);
+    }).report(error);
 }

@@ -120,10 +120,10 @@ HardwareConfig LoadHardwareConfig(const QString &iniPath)
     return c;
 }
 
-bool SaveHardwareConfig(const HardwareConfig &config, const QString &iniPath, QString *error)
+SettingsSave SaveHardwareConfig(const HardwareConfig &config, const QString &iniPath)
 {
     IniFile ini(iniPath);
-    ini.load(); // unreadable: save() refuses to overwrite it, and says so
+    ini.load(); // unreadable: write() refuses to overwrite it, and says why
     visitKeys(config, IniKeyWriter { ini });
-    return ini.save(error);
+    return ini.write();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/settingssave.h"
+
 #include <QString>
 
 #include <array>
@@ -77,5 +79,6 @@ struct HardwareConfig {
 // Reads hw.ini; missing file or keys give the defaults. Definovano becomes true for every
 // device, the unused relay functions and the panel's Aktivni are cleared, as the program uses them.
 HardwareConfig LoadHardwareConfig(const QString &iniPath);
-// Writes all sections, keeping other sections and keys of the file.
-bool SaveHardwareConfig(const HardwareConfig &config, const QString &iniPath, QString *error = nullptr);
+// Writes all sections, keeping other sections and keys of the file. Tells no one: the caller shows
+// a failure (SettingsSave::report()).
+SettingsSave SaveHardwareConfig(const HardwareConfig &config, const QString &iniPath);

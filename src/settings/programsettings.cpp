@@ -1,6 +1,5 @@
 #include "settings/programsettings.h"
 
-#include "common/inifile.h"
 #include "common/inikeyreader.h"
 #include "common/inikeywriter.h"
 #include "common/prompt.h"
@@ -73,58 +72,70 @@ template <typename Settings, typename Visitor> void visitKeys(Settings &s, Visit
     v.text(kGlobal, "ed_ext_prg_params", s.ed_ext_prg_params);
 }
 
+// The ramp service panel's keys, at the end of section Global.
+template <typename Settings, typename Visitor> void visitServicePanel(Settings &s, Visitor &&v)
+{
+    v.boolean(kGlobal, "ch_servis_status_prujezd", s.ch_servis_status_prujezd);
+    v.boolean(kGlobal, "ch_servis_status_errors", s.ch_servis_status_errors);
+    v.boolean(kGlobal, "ch_servis_status_stay_on_top", s.ch_servis_status_stay_on_top);
+    v.text(kGlobal, "ed_servis_simulace_heslo", s.ed_servis_simulace_heslo);
+}
+
+const QString kWeb = QStringLiteral("Web");
+
+template <typename Settings, typename Visitor> void visitWeb(Settings &s, Visitor &&v)
+{
+    v.boolean(kWeb, "ch_web_server", s.ch_web_server);
+    v.integer(kWeb, "ed_web_port", s.ed_web_port, 1, 65535);
+    v.integer(kWeb, "ed_web_max_clients", s.ed_web_max_clients, 1, 20000);
+    v.integer(kWeb, "ed_web_idle_s", s.ed_web_idle_s, 5, 3600);
+    v.integer(kWeb, "ed_web_max_request_line", s.ed_web_max_request_line, 256, 65536);
+    v.integer(kWeb, "ed_web_max_headers", s.ed_web_max_headers, 1024, 1048576);
+    v.integer(kWeb, "ed_web_max_body", s.ed_web_max_body, 0, 16777216);
+    v.integer(kWeb, "ed_web_max_unanswered", s.ed_web_max_unanswered, 1, 100);
+    v.integer(kWeb, "ed_web_send_cap_kb", s.ed_web_send_cap_kb, 64, 65536);
+    v.integer(kWeb, "ed_web_max_memory_mb", s.ed_web_max_memory_mb, 256, 65536);
+}
+
 } // namespace
 
-ProgramSettings LoadProgramSettings(const QString &iniPath)
+ProgramSettingsParts DifferingParts(const ProgramSettings &a, const ProgramSettings &b)
 {
-    IniFile ini(iniPath);
-    ini.load();
-    ProgramSettings s;
-    visitKeys(s, IniKeyReader { ini });
-    return s;
+    ProgramSettingsParts parts;
+    if (!(a.servicePanel == b.servicePanel))
+        parts |= ProgramSettingsPart::ServicePanel;
+    if (!(a.web == b.web))
+        parts |= ProgramSettingsPart::Web;
+    // The settings window's part: everything but the other parts.
+    ProgramSettings ownA = a;
+    ProgramSettings ownB = b;
+    ownA.servicePanel = ownB.servicePanel = ServicePanelSettings();
+    ownA.web = ownB.web = WebServerSettings();
+    if (!(ownA == ownB))
+        parts |= ProgramSettingsPart::Program;
+    return parts;
 }
 
-bool SaveProgramSettings(const ProgramSettings &settings, const QString &iniPath, QString *error)
+void ReadProgramSettingsKeys(const IniKeyReader &reader, ProgramSettings &settings)
 {
-    IniFile ini(iniPath);
-    ini.load(); // unreadable: save() refuses to overwrite it, and says so
-    visitKeys(settings, IniKeyWriter { ini });
-    return ini.save(error);
+    visitKeys(settings, reader);
+    ServicePanelSettings &panel = settings.servicePanel;
+    const QString word = panel.ed_servis_simulace_heslo;
+    visitServicePanel(panel, reader);
+    panel.ed_servis_simulace_heslo = panel.ed_servis_simulace_heslo.trimmed();
+    if (panel.ed_servis_simulace_heslo.isEmpty())
+        panel.ed_servis_simulace_heslo = word;
+    visitWeb(settings.web, reader);
 }
 
-GlobalStartupSettings LoadGlobalStartupSettings(const QString &iniPath)
+void WriteProgramSettingsKeys(const IniKeyWriter &writer, const ProgramSettings &settings, ProgramSettingsParts parts)
 {
-    IniFile ini(iniPath);
-    ini.load();
-    GlobalStartupSettings s;
-    s.Ra_dm = ini.readInt(kGlobal, QStringLiteral("Ra_dm"), 0, 0, 1);
-    s.cb_auto_temp_DB_MB_delete = ini.readBool(kGlobal, QStringLiteral("cb_auto_temp_DB_MB_delete"), true);
-    s.LastRun = ini.readString(kGlobal, QStringLiteral("LastRun"));
-    s.BackupTimeLife = ini.readInt(kGlobal, QStringLiteral("BackupTimeLife"), 90, 0, 100000);
-    return s;
-}
-
-bool WriteLastRun(const QString &iniPath, const QString &raceId)
-{
-    IniFile ini(iniPath);
-    ini.load(); // unreadable: save() refuses to overwrite it, and says so
-    ini.writeString(kGlobal, QStringLiteral("LastRun"), raceId);
-    return ini.save();
-}
-
-QString ReadLastRun(const QString &iniPath)
-{
-    IniFile ini(iniPath);
-    ini.load();
-    return ini.readString(kGlobal, QStringLiteral("LastRun"));
-}
-
-bool WriteGlobalBool(const QString &iniPath, const QString &key, bool value)
-{
-    IniFile ini(iniPath);
-    ini.load(); // unreadable: save() refuses to overwrite it, and says so
-    ini.writeBool(kGlobal, key, value);
-    return ini.save();
+    if (parts & ProgramSettingsPart::Program)
+        visitKeys(settings, writer);
+    if (parts & ProgramSettingsPart::ServicePanel)
+        visitServicePanel(settings.servicePanel, writer);
+    if (parts & ProgramSettingsPart::Web)
+        visitWeb(settings.web, writer);
 }
 
 QString AutostartPauseText(const ProgramSettings &settings)

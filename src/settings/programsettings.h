@@ -1,9 +1,18 @@
 #pragma once
 
+#include "settings/servicepanelsettings.h"
+#include "settings/webserversettings.h"
+
+#include <QFlags>
 #include <QString>
 
-// The program-wide settings of sections Global, Sound and TCP of lapora.ini. One instance lives
-// for the whole run; every change is in effect at once and reaches the file at the next save.
+struct IniKeyReader;
+struct IniKeyWriter;
+
+// The program settings of lapora.ini: sections Global, Sound and TCP as the settings window edits
+// them, the service panel's keys and the live web server's section Web. One instance lives for
+// the whole run in ProgramSettingsStore, the owner of the file; every change is in effect at once
+// and reaches the file when the owner writes it.
 struct ProgramSettings {
     // Global
     bool ch_tisk_vysl = true;
@@ -62,8 +71,21 @@ struct ProgramSettings {
     int ed_tcp_max_unanswered = 4; // 1..100
     int ed_tcp_send_cap_kb = 1024; // 64..65536
 
+    // The ramp service panel's keys of section Global (written when the panel closes).
+    ServicePanelSettings servicePanel;
+    // Section Web (written by the web server pane at each change).
+    WebServerSettings web;
+
     bool operator==(const ProgramSettings &) const = default;
 };
+
+// The parts of the program settings that are written together: the settings window's keys,
+// the service panel's, the web server's. A part is written whole, other parts' keys stay.
+enum class ProgramSettingsPart { Program = 0x1, ServicePanel = 0x2, Web = 0x4 };
+Q_DECLARE_FLAGS(ProgramSettingsParts, ProgramSettingsPart)
+Q_DECLARE_OPERATORS_FOR_FLAGS(ProgramSettingsParts)
+// The parts in which two settings differ.
+ProgramSettingsParts DifferingParts(const ProgramSettings &a, const ProgramSettings &b);
 
 // The autostart pause as the "Autostart závodu" group shows it: minutes, ":" and the seconds with two
 // digits (1:00).
@@ -74,24 +96,15 @@ bool FixZeroAutostartPause(ProgramSettings &settings);
 // The text of the button "Upozornění !" of the autostart group.
 QString AutostartWarningText();
 
+// The key tables of the settings: reads every key of every part (a missing key keeps the field's
+// value), writes each key of the parts in the order a save writes them. ProgramSettingsStore,
+// the owner of lapora.ini, drives them.
+void ReadProgramSettingsKeys(const IniKeyReader &reader, ProgramSettings &settings);
+void WriteProgramSettingsKeys(const IniKeyWriter &writer, const ProgramSettings &settings, ProgramSettingsParts parts);
+
 // Reads every key with its default; a missing or unreadable file gives all defaults.
 ProgramSettings LoadProgramSettings(const QString &iniPath);
-// Writes every key, keeping all other keys and sections of the file. Returns false when the
-// file could not be written.
+// Writes every key of the settings window's part, keeping all other keys and sections of the
+// file. Returns false when the file could not be written (and has said so: "Chyba", the file
+// and the reason).
 bool SaveProgramSettings(const ProgramSettings &settings, const QString &iniPath, QString *error = nullptr);
-
-// Keys of section Global that belong to the start-up (read before the settings window exists).
-struct GlobalStartupSettings {
-    int Ra_dm = 0;
-    bool cb_auto_temp_DB_MB_delete = true;
-    QString LastRun;
-    int BackupTimeLife = 90;
-};
-GlobalStartupSettings LoadGlobalStartupSettings(const QString &iniPath);
-
-// LastRun: the RaceId of the last race started.
-bool WriteLastRun(const QString &iniPath, const QString &raceId);
-QString ReadLastRun(const QString &iniPath);
-
-// Reads one key of lapora.ini, writes one key keeping the rest of the file.
-bool WriteGlobalBool(const QString &iniPath, const QString &key, bool value);

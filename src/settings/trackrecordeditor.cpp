@@ -1,9 +1,8 @@
 #include "settings/trackrecordeditor.h"
 
-#include "common/inifile.h"
 #include "common/prompt.h"
 #include "common/timetext.h"
-#include "settings/programsettings.h"
+#include "settings/programsettingsstore.h"
 #include "settings/trackmanager.h"
 #include "settings/trackrecordrule.h"
 
@@ -29,13 +28,15 @@ TrackRecordEditor::TrackRecordEditor(TrackManager &tracks, const QString &progra
 
 TrackRecordEditor::Shown TrackRecordEditor::open()
 {
-    IniFile ini(m_tracks.trackIniPath());
-    ini.load();
     const QString track = m_tracks.currentName().trimmed();
     Shown s;
     s.track = track;
-    s.timeText = TrackRecordRule::editText(ini.readString(track, kRekord, QStringLiteral("není")));
-    s.name = ini.readString(track, kJmeno);
+    QString stored = QStringLiteral("není");
+    TrackFile(m_tracks.trackIniPath()).readKeys([&](const IniKeyReader &reader) {
+        reader.text(track, kRekord, stored);
+        reader.text(track, kJmeno, s.name);
+    });
+    s.timeText = TrackRecordRule::editText(stored);
     s.printName = readNameFlag(m_programIni);
     s.resetEnabled = m_tracks.current().recordPresent;
     s.hintEnabled = !s.name.isEmpty();
@@ -56,14 +57,14 @@ bool TrackRecordEditor::save(const QString &timeText, const QString &name, bool 
         return false;
     }
     if (!TrackRecordRule::isBlankEntry(timeText)) {
-        IniFile ini(m_tracks.trackIniPath());
-        ini.load();
         const QString track = m_tracks.currentName().trimmed();
-        ini.writeString(track, kJmeno, name.trimmed());
-        ini.writeString(track, kRekord, TrackRecordRule::completeEntry(timeText));
-        if (time != m_timeAtOpen)
-            ini.writeString(track, kCislo, QString());
-        if (!ini.save())
+        const SettingsSave saved = TrackFile(m_tracks.trackIniPath()).writeKeys([&](const IniKeyWriter &writer) {
+            writer.text(track, kJmeno, name.trimmed());
+            writer.text(track, kRekord, TrackRecordRule::completeEntry(timeText));
+            if (time != m_timeAtOpen)
+                writer.text(track, kCislo, QString());
+        });
+        if (!saved.report())
             qCWarning(lcRecord) << "cannot write the record of" << track;
         followFile();
     }
@@ -79,12 +80,7 @@ bool TrackRecordEditor::resetRecord()
             QStringLiteral("Pozor"), Prompt::Icon::Question)
         != Prompt::Button::Yes)
         return false;
-    IniFile ini(m_tracks.trackIniPath());
-    ini.load();
-    ini.removeKey(track, kCislo);
-    ini.removeKey(track, kRekord);
-    ini.removeKey(track, kJmeno);
-    if (!ini.save())
+    if (!TrackFile(m_tracks.trackIniPath()).clearRecord(track).report())
         qCWarning(lcRecord) << "cannot reset the record of" << track;
     followFile();
     return true;
@@ -95,28 +91,24 @@ void TrackRecordEditor::followFile()
     // The current track's record values (the labels, the record a race starts with) follow the
     // file; the other values of the track stay as they are being edited.
     TrackSettings &t = m_tracks.current();
-    IniFile ini(m_tracks.trackIniPath());
-    ini.load();
-    const QString track = t.nazev.trimmed();
-    const TrackRecord record = ParseRecordText(ini.readString(track, kRekord, QStringLiteral("není")));
+    QString number;
+    QString holder;
+    const TrackRecord record = TrackFile(m_tracks.trackIniPath()).readRecord(t.nazev, &number, &holder);
     t.recordTime = record.time;
     t.recordPresent = record.present;
     t.recordText = record.displayText;
     // A record entered by hand has no race: "-", as when the key is absent.
-    const QString number = ini.readString(track, kCislo);
     t.recordRaceNumber = number.isEmpty() ? QStringLiteral("-") : number;
-    t.recordHolder = ini.readString(track, kJmeno);
+    t.recordHolder = holder;
     Q_EMIT m_tracks.currentTrackChanged();
 }
 
 bool TrackRecordEditor::readNameFlag(const QString &programIni)
 {
-    IniFile ini(programIni);
-    ini.load();
-    return ini.readBool(QStringLiteral("Global"), QStringLiteral("ch_jmeno"), false);
+    return ProgramSettingsStore::globalBool(programIni, QStringLiteral("ch_jmeno"), false);
 }
 
 bool TrackRecordEditor::writeNameFlag(const QString &programIni, bool value)
 {
-    return WriteGlobalBool(programIni, QStringLiteral("ch_jmeno"), value);
+    return ProgramSettingsStore::setGlobalBool(programIni, QStringLiteral("ch_jmeno"), value).report();
 }

@@ -1,6 +1,5 @@
 #include "settings/trackrecordrule.h"
 
-#include "common/inifile.h"
 #include "settings/tracksettings.h"
 
 #include <QRegularExpression>
@@ -84,11 +83,13 @@ QString editText(const QString &stored)
 
 Ms limitOfTrack(const QString &trackIniPath, const QString &track)
 {
-    IniFile ini(trackIniPath);
-    ini.load();
     const QString name = track.trimmed();
-    const int minutes = ini.readInt(name, QStringLiteral("rekordLim_minuty"), 0, 0, 99);
-    const int seconds = ini.readInt(name, QStringLiteral("rekordLim_sekundy"), 10, 0, 59);
+    int minutes = 0;
+    int seconds = 10;
+    TrackFile(trackIniPath).readKeys([&](const IniKeyReader &reader) {
+        reader.integer(name, "rekordLim_minuty", minutes, 0, 99);
+        reader.integer(name, "rekordLim_sekundy", seconds, 0, 59);
+    });
     return hms(0, minutes, seconds);
 }
 

@@ -6,6 +6,8 @@
 #include "common/inikeyreader.h"
 #include "common/inikeywriter.h"
 #include "common/timetext.h"
+#include "settings/programsettingsstore.h"
+#include "settings/windowstatestore.h"
 
 #include <QRegularExpression>
 
@@ -283,6 +285,26 @@ bool TrackFile::writeRecord(const QString &name, const QString &raceNumber, Ms t
     return ini.save();
 }
 
+SettingsSave TrackFile::clearRecord(const QString &name) const
+{
+    const QString n = name.trimmed();
+    return writeKeys([&n](const IniKeyWriter &writer) {
+        writer.ini.removeKey(n, kRecordRaceKey);
+        writer.ini.removeKey(n, kRecordKey);
+        writer.ini.removeKey(n, kRecordHolderKey);
+    });
+}
+
+void TrackFile::readKeys(const std::function<void(const IniKeyReader &)> &visit) const
+{
+    SettingsFile::read(m_path, visit);
+}
+
+SettingsSave TrackFile::writeKeys(const std::function<void(const IniKeyWriter &)> &visit) const
+{
+    return SettingsFile::write(m_path, visit);
+}
+
 QStringList TrackFile::driverNames(const QString &name) const
 {
     IniFile ini(m_path);
@@ -305,34 +327,33 @@ const QString kCurrentKey = QStringLiteral("CB_trate_text");
 
 QStringList load(const QString &windowsIniPath)
 {
-    IniFile ini(windowsIniPath);
-    ini.load();
     QStringList names;
-    IniKeyReader { ini }.stringList(kListSection, kListProperty, names);
+    WindowStateStore::readKeys(windowsIniPath,
+        [&names](const IniKeyReader &reader) { reader.stringList(kListSection, kListProperty, names); });
     return names;
 }
 
 bool save(const QString &windowsIniPath, const QStringList &names)
 {
-    IniFile ini(windowsIniPath);
-    ini.load(); // unreadable: save() refuses to overwrite it, and says so
-    IniKeyWriter { ini }.stringList(kListSection, kListProperty, names);
-    return ini.save();
+    return WindowStateStore::writeKeys(windowsIniPath, [&names](const IniKeyWriter &writer) {
+        writer.stringList(kListSection, kListProperty, names);
+    }).report();
 }
 
 QString currentName(const QString &programIniPath)
 {
-    IniFile ini(programIniPath);
-    ini.load();
-    return ini.readString(kCurrentSection, kCurrentKey, TrackSettings::defaultTrackName());
+    QString name = TrackSettings::defaultTrackName();
+    ProgramSettingsStore::readKeys(
+        programIniPath, [&name](const IniKeyReader &reader) { reader.text(kCurrentSection, kCurrentKey, name); });
+    return name;
 }
 
 bool setCurrentName(const QString &programIniPath, const QString &name)
 {
-    IniFile ini(programIniPath);
-    ini.load(); // unreadable: save() refuses to overwrite it, and says so
-    ini.writeString(kCurrentSection, kCurrentKey, name.trimmed());
-    return ini.save();
+    const QString trimmed = name.trimmed();
+    return ProgramSettingsStore::writeKeys(programIniPath, [&trimmed](const IniKeyWriter &writer) {
+        writer.text(kCurrentSection, kCurrentKey, trimmed);
+    }).report();
 }
 
 bool contains(const QStringList &names, const QString &name)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/timevalue.h"
+#include "settings/settingsfile.h"
 
 #include <QString>
 #include <QStringList>
@@ -85,6 +86,7 @@ struct TrackRecord {
 TrackRecord ParseRecordText(const QString &text);
 
 // The track file.
+// The owner of the tracks' file (a section per track).
 class TrackFile
 {
 public:
@@ -100,8 +102,15 @@ public:
     TrackRecord readRecord(const QString &name, QString *raceNumber = nullptr, QString *holder = nullptr) const;
     // Writes cislo and rekord ("mm:ss.zzz").
     bool writeRecord(const QString &name, const QString &raceNumber, lapora::Ms time) const;
+    // Removes cislo, rekord and jmeno: the track has no record.
+    SettingsSave clearRecord(const QString &name) const;
     // Driver names of the names table, kart 1 first.
     QStringList driverNames(const QString &name) const;
+
+    // Other keys of a track's section (the record window's, the record rule's): read and
+    // written through the file's owner, keeping the rest of the file.
+    void readKeys(const std::function<void(const IniKeyReader &)> &visit) const;
+    SettingsSave writeKeys(const std::function<void(const IniKeyWriter &)> &visit) const;
 
 private:
     QString m_path;

@@ -32,8 +32,8 @@ ExtTcpServerSettings LoadExtTcpServerSettings(const QString &path)
     return s;
 }
 
-bool SaveExtTcpServerSettings(
-    const ExtTcpServerSettings &s, const ProgramSettings &program, const QString &path, QString *error)
+SettingsSave SaveExtTcpServerSettings(
+    const ExtTcpServerSettings &s, const ProgramSettings &program, const QString &path)
 {
     IniFile ini(path);
     ini.load();
@@ -44,5 +44,5 @@ bool SaveExtTcpServerSettings(
     ini.writeInt(kServer, QStringLiteral("Ext_TCPServer_port"), s.Ext_TCPServer_port);
     ini.writeInt(kServer, QStringLiteral("Ext_TCPServer_max_clients"), s.Ext_TCPServer_max_clients);
     ini.writeInt(kServer, QStringLiteral("Ext_TCPServer_disconnect_after"), s.Ext_TCPServer_disconnect_after);
-    return ini.save(error);
+    return ini.write();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/settingssave.h"
+
 #include <QString>
 
 struct ProgramSettings;
@@ -23,6 +25,6 @@ struct ExtTcpServerSettings {
 QString ExtTcpServerIniPath(const QString &programIniPath);
 ExtTcpServerSettings LoadExtTcpServerSettings(const QString &path);
 // Writes the settings (texts trimmed) and the ports of servers 1 and 2 (LaporaTCPPort,
-// LaporaTCPPort2), keeping whatever else the file holds.
-bool SaveExtTcpServerSettings(const ExtTcpServerSettings &settings, const ProgramSettings &program, const QString &path,
-    QString *error = nullptr);
+// LaporaTCPPort2), keeping whatever else the file holds. Tells no one: the caller shows a failure.
+SettingsSave SaveExtTcpServerSettings(
+    const ExtTcpServerSettings &settings, const ProgramSettings &program, const QString &path);

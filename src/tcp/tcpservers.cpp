@@ -71,6 +71,22 @@ void TcpServers::startAtProgramStart()
     Q_EMIT statusChanged();
 }
 
+void TcpServers::followSettings(const ProgramSettings &before, const ProgramSettings &now)
+{
+    if (before.ch_tcp_server != now.ch_tcp_server) {
+        if (now.ch_tcp_server)
+            StartServer1();
+        else
+            StopServer1();
+    }
+    if (before.ch_tcp_server2 != now.ch_tcp_server2) {
+        if (now.ch_tcp_server2)
+            StartServer2();
+        else
+            StopServer2();
+    }
+}
+
 TLedZnackaData TcpServers::ledRecord(int kind) const
 {
     bool running = kind == TLedZnackaData::Running;

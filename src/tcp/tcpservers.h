@@ -42,6 +42,9 @@ public:
     void StopServer2();
     // At program start: each enabled server starts; supervision begins.
     void startAtProgramStart();
+    // The program settings changed (their owner's changed()): a server switched on starts on its
+    // port, a server switched off stops. Everything else is read at the moment of use.
+    void followSettings(const ProgramSettings &before, const ProgramSettings &now);
 
     // The record of that kind to every client of server 1, then into its data log.
     void PushLed(int kind);

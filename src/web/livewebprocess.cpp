@@ -1,6 +1,7 @@
 #include "web/livewebprocess.h"
 
 #include "common/clock.h"
+#include "settings/programsettings.h"
 #include "web/livewebserver.h"
 
 #include <QCoreApplication>
@@ -160,6 +161,23 @@ void LiveWebProcess::stop()
     }
     if (wasListening)
         Q_EMIT statusChanged();
+}
+
+void LiveWebProcess::followSettings(const ProgramSettings &before, const ProgramSettings &now)
+{
+    const WebServerSettings &was = before.web;
+    const WebServerSettings &is = now.web;
+    if (was == is)
+        return;
+    if (!is.ch_web_server) {
+        if (was.ch_web_server)
+            stop();
+        return;
+    }
+    if (!was.ch_web_server || was.ed_web_port != is.ed_web_port) {
+        setSettings(is);
+        start(quint16(is.ed_web_port));
+    }
 }
 
 bool LiveWebProcess::isActive() const

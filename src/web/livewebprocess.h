@@ -1,7 +1,7 @@
 #pragma once
 
 #include "web/liveracefeed.h"
-#include "web/webserversettings.h"
+#include "settings/webserversettings.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -12,6 +12,7 @@
 #include <functional>
 
 class QProcess;
+struct ProgramSettings;
 
 // The console's side of the live results web server. The server runs in its own process
 // (lapora-live), so nothing a web client does can reach the console's memory, open files or event
@@ -49,6 +50,9 @@ public:
     // lastError() says why, logged once per reason.
     bool start(quint16 port);
     void stop();
+    // The program settings changed (their owner's changed()): switched on, the server starts on
+    // the port of the settings, and again on a new port; switched off, it stops.
+    void followSettings(const ProgramSettings &before, const ProgramSettings &now);
     // Should run and its process runs (or is starting).
     bool isActive() const;
     // The process said it listens.

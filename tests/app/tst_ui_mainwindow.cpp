@@ -7,9 +7,11 @@
 #include "display/ui/tf_hlavni.h"
 #include "lapora_version.h"
 #include "race/raceengine.h"
+#include "settings/programsettings.h"
 #include "settings/trackmanager.h"
 #include "support/scriptedprompt.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -39,6 +41,7 @@ private Q_SLOTS:
     void raceByHandFromStartToReady();
     void raceWithoutPassesAndClosingRules();
     void quickTrackSwitch();
+    void pitPanelChoiceIsSaved();
     void gridMenuOpensItsLookDialog_data();
     void gridMenuOpensItsLookDialog();
 
@@ -334,6 +337,45 @@ void MainWindowTest::gridMenuOpensItsLookDialog()
     QCOMPARE(opened, dialog);
     QCOMPARE(colorWhileOpen, resetColor);
     QCOMPARE(shownColor(), 255);
+}
+
+void MainWindowTest::pitPanelChoiceIsSaved()
+{
+    // The PIT panel choice of the clock strip is a program setting: in effect at once and
+    // written at once, without the settings window ever being opened.
+    const auto storedChoice = [] {
+        IniFile ini(Paths::programIni());
+        ini.load();
+        return ini.readInt("Global", "R_OnScreen_PIT_store_values", -1);
+    };
+    m_app = std::make_unique<LaporaApp>(LaporaApp::Options());
+    m_app->start();
+    QCOMPARE(storedChoice(), 1);
+    const auto buttons = child<QGroupBox>("Ra_OnScreen_PIT")->findChildren<QAbstractButton *>();
+    QCOMPARE(buttons.size(), 3);
+    QVERIFY(buttons.at(1)->isChecked());
+    QWidget *panel = child<QWidget>("Panel11");
+    QVERIFY(!panel->isHidden());
+
+    buttons.at(0)->click();
+    QCOMPARE(m_app->settings().R_OnScreen_PIT_store_values, 0);
+    QVERIFY(panel->isHidden());
+    QCOMPARE(storedChoice(), 0);
+
+    buttons.at(2)->click();
+    QCOMPARE(m_app->settings().R_OnScreen_PIT_store_values, 2);
+    QVERIFY(!panel->isHidden());
+    QCOMPARE(storedChoice(), 2);
+    // Nothing else of the file moved: the rest is as the first start wrote it.
+    QCOMPARE(LoadProgramSettings(Paths::programIni()), m_app->settings());
+
+    // The next start shows the choice.
+    m_app.reset();
+    m_app = std::make_unique<LaporaApp>(LaporaApp::Options());
+    m_app->start();
+    QVERIFY(child<QGroupBox>("Ra_OnScreen_PIT")->findChildren<QAbstractButton *>().at(2)->isChecked());
+    QVERIFY(!child<QWidget>("Panel11")->isHidden());
+    QVERIFY(m_prompt->texts().filter(QStringLiteral("se nepodařilo uložit")).isEmpty());
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -229,7 +229,9 @@ void DefinitionsWindowTest::kartBoxTakesOnlyKartNumbers()
 
 void DefinitionsWindowTest::f7FollowsItsSetting()
 {
-    m_f.app->settings().ch_klavesy7 = false;
+    ProgramSettings withoutKey = m_f.app->settings();
+    withoutKey.ch_klavesy7 = false;
+    m_f.app->programSettings().update(withoutKey);
     QTest::keyClick(&m_f.app->mainWindow(), Qt::Key_F7);
     QVERIFY(!window().isVisible());
     // The menu command opens it whatever the key setting.

@@ -2,6 +2,7 @@
 #include "common/inifile.h"
 #include "common/paths.h"
 #include "settings/programsettings.h"
+#include "settings/programsettingsstore.h"
 #include "settings/trackmanager.h"
 #include "settings/trackrecordeditor.h"
 #include "settings/ui/settingswindow.h"
@@ -364,7 +365,9 @@ void Top10WindowsTest::resetAsksAndCloses()
 
 void Top10WindowsTest::settingsWindowHooks()
 {
-    SettingsWindow window(*m_settings, *m_tracks);
+    ProgramSettingsStore programSettings(Paths::programIni());
+    programSettings.load();
+    SettingsWindow window(programSettings, *m_tracks);
     auto *page = new Top10Page(*m_settings, *m_tracks, *m_store, *m_services);
     window.setTop10Page(page);
     QCOMPARE(page->window(), &window);

@@ -8,6 +8,7 @@
 #include "ramp/ui/tfservisstatus.h"
 #include "settings/programlinksettings.h"
 #include "settings/programsettings.h"
+#include "settings/programsettingsstore.h"
 #include "support/scriptedprompt.h"
 
 #include <QComboBox>
@@ -180,7 +181,9 @@ void RampPanelsTest::servicePanelShowsTheLink()
     LinkState state;
     ProgramLinkSettings linkSettings(settings);
     RampLink link(hw, state, linkSettings, LinkTimer::Mode::Manual);
-    TFServisStatus panel(link, Paths::programIni());
+    ProgramSettingsStore store(Paths::programIni());
+    store.load();
+    TFServisStatus panel(link, store);
     auto *memo = panel.findChild<QPlainTextEdit *>("R1_servis_memo");
     QVERIFY(memo);
     link.passesLog().setEnabled(true);
@@ -232,7 +235,9 @@ void RampPanelsTest::simulationUnlock()
     RampLink link(hw, state, linkSettings, LinkTimer::Mode::Manual);
     QList<TPrujezd> passes;
     connect(&link, &RampLink::passReceived, [&passes](const TPrujezd &p) { passes.append(p); });
-    TFServisStatus panel(link, Paths::programIni());
+    ProgramSettingsStore store(Paths::programIni());
+    store.load();
+    TFServisStatus panel(link, store);
     QVERIFY(!panel.simulationUnlocked());
     panel.showUnlockBox();
     panel.unlockTextChanged(QStringLiteral("simona"));
@@ -254,10 +259,14 @@ void RampPanelsTest::simulationUnlock()
     panel.lock();
     QVERIFY(!panel.simulationUnlocked());
     // The word is a setting.
-    ServicePanelSettings s;
-    s.ed_servis_simulace_heslo = QStringLiteral("Tereza");
-    QVERIFY(SaveServicePanelSettings(s, Paths::programIni()));
-    TFServisStatus other(link, Paths::programIni());
+    ProgramSettings withWord = store.current();
+    withWord.servicePanel.ed_servis_simulace_heslo = QStringLiteral(" Tereza ");
+    QVERIFY(store.apply(withWord));
+    // Read back from the file, trimmed.
+    ProgramSettingsStore reloaded(Paths::programIni());
+    reloaded.load();
+    QCOMPARE(reloaded.current().servicePanel.ed_servis_simulace_heslo, QStringLiteral("Tereza"));
+    TFServisStatus other(link, reloaded);
     other.unlockTextChanged(QStringLiteral("Simona"));
     QVERIFY(!other.simulationUnlocked());
     other.unlockTextChanged(QStringLiteral("Tereza"));
@@ -275,7 +284,9 @@ void RampPanelsTest::servicePanelOpensFoldersThroughTheDesktop()
     LinkState state;
     ProgramLinkSettings linkSettings(settings);
     RampLink link(hw, state, linkSettings, LinkTimer::Mode::Manual);
-    TFServisStatus panel(link, Paths::programIni());
+    ProgramSettingsStore store(Paths::programIni());
+    store.load();
+    TFServisStatus panel(link, store);
     QList<QUrl> opened;
     bool desktopOpens = true;
     panel.setUrlOpener([&](const QUrl &url) {

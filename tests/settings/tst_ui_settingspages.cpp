@@ -2,7 +2,7 @@
 #include "common/inifile.h"
 #include "common/paths.h"
 #include "security/sectionlock.h"
-#include "settings/programsettings.h"
+#include "settings/programsettingsstore.h"
 #include "settings/trackmanager.h"
 #include "settings/ui/backuppane.h"
 #include "settings/ui/externalpage.h"
@@ -69,7 +69,8 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<ManualClock> m_clock;
     std::unique_ptr<ScriptedPrompt> m_prompt;
-    std::unique_ptr<ProgramSettings> m_settings;
+    std::unique_ptr<ProgramSettingsStore> m_store;
+    const ProgramSettings *m_settings = nullptr; // m_store->current()
     std::unique_ptr<TrackManager> m_tracks;
     std::unique_ptr<SettingsWindow> m_window;
 };
@@ -94,10 +95,12 @@ void SettingsPagesTest::cleanup()
 
 void SettingsPagesTest::createWindow()
 {
-    m_settings = std::make_unique<ProgramSettings>(LoadProgramSettings(Paths::programIni()));
+    m_store = std::make_unique<ProgramSettingsStore>(Paths::programIni());
+    m_store->load();
+    m_settings = &m_store->current();
     m_tracks = std::make_unique<TrackManager>();
     m_tracks->loadAtStartup();
-    m_window = std::make_unique<SettingsWindow>(*m_settings, *m_tracks);
+    m_window = std::make_unique<SettingsWindow>(*m_store, *m_tracks);
 }
 
 void SettingsPagesTest::show(SettingsWindow::Page page)

@@ -6,6 +6,7 @@
 #include "ramp/ui/hardwarepage.h"
 #include "settings/programlinksettings.h"
 #include "settings/programsettings.h"
+#include "settings/programsettingsstore.h"
 #include "settings/trackmanager.h"
 #include "settings/ui/settingswindow.h"
 #include "support/scriptedprompt.h"
@@ -60,7 +61,8 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<ScriptedPrompt> m_prompt;
-    std::unique_ptr<ProgramSettings> m_settings;
+    std::unique_ptr<ProgramSettingsStore> m_store;
+    const ProgramSettings *m_settings = nullptr; // m_store->current()
     std::unique_ptr<ProgramLinkSettings> m_linkSettings;
     std::unique_ptr<TrackManager> m_tracks;
     HardwareConfig m_hardware;
@@ -77,7 +79,9 @@ void SettingsWindowTest::init()
     Paths::init(m_dir->path());
     m_prompt.reset();
     m_prompt = std::make_unique<ScriptedPrompt>();
-    m_settings = std::make_unique<ProgramSettings>(LoadProgramSettings(Paths::programIni()));
+    m_store = std::make_unique<ProgramSettingsStore>(Paths::programIni());
+    m_store->load();
+    m_settings = &m_store->current();
     m_tracks = std::make_unique<TrackManager>();
     m_tracks->loadAtStartup();
     m_hardware = HardwareConfig();
@@ -86,7 +90,7 @@ void SettingsWindowTest::init()
     m_linkState = LinkState();
     m_linkSettings = std::make_unique<ProgramLinkSettings>(*m_settings);
     m_link = std::make_unique<RampLink>(m_hardware, m_linkState, *m_linkSettings, LinkTimer::Mode::Manual);
-    m_window = std::make_unique<SettingsWindow>(*m_settings, *m_tracks);
+    m_window = std::make_unique<SettingsWindow>(*m_store, *m_tracks);
     m_hardwarePage = new HardwarePage(*m_link, *m_settings, Paths::hwIni());
     m_window->setHardwarePage(m_hardwarePage);
     connect(m_window.get(), &SettingsWindow::applied, m_hardwarePage, &HardwarePage::apply);

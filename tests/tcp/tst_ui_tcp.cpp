@@ -7,7 +7,7 @@
 #include "tcp/ui/tftcpservisstatus.h"
 #include "web/livewebprocess.h"
 #include "web/ui/webserverpane.h"
-#include "web/webserversettings.h"
+#include "settings/programsettingsstore.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -34,24 +34,38 @@ int freePort()
     return probe.serverPort();
 }
 
-// The page and the service window over real servers on free ports; the page's edits are
-// applied to the settings as the settings window applies them.
+// The page and the service window over real servers on free ports; the page's edits go to the
+// settings' owner and the servers follow it, as in the program.
 struct UiFixture : RaceFixture {
     UiFixture()
     {
-        settings.ed_tcp_port = freePort();
-        settings.ed_tcp_port2 = freePort();
-        servers = std::make_unique<TcpServers>(settings, *engine, webPage);
-        page = std::make_unique<TcpPage>(settings, *servers, dir.filePath(QStringLiteral("ext_tcp_server.ini")));
-        QObject::connect(page.get(), &TcpPage::edited, [this](const ProgramSettings &s) { settings = s; });
+        ProgramSettings ports = store.current();
+        ports.ed_tcp_port = freePort();
+        ports.ed_tcp_port2 = freePort();
+        store.update(ports);
+        servers = std::make_unique<TcpServers>(store.current(), *engine, webPage);
+        page = std::make_unique<TcpPage>(
+            store.current(), *servers, dir.filePath(QStringLiteral("ext_tcp_server.ini")));
+        QObject::connect(page.get(), &TcpPage::edited, &store, &ProgramSettingsStore::update);
+        QObject::connect(&store, &ProgramSettingsStore::changed, servers.get(), &TcpServers::followSettings);
         status = std::make_unique<TFTCPServisStatus>(*servers, dir.filePath(QStringLiteral("lapora.ini")));
     }
 
     template <typename T> T *find(QWidget *w, const QString &name) { return w->findChild<T *>(name); }
+    const ProgramSettings &current() const { return store.current(); }
+    // Settings as a test sets them up: in effect, without the servers following.
+    void preset(const std::function<void(ProgramSettings &)> &change)
+    {
+        const QSignalBlocker quiet(&store);
+        ProgramSettings s = store.current();
+        change(s);
+        store.update(s);
+    }
 
     QTemporaryDir dir;
     const QStringList webLines { QStringLiteral("<p>Výsledky</p>") };
     ListWebData webPage { webLines };
+    ProgramSettingsStore store { dir.filePath(QStringLiteral("lapora.ini")) };
     std::unique_ptr<TcpServers> servers;
     std::unique_ptr<TcpPage> page;
     std::unique_ptr<TFTCPServisStatus> status;
@@ -101,16 +115,18 @@ void TestUiTcp::samePortRule()
     QFETCH(bool, warned);
 
     UiFixture f;
-    f.settings.ch_tcp_server = f.settings.ch_tcp_server2 = true;
-    f.settings.ed_tcp_port = port1;
-    f.settings.ed_tcp_port2 = port2;
+    f.preset([&](ProgramSettings &s) {
+        s.ch_tcp_server = s.ch_tcp_server2 = true;
+        s.ed_tcp_port = port1;
+        s.ed_tcp_port2 = port2;
+    });
     f.page->refresh();
     QSpinBox *spin
         = f.find<QSpinBox>(f.page.get(), server == 1 ? QStringLiteral("ed_tcp_port") : QStringLiteral("ed_tcp_port2"));
     QVERIFY(spin);
     spin->setValue(entered);
-    QCOMPARE(f.settings.ed_tcp_port, expected1);
-    QCOMPARE(f.settings.ed_tcp_port2, expected2);
+    QCOMPARE(f.current().ed_tcp_port, expected1);
+    QCOMPARE(f.current().ed_tcp_port2, expected2);
     QCOMPARE(f.prompt.texts().contains(QStringLiteral("Číslo portu TCP serveru 1 a 2 nemůže být stená")), warned);
     if (warned) {
         QCOMPARE(f.prompt.captions().last(), QStringLiteral("Chybné číslo portu !"));
@@ -129,20 +145,20 @@ void TestUiTcp::enablingStartsAndStopsTheServer()
     QGroupBox *parameters = f.find<QGroupBox>(f.page.get(), QStringLiteral("tcpParameters1"));
     QVERIFY(!parameters->isVisible());
     enable->setChecked(true);
-    QVERIFY(f.settings.ch_tcp_server);
+    QVERIFY(f.current().ch_tcp_server);
     QVERIFY(parameters->isVisible());
     QVERIFY(f.servers->server1().isActive());
-    QCOMPARE(f.servers->server1().port(), quint16(f.settings.ed_tcp_port));
+    QCOMPARE(f.servers->server1().port(), quint16(f.current().ed_tcp_port));
     enable->setChecked(false);
-    QVERIFY(!f.settings.ch_tcp_server);
+    QVERIFY(!f.current().ch_tcp_server);
     QVERIFY(!parameters->isVisible());
     QVERIFY(!f.servers->server1().isActive());
 
     // With auto-restart off, a server that failed to start stays off until restarted by hand.
-    f.settings.ch_auto_tcp_reactivate2 = false;
+    f.preset([](ProgramSettings &s) { s.ch_auto_tcp_reactivate2 = false; });
     f.page->refresh();
     QTcpServer blocker;
-    QVERIFY(blocker.listen(QHostAddress::Any, quint16(f.settings.ed_tcp_port2)));
+    QVERIFY(blocker.listen(QHostAddress::Any, quint16(f.current().ed_tcp_port2)));
     f.find<QCheckBox>(f.page.get(), QStringLiteral("ch_tcp_server2"))->setChecked(true);
     QVERIFY(!f.servers->server2().isActive());
     blocker.close();
@@ -166,7 +182,7 @@ void TestUiTcp::detectAddressCaption()
 void TestUiTcp::serviceWindowShowsStatusClientsAndLogs()
 {
     UiFixture f;
-    f.settings.ch_tcp_server = true;
+    f.preset([](ProgramSettings &s) { s.ch_tcp_server = true; });
     QVERIFY(f.servers->StartServer1());
     QCOMPARE(f.status->addressText(1), QStringLiteral("unknown"));
     f.status->show();
@@ -175,7 +191,7 @@ void TestUiTcp::serviceWindowShowsStatusClientsAndLogs()
     QCOMPARE(f.status->statusText(2), QStringLiteral("OFF"));
 
     QTcpSocket client;
-    client.connectToHost(QHostAddress::LocalHost, quint16(f.settings.ed_tcp_port));
+    client.connectToHost(QHostAddress::LocalHost, quint16(f.current().ed_tcp_port));
     QVERIFY(client.waitForConnected(5000));
     QTRY_COMPARE(f.status->clientCountText(1), QStringLiteral("1"));
     QCOMPARE(f.status->clientRows(1), 1);
@@ -210,7 +226,7 @@ void TestUiTcp::copyOfTheDataLog()
     QCOMPARE(f.prompt.texts().last(), QStringLiteral("Box neobsahuje žádné údaje pro zkopírování !"));
     QCOMPARE(f.prompt.captions().last(), QStringLiteral("Chyba"));
 
-    f.settings.ch_tcp_server2 = true;
+    f.preset([](ProgramSettings &s) { s.ch_tcp_server2 = true; });
     QVERIFY(f.servers->StartServer2());
     f.servers->PushWeb();
     f.status->refreshNow();
@@ -244,7 +260,9 @@ void TestUiTcp::webPaneStartsStopsAndSaves()
     UiFixture f;
     const QString ini = f.dir.filePath(QStringLiteral("lapora.ini"));
     LiveWebProcess server([] { return QJsonObject(); });
-    WebServerPane pane(server, ini);
+    // The server follows the settings' owner, as in the program.
+    QObject::connect(&f.store, &ProgramSettingsStore::changed, &server, &LiveWebProcess::followSettings);
+    WebServerPane pane(server, f.store);
     QCOMPARE(pane.stateText(), QStringLiteral("Vypnuto"));
     QVERIFY(!pane.hasQrCode());
 
@@ -255,7 +273,7 @@ void TestUiTcp::webPaneStartsStopsAndSaves()
     QCOMPARE(server.port(), quint16(port));
     QVERIFY(pane.addressText().contains(QStringLiteral(":%1/").arg(port)));
     QVERIFY(pane.hasQrCode());
-    QCOMPARE(LoadWebServerSettings(ini), (WebServerSettings { true, port }));
+    QCOMPARE(ProgramSettingsStore::read(ini).web, (WebServerSettings { true, port }));
 
     // A port in use: the pane says why the server does not run.
     QTcpServer other;
@@ -268,7 +286,12 @@ void TestUiTcp::webPaneStartsStopsAndSaves()
 
     pane.findChild<QCheckBox *>(QStringLiteral("ch_web_server"))->setChecked(false);
     QCOMPARE(pane.stateText(), QStringLiteral("Vypnuto"));
-    QVERIFY(!LoadWebServerSettings(ini).ch_web_server);
+    QVERIFY(!ProgramSettingsStore::read(ini).web.ch_web_server);
+    // Only the section Web was written: the settings window's keys are not in the file.
+    IniFile written(ini);
+    QVERIFY(written.load());
+    QVERIFY(!written.hasSection(QStringLiteral("Sound")));
+    QVERIFY(!written.contains(QStringLiteral("TCP"), QStringLiteral("ed_tcp_port")));
 }
 
 QTEST_MAIN(TestUiTcp)

@@ -5,8 +5,8 @@
 #include "consolelink.h"
 
 #include "common/filebudget.h"
+#include "settings/webserversettings.h"
 #include "web/livewebserver.h"
-#include "web/webserversettings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -16,6 +16,30 @@
 #ifdef Q_OS_LINUX
 #include <sys/prctl.h>
 #endif
+
+namespace {
+
+// What one client may hold of the server, from the settings the console passed.
+ServerLimits serverLimits(const WebServerSettings &s)
+{
+    ServerLimits l;
+    l.maxConnections = s.ed_web_max_clients;
+    l.idleTimeoutMs = qint64(s.ed_web_idle_s) * 1000;
+    l.maxUnanswered = s.ed_web_max_unanswered;
+    l.sendCap = qint64(s.ed_web_send_cap_kb) * 1024;
+    return l;
+}
+
+HttpRequestParser::Limits requestLimits(const WebServerSettings &s)
+{
+    HttpRequestParser::Limits l;
+    l.maxRequestLine = s.ed_web_max_request_line;
+    l.maxHeaderBytes = s.ed_web_max_headers;
+    l.maxBody = s.ed_web_max_body;
+    return l;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -59,7 +83,7 @@ int main(int argc, char *argv[])
     QLoggingCategory::setFilterRules(QStringLiteral("lapora.web.warning=false"));
 
     LiveWebServer server;
-    server.setLimits(s.serverLimits(), s.requestLimits());
+    server.setLimits(serverLimits(s), requestLimits(s));
     ConsoleLink link;
     QObject::connect(&link, &ConsoleLink::raceJson, &server, &LiveWebServer::setRaceJson);
     QObject::connect(&link, &ConsoleLink::closed, &app, &QCoreApplication::quit);

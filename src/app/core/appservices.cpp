@@ -4,7 +4,7 @@
 #include "definitions/definitionstore.h"
 #include "print/raceprinter.h"
 #include "race/racestate.h"
-#include "settings/programsettings.h"
+#include "settings/programsettingsstore.h"
 #include "settings/trackmanager.h"
 #include "store/top10services.h"
 
@@ -20,7 +20,7 @@ AppServices::AppServices(RaceArchive &archive, TrackManager &tracks)
 
 bool AppServices::writeLastRun(const QString &raceId)
 {
-    return WriteLastRun(Paths::programIni(), raceId);
+    return ProgramSettingsStore::setLastRun(Paths::programIni(), raceId).report();
 }
 
 lapora::Ms AppServices::readTrackRecord(const QString &trackName)
@@ -47,7 +47,7 @@ void AppServices::mergeTop10(const RaceState &race, const RaceData &data, lapora
 
 void AppServices::writeRecordNameFlag(bool value)
 {
-    WriteGlobalBool(Paths::programIni(), QStringLiteral("ch_jmeno"), value);
+    ProgramSettingsStore::setGlobalBool(Paths::programIni(), QStringLiteral("ch_jmeno"), value).tell();
 }
 
 bool AppServices::printRace(const QString &raceId)

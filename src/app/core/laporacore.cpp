@@ -2,7 +2,7 @@
 
 #include "app/core/appservices.h"
 #include "common/clock.h"
-#include "common/inifile.h"
+#include "common/inikeyreader.h"
 #include "common/paths.h"
 #include "common/timetext.h"
 #include "definitions/definitionstore.h"
@@ -31,7 +31,6 @@
 #include "tcp/tcpservers.h"
 #include "web/livewebprocess.h"
 #include "web/racejson.h"
-#include "web/webserversettings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -43,11 +42,13 @@ LaporaCore::LaporaCore(const Options &options, QObject *parent)
     : QObject(parent)
     , m_options(options)
     , m_programStart(Clock::now())
+    , m_programSettings(Paths::programIni())
+    , m_settings(m_programSettings.current())
 {
-    const GlobalStartupSettings startup = LoadGlobalStartupSettings(Paths::programIni());
-    m_settings.Ra_dm = startup.Ra_dm;
-    m_settings.cb_auto_temp_DB_MB_delete = startup.cb_auto_temp_DB_MB_delete;
-    buildRaceCore(startup.cb_auto_temp_DB_MB_delete);
+    // The program settings are in effect from the start: the engine, the link and the windows
+    // all read the one copy of their owner.
+    m_programSettings.load();
+    buildRaceCore();
     buildDataModule();
     loadSettings();
     buildPassPath();
@@ -97,7 +98,7 @@ QStringList LaporaCore::cleanUpTemporaryFiles(const QString &folder, bool delete
     return removed;
 }
 
-void LaporaCore::buildRaceCore(bool deleteTemporaryTables)
+void LaporaCore::buildRaceCore()
 {
     m_tracks = std::make_unique<TrackManager>();
     m_store = std::make_unique<StoreModule>(Paths::data2(), Paths::runBackup());
@@ -110,12 +111,12 @@ void LaporaCore::buildRaceCore(bool deleteTemporaryTables)
     m_engine = std::make_unique<RaceEngine>(
         m_settings, m_tracks->current(), *m_rampLink, *m_services, *m_backup, m_outputs);
     m_engine->initialise();
-    cleanUpTemporaryFiles(Paths::root(), deleteTemporaryTables);
+    cleanUpTemporaryFiles(Paths::root(), m_settings.cb_auto_temp_DB_MB_delete);
 }
 
 void LaporaCore::buildDataModule()
 {
-    m_store->DataModuleCreate(Clock::now(), LoadGlobalStartupSettings(Paths::programIni()).BackupTimeLife);
+    m_store->DataModuleCreate(Clock::now(), ProgramSettingsStore::backupTimeLife(Paths::programIni()));
     m_top10Store = std::make_unique<Top10Store>(m_store->archive().database());
     m_top10 = std::make_unique<Top10Services>(*m_top10Store);
     m_services->setTop10(m_top10.get());
@@ -184,11 +185,13 @@ void LaporaCore::storeUnsavedRacesAtExit()
 
 void LaporaCore::loadSettings()
 {
-    m_settings = LoadProgramSettings(Paths::programIni());
     m_tracks->loadAtStartup();
     m_hardware = LoadHardwareConfig(Paths::hwIni());
-    if (m_options.demo || m_options.simulator)
-        m_settings.ed_FTDI_popis = QString::fromLatin1(SimulatedAdapter::kDescription);
+    if (m_options.demo || m_options.simulator) {
+        ProgramSettings simulated = m_settings;
+        simulated.ed_FTDI_popis = QString::fromLatin1(SimulatedAdapter::kDescription);
+        m_programSettings.update(simulated);
+    }
     writeMissingSettingsFiles();
 }
 
@@ -197,9 +200,9 @@ void LaporaCore::writeMissingSettingsFiles()
     // A first start leaves every settings file in the ini folder with its defaults, so the
     // operator (and a backup of the folder) finds every key.
     if (!QFileInfo::exists(Paths::programIni()))
-        SaveProgramSettings(m_settings, Paths::programIni());
+        m_programSettings.save().report();
     if (!QFileInfo::exists(Paths::hwIni()))
-        SaveHardwareConfig(m_hardware, Paths::hwIni());
+        SaveHardwareConfig(m_hardware, Paths::hwIni()).report();
     if (!QFileInfo::exists(Paths::trackIni()) || m_tracks->trackList().isEmpty()) {
         m_tracks->ensureCurrentInList();
         m_tracks->saveCurrent();
@@ -257,10 +260,11 @@ void LaporaCore::buildMonitors()
         m_hardware, m_tracks->current(), Paths::html());
     m_htmlMonitors->setTop10(m_top10.get());
     m_htmlMonitors->setProgramStart(m_programStart);
-    IniFile programIni(Paths::programIni());
-    programIni.load();
-    m_htmlMonitors->setFirstUserLine(
-        programIni.readString(QStringLiteral("Global"), QStringLiteral("ED_LINE1"), QStringLiteral("Motokáry")));
+    QString firstLine = QStringLiteral("Motokáry");
+    ProgramSettingsStore::readKeys(Paths::programIni(), [&firstLine](const IniKeyReader &reader) {
+        reader.text(QStringLiteral("Global"), "ED_LINE1", firstLine);
+    });
+    m_htmlMonitors->setFirstUserLine(firstLine);
     m_outputs.add(m_htmlMonitors.get());
 
     // The window monitors 2, 4 and 5 read the race, and monitor 5 the beacon of the link.
@@ -277,6 +281,7 @@ void LaporaCore::buildTcpServers()
     m_tcpServers = std::make_unique<TcpServers>(m_settings, *m_engine, *m_htmlMonitors);
     m_outputs.add(m_tcpServers.get());
     m_tcpServers->startAtProgramStart();
+    connect(&m_programSettings, &ProgramSettingsStore::changed, m_tcpServers.get(), &TcpServers::followSettings);
     buildWebServer();
 }
 
@@ -288,13 +293,15 @@ void LaporaCore::buildWebServer()
         return RaceJson::build(race, m_engine->data(), track, m_monitorSettings->html3, Clock::now(), 0);
     });
     m_outputs.add(&m_webServer->feed());
-    if (LoadWebServerSettings(Paths::programIni()).ch_web_server)
+    if (m_settings.web.ch_web_server)
         startWebServer();
+    // Switched on or off, or moved to another port: the server follows the settings.
+    connect(&m_programSettings, &ProgramSettingsStore::changed, m_webServer.get(), &LiveWebProcess::followSettings);
 }
 
 bool LaporaCore::startWebServer(int port)
 {
-    const WebServerSettings settings = LoadWebServerSettings(Paths::programIni());
+    const WebServerSettings &settings = m_settings.web;
     if (port <= 0)
         port = settings.ed_web_port;
     m_webServer->setSettings(settings);
@@ -331,7 +338,7 @@ void LaporaCore::startRacePath()
 
 void LaporaCore::restoreRunningRace()
 {
-    const QString lastRun = ReadLastRun(Paths::programIni());
+    const QString lastRun = ProgramSettingsStore::lastRun(Paths::programIni());
     auto restored = RaceRecovery::FindAndRestore(m_store->backup(), lastRun, Clock::now());
     // A race whose planned end passed while the program was not running (killed in its last
     // part or its cool-down) is finished now and stored, unless it already was (from its

@@ -7,6 +7,7 @@
 #include "ramp/linktimer.h"
 #include "settings/programlinksettings.h"
 #include "settings/programsettings.h"
+#include "settings/programsettingsstore.h"
 #include "sim/simulatorconfig.h"
 
 #include <QObject>
@@ -95,7 +96,9 @@ public:
     static QStringList cleanUpTemporaryFiles(const QString &folder, bool deleteTemporaryTables);
 
     const Options &options() const { return m_options; }
-    ProgramSettings &settings() { return m_settings; }
+    // The owner of lapora.ini and the program settings in effect.
+    ProgramSettingsStore &programSettings() { return m_programSettings; }
+    const ProgramSettings &settings() const { return m_settings; }
     LinkState &link() { return m_link; }
     HardwareConfig &hardware() { return m_hardware; }
     OutputsHub &outputs() { return m_outputs; }
@@ -128,7 +131,7 @@ Q_SIGNALS:
     void unsavedRacesStored(const QStringList &raceNumbers);
 
 private:
-    void buildRaceCore(bool deleteTemporaryTables);
+    void buildRaceCore();
     void buildDataModule();
     void loadSettings();
     void buildPassPath();
@@ -142,7 +145,8 @@ private:
 
     Options m_options;
     lapora::DateTimeMs m_programStart = 0;
-    ProgramSettings m_settings;
+    ProgramSettingsStore m_programSettings;
+    const ProgramSettings &m_settings; // m_programSettings.current()
     LinkState m_link;
     HardwareConfig m_hardware;
     ProgramLinkSettings m_linkSettings { m_settings };

@@ -1,6 +1,7 @@
 #include "common/ui/windowplacement.h"
 
 #include "common/inifile.h"
+#include "settings/windowstatestore.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -10,6 +11,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -56,17 +58,19 @@ void WindowPlacement::loadState()
 {
     if (m_stateFile.isEmpty())
         return;
-    IniFile ini(m_stateFile);
-    ini.load();
-    for (const QString &section : ini.sections()) {
-        if (!ini.contains(section, QStringLiteral("Left")) || !ini.contains(section, QStringLiteral("Top")))
-            continue;
-        const QRect place(ini.readInt(section, QStringLiteral("Left"), 0),
-            ini.readInt(section, QStringLiteral("Top"), 0), ini.readInt(section, QStringLiteral("Width"), 0, 0, 100000),
-            ini.readInt(section, QStringLiteral("Height"), 0, 0, 100000));
-        if (place.isValid())
-            m_places.insert(section, place);
-    }
+    WindowStateStore::readKeys(m_stateFile, [this](const IniKeyReader &reader) {
+        const IniFile &ini = reader.ini;
+        for (const QString &section : ini.sections()) {
+            if (!ini.contains(section, QStringLiteral("Left")) || !ini.contains(section, QStringLiteral("Top")))
+                continue;
+            const QRect place(ini.readInt(section, QStringLiteral("Left"), 0),
+                ini.readInt(section, QStringLiteral("Top"), 0),
+                ini.readInt(section, QStringLiteral("Width"), 0, 0, 100000),
+                ini.readInt(section, QStringLiteral("Height"), 0, 0, 100000));
+            if (place.isValid())
+                m_places.insert(section, place);
+        }
+    });
 }
 
 bool WindowPlacement::save()
@@ -77,17 +81,20 @@ bool WindowPlacement::save()
     }
     if (!m_dirty || m_stateFile.isEmpty())
         return true;
-    IniFile ini(m_stateFile);
-    if (!ini.load())
+    const SettingsSave saved = WindowStateStore::writeKeys(m_stateFile, [this](const IniKeyWriter &writer) {
+        for (auto it = m_places.cbegin(); it != m_places.cend(); ++it) {
+            writer.integer(it.key(), "Left", it->x(), INT_MIN, INT_MAX);
+            writer.integer(it.key(), "Top", it->y(), INT_MIN, INT_MAX);
+            writer.integer(it.key(), "Width", it->width(), 0, 100000);
+            writer.integer(it.key(), "Height", it->height(), 0, 100000);
+        }
+    });
+    // A file that cannot be read is left alone without a word, as the places are not worth it.
+    if (!saved) {
+        if (!saved.unreadable)
+            saved.tell();
         return false;
-    for (auto it = m_places.cbegin(); it != m_places.cend(); ++it) {
-        ini.writeInt(it.key(), QStringLiteral("Left"), it->x());
-        ini.writeInt(it.key(), QStringLiteral("Top"), it->y());
-        ini.writeInt(it.key(), QStringLiteral("Width"), it->width());
-        ini.writeInt(it.key(), QStringLiteral("Height"), it->height());
     }
-    if (!ini.save())
-        return false;
     m_dirty = false;
     return true;
 }

@@ -13,7 +13,7 @@
 #include "race/racedata.h"
 #include "race/raceengine.h"
 #include "security/sectionlock.h"
-#include "settings/programsettings.h"
+#include "settings/programsettingsstore.h"
 #include "settings/trackmanager.h"
 #include "settings/ui/settingswindow.h"
 
@@ -29,11 +29,12 @@
 
 #include <algorithm>
 
-TF_Hlavni::TF_Hlavni(RaceEngine &engine, TrackManager &tracks, ProgramSettings &settings, QWidget *parent)
+TF_Hlavni::TF_Hlavni(RaceEngine &engine, TrackManager &tracks, ProgramSettingsStore &settings, QWidget *parent)
     : QMainWindow(parent)
     , m_engine(engine)
     , m_tracks(tracks)
-    , m_settings(settings)
+    , m_programSettings(settings)
+    , m_settings(settings.current())
 {
     setObjectName(QStringLiteral("TF_Hlavni"));
     setWindowTitle(QStringLiteral("Lapora " LAPORA_VERSION_SHORT));
@@ -278,6 +279,7 @@ void TF_Hlavni::connectPanes()
     connect(m_clockStrip, &ClockStrip::stopWithoutPrintClicked, &m_engine, &RaceEngine::stopWithoutPrint);
     connect(m_clockStrip, &ClockStrip::lapModeChosen, this, &TF_Hlavni::onLapModeChosen);
     connect(m_clockStrip, &ClockStrip::pitModeChosen, this, &TF_Hlavni::onPitModeChosen);
+    connect(&m_programSettings, &ProgramSettingsStore::changed, this, &TF_Hlavni::onProgramSettingsChanged);
     connect(m_trackPanel, &TrackPanel::trackChosen, this, &TF_Hlavni::onQuickSwitch);
     connect(m_trackPanel, &TrackPanel::settingsRequested, this,
         [this] { openSettings(int(SettingsWindow::Page::Tracks)); });
@@ -430,7 +432,22 @@ void TF_Hlavni::onLapModeChosen(int mode)
 
 void TF_Hlavni::onPitModeChosen(int mode)
 {
-    m_settings.R_OnScreen_PIT_store_values = mode;
+    ProgramSettings changed = m_settings;
+    changed.R_OnScreen_PIT_store_values = mode;
+    const SettingsSave saved = m_programSettings.apply(changed);
+    if (!saved) {
+        // The choice is not in effect: the strip shows the one that is.
+        m_clockStrip->showPitMode(qBound(0, m_settings.R_OnScreen_PIT_store_values, 2));
+        saved.tell();
+    }
+}
+
+void TF_Hlavni::onProgramSettingsChanged(const ProgramSettings &before, const ProgramSettings &now)
+{
+    if (before.R_OnScreen_PIT_store_values == now.R_OnScreen_PIT_store_values)
+        return;
+    const int mode = qBound(0, now.R_OnScreen_PIT_store_values, 2);
+    m_clockStrip->showPitMode(mode);
     m_pitPane->setVisible(mode != 0);
     refreshTrackPanel();
     rebuildPitPanel();

@@ -27,6 +27,7 @@ class SettingsWindow;
 class TrackManager;
 class TrackPanel;
 struct ProgramSettings;
+class ProgramSettingsStore;
 
 // The operator's console: a frame of panes — the clock strip with the track panel on top, the
 // pass lists, the lap chart and the PIT panel side by side, the status bar below — and the menu.
@@ -39,7 +40,7 @@ class TF_Hlavni : public QMainWindow, public RaceOutputs
 public:
     static constexpr int kStatusPanels = StatusPanels::kCount;
 
-    TF_Hlavni(RaceEngine &engine, TrackManager &tracks, ProgramSettings &settings, QWidget *parent = nullptr);
+    TF_Hlavni(RaceEngine &engine, TrackManager &tracks, ProgramSettingsStore &settings, QWidget *parent = nullptr);
 
     void setSettingsWindow(SettingsWindow *window);
     // The ramp service panel, opened from "Z&obrazit".
@@ -123,11 +124,15 @@ private:
     QAction *addCommand(QMenu *menu, const QString &text, const char *name = nullptr);
     void onQuickSwitch(const QString &name);
     void onLapModeChosen(int mode);
+    // The PIT panel choice of the clock strip: a program setting, written at once.
     void onPitModeChosen(int mode);
+    // The program settings changed (whoever changed them): the PIT panel follows its choice.
+    void onProgramSettingsChanged(const ProgramSettings &before, const ProgramSettings &now);
 
     RaceEngine &m_engine;
     TrackManager &m_tracks;
-    ProgramSettings &m_settings;
+    ProgramSettingsStore &m_programSettings;
+    const ProgramSettings &m_settings; // the settings in effect, m_programSettings.current()
     SettingsWindow *m_settingsWindow = nullptr;
 
     TrackPanel *m_trackPanel = nullptr;

@@ -1,6 +1,5 @@
 #include "monitors/ui/tfmon_nastav.h"
 
-#include "common/inifile.h"
 #include "common/prompt.h"
 #include "monitors/htmlmonitors.h"
 #include "monitors/ui/htmlmonitorsui.h"
@@ -214,12 +213,10 @@ void TFMon_Nastav::resetWindow(int monitor)
     if (!ask(kQuestionWindow, caption))
         return;
     // The stored section goes at once, so a restart without a save reads the defaults.
-    IniFile ini(m_iniPath);
-    ini.load();
-    ini.removeSection(
-        QString::fromLatin1(monitor == 2 ? MonitorSettings::kSectionMonitor2 : MonitorSettings::kSectionMonitor4));
     QString error;
-    if (!ini.save(&error))
+    if (!RemoveMonitorSection(m_iniPath,
+            QString::fromLatin1(monitor == 2 ? MonitorSettings::kSectionMonitor2 : MonitorSettings::kSectionMonitor4),
+            &error))
         Prompt::message(QStringLiteral("Nastavení monitorů se nepodařilo uložit: ") + error,
             QStringLiteral("Nastavení externích monitorů"), Prompt::Icon::Error);
     MonitorFont font;

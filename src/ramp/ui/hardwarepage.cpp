@@ -218,8 +218,8 @@ void HardwarePage::reload()
 bool HardwarePage::apply()
 {
     m_link.applyHardware(m_edit);
-    // A failed write has been shown by the settings file itself (the file and the reason).
-    const bool saved = SaveHardwareConfig(m_link.hardware(), m_hwIniPath);
+    // A failed write is shown: the file and the reason.
+    const bool saved = SaveHardwareConfig(m_link.hardware(), m_hwIniPath).report();
     m_edit = m_link.hardware();
     fillGrids();
     return saved;

@@ -5,6 +5,7 @@
 #include "ramp/hardwareconfig.h"
 #include "ramp/linkstate.h"
 #include "ramp/ramplink.h"
+#include "settings/programsettingsstore.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -30,11 +31,11 @@ constexpr int kRefreshMs = 500;
 const int kSimulatedKarts[] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 31, 32 };
 } // namespace
 
-TFServisStatus::TFServisStatus(RampLink &link, const QString &iniPath, QWidget *parent)
+TFServisStatus::TFServisStatus(RampLink &link, ProgramSettingsStore &settings, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_link(link)
-    , m_iniPath(iniPath)
-    , m_settings(LoadServicePanelSettings(iniPath))
+    , m_programSettings(settings)
+    , m_settings(settings.current().servicePanel)
     , m_openUrl([](const QUrl &url) { return QDesktopServices::openUrl(url); })
 {
     setWindowTitle(QStringLiteral("Servisní Status Ramp"));
@@ -302,7 +303,7 @@ void TFServisStatus::connectWidgets()
 {
     connect(&m_link, &RampLink::logChanged, this, &TFServisStatus::showLogs);
     connect(m_passesEnabled, &QCheckBox::toggled, this, [this](bool on) {
-        m_settings.ch_servis_status_prujezd = on;
+        editSettings([on](ServicePanelSettings &s) { s.ch_servis_status_prujezd = on; });
         m_link.passesLog().setEnabled(on);
         for (QWidget *w : std::as_const(m_filterButtons))
             w->setEnabled(on);
@@ -312,11 +313,11 @@ void TFServisStatus::connectWidgets()
     connect(m_filter, &QButtonGroup::idClicked, this,
         [this](int id) { m_link.passesLog().setFilter(ServiceLog::Filter(id)); });
     connect(m_errorsEnabled, &QCheckBox::toggled, this, [this](bool on) {
-        m_settings.ch_servis_status_errors = on;
+        editSettings([on](ServicePanelSettings &s) { s.ch_servis_status_errors = on; });
         m_link.errorLog().setEnabled(on);
     });
     connect(m_stayOnTop, &QCheckBox::toggled, this, [this](bool on) {
-        m_settings.ch_servis_status_stay_on_top = on;
+        editSettings([on](ServicePanelSettings &s) { s.ch_servis_status_stay_on_top = on; });
         const bool wasVisible = isVisible();
         setWindowFlag(Qt::WindowStaysOnTopHint, on);
         if (wasVisible)
@@ -488,9 +489,21 @@ void TFServisStatus::simulateKart(int kart)
     m_link.simulatePass(m_rampChoice->currentIndex() + 1, kart);
 }
 
+const ServicePanelSettings &TFServisStatus::settings() const
+{
+    return m_settings;
+}
+
+void TFServisStatus::editSettings(const std::function<void(ServicePanelSettings &)> &change)
+{
+    ProgramSettings changed = m_programSettings.current();
+    change(changed.servicePanel);
+    m_programSettings.update(changed);
+}
+
 void TFServisStatus::saveSettings()
 {
-    SaveServicePanelSettings(m_settings, m_iniPath);
+    m_programSettings.save(ProgramSettingsPart::ServicePanel).report();
 }
 
 void TFServisStatus::closeEvent(QCloseEvent *event)

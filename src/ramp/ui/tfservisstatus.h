@@ -1,12 +1,13 @@
 #pragma once
 
-#include "ramp/servicepanelsettings.h"
+#include "settings/servicepanelsettings.h"
 
 #include <QWidget>
 
 #include <array>
 #include <functional>
 
+class ProgramSettingsStore;
 class RampLink;
 class QButtonGroup;
 class QCheckBox;
@@ -27,8 +28,8 @@ class TFServisStatus : public QWidget
     Q_OBJECT
 
 public:
-    // iniPath: lapora.ini, for the panel's own settings. The link is not owned.
-    TFServisStatus(RampLink &link, const QString &iniPath, QWidget *parent = nullptr);
+    // The panel's own settings are a part of the program settings. Neither is owned.
+    TFServisStatus(RampLink &link, ProgramSettingsStore &settings, QWidget *parent = nullptr);
 
     // The 500 ms refresh: device groups, timer states, log trimming.
     void refresh();
@@ -52,7 +53,7 @@ public:
     using UrlOpener = std::function<bool(const QUrl &)>;
     void setUrlOpener(UrlOpener opener);
 
-    const ServicePanelSettings &settings() const { return m_settings; }
+    const ServicePanelSettings &settings() const;
 
 Q_SIGNALS:
     void closed();
@@ -87,8 +88,11 @@ private:
     void manualEnable(int which);
 
     RampLink &m_link;
-    QString m_iniPath;
-    ServicePanelSettings m_settings;
+    // Changes one of the panel's settings: in effect at once, written when the panel closes.
+    void editSettings(const std::function<void(ServicePanelSettings &)> &change);
+
+    ProgramSettingsStore &m_programSettings;
+    const ServicePanelSettings &m_settings; // m_programSettings.current().servicePanel
     QTimer *m_refresh = nullptr;
     UrlOpener m_openUrl;
 

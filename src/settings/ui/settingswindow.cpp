@@ -2,7 +2,7 @@
 
 #include "common/paths.h"
 #include "common/prompt.h"
-#include "settings/programsettings.h"
+#include "settings/programsettingsstore.h"
 #include "settings/trackmanager.h"
 #include "settings/ui/backuppane.h"
 #include "settings/ui/externalpage.h"
@@ -42,9 +42,10 @@ QWidget *scrollable(QWidget *page)
 
 } // namespace
 
-SettingsWindow::SettingsWindow(ProgramSettings &settings, TrackManager &tracks, QWidget *parent)
+SettingsWindow::SettingsWindow(ProgramSettingsStore &settings, TrackManager &tracks, QWidget *parent)
     : QDialog(parent)
-    , m_settings(settings)
+    , m_programSettings(settings)
+    , m_settings(settings.current())
     , m_tracks(tracks)
 {
     setObjectName(QStringLiteral("TF_Seting"));
@@ -284,8 +285,8 @@ QString SettingsWindow::heading() const
 
 bool SettingsWindow::saveProgramSettings()
 {
-    // A failure has been shown by the settings file itself (the file and the reason).
-    return SaveProgramSettings(m_settings, Paths::programIni());
+    // A failure is told: the file and the reason.
+    return m_programSettings.save().report();
 }
 
 bool SettingsWindow::commitTrack()
@@ -307,10 +308,7 @@ bool SettingsWindow::commitTrack()
 
 void SettingsWindow::applyProgramSettings(const ProgramSettings &changed)
 {
-    if (changed == m_settings)
-        return;
-    m_settings = changed;
-    Q_EMIT programSettingsChanged();
+    m_programSettings.update(changed);
 }
 
 bool SettingsWindow::saveSectionLock()

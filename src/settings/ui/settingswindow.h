@@ -5,6 +5,7 @@
 #include <QDialog>
 
 struct ProgramSettings;
+class ProgramSettingsStore;
 class BackupPane;
 class ExternalPage;
 class GlobalPage;
@@ -21,8 +22,9 @@ class QVBoxLayout;
 // created once at start-up and shown modally.
 //
 // No page holds a writable reference to a live settings set. Program settings: a page hands a
-// changed copy to applyProgramSettings(), the one place that assigns them, at every edit, so a
-// change is in effect at once; they are written at every close, however the window closes. The
+// changed copy to applyProgramSettings(), which hands it to their owner (ProgramSettingsStore) at
+// every edit, so a change is in effect at once; the owner writes them at every close of the
+// window, however it closes. The
 // track page edits TrackManager's buffer and the hardware page a copy of the inventory; "&OK" and
 // "Použít" commit them through their owners (applied() reaches the hardware page), and "&Storno",
 // Esc, the close box and the close for a starting race drop them.
@@ -33,9 +35,7 @@ class SettingsWindow : public QDialog
 public:
     enum class Page { Global, Hardware, Tracks, Database, Sound, Passwords, Top10, Tcp, External };
 
-    // The window is the owner of the program settings while the program runs: it alone assigns
-    // to them (applyProgramSettings) and writes them.
-    SettingsWindow(ProgramSettings &settings, TrackManager &tracks, QWidget *parent = nullptr);
+    SettingsWindow(ProgramSettingsStore &settings, TrackManager &tracks, QWidget *parent = nullptr);
 
     // Shows the window modally on a page (on "Hardware" when the page is hidden by a running race).
     int openModal(Page page);
@@ -88,8 +88,6 @@ Q_SIGNALS:
     void trackSwitched();
     // OK when "Zobrazovat panel hodnot z přijímače" was changed while the window was shown.
     void receiverPanelChanged(bool visible);
-    // A program setting was changed in the window (in effect at once).
-    void programSettingsChanged();
     // The record window reset the current track's record: the two print commands are disabled.
     void recordReset();
     // Protection, sections or the lock changed: the main window enables its commands anew.
@@ -108,7 +106,8 @@ private:
     bool commitTrack();
     bool saveSectionLock();
 
-    ProgramSettings &m_settings;
+    ProgramSettingsStore &m_programSettings;
+    const ProgramSettings &m_settings; // the settings in effect, m_programSettings.current()
     TrackManager &m_tracks;
     QLabel *m_heading = nullptr;
     QTabWidget *m_pages = nullptr;

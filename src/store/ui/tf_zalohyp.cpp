@@ -1,10 +1,9 @@
 #include "store/ui/tf_zalohyp.h"
 
 #include "common/clock.h"
-#include "common/inifile.h"
 #include "common/prompt.h"
 #include "common/timetext.h"
-#include "settings/programsettings.h"
+#include "settings/programsettingsstore.h"
 #include "store/racearchive.h"
 #include "store/runbackup.h"
 #include "store/sqlvalues.h"
@@ -52,7 +51,7 @@ TF_ZalohyP::TF_ZalohyP(
     createWidgets();
     connectWidgets();
 
-    m_lifeDays = LoadGlobalStartupSettings(programIni).BackupTimeLife;
+    m_lifeDays = ProgramSettingsStore::backupTimeLife(programIni);
     const bool purging = m_lifeDays != 0;
     m_noteCaption->setVisible(purging);
     m_note->setVisible(purging);
@@ -61,10 +60,7 @@ TF_ZalohyP::TF_ZalohyP(
     if (purging)
         m_backup.PurgeRunBackups(m_lifeDays, Clock::now());
     // The key is present in the file once the window was opened.
-    IniFile ini(programIni);
-    ini.load();
-    ini.writeInt(QStringLiteral("Global"), QStringLiteral("BackupTimeLife"), m_lifeDays);
-    ini.save();
+    ProgramSettingsStore::setBackupTimeLife(programIni, m_lifeDays).tell();
 
     m_spreadsheet = spreadsheetAvailable();
     m_spreadsheetLabel->setText(QStringLiteral("Program Excel k dispozici v tomto PC:   ")

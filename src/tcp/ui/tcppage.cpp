@@ -199,14 +199,9 @@ void TcpPage::setServerEnabled(int server, bool enabled)
 {
     ProgramSettings s = m_settings;
     (server == 1 ? s.ch_tcp_server : s.ch_tcp_server2) = enabled;
+    // The servers follow the settings' owner: the server starts or stops with the change.
     commit(s);
     m_widgets[server - 1].parameters->setVisible(enabled);
-    if (enabled)
-        restartServer(server);
-    else if (server == 1)
-        m_servers.StopServer1();
-    else
-        m_servers.StopServer2();
 }
 
 void TcpPage::restartServer(int server)
@@ -249,5 +244,5 @@ void TcpPage::detectAddress()
 
 bool TcpPage::saveExtSettings()
 {
-    return SaveExtTcpServerSettings(m_ext, m_settings, m_extIniPath);
+    return SaveExtTcpServerSettings(m_ext, m_settings, m_extIniPath).report();
 }

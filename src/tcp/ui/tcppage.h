@@ -16,8 +16,9 @@ class TcpServers;
 // The page "TCP Servery" of the settings window: both servers' settings (section TCP of
 // lapora.ini), their restart, the local address, and the kept settings of the external
 // companion server (ext_tcp_server.ini, their group hidden). Like the other pages it hands a
-// changed copy of the program settings to edited(); switching a server on or off, and the restart
-// buttons, act on the servers at once.
+// changed copy of the program settings to edited(); the servers follow the settings' owner, so
+// switching a server on or off starts or stops it at once. The restart buttons act on the servers
+// directly.
 class TcpPage : public QWidget
 {
     Q_OBJECT

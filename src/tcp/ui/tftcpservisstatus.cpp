@@ -1,7 +1,7 @@
 #include "tcp/ui/tftcpservisstatus.h"
 
-#include "common/inifile.h"
 #include "common/prompt.h"
+#include "settings/programsettingsstore.h"
 #include "tcp/ledrecord.h"
 #include "tcp/tcpservers.h"
 
@@ -45,9 +45,10 @@ TFTCPServisStatus::TFTCPServisStatus(TcpServers &servers, const QString &program
     m_stayOnTop->setObjectName(QStringLiteral("ch_tcp_status_stay_on_top"));
     layout->addWidget(m_stayOnTop);
 
-    IniFile ini(m_programIni);
-    ini.load();
-    setStayOnTop(ini.readBool(kSection, kStayOnTop, false));
+    bool stayOnTop = false;
+    ProgramSettingsStore::readKeys(
+        m_programIni, [&stayOnTop](const IniKeyReader &reader) { reader.boolean(kSection, kStayOnTop, stayOnTop); });
+    setStayOnTop(stayOnTop);
     connect(m_stayOnTop, &QCheckBox::toggled, this, &TFTCPServisStatus::setStayOnTop);
 
     // Busy servers change their logs many times a second: the window catches up at most five
@@ -298,10 +299,10 @@ void TFTCPServisStatus::closeEvent(QCloseEvent *event)
 
 void TFTCPServisStatus::saveStayOnTop()
 {
-    IniFile ini(m_programIni);
-    ini.load();
-    ini.writeBool(kSection, kStayOnTop, stayOnTop());
-    ini.save();
+    const bool on = stayOnTop();
+    ProgramSettingsStore::writeKeys(m_programIni, [on](const IniKeyWriter &writer) {
+        writer.boolean(kSection, kStayOnTop, on);
+    }).tell();
 }
 
 QString TFTCPServisStatus::statusText(int server) const

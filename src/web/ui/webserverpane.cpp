@@ -1,6 +1,7 @@
 #include "web/ui/webserverpane.h"
 
 #include "common/prompt.h"
+#include "settings/programsettingsstore.h"
 #include "tcp/tcpservers.h"
 #include "web/livewebprocess.h"
 #include "web/qrimage.h"
@@ -11,11 +12,11 @@
 #include <QPixmap>
 #include <QSpinBox>
 
-WebServerPane::WebServerPane(LiveWebProcess &server, const QString &iniPath, QWidget *parent)
+WebServerPane::WebServerPane(LiveWebProcess &server, ProgramSettingsStore &settings, QWidget *parent)
     : QGroupBox(QStringLiteral("Živé výsledky na mobilech (webový server)"), parent)
     , m_server(server)
-    , m_iniPath(iniPath)
-    , m_settings(LoadWebServerSettings(iniPath))
+    , m_programSettings(settings)
+    , m_settings(settings.current().web)
 {
     setObjectName(QStringLiteral("webServerPane"));
     auto *grid = new QGridLayout(this);
@@ -62,33 +63,28 @@ WebServerPane::WebServerPane(LiveWebProcess &server, const QString &iniPath, QWi
 
 void WebServerPane::setEnabledServer(bool on)
 {
-    m_settings.ch_web_server = on;
-    save();
-    if (on) {
-        m_server.setSettings(m_settings);
-        m_server.start(quint16(m_settings.ed_web_port));
-    } else
-        m_server.stop();
-    refresh();
+    WebServerSettings changed = m_settings;
+    changed.ch_web_server = on;
+    commit(changed);
 }
 
 void WebServerPane::setPort(int port)
 {
-    m_settings.ed_web_port = port;
-    save();
-    if (m_settings.ch_web_server) {
-        m_server.setSettings(m_settings);
-        m_server.start(quint16(port));
-    }
-    refresh();
+    WebServerSettings changed = m_settings;
+    changed.ed_web_port = port;
+    commit(changed);
 }
 
-void WebServerPane::save()
+void WebServerPane::commit(const WebServerSettings &changed)
 {
-    QString error;
-    if (!SaveWebServerSettings(m_settings, m_iniPath, &error))
-        Prompt::message(QStringLiteral("Nastavení webového serveru se nepodařilo uložit.\r") + error,
+    ProgramSettings settings = m_programSettings.current();
+    settings.web = changed;
+    m_programSettings.update(settings);
+    const SettingsSave saved = m_programSettings.save(ProgramSettingsPart::Web);
+    if (!saved)
+        Prompt::message(QStringLiteral("Nastavení webového serveru se nepodařilo uložit.\r") + saved.reason,
             QStringLiteral("Chyba"), Prompt::Icon::Error);
+    refresh();
 }
 
 void WebServerPane::refresh()

@@ -1,23 +1,25 @@
 #pragma once
 
-#include "web/webserversettings.h"
+#include "settings/webserversettings.h"
 
 #include <QGroupBox>
 
 class LiveWebProcess;
+class ProgramSettingsStore;
 class QCheckBox;
 class QLabel;
 class QSpinBox;
 
 // The live results web server on the page "TCP Servery": on/off and the port (section Web of
-// lapora.ini, written at each change), the page's full address and its QR code, so the operator
-// can show it on a big screen for spectators to scan.
+// lapora.ini, a part of the program settings, written at each change; the server follows the
+// settings' owner), the page's full address and its QR code, so the operator can show it on a
+// big screen for spectators to scan.
 class WebServerPane : public QGroupBox
 {
     Q_OBJECT
 
 public:
-    WebServerPane(LiveWebProcess &server, const QString &iniPath, QWidget *parent = nullptr);
+    WebServerPane(LiveWebProcess &server, ProgramSettingsStore &settings, QWidget *parent = nullptr);
 
     void setEnabledServer(bool on);
     void setPort(int port);
@@ -28,11 +30,12 @@ public:
     QString stateText() const;
 
 private:
-    void save();
+    // The changed copy of the web settings: in effect (the server follows), then written.
+    void commit(const WebServerSettings &changed);
 
     LiveWebProcess &m_server;
-    QString m_iniPath;
-    WebServerSettings m_settings;
+    ProgramSettingsStore &m_programSettings;
+    const WebServerSettings &m_settings; // m_programSettings.current().web
     bool m_updating = false;
     QCheckBox *m_enabled = nullptr;
     QSpinBox *m_port = nullptr;

@@ -1,12 +1,8 @@
 #pragma once
 
-#include "tcp/serverlimits.h"
-#include "web/httprequestparser.h"
-
-#include <QString>
-
 // Section Web of lapora.ini: the live results web server for phones and the limits of its
-// process (lapora-live): what strangers' devices may hold of it.
+// process (lapora-live): what strangers' devices may hold of it. Part of the program settings;
+// the web server pane writes the section at each change.
 struct WebServerSettings {
     bool ch_web_server = false;
     int ed_web_port = 8080; // 1..65535
@@ -19,12 +15,5 @@ struct WebServerSettings {
     int ed_web_send_cap_kb = 1024; // unsent KiB per connection, 64..65536
     int ed_web_max_memory_mb = 1024; // address space of the web process, 256..65536
 
-    ServerLimits serverLimits() const;
-    HttpRequestParser::Limits requestLimits() const;
-
     bool operator==(const WebServerSettings &) const = default;
 };
-
-WebServerSettings LoadWebServerSettings(const QString &iniPath);
-// Writes every key of the section, keeping everything else in the file.
-bool SaveWebServerSettings(const WebServerSettings &settings, const QString &iniPath, QString *error = nullptr);
