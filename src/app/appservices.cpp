@@ -1,5 +1,7 @@
 #include "app/appservices.h"
 
+#include "common/inifile.h"
+#include "common/notices.h"
 #include "common/paths.h"
 #include "definitions/definitionstore.h"
 #include "print/ui/printcenter.h"
@@ -18,9 +20,17 @@ AppServices::AppServices(RaceArchive &archive, TrackManager &tracks)
 {
 }
 
+bool AppServices::told(bool ok, const QString &path, const QString &why)
+{
+    if (!ok && m_notices)
+        m_notices->post(IniFile::saveFailureText(path, why), QStringLiteral("Chyba"), Notices::Severity::Error);
+    return ok;
+}
+
 bool AppServices::writeLastRun(const QString &raceId)
 {
-    return WriteLastRun(Paths::programIni(), raceId);
+    QString why;
+    return told(WriteLastRun(Paths::programIni(), raceId, &why), Paths::programIni(), why);
 }
 
 lapora::Ms AppServices::readTrackRecord(const QString &trackName)
@@ -30,7 +40,8 @@ lapora::Ms AppServices::readTrackRecord(const QString &trackName)
 
 bool AppServices::writeTrackRecord(const QString &trackName, const QString &raceId, lapora::Ms time)
 {
-    return m_tracks.writeRecord(trackName, raceId, time);
+    QString why;
+    return told(m_tracks.writeRecord(trackName, raceId, time, &why), m_tracks.trackIniPath(), why);
 }
 
 void AppServices::loadTop10(const QString &trackName)
@@ -47,7 +58,8 @@ void AppServices::mergeTop10(const RaceState &race, const RaceData &data, lapora
 
 void AppServices::writeRecordNameFlag(bool value)
 {
-    WriteGlobalBool(Paths::programIni(), QStringLiteral("ch_jmeno"), value);
+    QString why;
+    told(WriteGlobalBool(Paths::programIni(), QStringLiteral("ch_jmeno"), value, &why), Paths::programIni(), why);
 }
 
 bool AppServices::printRace(const QString &raceId)

@@ -149,15 +149,17 @@ void LaporaApp::createMainWindow()
     m_store = std::make_unique<StoreModule>(Paths::data2(), Paths::runBackup());
     m_services = std::make_unique<AppServices>(m_store->archive(), *m_tracks);
     m_services->setVersion(QStringLiteral("3.59.0"));
+    m_services->setNotices(&m_notices);
     m_backup = std::make_unique<BackupServices>(m_store->backup());
     // The link exists from the start so that the race engine can drive its signals; its adapter
     // and timers come with the settings and the service panel.
     m_rampLink = std::make_unique<RampLink>(m_hardware, m_link, m_settings, m_options.linkMode);
     m_engine = std::make_unique<RaceEngine>(m_settings, m_tracks->current(), *m_rampLink, *m_services, *m_backup,
-                                            m_outputs);
+                                            m_outputs, m_notices);
     m_engine->initialise();
     m_mainWindow = std::make_unique<TF_Hlavni>(*m_engine, *m_tracks, m_settings);
     m_outputs.add(m_mainWindow.get());
+    m_mainWindow->setNotices(&m_notices);
     // Every dialog and tool window opens on the console's screen, or where it was left.
     m_placement = std::make_unique<WindowPlacement>(m_mainWindow.get(), Paths::windowsIni());
     m_placement->setKeepClear(m_mainWindow->findChild<ClockStrip *>());
@@ -257,6 +259,7 @@ void LaporaApp::createPrinting()
     paths.pts = Paths::pts();
     paths.output = Paths::root() + QStringLiteral("tisk/");
     m_printCenter = std::make_unique<PrintCenter>(m_store->archive(), paths, m_mainWindow.get());
+    m_printCenter->setNotices(&m_notices);
     m_services->setPrinter(m_printCenter.get());
     // Where a print went (a PDF without a printer) shows on the status line.
     connect(m_printCenter.get(), &PrintCenter::note, this,
@@ -342,7 +345,8 @@ void LaporaApp::createRampLink()
     m_mainWindow->setPitPanel(m_pitPanel.get());
 
     // Manual lap corrections: the engine writes them to the backup as it does the passes.
-    m_lapEditor = std::make_unique<LapEditor>(*m_engine, m_settings, m_tracks->current(), m_outputs, *m_sounds);
+    m_lapEditor
+        = std::make_unique<LapEditor>(*m_engine, m_settings, m_tracks->current(), m_outputs, *m_sounds, m_notices);
     m_mainWindow->setLapEditor(m_lapEditor.get());
     connect(m_rampLink.get(), &RampLink::statusBarChanged, this, &LaporaApp::refreshLinkPanels);
 }
@@ -646,7 +650,10 @@ void LaporaApp::firstDisplay()
             QStringLiteral("Detekce FTDI"), Prompt::Icon::Question,
             Prompt::Buttons(Prompt::Button::Yes) | Prompt::Button::No, Prompt::Button::No);
         QString description;
-        if (answer == Prompt::Button::Yes && m_rampLink->detectAdapter(&description)) {
+        UserMessage refusal;
+        const bool detected = answer == Prompt::Button::Yes && m_rampLink->detectAdapter(&description, &refusal);
+        refusal.show();
+        if (detected) {
             ProgramSettings detected = m_settings;
             detected.ed_FTDI_popis = description;
             m_settingsWindow->applyProgramSettings(detected);

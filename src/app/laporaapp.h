@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/appservices.h"
+#include "common/notices.h"
 #include "race/outputshub.h"
 #include "ramp/hardwareconfig.h"
 #include "ramp/linkstate.h"
@@ -84,6 +85,8 @@ public:
     PassProcessor &passes() { return *m_passes; }
     PitTracker &pits() { return *m_pits; }
     LapEditor &lapEditor() { return *m_lapEditor; }
+    // What the race path tells the operator; the main window shows it.
+    Notices &notices() { return m_notices; }
     HardwareConfig &hardware() { return m_hardware; }
     TFServisStatus &servicePanel() { return *m_servicePanel; }
     StoreModule &store() { return *m_store; }
@@ -133,6 +136,7 @@ private:
     LinkState m_link;
     HardwareConfig m_hardware;
     OutputsHub m_outputs;
+    Notices m_notices;
     std::unique_ptr<TrackManager> m_tracks;
     std::unique_ptr<StoreModule> m_store;
     std::unique_ptr<AppServices> m_services;

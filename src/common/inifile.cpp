@@ -148,7 +148,13 @@ QByteArray IniFile::serialize() const
     return out.toUtf8();
 }
 
-bool IniFile::save(QString *error) const
+QString IniFile::saveFailureText(const QString &path, const QString &why)
+{
+    return QStringLiteral("Soubor nastavení ") + QDir::toNativeSeparators(path) + QStringLiteral(" se nepodařilo uložit: ")
+        + why + QStringLiteral("\rPůvodní soubor zůstal beze změny.");
+}
+
+bool IniFile::write(QString *error) const
 {
     QString why;
     if (!m_loadError.isEmpty())
@@ -156,9 +162,17 @@ bool IniFile::save(QString *error) const
     else if (AtomicFile::write(m_path, serialize(), &why))
         return true;
     qCWarning(lcIni) << "cannot save" << m_path << why;
-    Prompt::message(QStringLiteral("Soubor nastavení ") + QDir::toNativeSeparators(m_path)
-            + QStringLiteral(" se nepodařilo uložit: ") + why + QStringLiteral("\rPůvodní soubor zůstal beze změny."),
-        QStringLiteral("Chyba"), Prompt::Icon::Error);
+    if (error)
+        *error = why;
+    return false;
+}
+
+bool IniFile::save(QString *error) const
+{
+    QString why;
+    if (write(&why))
+        return true;
+    Prompt::message(saveFailureText(m_path, why), QStringLiteral("Chyba"), Prompt::Icon::Error);
     if (error)
         *error = why;
     return false;

@@ -25,6 +25,11 @@ public:
     // old one. On a failure the old file stays as it was and the operator is told ("Chyba",
     // naming the file and the reason).
     bool save(QString *error = nullptr) const;
+    // As save(), but tells nobody: the reason is the caller's to show (the race path posts it
+    // as a notice, with saveFailureText()).
+    bool write(QString *error = nullptr) const;
+    // "Soubor nastavení <path> se nepodařilo uložit: <why> ...", the text of save()'s message.
+    static QString saveFailureText(const QString &path, const QString &why);
     // Parses text already in memory (bytes in either code page).
     void parse(const QByteArray &bytes);
     QByteArray serialize() const;

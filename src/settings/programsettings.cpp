@@ -104,12 +104,12 @@ GlobalStartupSettings LoadGlobalStartupSettings(const QString &iniPath)
     return s;
 }
 
-bool WriteLastRun(const QString &iniPath, const QString &raceId)
+bool WriteLastRun(const QString &iniPath, const QString &raceId, QString *error)
 {
     IniFile ini(iniPath);
-    ini.load(); // unreadable: save() refuses to overwrite it, and says so
+    ini.load(); // unreadable: write() refuses to overwrite it, and says why
     ini.writeString(kGlobal, QStringLiteral("LastRun"), raceId);
-    return ini.save();
+    return ini.write(error);
 }
 
 QString ReadLastRun(const QString &iniPath)
@@ -119,12 +119,12 @@ QString ReadLastRun(const QString &iniPath)
     return ini.readString(kGlobal, QStringLiteral("LastRun"));
 }
 
-bool WriteGlobalBool(const QString &iniPath, const QString &key, bool value)
+bool WriteGlobalBool(const QString &iniPath, const QString &key, bool value, QString *error)
 {
     IniFile ini(iniPath);
     ini.load(); // unreadable: save() refuses to overwrite it, and says so
     ini.writeBool(kGlobal, key, value);
-    return ini.save();
+    return error ? ini.write(error) : ini.save();
 }
 
 QString AutostartPauseText(const ProgramSettings &settings)

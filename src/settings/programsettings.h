@@ -89,9 +89,11 @@ struct GlobalStartupSettings {
 };
 GlobalStartupSettings LoadGlobalStartupSettings(const QString &iniPath);
 
-// LastRun: the RaceId of the last race started.
-bool WriteLastRun(const QString &iniPath, const QString &raceId);
+// LastRun: the RaceId of the last race started. Written at a race's start: a failure is not
+// shown, *error says why.
+bool WriteLastRun(const QString &iniPath, const QString &raceId, QString *error = nullptr);
 QString ReadLastRun(const QString &iniPath);
 
-// Reads one key of lapora.ini, writes one key keeping the rest of the file.
-bool WriteGlobalBool(const QString &iniPath, const QString &key, bool value);
+// Reads one key of lapora.ini, writes one key keeping the rest of the file. With error, a failure
+// is the caller's to show (the race's end); without, it is shown as a settings file's.
+bool WriteGlobalBool(const QString &iniPath, const QString &key, bool value, QString *error = nullptr);

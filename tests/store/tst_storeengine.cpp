@@ -1,5 +1,6 @@
 #include "storefixture.h"
 
+#include "common/notices.h"
 #include "race/passprocessor.h"
 #include "race/passsoundqueue.h"
 #include "race/raceengine.h"
@@ -56,7 +57,7 @@ struct Engine {
         services.setVersion(QStringLiteral("3.59.0"));
         trackSignals.link = &link;
         trackSignals.settings = &settings;
-        engine = std::make_unique<RaceEngine>(settings, track, trackSignals, services, backup, outputs);
+        engine = std::make_unique<RaceEngine>(settings, track, trackSignals, services, backup, outputs, notices);
         engine->initialise();
     }
 
@@ -75,6 +76,7 @@ struct Engine {
     LinkState link;
     RecordingServices trackSignals; // the track signals only
     RecordingOutputs outputs;
+    Notices notices;
     StoreServices services;
     BackupServices backup;
     std::unique_ptr<RaceEngine> engine;
@@ -317,7 +319,7 @@ void StoreEngineTest::failedStoreIsKeptAndOffered()
     e.track.ch_run_backup = false;
     StoreServices services(*archive, e.track);
     services.setRecoveryFolder(recovery.path());
-    RaceEngine engine(e.settings, e.track, e.trackSignals, services, e.backup, e.outputs);
+    RaceEngine engine(e.settings, e.track, e.trackSignals, services, e.backup, e.outputs, e.notices);
     engine.initialise();
 
     engine.StartRace();
@@ -350,8 +352,11 @@ void StoreEngineTest::failedStoreIsKeptAndOffered()
 
     engine.StopRace(0);
     QVERIFY(!engine.state().RaceRunning);
-    QCOMPARE(prompt.captions(), QStringList({ "Chyba" }));
-    const QString text = prompt.texts().first();
+    // Told as a notice: storing never waits for the operator.
+    QVERIFY(prompt.asked.isEmpty());
+    QCOMPARE(e.notices.count(), 1);
+    QCOMPARE(e.notices.entries().first().caption, QStringLiteral("Chyba"));
+    const QString text = e.notices.entries().first().text;
     QVERIFY2(text.startsWith(QStringLiteral("Závod číslo 1 (") + raceId + QStringLiteral(") se nepodařilo uložit")),
         qPrintable(text));
     QVERIFY2(text.contains(QDir::toNativeSeparators(archive->filePath())), qPrintable(text));
@@ -438,7 +443,7 @@ void StoreEngineTest::backupFailureIsLoudAndCatchesUp()
     Engine e(f);
     BackupServices services(backup);
     QStringList reasons;
-    RaceEngine engine(e.settings, e.track, e.trackSignals, e.services, services, e.outputs);
+    RaceEngine engine(e.settings, e.track, e.trackSignals, e.services, services, e.outputs, e.notices);
     services.setFailureHandler([&](const QString &reason) {
         reasons.append(reason);
         engine.setBackupFailure(reason);
@@ -480,6 +485,10 @@ void StoreEngineTest::backupFailureIsLoudAndCatchesUp()
     for (int i = 0; i < 5; ++i)
         reply();
     QCOMPARE(reasons.size(), 1); // once per episode, not once per reply
+    // The operator finds it among the notices, once, with nothing waiting for an answer.
+    QCOMPARE(e.notices.count(), 1);
+    QCOMPARE(e.notices.entries().first().text, QStringLiteral("Záloha závodu selhala: disk je plný"));
+    QCOMPARE(e.notices.entries().first().severity, Notices::Severity::Error);
 
     disk.unfill();
     reply();
@@ -539,7 +548,7 @@ void StoreEngineTest::unstoredRacesWaitAndAreStoredExactly()
     services.setFallbackRecoveryFolder(fallback.path());
     services.setBackup(backup);
     BackupServices backupWrites(*backup);
-    RaceEngine engine(e.settings, e.track, e.trackSignals, services, backupWrites, e.outputs);
+    RaceEngine engine(e.settings, e.track, e.trackSignals, services, backupWrites, e.outputs, e.notices);
     engine.initialise();
 
     QVERIFY(disk.fill(0));
@@ -564,8 +573,8 @@ void StoreEngineTest::unstoredRacesWaitAndAreStoredExactly()
         engine.StopRace(0);
         QVERIFY(!engine.state().RaceRunning);
         QCOMPARE(services.unsavedRaces().size(), race + 1);
-        QVERIFY2(prompt.texts().last().contains(QDir::toNativeSeparators(fallback.path())),
-            qPrintable(prompt.texts().last()));
+        QVERIFY2(e.notices.entries().last().text.contains(QDir::toNativeSeparators(fallback.path())),
+            qPrintable(e.notices.entries().last().text));
         f.clock.advance(hms(0, 2, 0));
     }
     // Numbers and ids never repeat while races wait.
