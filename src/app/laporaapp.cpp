@@ -183,11 +183,25 @@ void LaporaApp::createDataModule()
     for (const QString &folder : { Paths::root(), Paths::rootStateFolder() }) {
         if (!QFileInfo::exists(folder))
             continue;
-        QList<std::pair<UnsavedRace, QString>> failed;
-        unsaved += UnsavedRace::offerStoring(m_store->archive(), folder, &failed);
-        for (const auto &[race, file] : std::as_const(failed)) {
-            unsaved.removeOne(QString::number(race.race.RaceNumber));
-            m_services->keepUnsaved(race, file);
+        // Asked here, before any race runs; the store only finds the files and stores them.
+        for (const UnsavedRaceFile &found : UnsavedRace::findRecoveryFiles(folder)) {
+            if (!found.readable) {
+                found.message.show();
+                unsaved.append(found.number());
+                continue;
+            }
+            const auto answer = Prompt::question(found.message.text, found.message.caption, found.message.icon,
+                Prompt::Buttons(Prompt::Button::Yes) | Prompt::Button::No, Prompt::Button::Yes);
+            if (answer != Prompt::Button::Yes) {
+                unsaved.append(found.number());
+                continue;
+            }
+            UserMessage failure;
+            if (!UnsavedRace::storeFound(m_store->archive(), found, &failure)) {
+                // Refused again: it waits in memory and is tried every minute.
+                failure.show();
+                m_services->keepUnsaved(found.race, found.path);
+            }
         }
     }
     // Declined at start: offered again at the next start, never stored behind the operator's back.

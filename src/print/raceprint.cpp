@@ -17,10 +17,12 @@ Q_LOGGING_CATEGORY(lcPrint, "lapora.print")
 
 namespace {
 
-// Removes the temporary template file on every path out of the print.
+// Removes the temporary template file on every path out of the print; a failure goes where the
+// print's other problems go.
 struct TemplateFileGuard {
     QString path;
-    ~TemplateFileGuard() { TemplateStore::DeleteTemplateFiles(path); }
+    UserMessage *problem = nullptr;
+    ~TemplateFileGuard() { TemplateStore::DeleteTemplateFiles(path, problem); }
 };
 
 } // namespace
@@ -74,7 +76,7 @@ std::optional<ReportTemplate> RacePrint::loadTemplate(
     if (name)
         *name = row->name;
     QString why;
-    TemplateFileGuard guard { m_templates.WriteTemplateFile(row->counter, module, row->text, &why) };
+    TemplateFileGuard guard { m_templates.WriteTemplateFile(row->counter, module, row->text, &why), problem };
     if (guard.path.isEmpty()) {
         qCWarning(lcPrint) << "temporary template file of" << module << "not written:" << why;
         if (module == QLatin1String("TISK15R") || module == QLatin1String("TISK20R"))

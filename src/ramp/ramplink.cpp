@@ -187,21 +187,14 @@ void RampLink::TimerRxTimer()
 
 void RampLink::dataArrived()
 {
-    // A message box of the race's end may run the event loop while a reply is handled; the
-    // adapter does not announce bytes again from inside it, so TimerRx reads meanwhile, as
-    // it does for an adapter that never announces them.
-    if (m_draining)
-        return;
-    m_draining = true;
-    m_timerRx->start(kRxIntervalMs);
+    // Called from the event loop only: nothing that handles a reply waits for the operator, so
+    // the adapter's announcement never comes again from inside it.
     try {
         // Bounded: a line that never stops talking still lets the event loop run.
         for (int chunk = 0; chunk < 64 && readChunk(); ++chunk) { }
     } catch (...) {
         logException("TimerRX", exceptionText());
     }
-    m_timerRx->stop();
-    m_draining = false;
 }
 
 bool RampLink::readChunk()

@@ -195,7 +195,6 @@ private:
     std::unique_ptr<SerialAdapter> m_adapter;
     LinkTimer::Mode m_mode;
     bool m_readsOnArrival = false;
-    bool m_draining = false;
     ReplyBatchSink *m_batchSink = nullptr;
 
     FrameParser m_parser;

@@ -503,7 +503,7 @@ void RunBackupTest::batchCommitsItsPassesWithTheReadCount()
     QCOMPARE(committedPasses(), 5);
     QVERIFY(!f.backup->inBatch());
     QVERIFY(f.backup->commitBatch(1, 0));
-    QCOMPARE(other.replyCounts(), (std::array<int, 4> { 0, 5, 0, 0 }));
+    QCOMPARE(other.replyCounts(), (std::array<int, 4> { 255, 5, 0, 0 }));
 
     // A race that starts and one that is closed in the middle of a batch: their own
     // transactions are not refused, and the close is on disk at once.

@@ -374,8 +374,14 @@ void StoreEngineTest::failedStoreIsKeptAndOffered()
     QVERIFY(healthy.open());
     QVERIFY(EnsureTables(healthy, *f.backup, f.clock.now(), 90));
     prompt.clear();
-    QCOMPARE(UnsavedRace::offerStoring(healthy, recovery.path()), QStringList());
-    QCOMPARE(prompt.captions(), QStringList({ "Neuložený závod" }));
+    const QList<UnsavedRaceFile> found = UnsavedRace::findRecoveryFiles(recovery.path());
+    QCOMPARE(found.size(), 1);
+    QVERIFY(found.first().readable);
+    QCOMPARE(found.first().number(), QStringLiteral("1"));
+    QCOMPARE(found.first().message.caption, QStringLiteral("Neuložený závod"));
+    QVERIFY(found.first().message.text.endsWith(QStringLiteral(".\rUložit nyní?")));
+    QVERIFY(UnsavedRace::storeFound(healthy, found.first()));
+    QVERIFY(prompt.asked.isEmpty());
     QVERIFY(UnsavedRace::filesIn(recovery.path()).isEmpty());
     RaceArchive::StoredRace stored;
     QVERIFY(healthy.LoadRace(raceId, QStringLiteral("data0703"), &stored));
@@ -383,6 +389,36 @@ void StoreEngineTest::failedStoreIsKeptAndOffered()
     for (int lap = 0; lap <= 30; ++lap)
         for (int kart : { 3, 4 })
             QCOMPARE(stored.laps[lap][kart - 1], finished.lap(lap, kart));
+
+    // A file that cannot be read, and a race the archive refuses again: both files stay, each
+    // with what the window tells the operator.
+    QTemporaryDir later;
+    QVERIFY(found.first().race.write(later.filePath(UnsavedRace::fileName(raceId))));
+    QFile broken(later.filePath(UnsavedRace::fileName(QStringLiteral("0703010101"))));
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("{ nic");
+    broken.close();
+    RaceArchive refusing(f.dir.path() + QStringLiteral("/refusing"));
+    QVERIFY(refusing.open());
+    QVERIFY(EnsureTables(refusing, *f.backup, f.clock.now(), 90));
+    QVERIFY(refusing.database().exec(QStringLiteral("PRAGMA query_only = ON")));
+    const QList<UnsavedRaceFile> again = UnsavedRace::findRecoveryFiles(later.path());
+    QCOMPARE(again.size(), 2);
+    for (const UnsavedRaceFile &g : again) {
+        UserMessage failure;
+        QVERIFY(!UnsavedRace::storeFound(refusing, g, &failure));
+        if (g.readable) {
+            QVERIFY2(failure.text.startsWith(QStringLiteral("Závod 1 se ani nyní nepodařilo uložit")),
+                qPrintable(failure.text));
+            QCOMPARE(failure.caption, QStringLiteral("Chyba"));
+        } else {
+            QCOMPARE(g.message.caption, QStringLiteral("Chyba"));
+            QVERIFY2(g.message.text.contains(QStringLiteral(" nelze přečíst: ")), qPrintable(g.message.text));
+            QCOMPARE(g.number(), QStringLiteral("neulozeny_zavod_0703010101"));
+        }
+    }
+    QCOMPARE(UnsavedRace::filesIn(later.path()).size(), 2);
+    QVERIFY(prompt.asked.isEmpty());
 }
 
 namespace {
