@@ -50,7 +50,8 @@ void PassProcessor::processQueued()
     // call from inside a handled event is storingFinished() of a race that its last pass or a
     // relay command ended: storing is the last step of handling that event, so the events
     // behind it are handled there, in their order, and this loop then finds the queue empty.
-    // A race finished after a restart takes only the passes of its own time; a later pass (and
+    // An event that comes while a finished race is being stored waits for storingFinished(). A
+    // race finished after a restart takes only the passes of its own time; a later pass (and
     // everything behind it) waits until that race is stored.
     while (!m_queue.isEmpty() && !m_engine.storing()
         && !(m_queue.first().Rampa != 5 && m_engine.holdsBack(m_queue.first().Cas)))
