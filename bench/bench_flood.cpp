@@ -15,6 +15,7 @@
 #include "benchrace.h"
 
 #include "common/clock.h"
+#include "common/notices.h"
 #include "common/filebudget.h"
 #include "monitors/htmlmonitors.h"
 #include "monitors/htmlpages.h"
@@ -252,7 +253,8 @@ int main(int argc, char *argv[])
     NullBackup backup;
     HardwareConfig hardware = benchHardware(true);
     OutputsHub hub;
-    RaceEngine engine(settings, track, signals_, services, backup, hub);
+    Notices notices;
+    RaceEngine engine(settings, track, signals_, services, backup, hub, notices);
     PitLog pits;
     MonitorSettings monitorSettings;
     HtmlMonitors monitors(monitorSettings, engine, pits, settings, hardware, track, html.path());

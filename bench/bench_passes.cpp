@@ -5,6 +5,7 @@
 #include "benchrace.h"
 
 #include "common/clock.h"
+#include "common/notices.h"
 #include "display/headergridmodel.h"
 #include "display/lapchartmodel.h"
 #include "race/passprocessor.h"
@@ -99,7 +100,8 @@ int main(int argc, char *argv[])
     // The models are bound to the engine's tables below; built after the engine exists.
     struct NullOutputs : RaceOutputs {
     } nullOutputs;
-    RaceEngine engine(settings, track, signals_, services, backup, nullOutputs);
+    Notices notices;
+    RaceEngine engine(settings, track, signals_, services, backup, nullOutputs, notices);
     enginePtr = &engine;
     LapChartModel chart(engine.data(), engine.state());
     HeaderGridModel header(engine.data(), engine.state());

@@ -9,6 +9,7 @@
 #include "benchrace.h"
 
 #include "common/clock.h"
+#include "common/notices.h"
 #include "monitors/htmlmonitors.h"
 #include "monitors/htmlpages.h"
 #include "monitors/monitorsettings.h"
@@ -159,7 +160,8 @@ int main(int argc, char *argv[])
     HardwareConfig hardware = benchHardware(true);
 
     OutputsHub hub;
-    RaceEngine engine(settings, track, signals_, services, backup, hub);
+    Notices notices;
+    RaceEngine engine(settings, track, signals_, services, backup, hub, notices);
     // A PIT log with a visit of every kart, the last twenty still in the lane.
     PitLog pits;
     MonitorSettings monitorSettings;

@@ -102,8 +102,15 @@ LaporaApp::~LaporaApp()
 
 void LaporaApp::start()
 {
-    // The core first: it times races without a window.
-    m_core = std::make_unique<LaporaCore>(m_options);
+    // The core first: it times races without a window. What it asks at start is asked here.
+    Options options = m_options;
+    options.storeRecoveredRace = [](const UnsavedRaceFile &found) {
+        return Prompt::question(found.message.text, found.message.caption, found.message.icon,
+                   Prompt::Buttons(Prompt::Button::Yes) | Prompt::Button::No, Prompt::Button::Yes)
+            == Prompt::Button::Yes;
+    };
+    options.tell = [](const UserMessage &message) { message.show(); };
+    m_core = std::make_unique<LaporaCore>(options);
     connect(m_core.get(), &LaporaCore::unsavedRacesStored, this, [this](const QStringList &numbers) {
         m_mainWindow->showCommandNote(QStringLiteral("Uloženy neuložené závody číslo ") + numbers.join(QStringLiteral(", ")));
     });
@@ -123,6 +130,7 @@ void LaporaApp::createMainWindow()
     LaporaCore &core = *m_core;
     m_mainWindow = std::make_unique<TF_Hlavni>(core.engine(), core.tracks(), core.programSettings());
     core.outputs().addFirst(m_mainWindow.get());
+    m_mainWindow->setNotices(&core.notices());
     // Every dialog and tool window opens on the console's screen, or where it was left.
     m_placement = std::make_unique<WindowPlacement>(m_mainWindow.get(), Paths::windowsIni());
     m_placement->setKeepClear(m_mainWindow->findChild<ClockStrip *>());
@@ -175,6 +183,7 @@ void LaporaApp::createPrinting()
     paths.pts = Paths::pts();
     paths.output = Paths::root() + QStringLiteral("tisk/");
     m_printCenter = std::make_unique<PrintCenter>(m_core->store().archive(), paths, m_mainWindow.get());
+    m_printCenter->setNotices(&m_core->notices());
     m_core->services().setPrinter(m_printCenter.get());
     // Where a print went (a PDF without a printer) shows on the status line.
     connect(m_printCenter.get(), &PrintCenter::note, this,
@@ -383,7 +392,10 @@ void LaporaApp::firstDisplay()
             QStringLiteral("Detekce FTDI"), Prompt::Icon::Question,
             Prompt::Buttons(Prompt::Button::Yes) | Prompt::Button::No, Prompt::Button::No);
         QString description;
-        if (answer == Prompt::Button::Yes && m_core->rampLink().detectAdapter(&description)) {
+        UserMessage refusal;
+        const bool found = answer == Prompt::Button::Yes && m_core->rampLink().detectAdapter(&description, &refusal);
+        refusal.show();
+        if (found) {
             ProgramSettings detected = m_core->settings();
             detected.ed_FTDI_popis = description;
             m_core->programSettings().update(detected);

@@ -54,6 +54,8 @@ public:
     PassProcessor &passes() { return m_core->passes(); }
     PitTracker &pits() { return m_core->pits(); }
     LapEditor &lapEditor() { return m_core->lapEditor(); }
+    // What the race path tells the operator; the main window shows it.
+    Notices &notices() { return m_core->notices(); }
     HardwareConfig &hardware() { return m_core->hardware(); }
     TFServisStatus &servicePanel() { return *m_servicePanel; }
     StoreModule &store() { return m_core->store(); }

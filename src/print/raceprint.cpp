@@ -17,10 +17,12 @@ Q_LOGGING_CATEGORY(lcPrint, "lapora.print")
 
 namespace {
 
-// Removes the temporary template file on every path out of the print.
+// Removes the temporary template file on every path out of the print; a failure goes where the
+// print's other problems go.
 struct TemplateFileGuard {
     QString path;
-    ~TemplateFileGuard() { TemplateStore::DeleteTemplateFiles(path); }
+    UserMessage *problem = nullptr;
+    ~TemplateFileGuard() { TemplateStore::DeleteTemplateFiles(path, problem); }
 };
 
 } // namespace
@@ -53,50 +55,51 @@ bool RacePrint::installBuiltins(lapora::DateTimeMs now, QString *error)
     return true;
 }
 
-std::optional<ReportTemplate> RacePrint::loadTemplate(const QString &module, int selectedCounter, QString *name)
+std::optional<ReportTemplate> RacePrint::loadTemplate(
+    const QString &module, int selectedCounter, QString *name, UserMessage *problem)
 {
+    const auto fail = [problem](const QString &text, const QString &caption) {
+        const UserMessage message { text, caption, Prompt::Icon::Error };
+        if (problem)
+            *problem = message;
+        else
+            message.show();
+        return std::nullopt;
+    };
     QString dbError;
     std::optional<TemplateStore::Row> row = selectedCounter > 0 ? m_templates.byCounter(selectedCounter, &dbError)
                                                                 : m_templates.defaultOf(module, &dbError);
-    if (!row) {
-        Prompt::message(QStringLiteral("Pro tisk %1 není k dispozici žádná výchozí tisková předloha.").arg(module)
+    if (!row)
+        return fail(QStringLiteral("Pro tisk %1 není k dispozici žádná výchozí tisková předloha.").arg(module)
                 + (dbError.isEmpty() ? QString() : QStringLiteral("\n") + dbError),
-            QStringLiteral("Chybí předloha"), Prompt::Icon::Error);
-        return std::nullopt;
-    }
+            QStringLiteral("Chybí předloha"));
     if (name)
         *name = row->name;
     QString why;
-    TemplateFileGuard guard { m_templates.WriteTemplateFile(row->counter, module, row->text, &why) };
+    TemplateFileGuard guard { m_templates.WriteTemplateFile(row->counter, module, row->text, &why), problem };
     if (guard.path.isEmpty()) {
         qCWarning(lcPrint) << "temporary template file of" << module << "not written:" << why;
         if (module == QLatin1String("TISK15R") || module == QLatin1String("TISK20R"))
-            Prompt::message(QStringLiteral("Pokus o zobrazeni dat selhal !"),
-                QStringLiteral("Chyba vytváření souboru ") + module.mid(4), Prompt::Icon::Error);
-        else
-            Prompt::message(QStringLiteral("Nepodařilo se vytvořit dočasný soubor předlohy: ") + module
-                    + QString::number(row->counter) + QStringLiteral(".pts"),
-                QStringLiteral("Chyba vytváření souboru"), Prompt::Icon::Error);
-        return std::nullopt;
+            return fail(QStringLiteral("Pokus o zobrazeni dat selhal !"),
+                QStringLiteral("Chyba vytváření souboru ") + module.mid(4));
+        return fail(QStringLiteral("Nepodařilo se vytvořit dočasný soubor předlohy: ") + module
+                + QString::number(row->counter) + QStringLiteral(".pts"),
+            QStringLiteral("Chyba vytváření souboru"));
     }
     QFile file(guard.path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Prompt::message(QStringLiteral("Nepodařilo se přečíst dočasný soubor předlohy: ") + guard.path,
-            QStringLiteral("Chyba vytváření souboru"), Prompt::Icon::Error);
-        return std::nullopt;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("Nepodařilo se přečíst dočasný soubor předlohy: ") + guard.path,
+            QStringLiteral("Chyba vytváření souboru"));
     auto report = ReportTemplate::parse(QString::fromUtf8(file.readAll()), &why);
-    if (!report) {
-        Prompt::message(
+    if (!report)
+        return fail(
             QStringLiteral("Tisková předloha „%1“ (%2) je chybná, tisk se neprovede.\n%3").arg(row->name, module, why),
-            QStringLiteral("Chybná předloha"), Prompt::Icon::Error);
-        return std::nullopt;
-    }
+            QStringLiteral("Chybná předloha"));
     return report;
 }
 
-std::optional<RacePrint::Prepared> RacePrint::PrepareRace(
-    const QString &raceId, bool withLaps, bool twenty, bool allPages, int selectedCounter, QString *error)
+std::optional<RacePrint::Prepared> RacePrint::PrepareRace(const QString &raceId, bool withLaps, bool twenty,
+    bool allPages, int selectedCounter, QString *error, UserMessage *problem)
 {
     const PrintSettings &settings = m_settings;
     MainPrint::Request request;
@@ -107,7 +110,7 @@ std::optional<RacePrint::Prepared> RacePrint::PrepareRace(
 
     Prepared p;
     p.module = MainPrint::module(request.columns);
-    auto report = loadTemplate(p.module, selectedCounter, &p.templateName);
+    auto report = loadTemplate(p.module, selectedCounter, &p.templateName, problem);
     if (!report)
         return std::nullopt;
     RaceArchive::StoredRace race;

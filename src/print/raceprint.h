@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/usermessage.h"
 #include "print/otherprints.h"
 #include "print/printsettings.h"
 #include "print/templatestore.h"
@@ -51,10 +52,11 @@ public:
 
     // PrintRace steps 1-6: columns 20 when `twenty`, else the chosen 5..14; with `allPages` every
     // page of karts, else only the first; the template `selectedCounter` or the module's
-    // default. Template failures are told to the operator; a race that is not stored gives
+    // default. Template failures are told to the operator, or come back in *problem when asked
+    // for (the automatic print after a race shows nothing); a race that is not stored gives
     // nothing with the reason in *error.
     std::optional<Prepared> PrepareRace(const QString &raceId, bool withLaps, bool twenty, bool allPages,
-        int selectedCounter = 0, QString *error = nullptr);
+        int selectedCounter = 0, QString *error = nullptr, UserMessage *problem = nullptr);
     std::optional<Prepared> PrepareResultList(
         const QString &raceId, ResultList::Ranking ranking, int selectedCounter = 0, QString *error = nullptr);
     // The PIT print of a stored race (month PIT table).
@@ -68,8 +70,10 @@ public:
     QString writePdf(const Prepared &prepared, QString *error = nullptr) const;
 
     // The module's template text as PrintRace uses it, through its temporary file; nothing after
-    // a message when it cannot be written or is not a valid template.
-    std::optional<ReportTemplate> loadTemplate(const QString &module, int selectedCounter, QString *name = nullptr);
+    // a message when it cannot be written or is not a valid template (with problem: the message
+    // comes back there and nothing is shown).
+    std::optional<ReportTemplate> loadTemplate(
+        const QString &module, int selectedCounter, QString *name = nullptr, UserMessage *problem = nullptr);
 
 private:
     RaceArchive &m_archive;

@@ -201,7 +201,7 @@ QString TemplateStore::WriteTemplateFile(int counter, const QString &module, con
     return file.fileName();
 }
 
-bool TemplateStore::DeleteTemplateFiles(const QString &path)
+bool TemplateStore::DeleteTemplateFiles(const QString &path, UserMessage *problem)
 {
     if (path.isEmpty())
         return true;
@@ -211,9 +211,13 @@ bool TemplateStore::DeleteTemplateFiles(const QString &path)
         const QString file = base + suffix;
         if (QFileInfo::exists(file) && !QFile::remove(file)) {
             ok = false;
-            Prompt::message(
-                QStringLiteral("Nepodařilo se smazat dočasný soubor předlohy: ") + QFileInfo(file).fileName(),
-                QStringLiteral("Chyba mazání souboru"), Prompt::Icon::Error);
+            const UserMessage failed { QStringLiteral("Nepodařilo se smazat dočasný soubor předlohy: ")
+                    + QFileInfo(file).fileName(),
+                QStringLiteral("Chyba mazání souboru"), Prompt::Icon::Error };
+            if (!problem)
+                failed.show();
+            else if (problem->isEmpty())
+                *problem = failed;
         }
     }
     return ok;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/timevalue.h"
+#include "common/usermessage.h"
 
 #include <QList>
 #include <QString>
@@ -58,8 +59,9 @@ public:
     // + ".pts". Returns the file's path, or an empty text when it could not be written.
     QString WriteTemplateFile(int counter, const QString &module, const QString &text, QString *error = nullptr) const;
     // Deletes a temporary template file and its ".BAK" when present; a failure is told to the
-    // operator ("Nepodařilo se smazat dočasný soubor předlohy: ...").
-    static bool DeleteTemplateFiles(const QString &path);
+    // operator ("Nepodařilo se smazat dočasný soubor předlohy: ..."), or, with problem, comes
+    // back there unless it already holds a message.
+    static bool DeleteTemplateFiles(const QString &path, UserMessage *problem = nullptr);
 
 private:
     StoreDatabase &m_db;

@@ -1,7 +1,7 @@
 #include "race/lapeditor.h"
 
 #include "common/clock.h"
-#include "common/prompt.h"
+#include "common/notices.h"
 #include "common/timetext.h"
 #include "race/lapentrytext.h"
 #include "race/passsoundqueue.h"
@@ -19,23 +19,28 @@ namespace {
 const QString kWarningCaption = QStringLiteral("Upozornnění!");
 const QString kInvalidCaption = QStringLiteral("NEPLATNÝ ČAS");
 
-void warn(const QString &text, const QString &caption = kWarningCaption)
+// Fills *out (when asked for) and returns false: the check refused.
+bool refuse(UserMessage *out, const QString &text, const QString &caption = kWarningCaption)
 {
-    Prompt::message(text, caption, Prompt::Icon::Warning);
+    if (out)
+        *out = UserMessage { text, caption, Prompt::Icon::Warning };
+    return false;
 }
 
-void editFailed()
+void editFailed(UserMessage *out)
 {
-    Prompt::message(QStringLiteral("Při pokusu o aktualizaci času v hlavním záznamu programu došlo k neočekávané "
-                                   "chybě. Čas nemohl být změněn."),
-        QStringLiteral("Chyba opravy času."), Prompt::Icon::Error);
+    if (out)
+        *out = UserMessage { QStringLiteral("Při pokusu o aktualizaci času v hlavním záznamu programu došlo k "
+                                            "neočekávané chybě. Čas nemohl být změněn."),
+            QStringLiteral("Chyba opravy času."), Prompt::Icon::Error };
 }
 
-void addFailed()
+void addFailed(UserMessage *out)
 {
-    Prompt::message(QStringLiteral("Při pokusu o vložení kola v hlavním záznamu programu došlo k neočekávané chybě. "
-                                   "Kolo nemohlo být vloženo."),
-        QStringLiteral("Chyba vložení kola."), Prompt::Icon::Error);
+    if (out)
+        *out = UserMessage { QStringLiteral("Při pokusu o vložení kola v hlavním záznamu programu došlo k neočekávané "
+                                            "chybě. Kolo nemohlo být vloženo."),
+            QStringLiteral("Chyba vložení kola."), Prompt::Icon::Error };
 }
 
 QString clockText(DateTimeMs value)
@@ -46,83 +51,76 @@ QString clockText(DateTimeMs value)
 } // namespace
 
 LapEditor::LapEditor(RaceEngine &engine, const ProgramSettings &settings, const TrackSettings &track,
-    RaceOutputs &outputs, PassSoundQueue &sounds)
+    RaceOutputs &outputs, PassSoundQueue &sounds, Notices &notices)
     : m_engine(engine)
     , m_settings(settings)
     , m_track(track)
     , m_outputs(outputs)
     , m_sounds(sounds)
+    , m_notices(notices)
 {
 }
 
-bool LapEditor::checkEdit(int kart, int lap) const
+bool LapEditor::checkEdit(int kart, int lap, UserMessage *refusal) const
 {
     const RaceState &r = m_engine.state();
     const RaceData &d = m_engine.data();
-    if (lap == 0) {
-        warn(QStringLiteral("Časy nultého kola nelze měnit."));
-        return false;
-    }
-    if (!r.RaceRunning) {
-        warn(QStringLiteral("Neběží žádný závod, nelze editovat časy"));
-        return false;
-    }
-    if (!RaceData::validKart(kart) || !RaceData::validLap(lap) || d.lap(lap, kart) == 0) {
-        warn(QStringLiteral("Označený čas není platný. Vyberte platný čas kliknutím myši do příslušné buňky s "
-                            "časem, který chcete měnit."));
-        return false;
-    }
-    if (r.PlannedEnd - Clock::now() < kEditMargin) {
-        warn(QStringLiteral("Do konce aktuálního závodu zbývá méně než 20s, funkci editace časů již nelze použít"));
-        return false;
-    }
+    if (lap == 0)
+        return refuse(refusal, QStringLiteral("Časy nultého kola nelze měnit."));
+    if (!r.RaceRunning)
+        return refuse(refusal, QStringLiteral("Neběží žádný závod, nelze editovat časy"));
+    if (!RaceData::validKart(kart) || !RaceData::validLap(lap) || d.lap(lap, kart) == 0)
+        return refuse(refusal,
+            QStringLiteral("Označený čas není platný. Vyberte platný čas kliknutím myši do příslušné buňky s "
+                           "časem, který chcete měnit."));
+    if (r.PlannedEnd - Clock::now() < kEditMargin)
+        return refuse(refusal,
+            QStringLiteral("Do konce aktuálního závodu zbývá méně než 20s, funkci editace časů již nelze použít"));
     return true;
 }
 
-bool LapEditor::checkAdd(int kart) const
+bool LapEditor::checkAdd(int kart, UserMessage *refusal) const
 {
     const RaceState &r = m_engine.state();
-    if (!r.RaceRunning) {
-        warn(QStringLiteral("Neběží žádný závod, nelze přidávat kola"));
-        return false;
-    }
-    if (!RaceData::validKart(kart) || m_engine.data().PassCount[kart] <= 0) {
-        warn(QStringLiteral("Tato kára nemá ještě žádný platný průjezd bránou a to včetně nultého kolo. Funkci "
-                            "vložení kola nelze použít."));
-        return false;
-    }
-    if (r.PlannedEnd - Clock::now() < kAddMargin) {
-        warn(QStringLiteral("Do konce aktivního závodu zbývá méně než 10s, funkci vkládání kol již nelze použít"));
-        return false;
-    }
+    if (!r.RaceRunning)
+        return refuse(refusal, QStringLiteral("Neběží žádný závod, nelze přidávat kola"));
+    if (!RaceData::validKart(kart) || m_engine.data().PassCount[kart] <= 0)
+        return refuse(refusal,
+            QStringLiteral("Tato kára nemá ještě žádný platný průjezd bránou a to včetně nultého kolo. Funkci "
+                           "vložení kola nelze použít."));
+    if (r.PlannedEnd - Clock::now() < kAddMargin)
+        return refuse(refusal,
+            QStringLiteral("Do konce aktivního závodu zbývá méně než 10s, funkci vkládání kol již nelze použít"));
     return true;
 }
 
-bool LapEditor::refuseFuture(DateTimeMs passAt, bool add) const
+bool LapEditor::refuseFuture(DateTimeMs passAt, bool add, UserMessage *message) const
 {
     const DateTimeMs now = Clock::now();
     if (now >= passAt)
         return false;
-    warn(QStringLiteral("Nelze vložit čas, který by znamenal průjezd káry v budoucnu")
+    refuse(message,
+        QStringLiteral("Nelze vložit čas, který by znamenal průjezd káry v budoucnu")
             + (add ? QStringLiteral(" !") : QString()) + QStringLiteral("\rAktuální čas: ") + clockText(now) + u'\r'
             + QStringLiteral("Vkládaný čas průjezdu by nastal v :") + clockText(passAt),
         kInvalidCaption);
     return true;
 }
 
-bool LapEditor::refuseBelowMinimum(Ms lapTime) const
+bool LapEditor::refuseBelowMinimum(Ms lapTime, UserMessage *message) const
 {
     if (!m_engine.state().MinLapActive || lapTime > m_track.minimumLap())
         return false;
-    warn(QStringLiteral("Nelze vložit čas, který je nižší, nebo stejný jako spodní minimální hranice času kola pro "
-                        "tuto trať !\rVkládaný čas kola: ")
+    refuse(message,
+        QStringLiteral("Nelze vložit čas, který je nižší, nebo stejný jako spodní minimální hranice času kola pro "
+                       "tuto trať !\rVkládaný čas kola: ")
             + TimeText::lap(lapTime) + u'\r' + QStringLiteral("Nastavená spodní minimální hranice kola: ")
             + TimeText::lap(m_track.minimumLap()),
         kInvalidCaption);
     return true;
 }
 
-LapEditor::Result LapEditor::EditLap(int kart, int lap, const QString &text)
+LapEditor::Result LapEditor::EditLap(int kart, int lap, const QString &text, UserMessage *message)
 {
     const RaceState &r = m_engine.state();
     const RaceData &d = m_engine.data();
@@ -133,26 +131,26 @@ LapEditor::Result LapEditor::EditLap(int kart, int lap, const QString &text)
     // dialog was open) has nothing to correct.
     if (!LapEntryText::parse(text, &t) || !RaceData::validKart(kart) || lap < 1 || !RaceData::validLap(lap)
         || d.lap(lap, kart) == 0) {
-        editFailed();
+        editFailed(message);
         return Result::Failed;
     }
     const Ms delta = d.lap(lap, kart) - t;
     const DateTimeMs lastPass = d.LastPassTime[kart] - delta;
-    if (refuseFuture(lastPass, false) || refuseBelowMinimum(t))
+    if (refuseFuture(lastPass, false, message) || refuseBelowMinimum(t, message))
         return Result::Refused;
 
     const bool written = m_engine.correctLap(kart, lap, t);
     refreshDisplays();
 
     if (!written)
-        Prompt::message(QStringLiteral("Při pokusu o aktualizaci času v databázi zálohy došlo k neočekávané "
+        m_notices.post(QStringLiteral("Při pokusu o aktualizaci času v databázi zálohy došlo k neočekávané "
                                        "chybě. Čas byl opraven, ale nový čas nebyl zálohován pro případ pádu "
                                        "aplikace."),
-            QStringLiteral("Chyba opravy času v databázi zálohy."), Prompt::Icon::Error);
+            QStringLiteral("Chyba opravy času v databázi zálohy."), Notices::Severity::Error);
     return Result::Applied;
 }
 
-LapEditor::Result LapEditor::AddLap(int kart, const QString &text)
+LapEditor::Result LapEditor::AddLap(int kart, const QString &text, UserMessage *message)
 {
     const RaceState &r = m_engine.state();
     const RaceData &d = m_engine.data();
@@ -163,21 +161,21 @@ LapEditor::Result LapEditor::AddLap(int kart, const QString &text)
     Ms t = 0;
     // A lap is appended after the kart's zero pass at the earliest.
     if (!LapEntryText::parse(text, &t) || d.PassCount[kart] < 1) {
-        addFailed();
+        addFailed(message);
         return Result::Failed;
     }
     const DateTimeMs passAt = d.LastPassTime[kart] + t;
-    if (refuseFuture(passAt, true) || refuseBelowMinimum(t))
+    if (refuseFuture(passAt, true, message) || refuseBelowMinimum(t, message))
         return Result::Refused;
 
     const bool written = m_engine.recordLap(kart, passAt, t, d.AccuText[kart]);
     refreshDisplays();
 
     if (!written)
-        Prompt::message(QStringLiteral("Při pokusu o vložení času nového kola do databáze zálohy došlo k "
+        m_notices.post(QStringLiteral("Při pokusu o vložení času nového kola do databáze zálohy došlo k "
                                        "neočekávané chybě. Nové kolo bylo vloženo, ale nový čas nebyl zálohován "
                                        "pro případ pádu aplikace."),
-            QStringLiteral("Chyba vložení času do databáze zálohy."), Prompt::Icon::Error);
+            QStringLiteral("Chyba vložení času do databáze zálohy."), Notices::Severity::Error);
     m_engine.checkCompleteByLaps();
     return Result::Applied;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "common/timevalue.h"
+#include "common/usermessage.h"
 
 #include <QString>
 
+class Notices;
 struct ProgramSettings;
 struct TrackSettings;
 class PassSoundQueue;
@@ -14,7 +16,9 @@ class RaceOutputs;
 // measured wrongly, or adds a lap that a ramp missed. A correction changes the race data as a
 // pass would (lap table, the kart's last pass, the backup, the displays) and is refused when it
 // would put a pass into the future, break the minimum lap time or come too close to the
-// planned end. Every refusal and failure is shown through the prompt interface.
+// planned end. A refusal or a failed entry is returned as a UserMessage that the window shows
+// after the call; a correction that is applied but could not be backed up is a notice, as the
+// race path's other reports are. Nothing here waits for the operator.
 class LapEditor
 {
 public:
@@ -32,20 +36,20 @@ public:
     // The corrections change the race through the engine's commands, which also write the
     // race's backup.
     LapEditor(RaceEngine &engine, const ProgramSettings &settings, const TrackSettings &track, RaceOutputs &outputs,
-        PassSoundQueue &sounds);
+        PassSoundQueue &sounds, Notices &notices);
 
     // "Editovat čas" / "Přidat kolo" of the lap chart's pop-up: true when the dialog may open;
-    // otherwise the refusal has been shown.
-    bool checkEdit(int kart, int lap) const;
-    bool checkAdd(int kart) const;
+    // otherwise *refusal says why.
+    bool checkEdit(int kart, int lap, UserMessage *refusal = nullptr) const;
+    bool checkAdd(int kart, UserMessage *refusal = nullptr) const;
 
-    // The dialog's confirmed entry ("mm:ss.zzz").
-    Result EditLap(int kart, int lap, const QString &text);
-    Result AddLap(int kart, const QString &text);
+    // The dialog's confirmed entry ("mm:ss.zzz"). Refused or Failed: *message says why.
+    Result EditLap(int kart, int lap, const QString &text, UserMessage *message = nullptr);
+    Result AddLap(int kart, const QString &text, UserMessage *message = nullptr);
 
 private:
-    bool refuseFuture(lapora::DateTimeMs passAt, bool add) const;
-    bool refuseBelowMinimum(lapora::Ms lapTime) const;
+    bool refuseFuture(lapora::DateTimeMs passAt, bool add, UserMessage *message) const;
+    bool refuseBelowMinimum(lapora::Ms lapTime, UserMessage *message) const;
     void refreshDisplays();
 
     RaceEngine &m_engine;
@@ -53,4 +57,5 @@ private:
     const TrackSettings &m_track;
     RaceOutputs &m_outputs;
     PassSoundQueue &m_sounds;
+    Notices &m_notices;
 };

@@ -2,7 +2,7 @@
 
 bool OutputsHub::defer(Rebuild what, Output output, bool raceRunning)
 {
-    if (m_batchDepth == 0)
+    if (!m_inBatch)
         return false;
     for (Waiting &w : m_waiting) {
         if (w.what == what && (what != Rebuild::Output || w.output == output)) {
@@ -17,8 +17,9 @@ bool OutputsHub::defer(Rebuild what, Output output, bool raceRunning)
 
 void OutputsHub::endBatch()
 {
-    if (m_batchDepth == 0 || --m_batchDepth > 0)
+    if (!m_inBatch)
         return;
+    m_inBatch = false;
     // A rebuild may ask for another one (it runs at once: the batch is over).
     const QList<Waiting> waiting = std::exchange(m_waiting, {});
     for (const Waiting &w : waiting)

@@ -11,8 +11,9 @@
 // endBatch() the rebuilds of whole views and pages wait, and each runs once at the end of the
 // batch, in the order it was first asked for. What the displays show after a reply is the
 // same; a busy reply rebuilds each view once instead of once per pass. Pass rows, clearing,
-// closing the settings window and the end signal are never deferred. Batches nest; the
-// outermost end runs what waited.
+// closing the settings window and the end signal are never deferred. Replies are handled one
+// after the other (nothing on the race path waits for the operator), so batches never nest: a
+// begin inside a batch joins it, and the first end runs what waited.
 class OutputsHub : public RaceOutputs
 {
 public:
@@ -20,9 +21,9 @@ public:
     // The console's own window is refreshed before the outputs that run on their own.
     void addFirst(RaceOutputs *outputs) { m_outputs.prepend(outputs); }
 
-    void beginBatch() { ++m_batchDepth; }
+    void beginBatch() { m_inBatch = true; }
     void endBatch();
-    bool inBatch() const { return m_batchDepth > 0; }
+    bool inBatch() const { return m_inBatch; }
 
     bool isOn(Output o) const override;
     void refresh(Output o, bool raceRunning) override;
@@ -46,6 +47,6 @@ private:
     void run(const Waiting &w);
 
     QList<RaceOutputs *> m_outputs;
-    int m_batchDepth = 0;
+    bool m_inBatch = false;
     QList<Waiting> m_waiting;
 };

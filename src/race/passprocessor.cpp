@@ -47,18 +47,16 @@ void PassProcessor::ProcessPass(const TPrujezd &event)
 
 void PassProcessor::processQueued()
 {
-    // Not while an earlier event is still being handled (a message box of its handling runs a
-    // nested event loop), nor while a finished race is being stored: both pick the queue up
-    // when they are over.
-    if (m_handling)
-        return;
-    m_handling = true;
-    // A race finished after a restart takes only the passes of its own time; a later pass (and
+    // Nothing on the way of an event waits for the operator, so events never overlap. The one
+    // call from inside a handled event is storingFinished() of a race that its last pass or a
+    // relay command ended: storing is the last step of handling that event, so the events
+    // behind it are handled there, in their order, and this loop then finds the queue empty.
+    // An event that comes while a finished race is being stored waits for storingFinished(). A
+    // race finished after a restart takes only the passes of its own time; a later pass (and
     // everything behind it) waits until that race is stored.
     while (!m_queue.isEmpty() && !m_engine.storing()
         && !(m_queue.first().Rampa != 5 && m_engine.holdsBack(m_queue.first().Cas)))
         handle(m_queue.takeFirst());
-    m_handling = false;
 }
 
 bool PassProcessor::handleRelay(const TPrujezd &e)

@@ -19,9 +19,9 @@ class RaceOutputs;
 
 // Turns each event of the ramp link into race data: a relay command, the automatic start, a
 // zero pass, a counted lap, a pass ignored as too short, or a PIT entry or exit. Called once
-// per event, in the order the ramps report. Events are handled one at a time and in order: an
-// event that arrives while another is handled, or while the race engine stores a finished
-// race, waits in a queue and is handled as soon as that is over.
+// per event, in the order the ramps report. Events are handled one at a time and in order;
+// nothing on the way waits for the operator. Events behind a race that is finished after a
+// restart wait in a queue until that race is stored.
 class PassProcessor : public QObject
 {
     Q_OBJECT
@@ -69,5 +69,4 @@ private:
     ErrorLog *m_errorLog = nullptr;
     std::function<int(int)> m_random;
     QList<TPrujezd> m_queue;
-    bool m_handling = false;
 };

@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "common/drivername.h"
+#include "common/notices.h"
 #include "common/prompt.h"
 #include "common/secondtick.h"
 #include "common/timetext.h"
@@ -37,7 +38,7 @@ QString raceIdOf(DateTimeMs start)
 } // namespace
 
 RaceEngine::RaceEngine(const ProgramSettings &settings, const TrackSettings &track, TrackSignals &signals,
-    RaceServices &services, RaceBackup &backup, RaceOutputs &outputs, QObject *parent)
+    RaceServices &services, RaceBackup &backup, RaceOutputs &outputs, Notices &notices, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
     , m_track(track)
@@ -45,6 +46,7 @@ RaceEngine::RaceEngine(const ProgramSettings &settings, const TrackSettings &tra
     , m_services(services)
     , m_backup(backup)
     , m_outputs(outputs)
+    , m_notices(notices)
 {
     m_raceClockTimer.setInterval(450);
     m_alarmTimer.setInterval(200);
@@ -122,7 +124,10 @@ void RaceEngine::setBackupFailure(const QString &reason)
 {
     if (reason == m_backupFailure)
         return;
+    const bool first = m_backupFailure.isEmpty();
     m_backupFailure = reason;
+    if (first && !reason.isEmpty())
+        m_notices.post(reason, QStringLiteral("Záloha závodu"), Notices::Severity::Error);
     changed();
 }
 
@@ -465,9 +470,8 @@ void RaceEngine::onCoolDownTick()
 
 void RaceEngine::endProcessing()
 {
-    // Storing keeps the program busy in this one handler; passes that reach the pass processing
-    // meanwhile (a nested event loop of a message) wait until the race is stored, and no race
-    // starts before then.
+    // Storing runs in this one handler and nothing in it waits for the operator (a failure is a
+    // notice), so no pass is handled and no race starts before the race is stored.
     m_storing = true;
     m_signals.setStoring(true);
     finishRace();
@@ -537,9 +541,9 @@ void RaceEngine::finishRace()
                 m_unsavedRaces.append(number);
             const QString text = QStringLiteral("Závod číslo ") + number + QStringLiteral(" NEBYL ULOŽEN do databáze");
             setStatus(text, text + QStringLiteral("    (") + r.RaceId + u')', Color::Red);
-            Prompt::message(QStringLiteral("Závod číslo ") + number + QStringLiteral(" (") + r.RaceId
+            m_notices.post(QStringLiteral("Závod číslo ") + number + QStringLiteral(" (") + r.RaceId
                     + QStringLiteral(") se nepodařilo uložit do databáze.\r") + m_services.saveFailure(),
-                QStringLiteral("Chyba"), Prompt::Icon::Error);
+                QStringLiteral("Chyba"), Notices::Severity::Error);
         }
     } else {
         r.RaceInterrupted = true;
@@ -739,8 +743,8 @@ void RaceEngine::onSystemTimeCheck()
     m_lastWallCheck = wall;
     m_lastMonotonicCheck = mono;
     if (qAbs(drift) > 2000 && m_race.RaceRunning && m_settings.cb_system_time_changed)
-        Prompt::message(QStringLiteral("POZOR Došlo ke změně systémového času/data."), QStringLiteral("Lapora"),
-            Prompt::Icon::None);
+        m_notices.post(QStringLiteral("POZOR Došlo ke změně systémového času/data."), QStringLiteral("Lapora"),
+            Notices::Severity::Warning);
 }
 
 void RaceEngine::resetForTrackSwitch()

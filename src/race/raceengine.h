@@ -10,6 +10,7 @@
 
 struct ProgramSettings;
 struct TrackSettings;
+class Notices;
 class RaceBackup;
 class RaceServices;
 class TrackSignals;
@@ -23,14 +24,16 @@ class TrackSignals;
 // Everyone else reads them through the const accessors and changes the race by the named
 // commands below; a command that records something of a race with its backup on writes the
 // backup row too. While a finished race is being stored (phase Storing) no new race starts;
-// passes that arrive meanwhile wait in the pass processing until storingFinished().
+// passes held back for it wait in the pass processing until storingFinished(). What the engine
+// has to tell the operator during a race (a race that could not be stored, a change of the
+// system time, a backup that fails) goes to the notices: nothing here waits for an answer.
 class RaceEngine : public QObject
 {
     Q_OBJECT
 
 public:
     RaceEngine(const ProgramSettings &settings, const TrackSettings &track, TrackSignals &signals,
-        RaceServices &services, RaceBackup &backup, RaceOutputs &outputs, QObject *parent = nullptr);
+        RaceServices &services, RaceBackup &backup, RaceOutputs &outputs, Notices &notices, QObject *parent = nullptr);
 
     const RaceState &state() const { return m_race; }
     const RaceData &data() const { return m_data; }
@@ -75,7 +78,8 @@ public:
     void setUnsavedRaces(const QStringList &raceNumbers);
     const QStringList &unsavedRaces() const { return m_unsavedRaces; }
     // Why the running-race backup fails ("Záloha závodu selhala: disk je plný"), empty while it
-    // keeps up: shown red on the status line until the backup has caught up.
+    // keeps up: shown red on the status line until the backup has caught up. The first failure
+    // of an episode is also posted as a notice.
     void setBackupFailure(const QString &reason);
     // The tables a restart rebuilt from the backup of an interrupted race.
     void restoreTables(RaceData tables, int ignoredPassCount, int autostartKart);
@@ -153,6 +157,7 @@ private:
     RaceServices &m_services;
     RaceBackup &m_backup;
     RaceOutputs &m_outputs;
+    Notices &m_notices;
 
     RaceState m_race;
     RaceData m_data;

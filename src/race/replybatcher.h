@@ -10,8 +10,8 @@ class RaceBackup;
 // One received reply as one unit: its passes are handled one by one as they come, their backup
 // rows and the ramp's read count are committed together at the end (one disk sync per reply
 // instead of one per pass), and the displays are rebuilt once. The ramp may drop the batch only
-// when none of its events still waits in the pass queue (a finished race being stored, a
-// message box of an earlier event): a waiting event is not in the backup yet, so the ramp must
+// when none of its events still waits in the pass queue (behind a race finished after a restart,
+// until it is stored): a waiting event is not in the backup yet, so the ramp must
 // hand the batch out again; the passes that were handled come again as duplicates and are
 // dropped.
 class ReplyBatcher : public ReplyBatchSink

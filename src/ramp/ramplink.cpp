@@ -1,7 +1,6 @@
 #include "ramp/ramplink.h"
 
 #include "common/clock.h"
-#include "common/prompt.h"
 #include "common/timetext.h"
 #include "ramp/hardwareconfig.h"
 #include "ramp/linkstate.h"
@@ -188,21 +187,14 @@ void RampLink::TimerRxTimer()
 
 void RampLink::dataArrived()
 {
-    // A message box of the race's end may run the event loop while a reply is handled; the
-    // adapter does not announce bytes again from inside it, so TimerRx reads meanwhile, as
-    // it does for an adapter that never announces them.
-    if (m_draining)
-        return;
-    m_draining = true;
-    m_timerRx->start(kRxIntervalMs);
+    // Called from the event loop only: nothing that handles a reply waits for the operator, so
+    // the adapter's announcement never comes again from inside it.
     try {
         // Bounded: a line that never stops talking still lets the event loop run.
         for (int chunk = 0; chunk < 64 && readChunk(); ++chunk) { }
     } catch (...) {
         logException("TimerRX", exceptionText());
     }
-    m_timerRx->stop();
-    m_draining = false;
 }
 
 bool RampLink::readChunk()
@@ -615,21 +607,24 @@ void RampLink::restartUsbDevice()
     }
 }
 
-void RampLink::synchronizeClocks()
+bool RampLink::synchronizeClocks(UserMessage *refusal)
 {
     if (m_state.RaceFlag) {
-        Prompt::message(QStringLiteral("Synchronizaci momentálně nelze provést, protože běží aktivní závod."),
-            QStringLiteral("Beží závod!"), Prompt::Icon::Warning);
-        return;
+        if (refusal)
+            *refusal = { QStringLiteral("Synchronizaci momentálně nelze provést, protože běží aktivní závod."),
+                QStringLiteral("Beží závod!"), Prompt::Icon::Warning };
+        return false;
     }
     RequestTimeSync();
+    return true;
 }
 
-bool RampLink::simulatePass(int ramp, int kart)
+bool RampLink::simulatePass(int ramp, int kart, UserMessage *refusal)
 {
     if (ramp < 1 || ramp > 4 || !m_hardware.Rampa[ramp - 1].Aktivni) {
-        Prompt::message(QStringLiteral("Zvolená rampa č.") + QString::number(ramp) + QStringLiteral(" není povolena !"),
-            QStringLiteral("Chybná Rampa!"), Prompt::Icon::Error);
+        if (refusal)
+            *refusal = { QStringLiteral("Zvolená rampa č.") + QString::number(ramp) + QStringLiteral(" není povolena !"),
+                QStringLiteral("Chybná Rampa!"), Prompt::Icon::Error };
         return false;
     }
     TPrujezd pass;
@@ -641,11 +636,12 @@ bool RampLink::simulatePass(int ramp, int kart)
     return true;
 }
 
-bool RampLink::detectAdapter(QString *description)
+bool RampLink::detectAdapter(QString *description, UserMessage *refusal)
 {
     if (m_portOpen) {
-        Prompt::message(QStringLiteral("FTDI zařízení bylo již detekováno a funguje bez komplikací"),
-            QStringLiteral("FTDI OK"), Prompt::Icon::Information);
+        if (refusal)
+            *refusal = { QStringLiteral("FTDI zařízení bylo již detekováno a funguje bez komplikací"),
+                QStringLiteral("FTDI OK"), Prompt::Icon::Information };
         return false;
     }
     int count = 0;
@@ -653,8 +649,9 @@ bool RampLink::detectAdapter(QString *description)
     const bool ok = m_adapter && m_adapter->deviceCount(&count) == FtStatus::Ok && count > 0
         && m_adapter->deviceDescription(0, &found) == FtStatus::Ok;
     if (!ok) {
-        Prompt::message(QStringLiteral("Nepodařilo se detekovat žádné FTDI zařízení. Zkotrolujte prosím připojení!"),
-            QStringLiteral("FTDI detekce error"), Prompt::Icon::Warning);
+        if (refusal)
+            *refusal = { QStringLiteral("Nepodařilo se detekovat žádné FTDI zařízení. Zkotrolujte prosím připojení!"),
+                QStringLiteral("FTDI detekce error"), Prompt::Icon::Warning };
         return false;
     }
     if (description)

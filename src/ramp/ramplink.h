@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/errorlog.h"
+#include "common/usermessage.h"
 #include "ramp/devicestatus.h"
 #include "ramp/frameparser.h"
 #include "ramp/ftstatus.h"
@@ -120,14 +121,16 @@ public:
 
     // Service operations.
     void restartUsbDevice();
+    // The service commands below never show anything: a refusal comes back in *refusal, and the
+    // window that gave the command shows it.
     // "Synchronizovat čas v rampách.": refused while a race runs, otherwise RequestTimeSync.
-    void synchronizeClocks();
+    bool synchronizeClocks(UserMessage *refusal = nullptr);
     // A manual pass of kart over ramp (1..4) at the present time, handed on like a received one.
-    // Refused with a message when the ramp is not active.
-    bool simulatePass(int ramp, int kart);
+    // Refused when the ramp is not active.
+    bool simulatePass(int ramp, int kart, UserMessage *refusal = nullptr);
     // "Detekovat": returns true and the description of the first adapter when one was found;
-    // otherwise the reason was shown through the prompt interface.
-    bool detectAdapter(QString *description);
+    // otherwise *refusal says why.
+    bool detectAdapter(QString *description, UserMessage *refusal = nullptr);
 
     bool portOpen() const { return m_portOpen; }
     int slotCounter() const { return m_slotCounter; }
@@ -192,7 +195,6 @@ private:
     std::unique_ptr<SerialAdapter> m_adapter;
     LinkTimer::Mode m_mode;
     bool m_readsOnArrival = false;
-    bool m_draining = false;
     ReplyBatchSink *m_batchSink = nullptr;
 
     FrameParser m_parser;

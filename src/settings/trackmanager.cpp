@@ -312,9 +312,9 @@ lapora::Ms TrackManager::readRecord(const QString &trackName, QString *raceNumbe
     return TrackFile(m_trackIni).readRecord(trackName, raceNumber, holder).time;
 }
 
-bool TrackManager::writeRecord(const QString &trackName, const QString &raceNumber, lapora::Ms time)
+bool TrackManager::writeRecord(const QString &trackName, const QString &raceNumber, lapora::Ms time, QString *error)
 {
-    if (!TrackFile(m_trackIni).writeRecord(trackName, raceNumber, time)) {
+    if (!TrackFile(m_trackIni).writeRecord(trackName, raceNumber, time, error)) {
         qCWarning(lcTracks) << "cannot write the record of" << trackName;
         return false;
     }

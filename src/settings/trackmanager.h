@@ -93,8 +93,9 @@ public:
     bool trackExists(const QString &name, bool warn) const;
     // The record of a track, read from the track file; kMissingTime when it has none.
     lapora::Ms readRecord(const QString &trackName, QString *raceNumber = nullptr, QString *holder = nullptr) const;
-    // Writes cislo and rekord of a track; the current track's record follows.
-    bool writeRecord(const QString &trackName, const QString &raceNumber, lapora::Ms time);
+    // Writes cislo and rekord of a track; the current track's record follows. A failure is not
+    // shown: *error says why.
+    bool writeRecord(const QString &trackName, const QString &raceNumber, lapora::Ms time, QString *error = nullptr);
     // The 99 names of the current track's table, kart 1 first.
     QStringList driverNamesForRace() const;
 

@@ -275,14 +275,17 @@ TrackRecord TrackFile::readRecord(const QString &name, QString *raceNumber, QStr
     return ParseRecordText(ini.readString(n, kRecordKey, kNoRecord));
 }
 
-bool TrackFile::writeRecord(const QString &name, const QString &raceNumber, Ms time) const
+bool TrackFile::writeRecord(const QString &name, const QString &raceNumber, Ms time, QString *error) const
 {
     IniFile ini(m_path);
-    ini.load(); // unreadable: save() refuses to overwrite it, and says so
+    ini.load(); // unreadable: write() refuses to overwrite it, and says why
     const QString n = name.trimmed();
     ini.writeString(n, kRecordRaceKey, raceNumber);
     ini.writeString(n, kRecordKey, TimeText::lap(time));
-    return ini.save();
+    const SettingsSave saved = ini.write();
+    if (!saved && error)
+        *error = saved.reason;
+    return bool(saved);
 }
 
 SettingsSave TrackFile::clearRecord(const QString &name) const

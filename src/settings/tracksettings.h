@@ -100,8 +100,9 @@ public:
     bool removeTrack(const QString &name, QString *error = nullptr) const;
 
     TrackRecord readRecord(const QString &name, QString *raceNumber = nullptr, QString *holder = nullptr) const;
-    // Writes cislo and rekord ("mm:ss.zzz").
-    bool writeRecord(const QString &name, const QString &raceNumber, lapora::Ms time) const;
+    // Writes cislo and rekord ("mm:ss.zzz"). Written at a race's end: a failure is not shown,
+    // *error says why.
+    bool writeRecord(const QString &name, const QString &raceNumber, lapora::Ms time, QString *error = nullptr) const;
     // Removes cislo, rekord and jmeno: the track has no record.
     SettingsSave clearRecord(const QString &name) const;
     // Driver names of the names table, kart 1 first.

@@ -77,10 +77,11 @@ bool BackupServices::backupLapTime(const QString &raceId, int kart, int lap, lap
 
 void BackupServices::beginBatch()
 {
-    if (m_batchDepth++ == 0) {
+    if (!m_inBatch) {
         m_batch.clear();
         m_batchFailed = false;
     }
+    m_inBatch = true;
     m_backup.beginBatch();
 }
 
@@ -91,13 +92,13 @@ bool BackupServices::write(const QString &raceId, std::function<bool(RunBackup &
     // every later one waits behind it.
     const bool ahead = m_batchFailed || !replay();
     if (ahead || !w.run(m_backup, &m_lastError)) {
-        if (m_batchDepth > 0)
+        if (m_inBatch)
             m_batchFailed = true;
         m_unwritten.push_back(std::move(w));
         failed();
         return false;
     }
-    if (m_batchDepth > 0)
+    if (m_inBatch)
         m_batch.push_back(std::move(w));
     else if (!m_failure.isEmpty() && m_unwritten.empty())
         caughtUp();
@@ -114,14 +115,14 @@ bool BackupServices::replay()
     waiting.swap(m_unwritten);
     for (std::size_t i = 0; i < waiting.size(); ++i) {
         if (!waiting[i].run(m_backup, &m_lastError)) {
-            if (m_batchDepth > 0)
+            if (m_inBatch)
                 m_batchFailed = true;
             m_unwritten.assign(
                 std::make_move_iterator(waiting.begin() + qsizetype(i)), std::make_move_iterator(waiting.end()));
             failed();
             return false;
         }
-        if (m_batchDepth > 0)
+        if (m_inBatch)
             m_batch.push_back(std::move(waiting[i]));
     }
     return true;
@@ -130,13 +131,10 @@ bool BackupServices::replay()
 bool BackupServices::commitBatch(int ramp, int replyCount)
 {
     // Even a reply without passes gives the waiting writes another chance.
-    if (m_batchDepth == 1)
+    if (m_inBatch)
         replay();
     const bool committed = m_backup.commitBatch(ramp, replyCount, &m_lastError);
-    if (m_batchDepth > 0)
-        --m_batchDepth;
-    if (m_batchDepth > 0)
-        return committed;
+    m_inBatch = false;
     if (!committed) {
         // The transaction was rolled back: everything it held waits again, ahead of what
         // already waited behind it.

@@ -67,6 +67,6 @@ private:
     std::vector<Write> m_unwritten;
     // The writes made in the open batch: a failed commit rolls all of them back.
     std::vector<Write> m_batch;
-    int m_batchDepth = 0;
+    bool m_inBatch = false;
     bool m_batchFailed = false;
 };

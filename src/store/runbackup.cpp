@@ -76,7 +76,7 @@ void RunBackup::close()
     m_passInsert = QSqlQuery();
     m_passInsertRace.clear();
     m_countWrite = QSqlQuery();
-    m_batchDepth = 0;
+    m_inBatch = false;
     m_batchTransaction = false;
     m_countFilePending = false;
     m_openRace.clear();
@@ -86,12 +86,12 @@ void RunBackup::close()
 
 void RunBackup::beginBatch()
 {
-    ++m_batchDepth;
+    m_inBatch = true;
 }
 
 void RunBackup::joinBatch()
 {
-    if (m_batchDepth > 0 && !m_batchTransaction && m_db.isOpen())
+    if (m_inBatch && !m_batchTransaction && m_db.isOpen())
         m_batchTransaction = m_db.transaction();
 }
 
@@ -133,9 +133,9 @@ bool RunBackup::writeCountRows(int ramp, QString *error)
 
 bool RunBackup::commitBatch(int ramp, int replyCount, QString *error)
 {
-    if (m_batchDepth == 0)
+    if (!m_inBatch)
         return true;
-    --m_batchDepth;
+    m_inBatch = false;
     bool ok = true;
     if (ramp >= 1 && ramp <= 4 && m_db.isOpen()) {
         m_counts.counts[ramp - 1] = replyCount & 0xFF;
@@ -146,8 +146,6 @@ bool RunBackup::commitBatch(int ramp, int replyCount, QString *error)
             ok = writeCountRows(ramp, error);
         m_countFilePending = true;
     }
-    if (m_batchDepth > 0)
-        return ok;
     const bool committedRows = m_batchTransaction;
     ok = endBatchTransaction(error) && ok;
     if (m_countFilePending) {

@@ -65,15 +65,15 @@ public:
     // nothing keeps its count in the read count file (rampy.dat) only: written at once, it
     // survives a kill of the program. While a race is open that write is also synced, one sync
     // per reply: a count lost with the power would make the next read release a batch that
-    // the ramp handed out but the backup never got. Batches nest (a message box of the race's
-    // end runs the event loop, and the next reply may come): only the outermost commits. A
+    // the ramp handed out but the backup never got. Replies are handled one after the other, so
+    // batches never nest: a begin inside a batch joins it, and its commit ends it. A
     // call that needs a transaction of its own (a race start, the purge) first commits what
     // the batch wrote; the rest of the batch's writes are committed one by one.
     void beginBatch();
     // ramp: 1..4 and the read count to keep, or 0 to keep none. False with the reason when
     // the batch's rows could not be committed.
     bool commitBatch(int ramp, int replyCount, QString *error = nullptr);
-    bool inBatch() const { return m_batchDepth > 0; }
+    bool inBatch() const { return m_inBatch; }
     // The read counts kept for ramps 1..4 (0 for a ramp never counted): the newer of the
     // database's and the read count file's.
     std::array<int, 4> replyCounts();
@@ -112,7 +112,7 @@ private:
     // The prepared pass insert of the race written last: a pass costs one bind and one commit.
     QSqlQuery m_passInsert;
     QString m_passInsertRace;
-    int m_batchDepth = 0;
+    bool m_inBatch = false;
     bool m_batchTransaction = false;
     // The read count write of the batches, prepared once.
     QSqlQuery m_countWrite;

@@ -1,7 +1,6 @@
 #include "store/unsavedrace.h"
 
 #include "common/atomicfile.h"
-#include "common/prompt.h"
 #include "store/racearchive.h"
 
 #include <QDir>
@@ -159,44 +158,52 @@ bool UnsavedRace::read(const QString &path, QString *error)
     return true;
 }
 
-QStringList UnsavedRace::offerStoring(
-    RaceArchive &archive, const QString &folder, QList<std::pair<UnsavedRace, QString>> *failed)
+QString UnsavedRaceFile::number() const
 {
-    QStringList unsaved;
+    return readable ? QString::number(race.race.RaceNumber) : QFileInfo(path).completeBaseName();
+}
+
+QList<UnsavedRaceFile> UnsavedRace::findRecoveryFiles(const QString &folder)
+{
+    QList<UnsavedRaceFile> found;
     for (const QString &path : filesIn(folder)) {
-        UnsavedRace race;
+        UnsavedRaceFile f;
+        f.path = path;
         QString error;
-        if (!race.read(path, &error)) {
-            Prompt::message(QStringLiteral("Záchranný soubor neuloženého závodu ") + QDir::toNativeSeparators(path)
+        f.readable = f.race.read(path, &error);
+        if (!f.readable) {
+            f.message = { QStringLiteral("Záchranný soubor neuloženého závodu ") + QDir::toNativeSeparators(path)
                     + QStringLiteral(" nelze přečíst: ") + error,
-                QStringLiteral("Chyba"), Prompt::Icon::Error);
-            unsaved.append(QFileInfo(path).completeBaseName());
-            continue;
+                QStringLiteral("Chyba"), Prompt::Icon::Error };
+        } else {
+            const RaceState &r = f.race.race;
+            f.message = { QStringLiteral("Závod ") + QString::number(r.RaceNumber) + QStringLiteral(" (") + r.RaceId
+                    + QStringLiteral(", trať ") + r.TrackName
+                    + QStringLiteral(") nebyl uložen do databáze a je v záchranném souboru ")
+                    + QDir::toNativeSeparators(path) + QStringLiteral(".\rUložit nyní?"),
+                QStringLiteral("Neuložený závod"), Prompt::Icon::Question };
         }
-        const QString number = QString::number(race.race.RaceNumber);
-        const auto answer = Prompt::question(QStringLiteral("Závod ") + number + QStringLiteral(" (") + race.race.RaceId
-                + QStringLiteral(", trať ") + race.race.TrackName
-                + QStringLiteral(") nebyl uložen do databáze a je v záchranném souboru ")
-                + QDir::toNativeSeparators(path) + QStringLiteral(".\rUložit nyní?"),
-            QStringLiteral("Neuložený závod"), Prompt::Icon::Question,
-            Prompt::Buttons(Prompt::Button::Yes) | Prompt::Button::No, Prompt::Button::Yes);
-        if (answer != Prompt::Button::Yes) {
-            unsaved.append(number);
-            continue;
-        }
-        // A race stored before a kill that left its file behind is not stored twice.
-        if (!archive.RaceExists(race.race.RaceId, race.monthTable)
-            && !archive.SaveRace(race.monthTable, race.race, race.data, race.pitLog, race.extras, nullptr, &error)) {
-            Prompt::message(QStringLiteral("Závod ") + number + QStringLiteral(" se ani nyní nepodařilo uložit: ")
+        found.append(f);
+    }
+    return found;
+}
+
+bool UnsavedRace::storeFound(RaceArchive &archive, const UnsavedRaceFile &found, UserMessage *failure)
+{
+    if (!found.readable)
+        return false;
+    const UnsavedRace &race = found.race;
+    QString error;
+    // A race stored before a kill that left its file behind is not stored twice.
+    if (!archive.RaceExists(race.race.RaceId, race.monthTable)
+        && !archive.SaveRace(race.monthTable, race.race, race.data, race.pitLog, race.extras, nullptr, &error)) {
+        if (failure)
+            *failure = { QStringLiteral("Závod ") + found.number() + QStringLiteral(" se ani nyní nepodařilo uložit: ")
                     + QStringLiteral("Databáze ") + QDir::toNativeSeparators(archive.filePath()) + QStringLiteral(": ")
                     + error + QStringLiteral("\rZáchranný soubor zůstává; program jej zkouší uložit každou minutu."),
-                QStringLiteral("Chyba"), Prompt::Icon::Error);
-            unsaved.append(number);
-            if (failed)
-                failed->append({ race, path });
-            continue;
-        }
-        QFile::remove(path);
+                QStringLiteral("Chyba"), Prompt::Icon::Error };
+        return false;
     }
-    return unsaved;
+    QFile::remove(found.path);
+    return true;
 }

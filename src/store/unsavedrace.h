@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/usermessage.h"
 #include "race/racedata.h"
 #include "race/racestate.h"
 #include "store/storerecords.h"
@@ -11,6 +12,7 @@
 #include <utility>
 
 class RaceArchive;
+struct UnsavedRaceFile;
 
 // A finished race that could not be stored in the archive: everything the archive would have
 // got, kept in a file of its own in the data root ("neulozeny_zavod_<RaceId>.json") until the
@@ -29,10 +31,23 @@ struct UnsavedRace {
     bool write(const QString &path, QString *error = nullptr) const;
     bool read(const QString &path, QString *error = nullptr);
 
-    // At start: offers every race of the folder for storing ("Uložit nyní?", Yes the default, so
-    // an unattended start stores it); a race stored removes its file. Returns the numbers of
-    // the races that are still not stored; those the operator wanted stored but the archive
-    // refused again go to *failed with their files, to be tried again.
-    static QStringList offerStoring(
-        RaceArchive &archive, const QString &folder, QList<std::pair<UnsavedRace, QString>> *failed = nullptr);
+    // At start, the window asks about each recovery file of a folder whether to store it; these
+    // give it what to ask and do what was decided. Nothing here asks or shows anything.
+    // The recovery files of the folder, oldest race first.
+    static QList<UnsavedRaceFile> findRecoveryFiles(const QString &folder);
+    // Stores a found race (not again when the archive already has it) and removes its file.
+    // False with *failure, the message for the operator, when the archive refused it again.
+    static bool storeFound(RaceArchive &archive, const UnsavedRaceFile &found, UserMessage *failure = nullptr);
+};
+
+// A recovery file found at start.
+struct UnsavedRaceFile {
+    QString path;
+    UnsavedRace race;
+    bool readable = false;
+    // Unreadable: what the operator is told; readable: the question "Uložit nyní?" (Yes the
+    // default, so an unattended start stores it).
+    UserMessage message;
+    // The race number, or the file's name when it cannot be read.
+    QString number() const;
 };

@@ -1,10 +1,13 @@
 #include "app/laporaapp.h"
 #include "common/clock.h"
 #include "common/inifile.h"
+#include "common/notices.h"
 #include "common/paths.h"
+#include "common/timetext.h"
 #include "display/headergridmodel.h"
 #include "display/lapchartmodel.h"
 #include "display/passlistmodel.h"
+#include "display/ui/noticesstrip.h"
 #include "display/ui/tf_hlavni.h"
 #include "race/raceengine.h"
 #include "ramp/ramplink.h"
@@ -13,6 +16,7 @@
 #include "settings/ui/settingswindow.h"
 #include "sim/simulatedadapter.h"
 #include "store/racearchive.h"
+#include "store/runbackup.h"
 #include "store/storemodule.h"
 #include "support/app/appfixture.h"
 #include "support/scriptedprompt.h"
@@ -43,6 +47,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void passesFillTheLapChartAndLists();
+    void backupFailureIsANoticeAndPassesGoOn();
     void restartRestoresTheRunningRace();
     void restartAfterThePlannedEndFinishesTheRace_data();
     void restartAfterThePlannedEndFinishesTheRace();
@@ -171,6 +176,56 @@ void LivePassesTest::passesFillTheLapChartAndLists()
     QCOMPARE(chart.cellText(2, column(9)), QStringLiteral("2K 00:40.000"));
     QVERIFY(grid->columnWidth(1) >= narrow + 20);
     QCOMPARE(m_f.app->tracks().current().ra_OnScreen_show_values, 1);
+}
+
+void LivePassesTest::backupFailureIsANoticeAndPassesGoOn()
+{
+    TF_Hlavni &w = m_f.app->mainWindow();
+    NoticesStrip &strip = w.noticesStrip();
+    m_f.run(2000);
+    QVERIFY(strip.isHidden());
+    pass(5);
+    m_f.run(500);
+    QVERIFY(m_f.app->engine().state().RaceRunning);
+    const DateTimeMs start = m_f.app->engine().state().StartTime;
+    m_f.clock->set(start + 3000);
+    pass(9);
+    m_f.run(500);
+
+    // The backup database stops taking writes in the middle of the race.
+    QVERIFY(m_f.app->store().backup().database().exec(QStringLiteral("PRAGMA query_only = ON")));
+    m_f.clock->set(start + 40000);
+    pass(9);
+    m_f.run(500);
+    QCOMPARE(m_f.app->notices().count(), 1);
+    const Notices::Entry notice = m_f.app->notices().entries().first();
+    QCOMPARE(notice.caption, QStringLiteral("Záloha závodu"));
+    QVERIFY2(notice.text.startsWith(QStringLiteral("Záloha závodu selhala: ")), qPrintable(notice.text));
+    QVERIFY(!strip.isHidden());
+    QVERIFY2(strip.headline().startsWith(QStringLiteral("Upozornění: 1 ") + TimeText::longTime(timeOfDay(notice.time))),
+        qPrintable(strip.headline()));
+
+    // The notice waits; the passes that follow are counted and shown at once.
+    for (Ms at : { 45000, 80000, 85000, 120000 }) {
+        m_f.clock->set(start + at);
+        pass(at % 10000 == 0 ? 9 : 5);
+        m_f.run(300);
+    }
+    LapChartModel &chart = w.lapChart();
+    QCOMPARE(chart.cellText(2, column(9)), QStringLiteral("00:40.000"));
+    QCOMPARE(chart.cellText(3, column(9)), QStringLiteral("00:40.000"));
+    QCOMPARE(chart.cellText(2, column(5)), QStringLiteral("00:40.000"));
+    QCOMPARE(w.headerGrid().cellText(HeaderGridModel::Laps, column(9)), QStringLiteral("3"));
+    QCOMPARE(m_f.app->notices().count(), 1); // once per failure, not once per pass
+    QVERIFY(m_f.prompt->asked.isEmpty());
+
+    // The operator acknowledges it: the band goes, the status line still tells the failure.
+    auto *acknowledge = strip.findChild<QPushButton *>(QStringLiteral("NoticesAcknowledge"));
+    QVERIFY(acknowledge);
+    QTest::mouseClick(acknowledge, Qt::LeftButton);
+    QVERIFY(m_f.app->notices().isEmpty());
+    QVERIFY(strip.isHidden());
+    QVERIFY(m_f.app->engine().display().alarmText.startsWith(QStringLiteral("Záloha závodu selhala")));
 }
 
 void LivePassesTest::restartRestoresTheRunningRace()

@@ -12,6 +12,7 @@
 // change of an output).
 
 #include "common/clock.h"
+#include "common/notices.h"
 #include "monitors/htmlmonitors.h"
 #include "monitors/htmlpages.h"
 #include "monitors/monitorsettings.h"
@@ -149,7 +150,7 @@ struct Live {
         track.nazev = QStringLiteral("Okruh <Praha> & \"Brno\"");
         track.hodiny = 0;
         track.minuty = 12;
-        engine = std::make_unique<RaceEngine>(program, track, signals_, services, backup, hub);
+        engine = std::make_unique<RaceEngine>(program, track, signals_, services, backup, hub, notices);
         monitors = std::make_unique<HtmlMonitors>(monitorSettings, *engine, pits, program, hardware, track, folder);
         monitors->setFirstUserLine(QStringLiteral("Motokáry <U Lesa>"));
         monitors->setProgramStart(Clock::now() - hms(2, 0, 0));
@@ -178,6 +179,7 @@ struct Live {
     OutputsHub hub;
     PitLog pits;
     PassSoundQueue sounds;
+    Notices notices;
     std::unique_ptr<RaceEngine> engine;
     std::unique_ptr<HtmlMonitors> monitors;
     std::unique_ptr<TcpServers> servers;

@@ -24,7 +24,7 @@ const QString kWarningCaption = QStringLiteral("Upozornnění!");
 struct EditFixture : RaceFixture {
     explicit EditFixture(RaceBackup *backup = nullptr)
         : RaceFixture(backup)
-        , editor(*engine, settings, track, outputs, sounds)
+        , editor(*engine, settings, track, outputs, sounds, notices)
     {
         standardHardware();
     }
@@ -176,7 +176,10 @@ void LapEditorTest::corrections()
     const QList<qint64> before = f.snapshot();
     f.outputs.calls.clear();
 
-    const Result result = add ? f.editor.AddLap(5, entry) : f.editor.EditLap(5, 3, entry);
+    UserMessage shown;
+    const Result result = add ? f.editor.AddLap(5, entry, &shown) : f.editor.EditLap(5, 3, entry, &shown);
+    // The editor never shows anything itself: the window shows what it returns.
+    QVERIFY(f.prompt.asked.isEmpty());
 
     Ms t = 0;
     LapEntryText::parse(entry, &t);
@@ -187,13 +190,12 @@ void LapEditorTest::corrections()
         QCOMPARE(d.LastPassTime[5], newPass);
         QCOMPARE(d.lap(add ? 4 : 3, 5), t);
         QCOMPARE(d.PassCount[5], add ? 5 : 4);
-        QVERIFY(f.prompt.asked.isEmpty());
+        QVERIFY(shown.isEmpty());
         return;
     }
     QCOMPARE(f.snapshot(), before);
     QVERIFY(!f.outputs.calls.contains(QStringLiteral("rebuildLapChart")));
-    QCOMPARE(f.prompt.asked.size(), 1);
-    const Prompt::Request &shown = f.prompt.asked.first();
+    QVERIFY(!shown.isEmpty());
     if (outcome == QLatin1String("future")) {
         QCOMPARE(result, Result::Refused);
         QCOMPARE(shown.text,
@@ -277,15 +279,15 @@ void LapEditorTest::menuChecks()
     QCOMPARE(f.engine->state().RaceRunning, running);
     f.clock.set(f.engine->state().PlannedEnd - beforeEnd);
 
-    const bool opens = add ? f.editor.checkAdd(kart) : f.editor.checkEdit(kart, lap);
+    UserMessage shown;
+    const bool opens = add ? f.editor.checkAdd(kart, &shown) : f.editor.checkEdit(kart, lap, &shown);
     QCOMPARE(opens, refusal.isEmpty());
-    if (refusal.isEmpty()) {
-        QVERIFY(f.prompt.asked.isEmpty());
+    QVERIFY(f.prompt.asked.isEmpty());
+    QCOMPARE(shown.text, refusal);
+    if (refusal.isEmpty())
         return;
-    }
-    QCOMPARE(f.prompt.texts(), QStringList(refusal));
-    QCOMPARE(f.prompt.captions(), QStringList(kWarningCaption));
-    QCOMPARE(f.prompt.asked.first().icon, Prompt::Icon::Warning);
+    QCOMPARE(shown.caption, kWarningCaption);
+    QCOMPARE(shown.icon, Prompt::Icon::Warning);
 }
 
 void LapEditorTest::addLapCompletesTheRace()
@@ -351,20 +353,23 @@ void LapEditorTest::backupFailures()
     f.setNow(150000);
     QCOMPARE(f.editor.EditLap(5, 3, QStringLiteral("00:40.000")), Result::Applied);
     QCOMPARE(f.engine->data().lap(3, 5), Ms(40000));
-    QCOMPARE(f.prompt.texts(),
-        QStringList({ "Při pokusu o aktualizaci času v databázi zálohy došlo k neočekávané chybě. "
-                      "Čas byl opraven, ale nový čas nebyl zálohován pro případ pádu aplikace." }));
-    QCOMPARE(f.prompt.captions(), QStringList({ "Chyba opravy času v databázi zálohy." }));
-    QCOMPARE(f.prompt.asked.first().icon, Prompt::Icon::Error);
+    // The correction is in the race: that its backup failed is a notice, never a box.
+    QCOMPARE(f.notices.count(), 1);
+    QCOMPARE(f.notices.entries().first().text,
+        QStringLiteral("Při pokusu o aktualizaci času v databázi zálohy došlo k neočekávané chybě. "
+                       "Čas byl opraven, ale nový čas nebyl zálohován pro případ pádu aplikace."));
+    QCOMPARE(f.notices.entries().first().caption, QStringLiteral("Chyba opravy času v databázi zálohy."));
+    QCOMPARE(f.notices.entries().first().severity, Notices::Severity::Error);
 
-    f.prompt.clear();
     f.services.failBackupPass = true;
     QCOMPARE(f.editor.AddLap(5, QStringLiteral("00:10.000")), Result::Applied);
     QCOMPARE(f.engine->data().PassCount[5], 5);
-    QCOMPARE(f.prompt.texts(),
-        QStringList({ "Při pokusu o vložení času nového kola do databáze zálohy došlo k neočekávané chybě. Nové "
-                      "kolo bylo vloženo, ale nový čas nebyl zálohován pro případ pádu aplikace." }));
-    QCOMPARE(f.prompt.captions(), QStringList({ "Chyba vložení času do databáze zálohy." }));
+    QCOMPARE(f.notices.count(), 2);
+    QCOMPARE(f.notices.entries().last().text,
+        QStringLiteral("Při pokusu o vložení času nového kola do databáze zálohy došlo k neočekávané chybě. Nové "
+                       "kolo bylo vloženo, ale nový čas nebyl zálohován pro případ pádu aplikace."));
+    QCOMPARE(f.notices.entries().last().caption, QStringLiteral("Chyba vložení času do databáze zálohy."));
+    QVERIFY(f.prompt.asked.isEmpty());
 
     // Without the backup nothing is written and nothing is said.
     EditFixture g;
@@ -372,6 +377,7 @@ void LapEditorTest::backupFailures()
     g.setNow(150000);
     QCOMPARE(g.editor.EditLap(5, 3, QStringLiteral("00:40.000")), Result::Applied);
     QVERIFY(g.backupCalls().isEmpty());
+    QVERIFY(g.notices.isEmpty());
 }
 
 void LapEditorTest::correctionsSurviveARestore()

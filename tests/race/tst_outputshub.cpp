@@ -37,7 +37,7 @@ class OutputsHubTest : public QObject
 private Q_SLOTS:
     void outsideABatchEverythingRunsAtOnce();
     void aBatchRebuildsEachViewOnceAtItsEnd();
-    void nestedBatchesRunAtTheOutermostEnd();
+    void aBeginInsideABatchJoinsIt();
 };
 
 void OutputsHubTest::outsideABatchEverythingRunsAtOnce()
@@ -85,7 +85,7 @@ void OutputsHubTest::aBatchRebuildsEachViewOnceAtItsEnd()
     QVERIFY(!hub.inBatch());
 }
 
-void OutputsHubTest::nestedBatchesRunAtTheOutermostEnd()
+void OutputsHubTest::aBeginInsideABatchJoinsIt()
 {
     RecordingOutputs out;
     OutputsHub hub;
@@ -95,10 +95,13 @@ void OutputsHubTest::nestedBatchesRunAtTheOutermostEnd()
     hub.beginBatch();
     hub.rebuildLapChart();
     hub.rebuildPitPanel();
-    hub.endBatch();
     QVERIFY(out.calls.isEmpty());
     hub.endBatch();
     QCOMPARE(out.calls, QStringList({ "lapChart", "pitPanel" }));
+    QVERIFY(!hub.inBatch());
+    out.calls.clear();
+    hub.endBatch();
+    QVERIFY(out.calls.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(OutputsHubTest)

@@ -677,7 +677,11 @@ void RaceEngineTest::systemTimeChangeWarning()
     f.clock.jumpWallClock(jump);
     f.clock.advance(1000);
     f.engine->onSystemTimeCheck();
-    QCOMPARE(f.prompt.texts().filter(QStringLiteral("POZOR Došlo ke změně systémového času/data.")).size(), messages);
+    int shown = 0;
+    for (const Notices::Entry &n : f.notices.entries())
+        shown += n.text == QStringLiteral("POZOR Došlo ke změně systémového času/data.") && n.caption == QStringLiteral("Lapora");
+    QCOMPARE(shown, messages);
+    QVERIFY(f.prompt.asked.isEmpty());
 }
 
 void RaceEngineTest::stopWithoutRaceBeeps()

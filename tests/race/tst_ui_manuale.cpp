@@ -17,7 +17,7 @@ namespace {
 // when given.
 struct DialogFixture : RaceFixture {
     explicit DialogFixture(int minimumLap = 0)
-        : editor(*engine, settings, track, outputs, sounds)
+        : editor(*engine, settings, track, outputs, sounds, notices)
     {
         standardHardware();
         track.ch_kola_limit_ignore = minimumLap > 0;

@@ -1077,17 +1077,23 @@ void RampLinkTest::detection()
     ScriptedPrompt prompt;
     Rig rig;
     QString found;
-    QVERIFY(!rig.link->detectAdapter(&found));
-    QCOMPARE(prompt.captions(), QStringList { "FTDI detekce error" });
+    UserMessage why;
+    QVERIFY(!rig.link->detectAdapter(&found, &why));
+    QCOMPARE(why.caption, QStringLiteral("FTDI detekce error"));
+    QCOMPARE(why.icon, Prompt::Icon::Warning);
     rig.adapter->devices = QStringList { "USB <-> Serial", "other" };
-    QVERIFY(rig.link->detectAdapter(&found));
+    why = {};
+    QVERIFY(rig.link->detectAdapter(&found, &why));
     QCOMPARE(found, QStringLiteral("USB <-> Serial"));
+    QVERIFY(why.isEmpty());
     rig.openPort();
     found.clear();
-    QVERIFY(!rig.link->detectAdapter(&found));
+    QVERIFY(!rig.link->detectAdapter(&found, &why));
     QVERIFY(found.isEmpty());
-    QCOMPARE(prompt.texts().last(), QStringLiteral("FTDI zařízení bylo již detekováno a funguje bez komplikací"));
-    QCOMPARE(prompt.asked.last().icon, Prompt::Icon::Information);
+    QCOMPARE(why.text, QStringLiteral("FTDI zařízení bylo již detekováno a funguje bez komplikací"));
+    QCOMPARE(why.icon, Prompt::Icon::Information);
+    // The link shows nothing itself: the window that asked shows the answer.
+    QVERIFY(prompt.asked.isEmpty());
 }
 
 void RampLinkTest::restartLogsTheStatus()
@@ -1112,21 +1118,25 @@ void RampLinkTest::panelCommands()
     ScriptedPrompt prompt;
     Rig rig;
     rig.state.RaceFlag = true;
-    rig.link->synchronizeClocks();
-    QCOMPARE(prompt.captions(), QStringList { "Beží závod!" });
+    UserMessage why;
+    QVERIFY(!rig.link->synchronizeClocks(&why));
+    QCOMPARE(why.caption, QStringLiteral("Beží závod!"));
+    QCOMPARE(why.text, QStringLiteral("Synchronizaci momentálně nelze provést, protože běží aktivní závod."));
     QCOMPARE(rig.state.TimeSyncPending, (std::array<bool, 4> {}));
     rig.state.RaceFlag = false;
-    rig.link->synchronizeClocks();
+    QVERIFY(rig.link->synchronizeClocks());
     QCOMPARE(rig.state.TimeSyncPending, (std::array<bool, 4> { true, false, false, false }));
 
     rig.clock.advance(1234);
     QVERIFY(rig.link->simulatePass(1, 31));
     QCOMPARE(rig.events.size(), 1);
     QCOMPARE(rig.events[0], (TPrujezd { 1, 31, "0", rig.clock.now(), false, false, false, false }));
-    QVERIFY(!rig.link->simulatePass(2, 5));
-    QCOMPARE(prompt.texts().last(), QStringLiteral("Zvolená rampa č.2 není povolena !"));
-    QCOMPARE(prompt.asked.last().icon, Prompt::Icon::Error);
+    QVERIFY(!rig.link->simulatePass(2, 5, &why));
+    QCOMPARE(why.text, QStringLiteral("Zvolená rampa č.2 není povolena !"));
+    QCOMPARE(why.caption, QStringLiteral("Chybná Rampa!"));
+    QCOMPARE(why.icon, Prompt::Icon::Error);
     QCOMPARE(rig.events.size(), 1);
+    QVERIFY(prompt.asked.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(RampLinkTest)

@@ -492,17 +492,18 @@ void RunBackupTest::batchCommitsItsPassesWithTheReadCount()
     QCOMPARE(other.replyCounts(), (std::array<int, 4> { 255, 5, 0, 0 }));
     QCOMPARE(f.backup->database().scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2);
 
-    // Nested batches commit at the outermost end; a count of 0 keeps the stored one.
+    // A begin inside a batch joins it and one commit ends it; a count of 0 keeps the stored one,
+    // and a commit without a batch changes nothing.
     f.backup->beginBatch();
     QVERIFY(f.backup->BackupPass(kRace, pass(1, 1, 30000, start + 31000)));
     f.backup->beginBatch();
     QVERIFY(f.backup->BackupPass(kRace, pass(2, 1, 30000, start + 31001)));
-    QVERIFY(f.backup->commitBatch(0, 0));
     QCOMPARE(committedPasses(), 3);
-    QVERIFY(f.backup->commitBatch(1, 0));
+    QVERIFY(f.backup->commitBatch(0, 0));
     QCOMPARE(committedPasses(), 5);
-    QCOMPARE(other.replyCounts(), (std::array<int, 4> { 0, 5, 0, 0 }));
     QVERIFY(!f.backup->inBatch());
+    QVERIFY(f.backup->commitBatch(1, 0));
+    QCOMPARE(other.replyCounts(), (std::array<int, 4> { 255, 5, 0, 0 }));
 
     // A race that starts and one that is closed in the middle of a batch: their own
     // transactions are not refused, and the close is on disk at once.

@@ -1,5 +1,6 @@
 #include "storefixture.h"
 
+#include "common/notices.h"
 #include "race/passprocessor.h"
 #include "race/passsoundqueue.h"
 #include "race/raceengine.h"
@@ -57,7 +58,7 @@ struct Engine {
         services.setVersion(QStringLiteral("3.59.0"));
         trackSignals.link = &link;
         trackSignals.settings = &settings;
-        engine = std::make_unique<RaceEngine>(settings, track, trackSignals, services, backup, outputs);
+        engine = std::make_unique<RaceEngine>(settings, track, trackSignals, services, backup, outputs, notices);
         engine->initialise();
     }
 
@@ -76,6 +77,7 @@ struct Engine {
     LinkState link;
     RecordingServices trackSignals; // the track signals only
     RecordingOutputs outputs;
+    Notices notices;
     StoreOnlyServices services;
     BackupServices backup;
     std::unique_ptr<RaceEngine> engine;
@@ -318,7 +320,7 @@ void StoreEngineTest::failedStoreIsKeptAndOffered()
     e.track.ch_run_backup = false;
     StoreOnlyServices services(*archive, e.track);
     services.setRecoveryFolder(recovery.path());
-    RaceEngine engine(e.settings, e.track, e.trackSignals, services, e.backup, e.outputs);
+    RaceEngine engine(e.settings, e.track, e.trackSignals, services, e.backup, e.outputs, e.notices);
     engine.initialise();
 
     engine.StartRace();
@@ -351,8 +353,11 @@ void StoreEngineTest::failedStoreIsKeptAndOffered()
 
     engine.StopRace(0);
     QVERIFY(!engine.state().RaceRunning);
-    QCOMPARE(prompt.captions(), QStringList({ "Chyba" }));
-    const QString text = prompt.texts().first();
+    // Told as a notice: storing never waits for the operator.
+    QVERIFY(prompt.asked.isEmpty());
+    QCOMPARE(e.notices.count(), 1);
+    QCOMPARE(e.notices.entries().first().caption, QStringLiteral("Chyba"));
+    const QString text = e.notices.entries().first().text;
     QVERIFY2(text.startsWith(QStringLiteral("Závod číslo 1 (") + raceId + QStringLiteral(") se nepodařilo uložit")),
         qPrintable(text));
     QVERIFY2(text.contains(QDir::toNativeSeparators(archive->filePath())), qPrintable(text));
@@ -370,8 +375,14 @@ void StoreEngineTest::failedStoreIsKeptAndOffered()
     QVERIFY(healthy.open());
     QVERIFY(EnsureTables(healthy, *f.backup, f.clock.now(), 90));
     prompt.clear();
-    QCOMPARE(UnsavedRace::offerStoring(healthy, recovery.path()), QStringList());
-    QCOMPARE(prompt.captions(), QStringList({ "Neuložený závod" }));
+    const QList<UnsavedRaceFile> found = UnsavedRace::findRecoveryFiles(recovery.path());
+    QCOMPARE(found.size(), 1);
+    QVERIFY(found.first().readable);
+    QCOMPARE(found.first().number(), QStringLiteral("1"));
+    QCOMPARE(found.first().message.caption, QStringLiteral("Neuložený závod"));
+    QVERIFY(found.first().message.text.endsWith(QStringLiteral(".\rUložit nyní?")));
+    QVERIFY(UnsavedRace::storeFound(healthy, found.first()));
+    QVERIFY(prompt.asked.isEmpty());
     QVERIFY(UnsavedRace::filesIn(recovery.path()).isEmpty());
     RaceArchive::StoredRace stored;
     QVERIFY(healthy.LoadRace(raceId, QStringLiteral("data0703"), &stored));
@@ -379,6 +390,36 @@ void StoreEngineTest::failedStoreIsKeptAndOffered()
     for (int lap = 0; lap <= 30; ++lap)
         for (int kart : { 3, 4 })
             QCOMPARE(stored.laps[lap][kart - 1], finished.lap(lap, kart));
+
+    // A file that cannot be read, and a race the archive refuses again: both files stay, each
+    // with what the window tells the operator.
+    QTemporaryDir later;
+    QVERIFY(found.first().race.write(later.filePath(UnsavedRace::fileName(raceId))));
+    QFile broken(later.filePath(UnsavedRace::fileName(QStringLiteral("0703010101"))));
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("{ nic");
+    broken.close();
+    RaceArchive refusing(f.dir.path() + QStringLiteral("/refusing"));
+    QVERIFY(refusing.open());
+    QVERIFY(EnsureTables(refusing, *f.backup, f.clock.now(), 90));
+    QVERIFY(refusing.database().exec(QStringLiteral("PRAGMA query_only = ON")));
+    const QList<UnsavedRaceFile> again = UnsavedRace::findRecoveryFiles(later.path());
+    QCOMPARE(again.size(), 2);
+    for (const UnsavedRaceFile &g : again) {
+        UserMessage failure;
+        QVERIFY(!UnsavedRace::storeFound(refusing, g, &failure));
+        if (g.readable) {
+            QVERIFY2(failure.text.startsWith(QStringLiteral("Závod 1 se ani nyní nepodařilo uložit")),
+                qPrintable(failure.text));
+            QCOMPARE(failure.caption, QStringLiteral("Chyba"));
+        } else {
+            QCOMPARE(g.message.caption, QStringLiteral("Chyba"));
+            QVERIFY2(g.message.text.contains(QStringLiteral(" nelze přečíst: ")), qPrintable(g.message.text));
+            QCOMPARE(g.number(), QStringLiteral("neulozeny_zavod_0703010101"));
+        }
+    }
+    QCOMPARE(UnsavedRace::filesIn(later.path()).size(), 2);
+    QVERIFY(prompt.asked.isEmpty());
 }
 
 namespace {
@@ -439,7 +480,7 @@ void StoreEngineTest::backupFailureIsLoudAndCatchesUp()
     Engine e(f);
     BackupServices services(backup);
     QStringList reasons;
-    RaceEngine engine(e.settings, e.track, e.trackSignals, e.services, services, e.outputs);
+    RaceEngine engine(e.settings, e.track, e.trackSignals, e.services, services, e.outputs, e.notices);
     services.setFailureHandler([&](const QString &reason) {
         reasons.append(reason);
         engine.setBackupFailure(reason);
@@ -481,6 +522,10 @@ void StoreEngineTest::backupFailureIsLoudAndCatchesUp()
     for (int i = 0; i < 5; ++i)
         reply();
     QCOMPARE(reasons.size(), 1); // once per episode, not once per reply
+    // The operator finds it among the notices, once, with nothing waiting for an answer.
+    QCOMPARE(e.notices.count(), 1);
+    QCOMPARE(e.notices.entries().first().text, QStringLiteral("Záloha závodu selhala: disk je plný"));
+    QCOMPARE(e.notices.entries().first().severity, Notices::Severity::Error);
 
     disk.unfill();
     reply();
@@ -540,7 +585,7 @@ void StoreEngineTest::unstoredRacesWaitAndAreStoredExactly()
     services.setFallbackRecoveryFolder(fallback.path());
     services.setBackup(backup);
     BackupServices backupWrites(*backup);
-    RaceEngine engine(e.settings, e.track, e.trackSignals, services, backupWrites, e.outputs);
+    RaceEngine engine(e.settings, e.track, e.trackSignals, services, backupWrites, e.outputs, e.notices);
     engine.initialise();
 
     QVERIFY(disk.fill(0));
@@ -565,8 +610,8 @@ void StoreEngineTest::unstoredRacesWaitAndAreStoredExactly()
         engine.StopRace(0);
         QVERIFY(!engine.state().RaceRunning);
         QCOMPARE(services.unsavedRaces().size(), race + 1);
-        QVERIFY2(prompt.texts().last().contains(QDir::toNativeSeparators(fallback.path())),
-            qPrintable(prompt.texts().last()));
+        QVERIFY2(e.notices.entries().last().text.contains(QDir::toNativeSeparators(fallback.path())),
+            qPrintable(e.notices.entries().last().text));
         f.clock.advance(hms(0, 2, 0));
     }
     // Numbers and ids never repeat while races wait.

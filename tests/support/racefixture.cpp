@@ -212,7 +212,8 @@ RaceFixture::RaceFixture(RaceBackup *backup)
     track.nazev = QStringLiteral("Okruh");
     origin = clock.now();
     services.timeOrigin = origin;
-    engine = std::make_unique<RaceEngine>(settings, track, services, services, backup ? *backup : services, outputs);
+    engine = std::make_unique<RaceEngine>(
+        settings, track, services, services, backup ? *backup : services, outputs, notices);
     engine->initialise();
     passes = std::make_unique<PassProcessor>(*engine, hardware, settings, track, outputs, sounds);
     passes->setErrorLog(&errorLog);

@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "common/errorlog.h"
+#include "common/notices.h"
 #include "race/passbackuprow.h"
 #include "race/passprocessor.h"
 #include "race/passsoundqueue.h"
@@ -139,6 +140,7 @@ struct RaceFixture {
     RecordingErrorLog errorLog;
     QStringList &errors = errorLog.lines;
     lapora::DateTimeMs origin = 0;
+    Notices notices;
     std::unique_ptr<RaceEngine> engine;
     std::unique_ptr<PassProcessor> passes;
 };

@@ -1,5 +1,7 @@
 #include "app/core/appservices.h"
 
+#include "common/settingssave.h"
+#include "common/notices.h"
 #include "common/paths.h"
 #include "definitions/definitionstore.h"
 #include "print/raceprinter.h"
@@ -18,9 +20,17 @@ AppServices::AppServices(RaceArchive &archive, TrackManager &tracks)
 {
 }
 
+bool AppServices::told(const SettingsSave &save)
+{
+    // Written during a race or at its end: the failure waits in the notices, nothing stops.
+    if (!save && m_notices)
+        m_notices->post(save.message, QStringLiteral("Chyba"), Notices::Severity::Error);
+    return bool(save);
+}
+
 bool AppServices::writeLastRun(const QString &raceId)
 {
-    return ProgramSettingsStore::setLastRun(Paths::programIni(), raceId).report();
+    return told(ProgramSettingsStore::setLastRun(Paths::programIni(), raceId));
 }
 
 lapora::Ms AppServices::readTrackRecord(const QString &trackName)
@@ -30,7 +40,10 @@ lapora::Ms AppServices::readTrackRecord(const QString &trackName)
 
 bool AppServices::writeTrackRecord(const QString &trackName, const QString &raceId, lapora::Ms time)
 {
-    return m_tracks.writeRecord(trackName, raceId, time);
+    QString why;
+    if (m_tracks.writeRecord(trackName, raceId, time, &why))
+        return true;
+    return told(SettingsSave::failed(m_tracks.trackIniPath(), why));
 }
 
 void AppServices::loadTop10(const QString &trackName)
@@ -47,7 +60,7 @@ void AppServices::mergeTop10(const RaceState &race, const RaceData &data, lapora
 
 void AppServices::writeRecordNameFlag(bool value)
 {
-    ProgramSettingsStore::setGlobalBool(Paths::programIni(), QStringLiteral("ch_jmeno"), value).tell();
+    told(ProgramSettingsStore::setGlobalBool(Paths::programIni(), QStringLiteral("ch_jmeno"), value));
 }
 
 bool AppServices::printRace(const QString &raceId)

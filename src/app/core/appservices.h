@@ -2,13 +2,16 @@
 
 #include "store/storeservices.h"
 
+class Notices;
+struct SettingsSave;
 class RacePrinter;
 class DefinitionStore;
 class Top10Services;
 class TrackManager;
 
 // The race engine's collaborators: the race store (archive), the track records, TOP 10 and the
-// program settings file.
+// program settings file. They run on the race path: a settings file that cannot be written is
+// posted to the notices, never shown as a box.
 class AppServices : public StoreServices
 {
 public:
@@ -28,10 +31,16 @@ public:
     // The names defined for the race number of the day (the driver definitions).
     QStringList definedDriverNames(lapora::DateTimeMs day, int raceNumber) override;
     void setDefinitions(DefinitionStore *definitions) { m_definitions = definitions; }
+    // Where the failed writes go (not owned; may be null: logged only).
+    void setNotices(Notices *notices) { m_notices = notices; }
 
 private:
     TrackManager &m_tracks;
     Top10Services *m_top10 = nullptr;
     RacePrinter *m_printer = nullptr;
     DefinitionStore *m_definitions = nullptr;
+    Notices *m_notices = nullptr;
+
+    // Posts the settings file's failure as a notice; returns ok.
+    bool told(const SettingsSave &save);
 };

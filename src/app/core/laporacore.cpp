@@ -104,12 +104,13 @@ void LaporaCore::buildRaceCore()
     m_store = std::make_unique<StoreModule>(Paths::data2(), Paths::runBackup());
     m_services = std::make_unique<AppServices>(m_store->archive(), *m_tracks);
     m_services->setVersion(QStringLiteral(LAPORA_VERSION));
+    m_services->setNotices(&m_notices);
     m_backup = std::make_unique<BackupServices>(m_store->backup());
     // The link exists from the start so that the race engine can drive its signals; its adapter
     // and timers come with the settings.
     m_rampLink = std::make_unique<RampLink>(m_hardware, m_link, m_linkSettings, m_options.linkMode);
     m_engine = std::make_unique<RaceEngine>(
-        m_settings, m_tracks->current(), *m_rampLink, *m_services, *m_backup, m_outputs);
+        m_settings, m_tracks->current(), *m_rampLink, *m_services, *m_backup, m_outputs, m_notices);
     m_engine->initialise();
     cleanUpTemporaryFiles(Paths::root(), m_settings.cb_auto_temp_DB_MB_delete);
 }
@@ -129,11 +130,23 @@ void LaporaCore::buildDataModule()
     for (const QString &folder : { Paths::root(), Paths::rootStateFolder() }) {
         if (!QFileInfo::exists(folder))
             continue;
-        QList<std::pair<UnsavedRace, QString>> failed;
-        unsaved += UnsavedRace::offerStoring(m_store->archive(), folder, &failed);
-        for (const auto &[race, file] : std::as_const(failed)) {
-            unsaved.removeOne(QString::number(race.race.RaceNumber));
-            m_services->keepUnsaved(race, file);
+        // Asked before any race runs; the store only finds the files and stores them.
+        for (const UnsavedRaceFile &found : UnsavedRace::findRecoveryFiles(folder)) {
+            if (!found.readable) {
+                tell(found.message);
+                unsaved.append(found.number());
+                continue;
+            }
+            if (m_options.storeRecoveredRace && !m_options.storeRecoveredRace(found)) {
+                unsaved.append(found.number());
+                continue;
+            }
+            UserMessage failure;
+            if (!UnsavedRace::storeFound(m_store->archive(), found, &failure)) {
+                // Refused again: it waits in memory and is tried every minute.
+                tell(failure);
+                m_services->keepUnsaved(found.race, found.path);
+            }
         }
     }
     // Declined at start: offered again at the next start, never stored behind the operator's back.
@@ -145,6 +158,18 @@ void LaporaCore::buildDataModule()
     connect(m_engine.get(), &RaceEngine::storingFinished, this, &LaporaCore::showUnsavedRaces);
     // The backup's failures show on the status line until it has caught up.
     m_backup->setFailureHandler([this](const QString &reason) { m_engine->setBackupFailure(reason); });
+}
+
+void LaporaCore::tell(const UserMessage &message)
+{
+    if (message.isEmpty())
+        return;
+    if (m_options.tell) {
+        m_options.tell(message);
+        return;
+    }
+    m_notices.post(message.text, message.caption,
+        message.icon == Prompt::Icon::Error ? Notices::Severity::Error : Notices::Severity::Warning);
 }
 
 void LaporaCore::showUnsavedRaces()
@@ -246,7 +271,8 @@ void LaporaCore::buildPassPath()
     m_services->setPitLog(&m_pits->log());
 
     // Manual lap corrections: the engine writes them to the backup as it does the passes.
-    m_lapEditor = std::make_unique<LapEditor>(*m_engine, m_settings, m_tracks->current(), m_outputs, *m_sounds);
+    m_lapEditor = std::make_unique<LapEditor>(
+        *m_engine, m_settings, m_tracks->current(), m_outputs, *m_sounds, m_notices);
 }
 
 void LaporaCore::buildMonitors()

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "common/notices.h"
 #include "common/timevalue.h"
+#include "common/usermessage.h"
 #include "race/outputshub.h"
 #include "ramp/hardwareconfig.h"
 #include "ramp/linkstate.h"
@@ -13,6 +15,8 @@
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
+
+#include <functional>
 
 #include <memory>
 #include <optional>
@@ -38,6 +42,7 @@ class Top10Store;
 class TrackManager;
 class WindowMonitors;
 struct MonitorSettings;
+struct UnsavedRaceFile;
 
 // What times a race, without a single window: the settings, the store and its services, the
 // link to the track, the race engine with its pass processing, PIT tracking and lap editor, and
@@ -59,6 +64,12 @@ public:
         std::optional<SimulatorConfig> simulator;
         // Manual: the link's timers run only when the caller advances the clock (tests).
         LinkTimer::Mode linkMode = LinkTimer::Mode::Live;
+        // Asked at start, before any race runs, for each race of a recovery file: store it now?
+        // The windows ask the operator; without it, the race is stored (the question's default).
+        std::function<bool(const UnsavedRaceFile &)> storeRecoveredRace;
+        // What the start-up tells the operator (a recovery file that cannot be read or stored);
+        // without it, a notice.
+        std::function<void(const UserMessage &)> tell;
     };
 
     // What one attempt to store the races that wait in memory did.
@@ -102,6 +113,8 @@ public:
     LinkState &link() { return m_link; }
     HardwareConfig &hardware() { return m_hardware; }
     OutputsHub &outputs() { return m_outputs; }
+    // What the race path tells the operator instead of waiting for an answer.
+    Notices &notices() { return m_notices; }
     TrackManager &tracks() { return *m_tracks; }
     StoreModule &store() { return *m_store; }
     AppServices &services() { return *m_services; }
@@ -141,6 +154,7 @@ private:
     void buildDefinitions();
     void writeMissingSettingsFiles();
     void showUnsavedRaces();
+    void tell(const UserMessage &message);
     void restoreRunningRace();
 
     Options m_options;
@@ -151,6 +165,7 @@ private:
     HardwareConfig m_hardware;
     ProgramLinkSettings m_linkSettings { m_settings };
     OutputsHub m_outputs;
+    Notices m_notices;
     std::unique_ptr<TrackManager> m_tracks;
     std::unique_ptr<StoreModule> m_store;
     std::unique_ptr<AppServices> m_services;

@@ -125,13 +125,15 @@ void LapChartPane::showCellMenu(int row, int column, const QPoint &globalPos)
     QAction *chosen = menu.exec(globalPos);
     if (!chosen)
         return;
+    UserMessage refusal;
     if (chosen == edit) {
-        if (m_lapEditor->checkEdit(popup.kart, popup.lap))
+        if (m_lapEditor->checkEdit(popup.kart, popup.lap, &refusal))
             TF_ManualE(*m_lapEditor, m_engine, TF_ManualE::Mode::EditLap, popup.kart, popup.lap, this).exec();
     } else if (chosen == add) {
-        if (m_lapEditor->checkAdd(popup.kart))
+        if (m_lapEditor->checkAdd(popup.kart, &refusal))
             TF_ManualE(*m_lapEditor, m_engine, TF_ManualE::Mode::AddLap, popup.kart, 0, this).exec();
     }
+    refusal.show();
 }
 
 void LapChartPane::rebuild()

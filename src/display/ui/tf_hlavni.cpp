@@ -6,6 +6,7 @@
 #include "display/ui/aboutdialog.h"
 #include "display/ui/clockstrip.h"
 #include "display/ui/lapchartpane.h"
+#include "display/ui/noticesstrip.h"
 #include "display/ui/passlistspane.h"
 #include "display/ui/pitpane.h"
 #include "display/ui/trackpanel.h"
@@ -53,6 +54,7 @@ void TF_Hlavni::createPanes()
 {
     m_trackPanel = new TrackPanel;
     m_clockStrip = new ClockStrip(m_trackPanel);
+    m_noticesStrip = new NoticesStrip;
     m_passLists = new PassListsPane;
     m_lapChartPane = new LapChartPane(m_engine, m_tracks, m_settings);
     m_pitPane = new PitPane;
@@ -70,6 +72,7 @@ void TF_Hlavni::createPanes()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_clockStrip);
+    layout->addWidget(m_noticesStrip);
     layout->addWidget(body, 1);
     setCentralWidget(central);
 
@@ -320,6 +323,11 @@ MonitorButtons &TF_Hlavni::monitorButtons()
 void TF_Hlavni::setLapEditor(LapEditor *editor)
 {
     m_lapChartPane->setLapEditor(editor);
+}
+
+void TF_Hlavni::setNotices(Notices *notices)
+{
+    m_noticesStrip->setNotices(notices);
 }
 
 void TF_Hlavni::setPitPanel(PitPanelModel *model)

@@ -16,6 +16,8 @@ class LapChartModel;
 class LapChartPane;
 class LapEditor;
 class MonitorButtons;
+class Notices;
+class NoticesStrip;
 class PassListModel;
 class PassListsPane;
 class PitPane;
@@ -93,6 +95,9 @@ public:
     void setPitPanel(PitPanelModel *model);
     // Manual lap corrections from the lap chart's pop-up menu.
     void setLapEditor(LapEditor *editor);
+    // What the race path tells the operator: shown in a band under the clocks until acknowledged.
+    void setNotices(Notices *notices);
+    NoticesStrip &noticesStrip() { return *m_noticesStrip; }
     // The buttons of the spectator monitors ("Externi Monitory").
     MonitorButtons &monitorButtons();
 
@@ -137,6 +142,7 @@ private:
 
     TrackPanel *m_trackPanel = nullptr;
     ClockStrip *m_clockStrip = nullptr;
+    NoticesStrip *m_noticesStrip = nullptr;
     PassListsPane *m_passLists = nullptr;
     LapChartPane *m_lapChartPane = nullptr;
     PitPane *m_pitPane = nullptr;

@@ -1,6 +1,7 @@
 #include "print/ui/printcenter.h"
 
 #include "common/clock.h"
+#include "common/notices.h"
 #include "common/prompt.h"
 #include "print/lapsheets.h"
 #include "print/mainprint.h"
@@ -47,7 +48,12 @@ PrintOutput::Result PrintCenter::PrintRace(
 {
     PrintOutput::Result result;
     QString error;
-    const auto prepared = m_print.PrepareRace(raceId, withLaps, twenty, print, selectedCounter, &error);
+    // A quiet print (the one after a race) shows nothing: a template problem is a notice.
+    UserMessage problem;
+    const auto prepared
+        = m_print.PrepareRace(raceId, withLaps, twenty, print, selectedCounter, &error, quiet ? &problem : nullptr);
+    if (!problem.isEmpty() && m_notices)
+        m_notices->post(problem.text, problem.caption, Notices::Severity::Error);
     if (!prepared) {
         if (!error.isEmpty()) {
             result.note = QStringLiteral("Závod %1 nelze vytisknout: %2").arg(raceId, error);

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 
+class Notices;
 class QWidget;
 class RaceArchive;
 class RunBackup;
@@ -36,6 +37,8 @@ public:
     // The automatic print after a race: lap rows per "Typ tisku", the default template; the note
     // (where the PDF went, what failed) is kept for the status line.
     bool autoPrint(const QString &raceId) override;
+    // Where a quiet print's template problem goes (not owned; may be null: the note only).
+    void setNotices(Notices *notices) { m_notices = notices; }
     QString lastNote() const override { return m_lastNote; }
     // Prints a report prepared by another window (the operating statistics) like the race
     // prints: the printer, else a PDF in the print folder; the note says where it went.
@@ -74,6 +77,7 @@ private:
     QWidget *m_mainWindow;
     NameClipboard *m_nameClipboard = nullptr;
     QString m_lastNote;
+    Notices *m_notices = nullptr;
     QPointer<TFTisk> m_mainPrint;
     QPointer<RaceReportWindow> m_resultList;
     QPointer<RaceReportWindow> m_pitPrint;

@@ -223,9 +223,13 @@ void TF_ManualE::confirm()
         return;
     }
     m_timer.stop();
-    m_result = m_mode == Mode::EditLap ? m_editor.EditLap(m_kart, m_lap, text) : m_editor.AddLap(m_kart, text);
+    UserMessage message;
+    m_result = m_mode == Mode::EditLap ? m_editor.EditLap(m_kart, m_lap, text, &message)
+                                       : m_editor.AddLap(m_kart, text, &message);
     m_applied = m_result == LapEditor::Result::Applied;
     accept();
+    // Shown once the correction has returned: nothing of it waits for the operator.
+    message.show();
 }
 
 void TF_ManualE::cancel()

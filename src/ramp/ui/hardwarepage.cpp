@@ -185,8 +185,10 @@ void HardwarePage::connectWidgets()
     });
     connect(m_detect, &QPushButton::clicked, this, [this] {
         QString description;
-        if (m_link.detectAdapter(&description))
+        UserMessage refusal;
+        if (m_link.detectAdapter(&description, &refusal))
             m_ftdiDescription->setText(description);
+        refusal.show();
     });
     connect(m_txInterval, &QSpinBox::valueChanged, this,
         [this](int value) { editSetting(&ProgramSettings::TX_interval, value); });

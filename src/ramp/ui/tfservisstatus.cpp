@@ -243,7 +243,11 @@ QWidget *TFServisStatus::createTests()
     connect(majakRun, &QPushButton::clicked, this, [this] { m_link.startBeaconTest(); });
     connect(m_majakTest, &QCheckBox::toggled, this, [this](bool on) { m_link.linkState().MajakTest = on; });
     connect(m_semaforTest, &QCheckBox::toggled, this, [this](bool on) { m_link.linkState().SemaforTest = on; });
-    connect(sync, &QPushButton::clicked, this, [this] { m_link.synchronizeClocks(); });
+    connect(sync, &QPushButton::clicked, this, [this] {
+        UserMessage refusal;
+        m_link.synchronizeClocks(&refusal);
+        refusal.show();
+    });
     connect(restart, &QPushButton::clicked, this, [this] {
         m_link.restartUsbDevice();
         showLogs();
@@ -486,7 +490,9 @@ void TFServisStatus::refreshRampChoice()
 
 void TFServisStatus::simulateKart(int kart)
 {
-    m_link.simulatePass(m_rampChoice->currentIndex() + 1, kart);
+    UserMessage refusal;
+    m_link.simulatePass(m_rampChoice->currentIndex() + 1, kart, &refusal);
+    refusal.show();
 }
 
 const ServicePanelSettings &TFServisStatus::settings() const
