@@ -277,7 +277,7 @@ int main(int argc, char *argv[])
         while (t.elapsed() < ms)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     };
-    if (!servers.StartServer1() || !servers.StartServer2() || !web.start(webPort)) {
+    if (!servers.startServer1() || !servers.startServer2() || !web.start(webPort)) {
         std::printf("the servers could not listen\n");
         return 1;
     }
@@ -286,7 +286,7 @@ int main(int argc, char *argv[])
     PassSoundQueue sounds;
     PassProcessor passes(engine, hardware, settings, track, hub, sounds);
     engine.initialise();
-    engine.StartRace();
+    engine.startRace();
     for (int m : { 1, 3, 6 })
         monitors.setActive(m, true);
     constexpr int kKarts = 99;
@@ -315,7 +315,7 @@ int main(int argc, char *argv[])
             clock.set(std::max(clock.now(), last[size_t(kart)]));
             pass.start();
             hub.beginBatch();
-            passes.ProcessPass(nextPass());
+            passes.processPass(nextPass());
             hub.endBatch();
             // The program's once-a-second supervision (logs trimmed, idle clients closed).
             if (++handledPasses % 50 == 0)

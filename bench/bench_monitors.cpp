@@ -105,7 +105,7 @@ int main(int argc, char *argv[])
     PassSoundQueue sounds;
     PassProcessor passes(engine, hardware, settings, track, hub, sounds);
     engine.initialise();
-    engine.StartRace();
+    engine.startRace();
     for (int m : { 1, 3, 6 })
         monitors.setActive(m, true);
 
@@ -127,9 +127,9 @@ int main(int argc, char *argv[])
     print("build page 6 (99 PIT rows)", figures(timeRuns(200, [&] {
         bytes6 = HtmlMonitors::pageBytes(HtmlPages::monitor6(monitorSettings.html6, sources)).size();
     })));
-    print("build and write page 1", figures(timeRuns(100, [&] { monitors.WriteHtmlMonitor1(); })));
-    print("build and write page 3", figures(timeRuns(100, [&] { monitors.WriteHtmlMonitor3(); })));
-    print("build and write page 6", figures(timeRuns(100, [&] { monitors.WriteHtmlMonitor6(); })));
+    print("build and write page 1", figures(timeRuns(100, [&] { monitors.writeHtmlMonitor1(); })));
+    print("build and write page 3", figures(timeRuns(100, [&] { monitors.writeHtmlMonitor3(); })));
+    print("build and write page 6", figures(timeRuns(100, [&] { monitors.writeHtmlMonitor6(); })));
     std::printf("page sizes: monitor 1 %lld B, monitor 3 %lld B, monitor 6 %lld B\n", (long long)bytes1,
         (long long)bytes3, (long long)bytes6);
 
@@ -150,11 +150,11 @@ int main(int argc, char *argv[])
         return e;
     };
     print("one handled pass, each refresh run at once",
-        figures(timeRuns(3 * kKarts, [&] { passes.ProcessPass(nextPass()); })));
+        figures(timeRuns(3 * kKarts, [&] { passes.processPass(nextPass()); })));
     print("a reply of 29 passes, refreshes once at its end", figures(timeRuns(20, [&] {
         hub.beginBatch();
         for (int i = 0; i < 29; ++i)
-            passes.ProcessPass(nextPass());
+            passes.processPass(nextPass());
         hub.endBatch();
     })));
     std::printf(

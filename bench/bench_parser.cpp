@@ -69,7 +69,7 @@ int main()
     timer.start();
     for (int r = 0; r < rounds; ++r) {
         for (const char c : stream) {
-            if (parser.ZpracovaniByte(quint8(c)) == FrameParser::Result::ReadReply)
+            if (parser.processByte(quint8(c)) == FrameParser::Result::ReadReply)
                 ++frames;
         }
     }
@@ -90,7 +90,7 @@ int main()
     timer.restart();
     for (int r = 0; r < rounds; ++r) {
         for (const char c : stream)
-            link.ZpracovaniByte(quint8(c));
+            link.processByte(quint8(c));
     }
     const qint64 linkNs = timer.nsecsElapsed();
     Clock::install(nullptr);

@@ -1,4 +1,4 @@
-// Cost of one handled pass at the end of a full race (99 karts, 2000 laps): ProcessPass plus a
+// Cost of one handled pass at the end of a full race (99 karts, 2000 laps): processPass plus a
 // full recomputation of the standings and of the lap chart and header grid models, as the main
 // window does after every counted lap. Prints per-pass figures and the memory of the race.
 
@@ -109,12 +109,12 @@ int main(int argc, char *argv[])
     PassSoundQueue sounds;
     PassProcessor passes(engine, hardware, settings, track, outputs, sounds);
     engine.initialise();
-    engine.StartRace();
+    engine.startRace();
 
     const long rssRace = residentKb();
 
     // Fill the race to 1990 laps per kart through the engine's commands (without the refreshes),
-    // then hand the last laps through ProcessPass and time each one.
+    // then hand the last laps through processPass and time each one.
     constexpr int kKarts = 99;
     constexpr int kPrefilled = 1990;
     std::vector<DateTimeMs> last = fillRace(engine, kKarts, kPrefilled);
@@ -133,7 +133,7 @@ int main(int argc, char *argv[])
             e.Accu = QStringLiteral("70");
             e.Cas = last[k];
             timer.start();
-            passes.ProcessPass(e);
+            passes.processPass(e);
             perPass.push_back(double(timer.nsecsElapsed()) / 1e6);
         }
     }

@@ -29,7 +29,7 @@ constexpr int kLaps = 30;
 bool fillMonth(RaceArchive &archive)
 {
     StoreDatabase &db = archive.database();
-    if (!archive.CreateRaceTable(QStringLiteral("data2603")) || !db.transaction())
+    if (!archive.createRaceTable(QStringLiteral("data2603")) || !db.transaction())
         return false;
     QStringList columns { "Cislo", "Posloupnost", "Datum", "Delkakola", "Placeno", "Ulozil" };
     for (int k = 1; k <= kKarts; ++k)

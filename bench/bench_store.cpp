@@ -76,7 +76,7 @@ void saveRace(const QString &root, int repeats)
         const double cpuStart = cpuMs();
         t.start();
         // Every save after the first also replaces the stored copy of the race.
-        if (!archive.SaveRace(QStringLiteral("data0703"), race, data, pits, extras, nullptr, &error)) {
+        if (!archive.saveRace(QStringLiteral("data0703"), race, data, pits, extras, nullptr, &error)) {
             std::printf("SaveRace failed: %s\n", qPrintable(error));
             return;
         }
@@ -111,7 +111,7 @@ void backupReplies(const QString &root, int replies)
     header.startTime = fromQDate(QDate(2007, 3, 15)) + hms(12, 31, 0);
     header.raceDate = dateOnly(header.startTime);
     header.plannedEnd = header.startTime + hms(0, 10, 0);
-    if (!backup.open(&error) || !backup.InitRunBackup(header, &error)) {
+    if (!backup.open(&error) || !backup.initRunBackup(header, &error)) {
         std::printf("cannot open the backup: %s\n", qPrintable(error));
         return;
     }
@@ -123,7 +123,7 @@ void backupReplies(const QString &root, int replies)
         t.start();
         backup.beginBatch();
         for (int i = 0; i < kPerReply; ++i) {
-            if (!backup.BackupPass(header.raceId, passRow(header, n++), &error)) {
+            if (!backup.backupPass(header.raceId, passRow(header, n++), &error)) {
                 std::printf("BackupPass failed: %s\n", qPrintable(error));
                 return;
             }
@@ -146,7 +146,7 @@ void backupReplies(const QString &root, int replies)
         percentile(empty, 0.5), percentile(empty, 0.99));
 
     // Between races the count of a reply without passes is written without a sync.
-    if (!backup.CloseRunBackup(header.raceId, &error)) {
+    if (!backup.closeRunBackup(header.raceId, &error)) {
         std::printf("CloseRunBackup failed: %s\n", qPrintable(error));
         return;
     }
@@ -171,7 +171,7 @@ void backupPass(const QString &root, int passes)
     header.startTime = fromQDate(QDate(2007, 3, 15)) + hms(12, 30, 0);
     header.raceDate = dateOnly(header.startTime);
     header.plannedEnd = header.startTime + hms(0, 10, 0);
-    if (!backup.open(&error) || !backup.InitRunBackup(header, &error)) {
+    if (!backup.open(&error) || !backup.initRunBackup(header, &error)) {
         std::printf("cannot open the backup: %s\n", qPrintable(error));
         return;
     }
@@ -179,7 +179,7 @@ void backupPass(const QString &root, int passes)
     for (int i = 0; i < passes; ++i) {
         QElapsedTimer t;
         t.start();
-        if (!backup.BackupPass(header.raceId, passRow(header, i), &error)) {
+        if (!backup.backupPass(header.raceId, passRow(header, i), &error)) {
             std::printf("BackupPass failed: %s\n", qPrintable(error));
             return;
         }

@@ -181,7 +181,7 @@ int main(int argc, char *argv[])
     });
     hub.add(&web.feed());
     const int webPort = freePort();
-    if (!servers.StartServer1() || !servers.StartServer2() || !web.start(quint16(webPort))
+    if (!servers.startServer1() || !servers.startServer2() || !web.start(quint16(webPort))
         || !pumpUntil([&] { return web.isListening(); }, 10000)) {
         std::printf("the servers could not listen\n");
         return 1;
@@ -189,7 +189,7 @@ int main(int argc, char *argv[])
     PassSoundQueue sounds;
     PassProcessor passes(engine, hardware, settings, track, hub, sounds);
     engine.initialise();
-    engine.StartRace();
+    engine.startRace();
     for (int m : { 1, 3, 6 })
         monitors.setActive(m, true);
 
@@ -276,7 +276,7 @@ int main(int argc, char *argv[])
     for (int i = 0; i < 3 * kKarts; ++i) {
         const double cpu = threadCpuMs();
         timer.start();
-        passes.ProcessPass(nextPass());
+        passes.processPass(nextPass());
         handled.push_back(double(timer.nsecsElapsed()) / 1e6);
         handledCpu.push_back(threadCpuMs() - cpu);
         // The phones' push waits for the next turn of the event loop; run it here to count it.
@@ -315,16 +315,16 @@ int main(int argc, char *argv[])
         }
         return out;
     };
-    print("  PushLed to 10 clients", figures(runs(100, [&] { servers.PushLed(TLedZnackaData::Running); })));
-    print("  PushWeb to 10 clients (builds monitor 3's web page)", figures(runs(100, [&] { servers.PushWeb(); })));
+    print("  PushLed to 10 clients", figures(runs(100, [&] { servers.pushLed(TLedZnackaData::Running); })));
+    print("  PushWeb to 10 clients (builds monitor 3's web page)", figures(runs(100, [&] { servers.pushWeb(); })));
     print("  the race JSON alone (99 karts)", figures(runs(100, [&] {
         (void)RaceJson::build(engine.state(), engine.data(), track.nazev, monitorSettings.html3, Clock::now(), 1);
     })));
     print("  web push to 50 phones (builds the JSON)", figures(runs(100, [&] { web.pushNow(); })));
     print("  monitor 1, 3, 6 pages written", figures(runs(100, [&] {
-        monitors.WriteHtmlMonitor1();
-        monitors.WriteHtmlMonitor3();
-        monitors.WriteHtmlMonitor6();
+        monitors.writeHtmlMonitor1();
+        monitors.writeHtmlMonitor3();
+        monitors.writeHtmlMonitor6();
     })));
     print("the same pass until all 50 phones have it", figures(delivered));
     if (argc > 2 && QByteArray(argv[2]) == "cost") {
@@ -368,7 +368,7 @@ int main(int argc, char *argv[])
     for (int i = 0; i < loadPasses; ++i) {
         timer.start();
         hub.beginBatch();
-        passes.ProcessPass(nextPass());
+        passes.processPass(nextPass());
         hub.endBatch();
         loaded.push_back(double(timer.nsecsElapsed()) / 1e6);
         // The next pass comes after the line's time for one reply.
@@ -426,8 +426,8 @@ int main(int argc, char *argv[])
         return count() == healthy ? pushes : -1;
     };
     const int cut1 = cutAfter([&] { return servers.server1().clientCount(); }, 50,
-        [&] { servers.PushLed(TLedZnackaData::Running); }, 100000, 20);
-    const int cut2 = cutAfter([&] { return servers.server2().clientCount(); }, 50, [&] { servers.PushWeb(); }, 5000, 1);
+        [&] { servers.pushLed(TLedZnackaData::Running); }, 100000, 20);
+    const int cut2 = cutAfter([&] { return servers.server2().clientCount(); }, 50, [&] { servers.pushWeb(); }, 5000, 1);
     const int cutWeb = cutAfter([&] { return web.clientCount(); }, 200, [&] { web.pushNow(); }, 5000, 1);
     std::printf("stuck reader cut after more pushes (0: cut during the load run, -1: not cut): server 1 %d, server 2 "
                 "%d, web %d; healthy clients "

@@ -40,9 +40,9 @@ Outcome run(const uint8_t *data, size_t size, size_t cut)
     Outcome out;
     QObject::connect(&link, &RampLink::passReceived, [&out](const TPrujezd &p) { out.events.append(p); });
     for (size_t i = 0; i < cut; ++i)
-        link.ZpracovaniByte(data[i]);
+        link.processByte(data[i]);
     for (size_t i = cut; i < size; ++i)
-        link.ZpracovaniByte(data[i]);
+        link.processByte(data[i]);
     out.replyCounts = state.ReplyCount;
     out.syncPending = state.TimeSyncPending;
     out.passesLog = link.passesLog().lines();
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (size_t i = 0; i < size; ++i) {
         if (parser.rxIndex() == 0)
             start = i;
-        const FrameParser::Result r = parser.ZpracovaniByte(data[i]);
+        const FrameParser::Result r = parser.processByte(data[i]);
         check(parser.rxIndex() <= FrameParser::kFrameSize + 1);
         if (r == FrameParser::Result::ReadReply || r == FrameParser::Result::WriteReply) {
             check(ModbusCrc::compute(data + start, qsizetype(i - start + 1)) == 0);

@@ -100,7 +100,7 @@ QString startLine(const CommandLineOptions &options)
     if (options.demo) {
         device = QStringLiteral("simulated track");
     } else {
-        device = LoadProgramSettings(Paths::programIni()).ed_FTDI_popis;
+        device = readProgramSettings(Paths::programIni()).ed_FTDI_popis;
         device = device.isEmpty() ? QStringLiteral("not set") : QLatin1Char('"') + device + QLatin1Char('"');
     }
     QStringList modes;

@@ -53,11 +53,11 @@ void Demo::prepareDataRoot()
     hardware.Rele.ProSemafor = true;
     hardware.Rele.ProMajak = true;
     hardware.Rele.DalkovePokyny = true;
-    SaveHardwareConfig(hardware, Paths::hwIni()).report();
+    saveHardwareConfig(hardware, Paths::hwIni()).report();
 
     // The HTML monitors 1, 3 and 6 start with the program, each in its built-in window, so the
     // spectator pages fill as the demo race runs.
-    MonitorSettings monitors = LoadMonitorSettings(Paths::monitorIni());
+    MonitorSettings monitors = loadMonitorSettings(Paths::monitorIni());
     monitors.global.ext_mon_startup = true;
     for (int m : {1, 3, 6})
         monitors.global.setUsed(m, true);
@@ -67,12 +67,12 @@ void Demo::prepareDataRoot()
     monitors.html6.ch_html_useexternal6 = false;
     monitors.html6.ch_ext_mon_maximize6 = false;
     monitors.html1.ch_title1 = monitors.html3.ch_title3 = monitors.html6.ch_title6 = true;
-    SaveMonitorSettings(monitors, Paths::monitorIni());
+    saveMonitorSettings(monitors, Paths::monitorIni());
 
-    ProgramSettings settings = LoadProgramSettings(Paths::programIni());
+    ProgramSettings settings = readProgramSettings(Paths::programIni());
     settings.Ch_autostart = true;
     settings.ed_autostart_minuty = 0;
     settings.ed_autostart_sekundy = 10;
     settings.Ch_test = false;
-    SaveProgramSettings(settings, Paths::programIni());
+    writeProgramSettings(settings, Paths::programIni());
 }

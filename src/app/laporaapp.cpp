@@ -248,7 +248,7 @@ void LaporaApp::createMonitors()
 void LaporaApp::createTcpPage()
 {
     LaporaCore &core = *m_core;
-    auto *page = new TcpPage(core.settings(), core.tcpServers(), ExtTcpServerIniPath(Paths::programIni()));
+    auto *page = new TcpPage(core.settings(), core.tcpServers(), extTcpServerIniPath(Paths::programIni()));
     m_settingsWindow->setTcpPage(page);
     auto *webPane = new WebServerPane(core.webServer(), core.programSettings());
     page->addPane(webPane);
@@ -299,16 +299,16 @@ void LaporaApp::provideCommands()
 {
     TF_Hlavni &w = *m_mainWindow;
     w.provideCommand(QStringLiteral("baze_test"),
-                     [this] { ArchiveCommands::TestDatabaseCommand(m_core->store().archive(), Clock::now()); });
+                     [this] { ArchiveCommands::testDatabaseCommand(m_core->store().archive(), Clock::now()); });
     // "Tisk podle čísla" prints the race found with lap rows; "Zobrazit časy předchozí jízdy"
     // previews the month's last race with twenty columns.
     w.provideCommand(QStringLiteral("Tiskdlecisla"), [this] {
-        if (const auto id = ArchiveCommands::PrintByNumber(m_core->store().archive()))
-            m_printCenter->PrintRace(*id, true, false, true);
+        if (const auto id = ArchiveCommands::printByNumber(m_core->store().archive()))
+            m_printCenter->printRace(*id, true, false, true);
     });
     w.provideCommand(QStringLiteral("Poslednicislo"), [this] {
-        if (const auto id = ArchiveCommands::PreviousRace(m_core->store().archive(), Clock::now()))
-            m_printCenter->PrintRace(*id, true, true, false);
+        if (const auto id = ArchiveCommands::previousRace(m_core->store().archive(), Clock::now()))
+            m_printCenter->printRace(*id, true, true, false);
     });
     w.provideCommand(QStringLiteral("UlozitNeulozene"), [this] { storeUnsavedRaces(true); });
     w.provideCommand(QStringLiteral("HlavniTisk"), [this] { m_printCenter->openMainPrint(); });
@@ -383,7 +383,7 @@ void LaporaApp::firstDisplay()
     } else {
         m_core->engine().showIdle(next);
     }
-    m_core->engine().SetAutostartDisplay(10);
+    m_core->engine().setAutostartDisplay(10);
 
     if (m_core->settings().ed_FTDI_popis.isEmpty()) {
         const auto answer = Prompt::question(
@@ -404,9 +404,9 @@ void LaporaApp::firstDisplay()
         }
     }
     if (m_core->settings().Ch_test)
-        ArchiveCommands::TestDatabaseAtStart(m_core->store().archive(), Clock::now());
+        ArchiveCommands::testDatabaseAtStart(m_core->store().archive(), Clock::now());
     // The operator's own program starts with Lapora, last.
     if (m_core->settings().ch_ext_prg_active)
-        ExternalProgram::StartExternalProgram(
+        ExternalProgram::startExternalProgram(
             m_core->settings().ed_ext_prg_name, m_core->settings().ed_ext_prg_params, m_core->settings().ch_ext_error_msg);
 }

@@ -2,7 +2,7 @@
 
 namespace DefinitionsTexts {
 
-QString NameCountWord(int n)
+QString nameCountWord(int n)
 {
     if (n == 1)
         return QStringLiteral("jméno");
@@ -13,7 +13,7 @@ QString NameCountWord(int n)
 
 QString nameCount(int n)
 {
-    return QString::number(n) + u' ' + NameCountWord(n);
+    return QString::number(n) + u' ' + nameCountWord(n);
 }
 
 QString doneCaption()

@@ -6,7 +6,7 @@
 namespace DefinitionsTexts {
 
 // The word for n names: "jméno" for 1, "jména" for 2 to 4, "jmen" otherwise (0 and 5 or more).
-QString NameCountWord(int n);
+QString nameCountWord(int n);
 // n and its word: "3 jména".
 QString nameCount(int n);
 

@@ -23,26 +23,26 @@ DefinitionStore::DefinitionStore(StoreDatabase &db)
 {
 }
 
-bool DefinitionStore::DeleteRaceDefinitions(int race, DateTimeMs date, QString *error)
+bool DefinitionStore::deleteRaceDefinitions(int race, DateTimeMs date, QString *error)
 {
     return m_db.exec(QStringLiteral("DELETE FROM ") + table() + QStringLiteral(" WHERE Datum = ? AND Posloupnost = ?"),
         { SqlValues::date(date), race }, error);
 }
 
-bool DefinitionStore::DeleteDefinition(int race, int kart, DateTimeMs date, QString *error)
+bool DefinitionStore::deleteDefinition(int race, int kart, DateTimeMs date, QString *error)
 {
     return m_db.exec(
         QStringLiteral("DELETE FROM ") + table() + QStringLiteral(" WHERE Datum = ? AND Posloupnost = ? AND Kara = ?"),
         { SqlValues::date(date), race, kart }, error);
 }
 
-bool DefinitionStore::DeleteDefinitionRow(qint64 counter, QString *error)
+bool DefinitionStore::deleteDefinitionRow(qint64 counter, QString *error)
 {
     return m_db.exec(
         QStringLiteral("DELETE FROM ") + table() + QStringLiteral(" WHERE Pocitadlo = ?"), { counter }, error);
 }
 
-int DefinitionStore::CountDefinitions(int race, DateTimeMs date, QString *error)
+int DefinitionStore::countDefinitions(int race, DateTimeMs date, QString *error)
 {
     bool ok = false;
     const QVariant count = m_db.scalar(
@@ -51,7 +51,7 @@ int DefinitionStore::CountDefinitions(int race, DateTimeMs date, QString *error)
     return ok ? count.toInt() : -1;
 }
 
-bool DefinitionStore::LoadDefinedNames(int race, DateTimeMs date, QStringList *names, QString *error)
+bool DefinitionStore::loadDefinedNames(int race, DateTimeMs date, QStringList *names, QString *error)
 {
     *names = QStringList(RaceData::kMaxKart);
     QSqlQuery q;
@@ -67,7 +67,7 @@ bool DefinitionStore::LoadDefinedNames(int race, DateTimeMs date, QStringList *n
     return true;
 }
 
-qint64 DefinitionStore::FindDefinition(int race, int kart, DateTimeMs date, QString *error)
+qint64 DefinitionStore::findDefinition(int race, int kart, DateTimeMs date, QString *error)
 {
     bool ok = false;
     const QVariant counter = m_db.scalar(QStringLiteral("SELECT Pocitadlo FROM ") + table()
@@ -78,7 +78,7 @@ qint64 DefinitionStore::FindDefinition(int race, int kart, DateTimeMs date, QStr
     return counter.isValid() ? counter.toLongLong() : 0;
 }
 
-QString DefinitionStore::DefinedName(int race, int kart, DateTimeMs date, bool *ok, QString *error)
+QString DefinitionStore::definedName(int race, int kart, DateTimeMs date, bool *ok, QString *error)
 {
     bool ran = false;
     const QVariant name = m_db.scalar(QStringLiteral("SELECT Jmeno FROM ") + table()
@@ -89,10 +89,10 @@ QString DefinitionStore::DefinedName(int race, int kart, DateTimeMs date, bool *
     return ran && name.isValid() ? name.toString() : QString();
 }
 
-bool DefinitionStore::SetDefinition(int race, int kart, const QString &name, int address, const QString &country,
+bool DefinitionStore::setDefinition(int race, int kart, const QString &name, int address, const QString &country,
     const QString &active, const QString &used, const QString &note, DateTimeMs date, QString *error)
 {
-    const qint64 existing = FindDefinition(race, kart, date, error);
+    const qint64 existing = findDefinition(race, kart, date, error);
     if (existing < 0)
         return false;
     const QString day = SqlValues::date(date);
@@ -107,18 +107,18 @@ bool DefinitionStore::SetDefinition(int race, int kart, const QString &name, int
         { day, race, kart, name, address, country, active, used, note }, error);
 }
 
-bool DefinitionStore::SetDefinition(int race, int kart, const QString &name, DateTimeMs date, QString *error)
+bool DefinitionStore::setDefinition(int race, int kart, const QString &name, DateTimeMs date, QString *error)
 {
-    return SetDefinition(
+    return setDefinition(
         race, kart, name, 0, QString(), SqlValues::yesNo(true), SqlValues::yesNo(false), QString(), date, error);
 }
 
-bool DefinitionStore::SwapDefinitions(int race, int other, DateTimeMs date, QString *error)
+bool DefinitionStore::swapDefinitions(int race, int other, DateTimeMs date, QString *error)
 {
     // The definitions of `other` wait under the parking number while those of `race` take its
     // number. One transaction: a failure half-way would otherwise leave definitions parked
     // under a number no window shows.
-    const int count = CountDefinitions(other, date, error);
+    const int count = countDefinitions(other, date, error);
     if (count < 0)
         return false;
     if (!m_db.transaction(error))
@@ -136,7 +136,7 @@ bool DefinitionStore::SwapDefinitions(int race, int other, DateTimeMs date, QStr
     return m_db.commit(error);
 }
 
-bool DefinitionStore::Rows(int race, DateTimeMs date, QList<DefinitionRow> *rows, QString *error)
+bool DefinitionStore::loadRows(int race, DateTimeMs date, QList<DefinitionRow> *rows, QString *error)
 {
     rows->clear();
     QSqlQuery q;

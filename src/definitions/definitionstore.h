@@ -32,29 +32,29 @@ public:
     // The race number that parks the definitions of one race while two races swap theirs.
     static constexpr int kParkingRace = 999999;
 
-    bool DeleteRaceDefinitions(int race, lapora::DateTimeMs date, QString *error = nullptr);
-    bool DeleteDefinition(int race, int kart, lapora::DateTimeMs date, QString *error = nullptr);
-    bool DeleteDefinitionRow(qint64 counter, QString *error = nullptr);
+    bool deleteRaceDefinitions(int race, lapora::DateTimeMs date, QString *error = nullptr);
+    bool deleteDefinition(int race, int kart, lapora::DateTimeMs date, QString *error = nullptr);
+    bool deleteDefinitionRow(qint64 counter, QString *error = nullptr);
     // The number of definitions of the race; -1 on a database error.
-    int CountDefinitions(int race, lapora::DateTimeMs date, QString *error = nullptr);
+    int countDefinitions(int race, lapora::DateTimeMs date, QString *error = nullptr);
     // The names of karts 1..99 (kart 1 first) defined for the race, empty where none; karts
     // outside 1..99 in the table are ignored. False on a database error (*names then all empty).
-    bool LoadDefinedNames(int race, lapora::DateTimeMs date, QStringList *names, QString *error = nullptr);
+    bool loadDefinedNames(int race, lapora::DateTimeMs date, QStringList *names, QString *error = nullptr);
     // The Pocitadlo of the kart's definition, 0 when it has none; -1 on a database error.
-    qint64 FindDefinition(int race, int kart, lapora::DateTimeMs date, QString *error = nullptr);
+    qint64 findDefinition(int race, int kart, lapora::DateTimeMs date, QString *error = nullptr);
     // The kart's defined name, empty when it has none. *ok false on a database error.
-    QString DefinedName(int race, int kart, lapora::DateTimeMs date, bool *ok = nullptr, QString *error = nullptr);
+    QString definedName(int race, int kart, lapora::DateTimeMs date, bool *ok = nullptr, QString *error = nullptr);
     // Writes the kart's definition: the existing row is updated, otherwise one is inserted.
-    bool SetDefinition(int race, int kart, const QString &name, int address, const QString &country,
+    bool setDefinition(int race, int kart, const QString &name, int address, const QString &country,
         const QString &active, const QString &used, const QString &note, lapora::DateTimeMs date,
         QString *error = nullptr);
-    // SetDefinition with the values every caller of the program passes.
-    bool SetDefinition(int race, int kart, const QString &name, lapora::DateTimeMs date, QString *error = nullptr);
+    // setDefinition with the values every caller of the program passes.
+    bool setDefinition(int race, int kart, const QString &name, lapora::DateTimeMs date, QString *error = nullptr);
     // Exchanges the definitions of two races of the day. All or nothing: on an error no
     // definition has moved.
-    bool SwapDefinitions(int race, int other, lapora::DateTimeMs date, QString *error = nullptr);
+    bool swapDefinitions(int race, int other, lapora::DateTimeMs date, QString *error = nullptr);
     // The definitions of the race in kart order, as the window's grid shows them.
-    bool Rows(int race, lapora::DateTimeMs date, QList<DefinitionRow> *rows, QString *error = nullptr);
+    bool loadRows(int race, lapora::DateTimeMs date, QList<DefinitionRow> *rows, QString *error = nullptr);
 
 private:
     StoreDatabase &m_db;

@@ -87,7 +87,7 @@ void DriverDefinitions::refreshRows()
 {
     // A failed read keeps the rows shown and the buttons as they were.
     QList<DefinitionRow> rows;
-    if (m_store.Rows(m_definitionRace, today(), &rows))
+    if (m_store.loadRows(m_definitionRace, today(), &rows))
         m_rows = rows;
     Q_EMIT changed();
     Q_EMIT rowsChanged();
@@ -143,7 +143,7 @@ bool DriverDefinitions::chooseKart(int kart, QString *name)
     setKart(kart);
     bool ok = false;
     QString error;
-    *name = m_store.DefinedName(m_definitionRace, kart, today(), &ok, &error);
+    *name = m_store.definedName(m_definitionRace, kart, today(), &ok, &error);
     if (!ok)
         showError(error);
     return ok;
@@ -171,8 +171,8 @@ bool DriverDefinitions::storeName(const QString &text)
         return false;
     QString error;
     const bool ok = text.trimmed().isEmpty()
-        ? m_store.DeleteDefinition(m_definitionRace, m_definitionKart, today(), &error)
-        : m_store.SetDefinition(m_definitionRace, m_definitionKart, text, today(), &error);
+        ? m_store.deleteDefinition(m_definitionRace, m_definitionKart, today(), &error)
+        : m_store.setDefinition(m_definitionRace, m_definitionKart, text, today(), &error);
     if (!ok) {
         showError(error);
         return false;
@@ -184,7 +184,7 @@ bool DriverDefinitions::storeName(const QString &text)
 bool DriverDefinitions::deleteRow(qint64 counter)
 {
     QString error;
-    if (!m_store.DeleteDefinitionRow(counter, &error)) {
+    if (!m_store.deleteDefinitionRow(counter, &error)) {
         showError(error);
         return false;
     }
@@ -202,7 +202,7 @@ bool DriverDefinitions::deleteWholeRace()
     if (answer != Prompt::Button::Yes)
         return false;
     QString error;
-    if (!m_store.DeleteRaceDefinitions(m_definitionRace, today(), &error))
+    if (!m_store.deleteRaceDefinitions(m_definitionRace, today(), &error))
         showError(error);
     m_definitionKart = 1;
     refreshRows();
@@ -225,12 +225,12 @@ bool DriverDefinitions::loadFromTrack()
     // The old names and the track's names are exchanged in one step: a failure keeps the old ones.
     StoreDatabase &db = m_store.database();
     int count = 0;
-    bool ok = db.transaction(&error) && m_store.DeleteRaceDefinitions(m_definitionRace, day, &error);
+    bool ok = db.transaction(&error) && m_store.deleteRaceDefinitions(m_definitionRace, day, &error);
     for (int kart = 1; ok && kart <= TrackSettings::kKarts; ++kart) {
         const QString name = DriverName::forStoring(m_track.names[kart - 1]);
         if (name.isEmpty())
             continue;
-        ok = m_store.SetDefinition(m_definitionRace, kart, name, day, &error);
+        ok = m_store.setDefinition(m_definitionRace, kart, name, day, &error);
         ++count;
     }
     ok = ok && db.commit(&error);
@@ -341,13 +341,13 @@ void DriverDefinitions::pasteFromClipboard()
         if (!ok)
             continue;
         if (onlyMissing) {
-            const qint64 found = m_store.FindDefinition(m_definitionRace, kart, day, &error);
+            const qint64 found = m_store.findDefinition(m_definitionRace, kart, day, &error);
             if (found != 0) {
                 ok = found > 0;
                 continue;
             }
         }
-        ok = m_store.SetDefinition(m_definitionRace, kart, name, day, &error);
+        ok = m_store.setDefinition(m_definitionRace, kart, name, day, &error);
         if (ok)
             ++count;
     }
@@ -377,7 +377,7 @@ void DriverDefinitions::swapWithNext()
     if (answer != Prompt::Button::Yes)
         return;
     QString error;
-    if (!m_store.SwapDefinitions(m_definitionRace, next, today(), &error)) {
+    if (!m_store.swapDefinitions(m_definitionRace, next, today(), &error)) {
         showError(error);
         return;
     }

@@ -162,7 +162,7 @@ GridLook GridLookKeys::resetValues() const
     return look;
 }
 
-GridLook LoadGridLook(const GridLookKeys &keys, const QString &iniPath)
+GridLook loadGridLook(const GridLookKeys &keys, const QString &iniPath)
 {
     GridLook look;
     ProgramSettingsStore::readKeys(
@@ -170,7 +170,7 @@ GridLook LoadGridLook(const GridLookKeys &keys, const QString &iniPath)
     return look;
 }
 
-bool SaveGridLook(const GridLook &look, const GridLookKeys &keys, const QString &iniPath)
+bool saveGridLook(const GridLook &look, const GridLookKeys &keys, const QString &iniPath)
 {
     GridLook copy = look;
     const SettingsSave saved = ProgramSettingsStore::writeKeys(

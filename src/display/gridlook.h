@@ -96,5 +96,5 @@ struct GridLookKeys {
     GridLook resetValues() const;
 };
 
-GridLook LoadGridLook(const GridLookKeys &keys, const QString &iniPath);
-bool SaveGridLook(const GridLook &look, const GridLookKeys &keys, const QString &iniPath);
+GridLook loadGridLook(const GridLookKeys &keys, const QString &iniPath);
+bool saveGridLook(const GridLook &look, const GridLookKeys &keys, const QString &iniPath);

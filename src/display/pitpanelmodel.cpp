@@ -83,7 +83,7 @@ QString PitPanelModel::timeText(qint64 value) const
 
 QString PitPanelModel::durationText(int kart, int visit) const
 {
-    const Ms d = m_log.PitDuration(kart, visit);
+    const Ms d = m_log.pitDuration(kart, visit);
     if (d == PitLog::kNotMeasurable)
         return QStringLiteral("-");
     if (d == PitLog::kInPit)
@@ -93,11 +93,11 @@ QString PitPanelModel::durationText(int kart, int visit) const
 
 void PitPanelModel::rebuild()
 {
-    if (m_mode == Mode::Off || !PitTracker::HasPitEntry(m_hardware))
+    if (m_mode == Mode::Off || !PitTracker::hasPitEntry(m_hardware))
         return;
     beginResetModel();
     m_rows.clear();
-    const bool simplex = !PitTracker::HasPitExit(m_hardware);
+    const bool simplex = !PitTracker::hasPitExit(m_hardware);
     if (m_mode == Mode::Full)
         buildFull(simplex);
     else
@@ -129,7 +129,7 @@ void PitPanelModel::buildFull(bool simplex)
 void PitPanelModel::buildCurrent(bool simplex)
 {
     for (int kart = 1; kart <= 99; ++kart) {
-        const int visit = m_log.LastPitNumber(kart);
+        const int visit = m_log.lastPitNumber(kart);
         const PitEvent *in = m_log.find(kart, visit, QStringLiteral("in"));
         const PitEvent *out = m_log.find(kart, visit, QStringLiteral("out"));
         if (!in && !out)

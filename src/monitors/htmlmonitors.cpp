@@ -87,7 +87,7 @@ HtmlPageSources HtmlMonitors::sources() const
     s.firstUserLine = m_firstUserLine;
     s.pitMinimumSeconds = m_program.ed_PITStop_MimimalniDoba;
     s.top10Days = m_program.ed_top10_dny;
-    s.pitDuplex = PitTracker::HasPitExit(m_hardware);
+    s.pitDuplex = PitTracker::hasPitExit(m_hardware);
     s.now = Clock::now();
     s.programStart = m_programStart;
     return s;
@@ -117,12 +117,12 @@ bool HtmlMonitors::writeFile(int monitor, const QStringList &lines)
     return false;
 }
 
-bool HtmlMonitors::WriteHtmlMonitor1()
+bool HtmlMonitors::writeHtmlMonitor1()
 {
     return writeFile(1, HtmlPages::monitor1(m_settings.html1, sources()));
 }
 
-bool HtmlMonitors::WriteHtmlMonitor3()
+bool HtmlMonitors::writeHtmlMonitor3()
 {
     return writeFile(3, HtmlPages::monitor3(m_settings.html3, sources(), HtmlPages::Mode::File));
 }
@@ -132,7 +132,7 @@ QStringList HtmlMonitors::webDataLines() const
     return HtmlPages::monitor3(m_settings.html3, sources(), HtmlPages::Mode::WebData);
 }
 
-bool HtmlMonitors::WriteHtmlMonitor6()
+bool HtmlMonitors::writeHtmlMonitor6()
 {
     return writeFile(6, HtmlPages::monitor6(m_settings.html6, sources()));
 }
@@ -141,11 +141,11 @@ bool HtmlMonitors::writePage(int monitor)
 {
     switch (monitor) {
     case 1:
-        return WriteHtmlMonitor1();
+        return writeHtmlMonitor1();
     case 3:
-        return WriteHtmlMonitor3();
+        return writeHtmlMonitor3();
     case 6:
-        return WriteHtmlMonitor6();
+        return writeHtmlMonitor6();
     default:
         return false;
     }
@@ -162,7 +162,7 @@ void HtmlMonitors::loadTop10Now()
     m_top10Timer.stop();
     if (m_top10)
         m_top10->loadTop10(m_track.nazev);
-    WriteHtmlMonitor3();
+    writeHtmlMonitor3();
 }
 
 bool HtmlMonitors::isOn(Output o) const
@@ -185,13 +185,13 @@ void HtmlMonitors::refresh(Output o, bool)
         return;
     switch (o) {
     case Output::HtmlMonitor1:
-        WriteHtmlMonitor1();
+        writeHtmlMonitor1();
         break;
     case Output::HtmlMonitor3:
-        WriteHtmlMonitor3();
+        writeHtmlMonitor3();
         break;
     case Output::HtmlMonitor6:
-        WriteHtmlMonitor6();
+        writeHtmlMonitor6();
         break;
     default:
         break;

@@ -50,11 +50,11 @@ public:
     QString pagePath(int monitor) const;
     HtmlPageSources sources() const;
 
-    // WriteHtmlMonitor1/3/6: build the page and write its file (whether the monitor is active or
+    // writeHtmlMonitor1/3/6: build the page and write its file (whether the monitor is active or
     // not). Returns false when the file could not be written; lastError() says why.
-    bool WriteHtmlMonitor1();
-    bool WriteHtmlMonitor3();
-    bool WriteHtmlMonitor6();
+    bool writeHtmlMonitor1();
+    bool writeHtmlMonitor3();
+    bool writeHtmlMonitor6();
     bool writePage(int monitor);
     QString lastError() const { return m_lastError; }
 

@@ -150,10 +150,10 @@ QString signedDifference(Ms mine, Ms other, int format, const MonitorFont &font,
 QStringList pitVariables(const HtmlPageSources &src, int kart, const QString &afterLimit = QString())
 {
     const PitLog &pits = *src.pits;
-    const int visits = pits.LastPitNumber(kart);
+    const int visits = pits.lastPitNumber(kart);
     const DateTimeMs day = src.race->RaceDate;
-    const DateTimeMs entry = visits > 0 ? pits.PitEntryTime(kart, visits) : 0;
-    const DateTimeMs exit = visits > 0 ? pits.PitExitTime(kart, visits) : 0;
+    const DateTimeMs entry = visits > 0 ? pits.pitEntryTime(kart, visits) : 0;
+    const DateTimeMs exit = visits > 0 ? pits.pitExitTime(kart, visits) : 0;
     const PitEvent *last = visits > 0 ? pits.last(kart, visits) : nullptr;
     const bool simplex = last && last->status == QLatin1String("ionly");
     QStringList l;

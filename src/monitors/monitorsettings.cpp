@@ -419,7 +419,7 @@ MonitorFont HtmlMonitor6Settings::valuesDesign()
     return f;
 }
 
-MonitorSettings LoadMonitorSettings(const QString &iniPath)
+MonitorSettings loadMonitorSettings(const QString &iniPath)
 {
     IniFile ini(iniPath);
     ini.load();
@@ -428,7 +428,7 @@ MonitorSettings LoadMonitorSettings(const QString &iniPath)
     return s;
 }
 
-bool SaveMonitorSettings(const MonitorSettings &settings, const QString &iniPath, QString *error)
+bool saveMonitorSettings(const MonitorSettings &settings, const QString &iniPath, QString *error)
 {
     IniFile ini(iniPath);
     ini.load(); // unreadable: save() refuses to overwrite it, and says so
@@ -436,7 +436,7 @@ bool SaveMonitorSettings(const MonitorSettings &settings, const QString &iniPath
     return ini.save(error);
 }
 
-MonitorFont LoadMonitorFont(
+MonitorFont loadMonitorFont(
     const QString &iniPath, const QString &prefix, const MonitorFont &font, const QString &section)
 {
     IniFile ini(iniPath);
@@ -446,7 +446,7 @@ MonitorFont LoadMonitorFont(
     return f;
 }
 
-bool SaveMonitorFont(
+bool saveMonitorFont(
     const QString &iniPath, const QString &prefix, const MonitorFont &font, const QString &section, QString *error)
 {
     IniFile ini(iniPath);
@@ -455,7 +455,7 @@ bool SaveMonitorFont(
     return ini.save(error);
 }
 
-bool RemoveMonitorSection(const QString &iniPath, const QString &section, QString *error)
+bool removeMonitorSection(const QString &iniPath, const QString &section, QString *error)
 {
     IniFile ini(iniPath);
     ini.load(); // unreadable: save() refuses to overwrite it, and says so

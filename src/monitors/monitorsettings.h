@@ -271,17 +271,17 @@ struct MonitorSettings {
     bool operator==(const MonitorSettings &) const = default;
 };
 
-// LoadMonitorSettings: the fonts first, then every key with its default; a missing or
+// loadMonitorSettings: the fonts first, then every key with its default; a missing or
 // unreadable file gives all defaults, a number out of range is brought to its nearest bound.
-MonitorSettings LoadMonitorSettings(const QString &iniPath);
-// SaveMonitorSettings: every font, then every key (file names trimmed), keeping all other keys
+MonitorSettings loadMonitorSettings(const QString &iniPath);
+// saveMonitorSettings: every font, then every key (file names trimmed), keeping all other keys
 // and sections of the file. Returns false when the file could not be written.
-bool SaveMonitorSettings(const MonitorSettings &settings, const QString &iniPath, QString *error = nullptr);
+bool saveMonitorSettings(const MonitorSettings &settings, const QString &iniPath, QString *error = nullptr);
 
 // One font's five keys, read (a missing key keeps that property of `font`) or written at once.
-MonitorFont LoadMonitorFont(
+MonitorFont loadMonitorFont(
     const QString &iniPath, const QString &prefix, const MonitorFont &font, const QString &section);
-bool SaveMonitorFont(const QString &iniPath, const QString &prefix, const MonitorFont &font, const QString &section,
+bool saveMonitorFont(const QString &iniPath, const QString &prefix, const MonitorFont &font, const QString &section,
     QString *error = nullptr);
 // Removes a whole section (a monitor's stored window), keeping the rest of the file.
-bool RemoveMonitorSection(const QString &iniPath, const QString &section, QString *error = nullptr);
+bool removeMonitorSection(const QString &iniPath, const QString &section, QString *error = nullptr);

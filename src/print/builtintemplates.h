@@ -4,7 +4,7 @@
 #include <QString>
 
 // The program's own templates of the print modules: constants written in the report template
-// text (see ReportTemplate), installed into the templates table by InstallBuiltinTemplate.
+// text (see ReportTemplate), installed into the templates table by installBuiltinTemplate.
 namespace BuiltinTemplates {
 
 struct Builtin {

@@ -221,29 +221,29 @@ ReportSection build(const QString &raceId, const Header &header, const QList<Pit
                                             : name + QStringLiteral(" (") + QString::number(kart) + u')' });
             headRow.append({ QStringLiteral("Vjezd"), QStringLiteral("Výjezd"), QStringLiteral("Doba v PIT"),
                 QStringLiteral("Status") });
-            visits = std::max(visits, log.LastPitNumber(kart));
+            visits = std::max(visits, log.lastPitNumber(kart));
             Ms sum = 0;
-            for (int v = 1; v <= log.LastPitNumber(kart); ++v) {
-                const Ms d = log.PitDuration(kart, v);
+            for (int v = 1; v <= log.lastPitNumber(kart); ++v) {
+                const Ms d = log.pitDuration(kart, v);
                 if (d > 0)
                     sum += d;
             }
             total.append({ differenceText(sum) });
-            count.append({ log.PitCountText(kart) });
+            count.append({ log.pitCountText(kart) });
         }
         s.addRow(blockRow(QStringLiteral("Kára"), kartRow));
         s.addRow(blockRow(QStringLiteral("PIT"), headRow));
         for (int v = 1; v <= visits; ++v) {
             QList<QStringList> blocks;
             for (int kart : band) {
-                if (!log.HasPit(kart, v)) {
+                if (!log.hasPit(kart, v)) {
                     blocks.append(QStringList());
                     continue;
                 }
                 const PitEvent *in = log.find(kart, v, QStringLiteral("in"));
                 const PitEvent *out = log.find(kart, v, QStringLiteral("out"));
                 const PitEvent *lastEvent = log.last(kart, v);
-                const Ms d = log.PitDuration(kart, v);
+                const Ms d = log.pitDuration(kart, v);
                 QString status;
                 if ((in && in->status == QLatin1String("add")) || (out && out->status == QLatin1String("add")))
                     status = QStringLiteral("doplněno");

@@ -35,7 +35,7 @@ QStringList advertisingLines(const QString &text)
 
 } // namespace
 
-PrintSettings LoadPrintSettings(const QString &programIni, const QString &windowsIni)
+PrintSettings loadPrintSettings(const QString &programIni, const QString &windowsIni)
 {
     PrintSettings s;
     ProgramSettingsStore::readKeys(programIni, [&s](const IniKeyReader &reader) { visitKeys(s, reader); });
@@ -46,7 +46,7 @@ PrintSettings LoadPrintSettings(const QString &programIni, const QString &window
     return s;
 }
 
-bool SavePrintSettings(
+bool savePrintSettings(
     const PrintSettings &settings, const QString &programIni, const QString &windowsIni, QString *error)
 {
     // An unreadable file is never overwritten: the save refuses and says so.

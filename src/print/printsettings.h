@@ -30,6 +30,6 @@ struct PrintSettings {
 };
 
 // programIni: lapora.ini; windowsIni: okna.ini (section TFTisk, M_zaver.Lines).
-PrintSettings LoadPrintSettings(const QString &programIni, const QString &windowsIni);
-bool SavePrintSettings(
+PrintSettings loadPrintSettings(const QString &programIni, const QString &windowsIni);
+bool savePrintSettings(
     const PrintSettings &settings, const QString &programIni, const QString &windowsIni, QString *error = nullptr);

@@ -48,10 +48,10 @@ QList<RaceRow> readRows(QSqlQuery &q)
 // also the following month's.
 QStringList monthTablesOfDay(const QDate &day)
 {
-    const QString own = TableNames::MonthTableName(fromQDate(day));
+    const QString own = TableNames::monthTableName(fromQDate(day));
     if (day.addDays(1).month() == day.month())
         return { own };
-    return { own, TableNames::FollowingMonthTable(own) };
+    return { own, TableNames::followingMonthTable(own) };
 }
 
 void sortById(QList<RaceRow> &rows)
@@ -80,7 +80,7 @@ QStringList dayList(int year, int month)
 QList<RaceRow> races(
     RaceArchive &archive, const QString &monthTable, const QDate &day, const QString &search, QString *error)
 {
-    if (!TableNames::isMonthTable(monthTable) || !archive.TableFileExists(monthTable))
+    if (!TableNames::isMonthTable(monthTable) || !archive.tableFileExists(monthTable))
         return {};
     QString sql = QStringLiteral("SELECT DISTINCT Cislo, Posloupnost, Datum, Start, Konec, Ulozeno FROM ")
         + TableNames::quoted(monthTable);
@@ -118,8 +118,8 @@ QList<RaceRow> pitRaces(RaceArchive &archive, const QDate &day, QString *error)
 {
     QList<RaceRow> rows;
     for (const QString &monthTable : monthTablesOfDay(day)) {
-        const QString table = TableNames::PitTableName(monthTable);
-        if (!archive.TableFileExists(table))
+        const QString table = TableNames::pitTableName(monthTable);
+        if (!archive.tableFileExists(table))
             continue;
         QSqlQuery q;
         if (!archive.database().exec(QStringLiteral("SELECT DISTINCT Cislo, Posloupnost, Datum, '', '', Ulozeno FROM ")
@@ -135,7 +135,7 @@ QList<RaceRow> pitRaces(RaceArchive &archive, const QDate &day, QString *error)
 bool details(RaceArchive &archive, const QString &monthTable, const QString &raceId, Details *out, QString *error)
 {
     RaceArchive::StoredRace race;
-    if (!archive.LoadRace(raceId, monthTable, &race, error))
+    if (!archive.loadRace(raceId, monthTable, &race, error))
         return false;
     Details d;
     d.trackName = race.trackName;
@@ -157,7 +157,7 @@ FastestLap fastestLap(RaceArchive &archive, const QString &monthTable, const QSt
 {
     FastestLap best;
     RaceArchive::StoredRace race;
-    if (!archive.LoadRace(raceId, monthTable, &race, error))
+    if (!archive.loadRace(raceId, monthTable, &race, error))
         return best;
     for (int kart = 1; kart <= 99; ++kart)
         for (int lap = 1; lap < race.laps.size(); ++lap) {

@@ -22,7 +22,7 @@ namespace {
 struct TemplateFileGuard {
     QString path;
     UserMessage *problem = nullptr;
-    ~TemplateFileGuard() { TemplateStore::DeleteTemplateFiles(path, problem); }
+    ~TemplateFileGuard() { TemplateStore::deleteTemplateFiles(path, problem); }
 };
 
 } // namespace
@@ -31,18 +31,18 @@ RacePrint::RacePrint(RaceArchive &archive, const Paths &paths)
     : m_archive(archive)
     , m_paths(paths)
     , m_templates(archive.database(), paths.pts)
-    , m_settings(LoadPrintSettings(paths.programIni, paths.windowsIni))
+    , m_settings(loadPrintSettings(paths.programIni, paths.windowsIni))
 {
 }
 
 void RacePrint::reloadSettings()
 {
-    m_settings = LoadPrintSettings(m_paths.programIni, m_paths.windowsIni);
+    m_settings = loadPrintSettings(m_paths.programIni, m_paths.windowsIni);
 }
 
 bool RacePrint::saveSettings(QString *error) const
 {
-    return SavePrintSettings(m_settings, m_paths.programIni, m_paths.windowsIni, error);
+    return savePrintSettings(m_settings, m_paths.programIni, m_paths.windowsIni, error);
 }
 
 bool RacePrint::installBuiltins(lapora::DateTimeMs now, QString *error)
@@ -50,7 +50,7 @@ bool RacePrint::installBuiltins(lapora::DateTimeMs now, QString *error)
     if (!m_templates.ensureTable(error))
         return false;
     for (const BuiltinTemplates::Builtin &b : BuiltinTemplates::all())
-        if (!m_templates.InstallBuiltinTemplate(b.module, b.name, b.text, b.description, now, nullptr, error))
+        if (!m_templates.installBuiltinTemplate(b.module, b.name, b.text, b.description, now, nullptr, error))
             return false;
     return true;
 }
@@ -76,7 +76,7 @@ std::optional<ReportTemplate> RacePrint::loadTemplate(
     if (name)
         *name = row->name;
     QString why;
-    TemplateFileGuard guard { m_templates.WriteTemplateFile(row->counter, module, row->text, &why), problem };
+    TemplateFileGuard guard { m_templates.writeTemplateFile(row->counter, module, row->text, &why), problem };
     if (guard.path.isEmpty()) {
         qCWarning(lcPrint) << "temporary template file of" << module << "not written:" << why;
         if (module == QLatin1String("TISK15R") || module == QLatin1String("TISK20R"))
@@ -98,7 +98,7 @@ std::optional<ReportTemplate> RacePrint::loadTemplate(
     return report;
 }
 
-std::optional<RacePrint::Prepared> RacePrint::PrepareRace(const QString &raceId, bool withLaps, bool twenty,
+std::optional<RacePrint::Prepared> RacePrint::prepareRace(const QString &raceId, bool withLaps, bool twenty,
     bool allPages, int selectedCounter, QString *error, UserMessage *problem)
 {
     const PrintSettings &settings = m_settings;
@@ -114,7 +114,7 @@ std::optional<RacePrint::Prepared> RacePrint::PrepareRace(const QString &raceId,
     if (!report)
         return std::nullopt;
     RaceArchive::StoredRace race;
-    if (!m_archive.LoadRace(raceId, m_archive.MonthTableHolding(raceId), &race, error))
+    if (!m_archive.loadRace(raceId, m_archive.monthTableHolding(raceId), &race, error))
         return std::nullopt;
 
     const TrackFile tracks(m_paths.trackIni);
@@ -135,7 +135,7 @@ std::optional<RacePrint::Prepared> RacePrint::PrepareRace(const QString &raceId,
     return p;
 }
 
-std::optional<RacePrint::Prepared> RacePrint::PrepareResultList(
+std::optional<RacePrint::Prepared> RacePrint::prepareResultList(
     const QString &raceId, ResultList::Ranking ranking, int selectedCounter, QString *error)
 {
     Prepared p;
@@ -144,7 +144,7 @@ std::optional<RacePrint::Prepared> RacePrint::PrepareResultList(
     if (!report)
         return std::nullopt;
     RaceArchive::StoredRace race;
-    if (!m_archive.LoadRace(raceId, m_archive.MonthTableHolding(raceId), &race, error))
+    if (!m_archive.loadRace(raceId, m_archive.monthTableHolding(raceId), &race, error))
         return std::nullopt;
     p.report = *report;
     p.sections = { ResultList::build(race, ranking) };
@@ -154,15 +154,15 @@ std::optional<RacePrint::Prepared> RacePrint::PrepareResultList(
     return p;
 }
 
-std::optional<RacePrint::Prepared> RacePrint::PreparePit(const QString &raceId, int selectedCounter, QString *error)
+std::optional<RacePrint::Prepared> RacePrint::preparePit(const QString &raceId, int selectedCounter, QString *error)
 {
-    const QString monthTable = m_archive.MonthTableHolding(raceId);
+    const QString monthTable = m_archive.monthTableHolding(raceId);
     QList<PitEvent> events;
-    if (!m_archive.LoadRacePits(raceId, monthTable, &events, error))
+    if (!m_archive.loadRacePits(raceId, monthTable, &events, error))
         return std::nullopt;
     PitPrint::Header header;
     RaceArchive::StoredRace race;
-    if (m_archive.LoadRace(raceId, monthTable, &race)) {
+    if (m_archive.loadRace(raceId, monthTable, &race)) {
         header.raceNumber = QString::number(race.raceNumber);
         header.raceDate = race.raceDate;
         header.start = race.start;
@@ -171,10 +171,10 @@ std::optional<RacePrint::Prepared> RacePrint::PreparePit(const QString &raceId, 
     } else {
         header.raceNumber = QStringLiteral("unknown");
     }
-    return PreparePitFrom(raceId, header, events, selectedCounter);
+    return preparePitFrom(raceId, header, events, selectedCounter);
 }
 
-std::optional<RacePrint::Prepared> RacePrint::PreparePitFrom(
+std::optional<RacePrint::Prepared> RacePrint::preparePitFrom(
     const QString &raceId, const PitPrint::Header &header, const QList<PitEvent> &events, int selectedCounter)
 {
     Prepared p;
@@ -190,7 +190,7 @@ std::optional<RacePrint::Prepared> RacePrint::PreparePitFrom(
     return p;
 }
 
-std::optional<RacePrint::Prepared> RacePrint::PrepareChanges(int selectedCounter)
+std::optional<RacePrint::Prepared> RacePrint::prepareChanges(int selectedCounter)
 {
     Prepared p;
     p.module = ChangeHistory::module();

@@ -50,26 +50,26 @@ public:
     // the database refused (the reason in *error).
     bool installBuiltins(lapora::DateTimeMs now, QString *error = nullptr);
 
-    // PrintRace steps 1-6: columns 20 when `twenty`, else the chosen 5..14; with `allPages` every
+    // printRace steps 1-6: columns 20 when `twenty`, else the chosen 5..14; with `allPages` every
     // page of karts, else only the first; the template `selectedCounter` or the module's
     // default. Template failures are told to the operator, or come back in *problem when asked
     // for (the automatic print after a race shows nothing); a race that is not stored gives
     // nothing with the reason in *error.
-    std::optional<Prepared> PrepareRace(const QString &raceId, bool withLaps, bool twenty, bool allPages,
+    std::optional<Prepared> prepareRace(const QString &raceId, bool withLaps, bool twenty, bool allPages,
         int selectedCounter = 0, QString *error = nullptr, UserMessage *problem = nullptr);
-    std::optional<Prepared> PrepareResultList(
+    std::optional<Prepared> prepareResultList(
         const QString &raceId, ResultList::Ranking ranking, int selectedCounter = 0, QString *error = nullptr);
     // The PIT print of a stored race (month PIT table).
-    std::optional<Prepared> PreparePit(const QString &raceId, int selectedCounter = 0, QString *error = nullptr);
+    std::optional<Prepared> preparePit(const QString &raceId, int selectedCounter = 0, QString *error = nullptr);
     // The PIT print from a race's running backup: events and header given by the caller.
-    std::optional<Prepared> PreparePitFrom(const QString &raceId, const PitPrint::Header &header,
+    std::optional<Prepared> preparePitFrom(const QString &raceId, const PitPrint::Header &header,
         const QList<PitEvent> &events, int selectedCounter = 0);
-    std::optional<Prepared> PrepareChanges(int selectedCounter = 0);
+    std::optional<Prepared> prepareChanges(int selectedCounter = 0);
 
     // Writes the report into the output folder; returns the file's path, or empty with *error.
     QString writePdf(const Prepared &prepared, QString *error = nullptr) const;
 
-    // The module's template text as PrintRace uses it, through its temporary file; nothing after
+    // The module's template text as printRace uses it, through its temporary file; nothing after
     // a message when it cannot be written or is not a valid template (with problem: the message
     // comes back there and nothing is shown).
     std::optional<ReportTemplate> loadTemplate(

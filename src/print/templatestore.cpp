@@ -86,7 +86,7 @@ bool TemplateStore::nameExists(const QString &module, const QString &name, QStri
     return ok && v.toInt() > 0;
 }
 
-bool TemplateStore::InstallBuiltinTemplate(const QString &module, const QString &name, const QString &text,
+bool TemplateStore::installBuiltinTemplate(const QString &module, const QString &name, const QString &text,
     const QString &description, DateTimeMs now, bool *installed, QString *error)
 {
     if (installed)
@@ -185,7 +185,7 @@ int TemplateStore::copy(int counter, const QString &name, DateTimeMs now, QStrin
     return q.lastInsertId().toInt();
 }
 
-QString TemplateStore::WriteTemplateFile(int counter, const QString &module, const QString &text, QString *error) const
+QString TemplateStore::writeTemplateFile(int counter, const QString &module, const QString &text, QString *error) const
 {
     QDir().mkpath(m_ptsFolder);
     QTemporaryFile file(m_ptsFolder + module + QString::number(counter) + QStringLiteral("-XXXXXX.pts"));
@@ -201,7 +201,7 @@ QString TemplateStore::WriteTemplateFile(int counter, const QString &module, con
     return file.fileName();
 }
 
-bool TemplateStore::DeleteTemplateFiles(const QString &path, UserMessage *problem)
+bool TemplateStore::deleteTemplateFiles(const QString &path, UserMessage *problem)
 {
     if (path.isEmpty())
         return true;

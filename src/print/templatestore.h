@@ -44,7 +44,7 @@ public:
     // are replaced by the new one; a replaced built-in that was the default stays the default,
     // and a module whose only template it is gets it as the default. Returns false on a database
     // error; *installed tells whether anything was written.
-    bool InstallBuiltinTemplate(const QString &module, const QString &name, const QString &text,
+    bool installBuiltinTemplate(const QString &module, const QString &name, const QString &text,
         const QString &description, lapora::DateTimeMs now, bool *installed = nullptr, QString *error = nullptr);
 
     bool setDefault(int counter, QString *error = nullptr);
@@ -57,11 +57,11 @@ public:
 
     // The temporary template file of a print: the pts folder + module + counter + a unique part
     // + ".pts". Returns the file's path, or an empty text when it could not be written.
-    QString WriteTemplateFile(int counter, const QString &module, const QString &text, QString *error = nullptr) const;
+    QString writeTemplateFile(int counter, const QString &module, const QString &text, QString *error = nullptr) const;
     // Deletes a temporary template file and its ".BAK" when present; a failure is told to the
     // operator ("Nepodařilo se smazat dočasný soubor předlohy: ..."), or, with problem, comes
     // back there unless it already holds a message.
-    static bool DeleteTemplateFiles(const QString &path, UserMessage *problem = nullptr);
+    static bool deleteTemplateFiles(const QString &path, UserMessage *problem = nullptr);
 
 private:
     StoreDatabase &m_db;

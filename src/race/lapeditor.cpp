@@ -120,7 +120,7 @@ bool LapEditor::refuseBelowMinimum(Ms lapTime, UserMessage *message) const
     return true;
 }
 
-LapEditor::Result LapEditor::EditLap(int kart, int lap, const QString &text, UserMessage *message)
+LapEditor::Result LapEditor::editLap(int kart, int lap, const QString &text, UserMessage *message)
 {
     const RaceState &r = m_engine.state();
     const RaceData &d = m_engine.data();
@@ -150,7 +150,7 @@ LapEditor::Result LapEditor::EditLap(int kart, int lap, const QString &text, Use
     return Result::Applied;
 }
 
-LapEditor::Result LapEditor::AddLap(int kart, const QString &text, UserMessage *message)
+LapEditor::Result LapEditor::addLap(int kart, const QString &text, UserMessage *message)
 {
     const RaceState &r = m_engine.state();
     const RaceData &d = m_engine.data();

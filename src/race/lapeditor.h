@@ -44,8 +44,8 @@ public:
     bool checkAdd(int kart, UserMessage *refusal = nullptr) const;
 
     // The dialog's confirmed entry ("mm:ss.zzz"). Refused or Failed: *message says why.
-    Result EditLap(int kart, int lap, const QString &text, UserMessage *message = nullptr);
-    Result AddLap(int kart, const QString &text, UserMessage *message = nullptr);
+    Result editLap(int kart, int lap, const QString &text, UserMessage *message = nullptr);
+    Result addLap(int kart, const QString &text, UserMessage *message = nullptr);
 
 private:
     bool refuseFuture(lapora::DateTimeMs passAt, bool add, UserMessage *message) const;

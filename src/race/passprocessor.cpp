@@ -35,7 +35,7 @@ void PassProcessor::logError(const QString &text)
         m_errorLog->logError(text);
 }
 
-void PassProcessor::ProcessPass(const TPrujezd &event)
+void PassProcessor::processPass(const TPrujezd &event)
 {
     // A ramp hands a batch out again until every event of it was handled; a pass that already
     // waits is not queued twice (those already handled are dropped as duplicates).
@@ -66,9 +66,9 @@ bool PassProcessor::handleRelay(const TPrujezd &e)
     const RaceState &r = m_engine.state();
     if (e.Start && !r.RaceRunning) {
         m_outputs.closeSettingsWindow();
-        m_engine.StartRace();
+        m_engine.startRace();
     } else if (e.Stop && r.RaceRunning) {
-        m_engine.StopRace(m_track.coolDownSeconds());
+        m_engine.stopRace(m_track.coolDownSeconds());
     } else if (e.StopBezTisku && r.RaceRunning) {
         m_engine.stopWithoutPrint();
     }
@@ -97,7 +97,7 @@ void PassProcessor::handle(const TPrujezd &event)
     bool autostartPass = false;
     if (m_settings.Ch_autostart && !r.RaceRunning && !r.AutostartPause && ramp.ProStart) {
         m_outputs.closeSettingsWindow();
-        m_engine.StartRace();
+        m_engine.startRace();
         autostartPass = true;
     }
     if (!r.RaceRunning)
@@ -109,7 +109,7 @@ void PassProcessor::handle(const TPrujezd &event)
     if (!autostartPass || !hasRole) {
         if (ramp.ProPITout || ramp.ProPITin) {
             if (m_pits)
-                m_pits->ProcessPitPass(event.Rampa, kart, event.Cas, ramp.ProPITout ? PitRole::Exit : PitRole::Entry);
+                m_pits->processPitPass(event.Rampa, kart, event.Cas, ramp.ProPITout ? PitRole::Exit : PitRole::Entry);
             return;
         }
         if (!ramp.ProData)

@@ -33,13 +33,13 @@ public:
     {
     public:
         virtual ~PitHandler() = default;
-        virtual void ProcessPitPass(int ramp, int kart, lapora::DateTimeMs time, PitRole role) = 0;
+        virtual void processPitPass(int ramp, int kart, lapora::DateTimeMs time, PitRole role) = 0;
     };
 
     PassProcessor(RaceEngine &engine, const HardwareConfig &hardware, const ProgramSettings &settings,
         const TrackSettings &track, RaceOutputs &outputs, PassSoundQueue &sounds, QObject *parent = nullptr);
 
-    void ProcessPass(const TPrujezd &event);
+    void processPass(const TPrujezd &event);
     // Handles the events that waited, in their order (the engine finished storing a race).
     void processQueued();
     int queuedCount() const { return int(m_queue.size()); }

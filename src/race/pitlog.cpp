@@ -52,53 +52,53 @@ const PitEvent *PitLog::last(int kart, int visit) const
     return nullptr;
 }
 
-int PitLog::LastPitNumber(int kart) const
+int PitLog::lastPitNumber(int kart) const
 {
     const PitEvent *e = lastOf(kart);
     return e ? e->visitNumber : 0;
 }
 
-int PitLog::LastEntryNumber(int kart) const
+int PitLog::lastEntryNumber(int kart) const
 {
     return lastNumber(kart, kIn);
 }
 
-int PitLog::LastExitNumber(int kart) const
+int PitLog::lastExitNumber(int kart) const
 {
     return lastNumber(kart, kOut);
 }
 
-int PitLog::LastPitLaps(int kart) const
+int PitLog::lastPitLaps(int kart) const
 {
     const PitEvent *e = lastOf(kart);
     return e ? e->lapsSoFar : 0;
 }
 
-DateTimeMs PitLog::LastPitEntryTime(int kart) const
+DateTimeMs PitLog::lastPitEntryTime(int kart) const
 {
     const PitEvent *e = lastOf(kart);
     return e ? e->entryTime : 0;
 }
 
-DateTimeMs PitLog::PitEntryTime(int kart, int visit) const
+DateTimeMs PitLog::pitEntryTime(int kart, int visit) const
 {
     const PitEvent *e = find(kart, visit, kIn);
     return e ? e->entryTime : 0;
 }
 
-DateTimeMs PitLog::PitExitTime(int kart, int visit) const
+DateTimeMs PitLog::pitExitTime(int kart, int visit) const
 {
     const PitEvent *e = find(kart, visit, kOut);
     return e ? e->exitTime : 0;
 }
 
-Ms PitLog::PitDuration(int kart, int visit) const
+Ms PitLog::pitDuration(int kart, int visit) const
 {
     const PitEvent *e = last(kart, visit);
     if (e && e->status == QLatin1String("ionly"))
         return kNotMeasurable;
-    const DateTimeMs entry = PitEntryTime(kart, visit);
-    const DateTimeMs exit = PitExitTime(kart, visit);
+    const DateTimeMs entry = pitEntryTime(kart, visit);
+    const DateTimeMs exit = pitExitTime(kart, visit);
     if (entry != 0 && exit == 0)
         return kInPit;
     if (entry != exit)
@@ -106,21 +106,21 @@ Ms PitLog::PitDuration(int kart, int visit) const
     return 0;
 }
 
-QString PitLog::PitStatus(int kart, int visit, const QString &direction) const
+QString PitLog::pitStatus(int kart, int visit, const QString &direction) const
 {
     const PitEvent *e = find(kart, visit, direction);
     return e ? e->status : QString();
 }
 
-bool PitLog::HasPit(int kart, int visit) const
+bool PitLog::hasPit(int kart, int visit) const
 {
     return last(kart, visit) != nullptr;
 }
 
-QString PitLog::PitCountText(int kart) const
+QString PitLog::pitCountText(int kart) const
 {
-    const int n = LastPitNumber(kart);
-    if (n > 0 && PitDuration(kart, n) == kInPit)
+    const int n = lastPitNumber(kart);
+    if (n > 0 && pitDuration(kart, n) == kInPit)
         return QString::number(n - 1) + QStringLiteral("+1");
     return QString::number(n);
 }

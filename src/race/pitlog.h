@@ -31,22 +31,22 @@ public:
     const QList<PitEvent> &events() const { return m_events; }
     const PitEvent &at(int index) const { return m_events.at(index); }
 
-    int LastPitNumber(int kart) const;
-    int LastEntryNumber(int kart) const;
-    int LastExitNumber(int kart) const;
-    int LastPitLaps(int kart) const;
-    lapora::DateTimeMs LastPitEntryTime(int kart) const;
-    lapora::DateTimeMs PitEntryTime(int kart, int visit) const;
-    lapora::DateTimeMs PitExitTime(int kart, int visit) const;
+    int lastPitNumber(int kart) const;
+    int lastEntryNumber(int kart) const;
+    int lastExitNumber(int kart) const;
+    int lastPitLaps(int kart) const;
+    lapora::DateTimeMs lastPitEntryTime(int kart) const;
+    lapora::DateTimeMs pitEntryTime(int kart, int visit) const;
+    lapora::DateTimeMs pitExitTime(int kart, int visit) const;
     // The time in the pit lane: kNotMeasurable for a simplex visit, kInPit while the kart is
     // in the lane, exit − entry otherwise (0 for a repaired visit).
-    lapora::Ms PitDuration(int kart, int visit) const;
-    QString PitStatus(int kart, int visit, const QString &direction) const;
-    bool HasPit(int kart, int visit) const;
+    lapora::Ms pitDuration(int kart, int visit) const;
+    QString pitStatus(int kart, int visit, const QString &direction) const;
+    bool hasPit(int kart, int visit) const;
     // The number of visits; an open visit shows as the visits before it followed by "+1".
-    QString PitCountText(int kart) const;
+    QString pitCountText(int kart) const;
     // Whether the kart is in the pit lane now (its last entry has no exit).
-    bool inPitLane(int kart) const { return LastExitNumber(kart) < LastEntryNumber(kart); }
+    bool inPitLane(int kart) const { return lastExitNumber(kart) < lastEntryNumber(kart); }
 
     // The last record of the visit in that direction; nullptr when none.
     const PitEvent *find(int kart, int visit, const QString &direction) const;

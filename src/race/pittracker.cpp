@@ -33,7 +33,7 @@ PitTracker::PitTracker(RaceEngine &engine, const HardwareConfig &hardware, const
     connect(&m_engine, &RaceEngine::raceCleared, this, &PitTracker::clearForStart);
 }
 
-bool PitTracker::HasPitExit(const HardwareConfig &hardware)
+bool PitTracker::hasPitExit(const HardwareConfig &hardware)
 {
     for (const TRampaHW &r : hardware.Rampa)
         if (r.ProPITout)
@@ -41,7 +41,7 @@ bool PitTracker::HasPitExit(const HardwareConfig &hardware)
     return false;
 }
 
-bool PitTracker::HasPitEntry(const HardwareConfig &hardware)
+bool PitTracker::hasPitEntry(const HardwareConfig &hardware)
 {
     for (const TRampaHW &r : hardware.Rampa)
         if (r.ProPITin)
@@ -112,7 +112,7 @@ PitEvent PitTracker::exit(int kart, DateTimeMs time, int visit, const QString &s
     return e;
 }
 
-void PitTracker::ProcessPitPass(int ramp, int kart, DateTimeMs time, PitRole role)
+void PitTracker::processPitPass(int ramp, int kart, DateTimeMs time, PitRole role)
 {
     const RaceState &r = m_engine.state();
     if (!r.RaceRunning || r.PitProtection)
@@ -124,29 +124,29 @@ void PitTracker::ProcessPitPass(int ramp, int kart, DateTimeMs time, PitRole rol
     // A ramp hands a batch out again when not all of it was kept; its PIT passes that were
     // handled already are not later than the kart's last PIT record, as the lap line's
     // duplicates are not later than the kart's last pass.
-    if (const int visit = m_log.LastPitNumber(kart);
-        visit > 0 && time <= qMax(m_log.PitEntryTime(kart, visit), m_log.PitExitTime(kart, visit)))
+    if (const int visit = m_log.lastPitNumber(kart);
+        visit > 0 && time <= qMax(m_log.pitEntryTime(kart, visit), m_log.pitExitTime(kart, visit)))
         return;
     const int laps = m_engine.data().validLapCount(kart);
 
     QList<PitEvent> events;
     if (role == PitRole::Entry) {
-        const int entries = m_log.LastEntryNumber(kart);
-        if (!HasPitExit(m_hardware)) {
+        const int entries = m_log.lastEntryNumber(kart);
+        if (!hasPitExit(m_hardware)) {
             events.append(entry(kart, time, entries + 1, kEntryOnly, laps, ramp));
         } else {
-            if (entries != m_log.LastExitNumber(kart)) {
+            if (entries != m_log.lastExitNumber(kart)) {
                 // The exit of the open visit was missed: the visit closes at its own entry time.
-                events.append(exit(kart, m_log.LastPitEntryTime(kart), entries, kAdded, m_log.LastPitLaps(kart),
+                events.append(exit(kart, m_log.lastPitEntryTime(kart), entries, kAdded, m_log.lastPitLaps(kart),
                     lastExitRampAddress(m_hardware)));
             }
             events.append(entry(kart, time, entries + 1, kOk, laps, ramp));
         }
     } else {
-        if (!HasPitEntry(m_hardware))
+        if (!hasPitEntry(m_hardware))
             return;
-        const int exits = m_log.LastExitNumber(kart);
-        if (exits < m_log.LastEntryNumber(kart)) {
+        const int exits = m_log.lastExitNumber(kart);
+        if (exits < m_log.lastEntryNumber(kart)) {
             events.append(exit(kart, time, exits + 1, kOk, laps, ramp));
         } else {
             // The entry was missed: a visit of zero duration at the exit time.

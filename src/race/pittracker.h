@@ -34,7 +34,7 @@ public:
 
     // One pass on a PIT ramp of the running race. Dropped while the protection after the start
     // runs, for an exit without any entry ramp, and while no race runs.
-    void ProcessPitPass(int ramp, int kart, lapora::DateTimeMs time, PitRole role) override;
+    void processPitPass(int ramp, int kart, lapora::DateTimeMs time, PitRole role) override;
 
     // START: the log of the previous race goes.
     void clearForStart();
@@ -50,8 +50,8 @@ public:
     void setErrorLog(ErrorLog *log) { m_errorLog = log; }
 
     // Layout tests: some ramp 1..4 has the exit role / the entry role.
-    static bool HasPitExit(const HardwareConfig &hardware);
-    static bool HasPitEntry(const HardwareConfig &hardware);
+    static bool hasPitExit(const HardwareConfig &hardware);
+    static bool hasPitEntry(const HardwareConfig &hardware);
     // Adresa of the last ramp (in ramp order 1..4) with the exit / entry role; 0 when none.
     static int lastExitRampAddress(const HardwareConfig &hardware);
     static int lastEntryRampAddress(const HardwareConfig &hardware);

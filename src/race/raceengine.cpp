@@ -176,14 +176,14 @@ void RaceEngine::lockForRace(bool locked)
 
 void RaceEngine::startButton()
 {
-    StartRace();
-    SetAutostartDisplay(2);
-    SetAutostartDisplay(5);
+    startRace();
+    setAutostartDisplay(2);
+    setAutostartDisplay(5);
 }
 
 void RaceEngine::stopButton()
 {
-    StopRace(m_track.coolDownSeconds());
+    stopRace(m_track.coolDownSeconds());
 }
 
 void RaceEngine::stopWithoutPrint()
@@ -191,10 +191,10 @@ void RaceEngine::stopWithoutPrint()
     m_race.PrintAtEnd = false;
     if (m_settings.ed_sbt_bezDB)
         m_race.SaveAtEnd = false;
-    StopRace(m_settings.ed_sbt_ignoredojezd ? 0 : m_track.coolDownSeconds());
+    stopRace(m_settings.ed_sbt_ignoredojezd ? 0 : m_track.coolDownSeconds());
 }
 
-void RaceEngine::StartRace()
+void RaceEngine::startRace()
 {
     // A race being stored still owns the tables: the next one starts after it.
     if (m_race.RaceRunning || m_storing)
@@ -288,7 +288,7 @@ void RaceEngine::StartRace()
     r.SaveAtEnd = true;
 
     lockForRace(true);
-    SetAutostartDisplay(5);
+    setAutostartDisplay(5);
     m_display.editDriverNamesEnabled = true;
 
     r.TrackRecord = m_services.readTrackRecord(r.TrackName);
@@ -303,7 +303,7 @@ void RaceEngine::StartRace()
     Q_EMIT raceStarted();
 }
 
-void RaceEngine::RestoreRunningRace(const RaceResume &resume)
+void RaceEngine::restoreRunningRace(const RaceResume &resume)
 {
     RaceState &r = m_race;
     r.StartTime = resume.startTime;
@@ -346,7 +346,7 @@ void RaceEngine::RestoreRunningRace(const RaceResume &resume)
     lockForRace(true);
     m_display.settingsHeading = QStringLiteral("Během závodu lze měnit pouze některé nastavení HW");
     m_display.editDriverNamesEnabled = true;
-    SetAutostartDisplay(5);
+    setAutostartDisplay(5);
 
     const QString number = QString::number(r.RaceNumber);
     const QString text = QStringLiteral("Obnovený Běžící závod číslo: ") + number;
@@ -362,9 +362,9 @@ void RaceEngine::RestoreRunningRace(const RaceResume &resume)
     Q_EMIT raceStarted();
 }
 
-void RaceEngine::FinishInterruptedRace(const RaceResume &resume, DateTimeMs passCutoff)
+void RaceEngine::finishInterruptedRace(const RaceResume &resume, DateTimeMs passCutoff)
 {
-    RestoreRunningRace(resume);
+    restoreRunningRace(resume);
     m_passCutoff = passCutoff;
     // Its planned end is over: no alarm, no beacon (the karts left the track long ago).
     m_alarmArmed = false;
@@ -373,7 +373,7 @@ void RaceEngine::FinishInterruptedRace(const RaceResume &resume, DateTimeMs pass
     // Back within its cool-down, the cool-down runs on to its end; later, a short one lets the
     // ramps hand over what they hold.
     const Ms left = passCutoff - Clock::now();
-    StopRace(int(std::max<Ms>(kFinishSeconds, (left + kMsPerSecond - 1) / kMsPerSecond)));
+    stopRace(int(std::max<Ms>(kFinishSeconds, (left + kMsPerSecond - 1) / kMsPerSecond)));
     const QString number = QString::number(m_race.RaceNumber);
     const QString text = QStringLiteral("Dokončuji přerušený závod číslo ") + number
         + QStringLiteral(", přebírám průjezdy z ramp: ") + TimeText::countdown(m_race.CoolDownLeft);
@@ -397,7 +397,7 @@ void RaceEngine::takeDriverNames()
         m_data.DriverName[k] = k - 1 < defined.size() ? DriverName::forStoring(defined.at(k - 1)) : QString();
 }
 
-void RaceEngine::StopRace(int coolDownSeconds)
+void RaceEngine::stopRace(int coolDownSeconds)
 {
     RaceState &r = m_race;
     if (!r.RaceRunning) {
@@ -465,7 +465,7 @@ void RaceEngine::onCoolDownTick()
         QStringLiteral("Závod číslo: ") + number + QStringLiteral("    (") + r.RaceId
             + QStringLiteral(") plně dokončen"));
     m_coolDownTimer.stop();
-    StopRace(0);
+    stopRace(0);
 }
 
 void RaceEngine::endProcessing()
@@ -512,7 +512,7 @@ void RaceEngine::finishRace()
         r.RecordCandidate = kMissingTime;
         m_display.startEnabled = true;
         m_display.editDriverNamesEnabled = false;
-        SetAutostartDisplay(6);
+        setAutostartDisplay(6);
         r.RaceInterrupted = true;
         if (m_outputs.isOn(Output::HtmlMonitor3))
             refreshOutputs(m_outputs, RefreshTables::kInterruptedWithoutPass, false);
@@ -577,7 +577,7 @@ void RaceEngine::finishRace()
         m_services.writeRecordNameFlag(true);
     }
 
-    SetAutostartDisplay(1);
+    setAutostartDisplay(1);
     m_display.startEnabled = true;
 
     r.PrintRaceId = r.RaceId;
@@ -634,7 +634,7 @@ void RaceEngine::onAlarmCheck()
         return;
     m_alarmArmed = false;
     m_alarmTimer.stop();
-    StopRace(m_track.coolDownSeconds());
+    stopRace(m_track.coolDownSeconds());
 }
 
 void RaceEngine::onPitProtectionTick()
@@ -656,7 +656,7 @@ void RaceEngine::onPitProtectionTick()
     changed();
 }
 
-void RaceEngine::SetAutostartDisplay(int state)
+void RaceEngine::setAutostartDisplay(int state)
 {
     RaceState &r = m_race;
     if (!m_settings.Ch_autostart) {
@@ -672,7 +672,7 @@ void RaceEngine::SetAutostartDisplay(int state)
         r.AutostartLeft = hms(0, m_settings.ed_autostart_minuty, m_settings.ed_autostart_sekundy);
         if (r.AutostartLeft <= 0) {
             // A pause of 0:00 means no pause: the next automatic start is possible at once.
-            SetAutostartDisplay(2);
+            setAutostartDisplay(2);
             return;
         }
         r.AutostartPause = true;
@@ -713,7 +713,7 @@ void RaceEngine::onAutostartTick()
     r.AutostartLeft -= kMsPerSecond;
     m_display.autostartText = TimeText::longTime(r.AutostartLeft);
     if (r.AutostartLeft <= 0) {
-        SetAutostartDisplay(2);
+        setAutostartDisplay(2);
         return;
     }
     changed();
@@ -732,7 +732,7 @@ void RaceEngine::checkCompleteByLaps()
             return;
     }
     if (any)
-        StopRace(m_track.coolDownSeconds());
+        stopRace(m_track.coolDownSeconds());
 }
 
 void RaceEngine::onSystemTimeCheck()

@@ -84,11 +84,11 @@ public:
     // The tables a restart rebuilt from the backup of an interrupted race.
     void restoreTables(RaceData tables, int ignoredPassCount, int autostartKart);
 
-    void StartRace();
+    void startRace();
     // A race interrupted by a crash runs on: its key, number and times come from the backup,
     // its tables (already rebuilt from the backed-up passes) stay, everything else is taken
     // from the current settings as at START. The status line turns maroon.
-    void RestoreRunningRace(const RaceResume &resume);
+    void restoreRunningRace(const RaceResume &resume);
     bool restoredRace() const { return m_restored; }
     // A race whose backup is still open although its planned end has passed (the program died in
     // its last part or its cool-down): restored as above, then given a short cool-down in which
@@ -96,18 +96,18 @@ public:
     // cool-down, the rest of the cool-down). Passes stamped up to passCutoff (the end
     // of its cool-down) count for it; later ones wait until it is stored. Then it is stored and
     // the status line says so. Its number is its own: never given to another race.
-    void FinishInterruptedRace(const RaceResume &resume, lapora::DateTimeMs passCutoff);
+    void finishInterruptedRace(const RaceResume &resume, lapora::DateTimeMs passCutoff);
     static constexpr int kFinishSeconds = 10;
     // A pass that must wait for the race being finished after a restart to be stored.
     bool holdsBack(lapora::DateTimeMs passTime) const;
-    void StopRace(int coolDownSeconds);
+    void stopRace(int coolDownSeconds);
 
     // The operator's commands (buttons, keys and relay inputs call these).
     void startButton();
     void stopButton();
     void stopWithoutPrint();
 
-    void SetAutostartDisplay(int state);
+    void setAutostartDisplay(int state);
 
     // Timer handlers.
     void onRaceClockTick(); // Timer1, 450 ms

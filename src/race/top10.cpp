@@ -68,7 +68,7 @@ QString Top10::entryText(Ms time, int kart)
     return TimeText::lap(time, TimeText::Zeros::Keyed) + QLatin1Char('_') + twoDigits(kart);
 }
 
-QStringList Top10::RaceTop10Candidates(const RaceData &data, Ms limit)
+QStringList Top10::raceTop10Candidates(const RaceData &data, Ms limit)
 {
     QStringList texts;
     const int laps = data.leaderLapCount();
@@ -86,9 +86,9 @@ QStringList Top10::RaceTop10Candidates(const RaceData &data, Ms limit)
     return texts;
 }
 
-bool Top10::MergeTop10(const QString &track, int days, Ms limit, const RaceData &data, int raceNumber, DateTimeMs now)
+bool Top10::mergeTop10(const QString &track, int days, Ms limit, const RaceData &data, int raceNumber, DateTimeMs now)
 {
-    const QStringList candidates = RaceTop10Candidates(data, limit);
+    const QStringList candidates = raceTop10Candidates(data, limit);
     const std::array<Top10Slot, kSlots> old = m_slots;
     if (candidates.isEmpty() && !hasActive())
         return false;

@@ -55,13 +55,13 @@ public:
     static QString entryText(lapora::Ms time, int kart);
     // The race's best laps as merge texts, ascending, at most ten: every lap 1..leader's lap count
     // of every kart whose time is not 0 and not below the limit.
-    static QStringList RaceTop10Candidates(const RaceData &data, lapora::Ms limit);
+    static QStringList raceTop10Candidates(const RaceData &data, lapora::Ms limit);
 
     // Merges the finished race into the slots. Old entries older than `days` days before now or
     // below the limit drop out; the ten fastest of the rest and of the race's laps remain, ranked
     // by time, then kart, a new entry before an old one of the same kart and time. Returns false
     // when there was nothing to merge (no race candidates and no old entries): the slots stay.
-    bool MergeTop10(
+    bool mergeTop10(
         const QString &track, int days, lapora::Ms limit, const RaceData &data, int raceNumber, lapora::DateTimeMs now);
 
     // Whole days from the entry's date to now.

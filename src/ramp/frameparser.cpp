@@ -15,7 +15,7 @@ void FrameParser::reset()
     m_rxCrc = ModbusCrc::kInitial;
 }
 
-FrameParser::Result FrameParser::ZpracovaniByte(quint8 byte)
+FrameParser::Result FrameParser::processByte(quint8 byte)
 {
     if (m_rxIndex == 0)
         m_rxCrc = ModbusCrc::kInitial;

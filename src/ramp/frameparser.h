@@ -21,7 +21,7 @@ public:
     static constexpr int kFrameSize = 258; // address, function, count, up to 255 data bytes
 
     // Feeds one received byte.
-    Result ZpracovaniByte(quint8 byte);
+    Result processByte(quint8 byte);
     void reset();
 
     quint16 rxIndex() const { return m_rxIndex; }

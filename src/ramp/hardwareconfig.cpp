@@ -103,7 +103,7 @@ int HardwareConfig::dataRampIndex() const
     return found;
 }
 
-HardwareConfig LoadHardwareConfig(const QString &iniPath)
+HardwareConfig loadHardwareConfig(const QString &iniPath)
 {
     IniFile ini(iniPath);
     ini.load();
@@ -120,7 +120,7 @@ HardwareConfig LoadHardwareConfig(const QString &iniPath)
     return c;
 }
 
-SettingsSave SaveHardwareConfig(const HardwareConfig &config, const QString &iniPath)
+SettingsSave saveHardwareConfig(const HardwareConfig &config, const QString &iniPath)
 {
     IniFile ini(iniPath);
     ini.load(); // unreadable: write() refuses to overwrite it, and says why

@@ -78,7 +78,7 @@ struct HardwareConfig {
 
 // Reads hw.ini; missing file or keys give the defaults. Definovano becomes true for every
 // device, the unused relay functions and the panel's Aktivni are cleared, as the program uses them.
-HardwareConfig LoadHardwareConfig(const QString &iniPath);
+HardwareConfig loadHardwareConfig(const QString &iniPath);
 // Writes all sections, keeping other sections and keys of the file. Tells no one: the caller shows
 // a failure (SettingsSave::report()).
-SettingsSave SaveHardwareConfig(const HardwareConfig &config, const QString &iniPath);
+SettingsSave saveHardwareConfig(const HardwareConfig &config, const QString &iniPath);

@@ -75,24 +75,24 @@ RampLink::RampLink(HardwareConfig &hardware, LinkState &state, const LinkSetting
     qRegisterMetaType<TPrujezd>();
     m_errorLog.setEnabled(true);
     m_timerOpen = new LinkTimer(
-        QStringLiteral("TimerOpen"), mode, [this] { TimerOpenTimer(); }, this);
+        QStringLiteral("TimerOpen"), mode, [this] { timerOpenTimer(); }, this);
     m_timerRx = new LinkTimer(
-        QStringLiteral("TimerRx"), mode, [this] { TimerRxTimer(); }, this);
+        QStringLiteral("TimerRx"), mode, [this] { timerRxTimer(); }, this);
     m_timerTx = new LinkTimer(
         QStringLiteral("TimerTx"), mode,
         [this] {
             m_slotCounter = (m_slotCounter + m_mergedSlots) % kSlots;
             m_mergedSlots = 0;
-            TimerTxTimer();
+            timerTxTimer();
         },
         this);
     for (int i = 0; i < kDevices; ++i) {
         const int device = i + 1;
         m_timerOutComm[i] = new LinkTimer(
-            QStringLiteral("TimerOutComm%1").arg(device), mode, [this, device] { TimerOutCommTimer(device); }, this);
+            QStringLiteral("TimerOutComm%1").arg(device), mode, [this, device] { timerOutCommTimer(device); }, this);
     }
     m_tMajak = new LinkTimer(
-        QStringLiteral("TMajak"), mode, [this] { TMajakTimer(); }, this);
+        QStringLiteral("TMajak"), mode, [this] { beaconTimerExpired(); }, this);
     m_tMajak->setSingleShot(true);
 }
 
@@ -144,7 +144,7 @@ void RampLink::runDueTimers()
 
 // --- adapter timers ----------------------------------------------------------------------------
 
-void RampLink::TimerOpenTimer()
+void RampLink::timerOpenTimer()
 {
     try {
         m_timerOpen->start(kOpenRetryMs);
@@ -176,7 +176,7 @@ void RampLink::TimerOpenTimer()
     }
 }
 
-void RampLink::TimerRxTimer()
+void RampLink::timerRxTimer()
 {
     try {
         readChunk();
@@ -218,7 +218,7 @@ bool RampLink::readChunk()
         return false;
     }
     for (const char c : std::as_const(bytes))
-        ZpracovaniByte(quint8(c));
+        processByte(quint8(c));
     return !bytes.isEmpty();
 }
 
@@ -232,7 +232,7 @@ void RampLink::rxFailed(FtStatus status)
     m_timerOpen->setEnabled(true);
 }
 
-void RampLink::TimerTxTimer()
+void RampLink::timerTxTimer()
 {
     try {
         const int device = m_slotCounter % kDevices + 1;
@@ -270,10 +270,10 @@ void RampLink::TimerTxTimer()
 
 // --- receive -----------------------------------------------------------------------------------
 
-void RampLink::ZpracovaniByte(quint8 byte)
+void RampLink::processByte(quint8 byte)
 {
     try {
-        switch (m_parser.ZpracovaniByte(byte)) {
+        switch (m_parser.processByte(byte)) {
         case FrameParser::Result::ReadReply:
             processReadReply();
             break;
@@ -502,7 +502,7 @@ QString RampLink::rolesText(int ramp) const
 
 // --- link time-outs and beacon -----------------------------------------------------------------
 
-void RampLink::TimerOutCommTimer(int device)
+void RampLink::timerOutCommTimer(int device)
 {
     try {
         if (device >= 1 && device <= 4) {
@@ -552,7 +552,7 @@ void RampLink::stopBeacon()
     m_state.MajakOn = false;
 }
 
-void RampLink::TMajakTimer()
+void RampLink::beaconTimerExpired()
 {
     m_tMajak->stop();
     m_state.MajakOn = false;
@@ -560,7 +560,7 @@ void RampLink::TMajakTimer()
 
 // --- operations --------------------------------------------------------------------------------
 
-void RampLink::RequestTimeSync()
+void RampLink::requestTimeSync()
 {
     for (int i = 0; i < 4; ++i) {
         if (m_hardware.Rampa[i].Aktivni)
@@ -571,7 +571,7 @@ void RampLink::RequestTimeSync()
 void RampLink::timeSyncAfterRace()
 {
     if (m_hardware.Ch_RAutoSync)
-        RequestTimeSync();
+        requestTimeSync();
 }
 
 void RampLink::setSemaphore(bool on)
@@ -615,7 +615,7 @@ bool RampLink::synchronizeClocks(UserMessage *refusal)
                 QStringLiteral("Beží závod!"), Prompt::Icon::Warning };
         return false;
     }
-    RequestTimeSync();
+    requestTimeSync();
     return true;
 }
 

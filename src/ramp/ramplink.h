@@ -75,25 +75,25 @@ public:
     void stopTransmit();
 
     // Timer handlers.
-    void TimerOpenTimer();
+    void timerOpenTimer();
     // Reads what has arrived (at most one chunk) and hands it to the parser.
-    void TimerRxTimer();
+    void timerRxTimer();
     // The adapter has bytes: everything waiting is read.
     void dataArrived();
     // One transmit slot. An inactive slot lasts TX_interval; the inactive slots right after it
     // are waited out in the same wait (its firing first steps over them), so that a line with
     // few devices does not wake the program for each empty slot.
-    void TimerTxTimer();
-    void TimerOutCommTimer(int device); // 1..4 ramps, 5 relay board
-    void TMajakTimer();
+    void timerTxTimer();
+    void timerOutCommTimer(int device); // 1..4 ramps, 5 relay board
+    void beaconTimerExpired();
     // Manual mode: fires every timer that is due at Clock::monotonicMs(), earliest first.
     void runDueTimers();
 
     // One received byte, in arrival order.
-    void ZpracovaniByte(quint8 byte);
+    void processByte(quint8 byte);
 
     // Every active ramp gets a clock-set request in its next slot.
-    void RequestTimeSync();
+    void requestTimeSync();
     // The last step of a race's end: synchronises the ramp clocks when Ch_RAutoSync is set.
     void timeSyncAfterRace() override;
 
@@ -123,7 +123,7 @@ public:
     void restartUsbDevice();
     // The service commands below never show anything: a refusal comes back in *refusal, and the
     // window that gave the command shows it.
-    // "Synchronizovat čas v rampách.": refused while a race runs, otherwise RequestTimeSync.
+    // "Synchronizovat čas v rampách.": refused while a race runs, otherwise requestTimeSync.
     bool synchronizeClocks(UserMessage *refusal = nullptr);
     // A manual pass of kart over ramp (1..4) at the present time, handed on like a received one.
     // Refused when the ramp is not active.

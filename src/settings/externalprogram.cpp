@@ -28,7 +28,7 @@ Command commandFor(const QString &path, const QString &parameters)
     return c;
 }
 
-Result StartExternalProgram(const QString &path, const QString &parameters, bool suppressMessages, qint64 *pid)
+Result startExternalProgram(const QString &path, const QString &parameters, bool suppressMessages, qint64 *pid)
 {
     const QFileInfo file(path);
     if (path.isEmpty() || !file.isFile()) {

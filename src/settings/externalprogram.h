@@ -23,7 +23,7 @@ Command commandFor(const QString &path, const QString &parameters);
 enum class Result { Started, NotFound, Failed };
 // Starts the program; unless suppressed, a missing file or a failed start is reported with the
 // reason ("Chyba požadavku spuštení externího programu!"). pid receives the new process id.
-Result StartExternalProgram(
+Result startExternalProgram(
     const QString &path, const QString &parameters, bool suppressMessages, qint64 *pid = nullptr);
 
 } // namespace ExternalProgram

@@ -99,7 +99,7 @@ template <typename Settings, typename Visitor> void visitWeb(Settings &s, Visito
 
 } // namespace
 
-ProgramSettingsParts DifferingParts(const ProgramSettings &a, const ProgramSettings &b)
+ProgramSettingsParts differingParts(const ProgramSettings &a, const ProgramSettings &b)
 {
     ProgramSettingsParts parts;
     if (!(a.servicePanel == b.servicePanel))
@@ -116,7 +116,7 @@ ProgramSettingsParts DifferingParts(const ProgramSettings &a, const ProgramSetti
     return parts;
 }
 
-void ReadProgramSettingsKeys(const IniKeyReader &reader, ProgramSettings &settings)
+void readProgramSettingsKeys(const IniKeyReader &reader, ProgramSettings &settings)
 {
     visitKeys(settings, reader);
     ServicePanelSettings &panel = settings.servicePanel;
@@ -128,7 +128,7 @@ void ReadProgramSettingsKeys(const IniKeyReader &reader, ProgramSettings &settin
     visitWeb(settings.web, reader);
 }
 
-void WriteProgramSettingsKeys(const IniKeyWriter &writer, const ProgramSettings &settings, ProgramSettingsParts parts)
+void writeProgramSettingsKeys(const IniKeyWriter &writer, const ProgramSettings &settings, ProgramSettingsParts parts)
 {
     if (parts & ProgramSettingsPart::Program)
         visitKeys(settings, writer);
@@ -138,13 +138,13 @@ void WriteProgramSettingsKeys(const IniKeyWriter &writer, const ProgramSettings 
         visitWeb(settings.web, writer);
 }
 
-QString AutostartPauseText(const ProgramSettings &settings)
+QString autostartPauseText(const ProgramSettings &settings)
 {
     return QString::number(settings.ed_autostart_minuty) + QLatin1Char(':')
         + QString::number(settings.ed_autostart_sekundy).rightJustified(2, QLatin1Char('0'));
 }
 
-bool FixZeroAutostartPause(ProgramSettings &settings)
+bool fixZeroAutostartPause(ProgramSettings &settings)
 {
     if (settings.ed_autostart_minuty != 0 || settings.ed_autostart_sekundy != 0)
         return false;
@@ -153,7 +153,7 @@ bool FixZeroAutostartPause(ProgramSettings &settings)
     return true;
 }
 
-QString AutostartWarningText()
+QString autostartWarningText()
 {
     return QStringLiteral("Časový rozdíl mezi dvěmi platnými starty, v reálném provozu, nesmí být menší než 1 minuta. "
                           "V opačném případě by došlo k vymazání staršího závodu z databáze. Za platný start se "

@@ -85,26 +85,26 @@ enum class ProgramSettingsPart { Program = 0x1, ServicePanel = 0x2, Web = 0x4 };
 Q_DECLARE_FLAGS(ProgramSettingsParts, ProgramSettingsPart)
 Q_DECLARE_OPERATORS_FOR_FLAGS(ProgramSettingsParts)
 // The parts in which two settings differ.
-ProgramSettingsParts DifferingParts(const ProgramSettings &a, const ProgramSettings &b);
+ProgramSettingsParts differingParts(const ProgramSettings &a, const ProgramSettings &b);
 
 // The autostart pause as the "Autostart závodu" group shows it: minutes, ":" and the seconds with two
 // digits (1:00).
-QString AutostartPauseText(const ProgramSettings &settings);
+QString autostartPauseText(const ProgramSettings &settings);
 // A pause of 0:00 cannot be entered: when both fields are zero, says "Nelze zadat nulový interval!!" and
 // sets the seconds to 1. Returns true when it corrected the pause.
-bool FixZeroAutostartPause(ProgramSettings &settings);
+bool fixZeroAutostartPause(ProgramSettings &settings);
 // The text of the button "Upozornění !" of the autostart group.
-QString AutostartWarningText();
+QString autostartWarningText();
 
 // The key tables of the settings: reads every key of every part (a missing key keeps the field's
 // value), writes each key of the parts in the order a save writes them. ProgramSettingsStore,
 // the owner of lapora.ini, drives them.
-void ReadProgramSettingsKeys(const IniKeyReader &reader, ProgramSettings &settings);
-void WriteProgramSettingsKeys(const IniKeyWriter &writer, const ProgramSettings &settings, ProgramSettingsParts parts);
+void readProgramSettingsKeys(const IniKeyReader &reader, ProgramSettings &settings);
+void writeProgramSettingsKeys(const IniKeyWriter &writer, const ProgramSettings &settings, ProgramSettingsParts parts);
 
 // Reads every key with its default; a missing or unreadable file gives all defaults.
-ProgramSettings LoadProgramSettings(const QString &iniPath);
+ProgramSettings readProgramSettings(const QString &iniPath);
 // Writes every key of the settings window's part, keeping all other keys and sections of the
 // file. Returns false when the file could not be written (and has said so: "Chyba", the file
 // and the reason).
-bool SaveProgramSettings(const ProgramSettings &settings, const QString &iniPath, QString *error = nullptr);
+bool writeProgramSettings(const ProgramSettings &settings, const QString &iniPath, QString *error = nullptr);

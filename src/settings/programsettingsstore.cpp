@@ -20,7 +20,7 @@ void ProgramSettingsStore::load()
 
 SettingsSave ProgramSettingsStore::apply(const ProgramSettings &changed)
 {
-    const ProgramSettingsParts parts = DifferingParts(m_current, changed);
+    const ProgramSettingsParts parts = differingParts(m_current, changed);
     if (!parts)
         return SettingsSave();
     const SettingsSave saved = write(m_path, changed, parts);
@@ -58,14 +58,14 @@ SettingsSave ProgramSettingsStore::writeKeys(
 ProgramSettings ProgramSettingsStore::read(const QString &path)
 {
     ProgramSettings settings;
-    readKeys(path, [&settings](const IniKeyReader &reader) { ReadProgramSettingsKeys(reader, settings); });
+    readKeys(path, [&settings](const IniKeyReader &reader) { readProgramSettingsKeys(reader, settings); });
     return settings;
 }
 
 SettingsSave ProgramSettingsStore::write(const QString &path, const ProgramSettings &settings, ProgramSettingsParts parts)
 {
     return writeKeys(
-        path, [&](const IniKeyWriter &writer) { WriteProgramSettingsKeys(writer, settings, parts); });
+        path, [&](const IniKeyWriter &writer) { writeProgramSettingsKeys(writer, settings, parts); });
 }
 
 QString ProgramSettingsStore::lastRun(const QString &path)
@@ -105,12 +105,12 @@ SettingsSave ProgramSettingsStore::setGlobalBool(const QString &path, const QStr
     return writeKeys(path, [&](const IniKeyWriter &writer) { writer.boolean(kGlobal, key, value); });
 }
 
-ProgramSettings LoadProgramSettings(const QString &iniPath)
+ProgramSettings readProgramSettings(const QString &iniPath)
 {
     return ProgramSettingsStore::read(iniPath);
 }
 
-bool SaveProgramSettings(const ProgramSettings &settings, const QString &iniPath, QString *error)
+bool writeProgramSettings(const ProgramSettings &settings, const QString &iniPath, QString *error)
 {
     return ProgramSettingsStore::write(iniPath, settings).report(error);
 }

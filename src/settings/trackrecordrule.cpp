@@ -75,7 +75,7 @@ QString editText(const QString &stored)
     static const QRegularExpression full(QStringLiteral("^\\d\\d:\\d\\d\\.\\d\\d\\d$"));
     if (full.match(text).hasMatch())
         return text;
-    const TrackRecord record = ParseRecordText(text);
+    const TrackRecord record = parseRecordText(text);
     if (!record.present)
         return QString();
     return record.displayText.size() == 9 ? record.displayText : completeEntry(record.displayText);

@@ -20,7 +20,7 @@ QString TrackSettings::defaultTrackName()
     return QStringLiteral("Výchozí");
 }
 
-TrackRecord ParseRecordText(const QString &raw)
+TrackRecord parseRecordText(const QString &raw)
 {
     TrackRecord r;
     const QString text = raw.trimmed();
@@ -230,7 +230,7 @@ void TrackFile::load(const QString &rawName, TrackSettings &t) const
         loaded.sekundy_kamoflage = t.sekundy_kamoflage;
     }
 
-    const TrackRecord record = ParseRecordText(ini.readString(name, kRecordKey, kNoRecord));
+    const TrackRecord record = parseRecordText(ini.readString(name, kRecordKey, kNoRecord));
     loaded.recordTime = record.time;
     loaded.recordPresent = record.present;
     loaded.recordText = record.displayText;
@@ -272,7 +272,7 @@ TrackRecord TrackFile::readRecord(const QString &name, QString *raceNumber, QStr
         *raceNumber = ini.readString(n, kRecordRaceKey);
     if (holder)
         *holder = ini.readString(n, kRecordHolderKey);
-    return ParseRecordText(ini.readString(n, kRecordKey, kNoRecord));
+    return parseRecordText(ini.readString(n, kRecordKey, kNoRecord));
 }
 
 bool TrackFile::writeRecord(const QString &name, const QString &raceNumber, Ms time, QString *error) const

@@ -83,7 +83,7 @@ struct TrackRecord {
     bool present = false;
     QString displayText = QStringLiteral("není");
 };
-TrackRecord ParseRecordText(const QString &text);
+TrackRecord parseRecordText(const QString &text);
 
 // The track file.
 // The owner of the tracks' file (a section per track).

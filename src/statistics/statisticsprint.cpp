@@ -13,7 +13,7 @@ bool installTemplates(TemplateStore &store, lapora::DateTimeMs now, QString *err
     if (!store.ensureTable(error))
         return false;
     for (const BuiltinTemplates::Builtin &b : BuiltinTemplates::statisticsTemplates())
-        if (!store.InstallBuiltinTemplate(b.module, b.name, b.text, b.description, now, nullptr, error))
+        if (!store.installBuiltinTemplate(b.module, b.name, b.text, b.description, now, nullptr, error))
             return false;
     return true;
 }

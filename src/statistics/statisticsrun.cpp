@@ -60,7 +60,7 @@ StatisticsRun::~StatisticsRun() = default;
 
 QString StatisticsRun::tableName() const
 {
-    return TableNames::MonthTableName(fromQDate(QDate(m_request.year, m_request.month, 1)));
+    return TableNames::monthTableName(fromQDate(QDate(m_request.year, m_request.month, 1)));
 }
 
 QString StatisticsRun::missingTableText() const

@@ -6,7 +6,7 @@
 
 namespace ArchiveCommands {
 
-std::optional<QString> PrintByNumber(RaceArchive &archive)
+std::optional<QString> printByNumber(RaceArchive &archive)
 {
     QString answer;
     if (!Prompt::input(QStringLiteral("Vložte platné číslo závodu"),
@@ -20,22 +20,22 @@ std::optional<QString> PrintByNumber(RaceArchive &archive)
     if (digits.size() <= 3)
         return std::nullopt;
     const QString caption = QStringLiteral("Neplatné číslo");
-    const QString table = archive.MonthTableHolding(answer);
-    if (!archive.TableFileExists(table)) {
+    const QString table = archive.monthTableHolding(answer);
+    if (!archive.tableFileExists(table)) {
         Prompt::message(
             QStringLiteral("Databáze k tomuto číslu závodu nebyla nalezena"), caption, Prompt::Icon::Warning);
         return std::nullopt;
     }
-    if (!archive.RaceExists(answer, table)) {
+    if (!archive.raceExists(answer, table)) {
         Prompt::message(QStringLiteral("Závod tohoto čísla nebyl v databázi nalezen"), caption, Prompt::Icon::Warning);
         return std::nullopt;
     }
     return answer;
 }
 
-std::optional<QString> PreviousRace(RaceArchive &archive, lapora::DateTimeMs today)
+std::optional<QString> previousRace(RaceArchive &archive, lapora::DateTimeMs today)
 {
-    const QString id = archive.LastRaceId(TableNames::MonthTableName(today));
+    const QString id = archive.lastRaceId(TableNames::monthTableName(today));
     if (id.isEmpty()) {
         Prompt::message(QStringLiteral("V aktuálním měsíci ještě nebyl uskutečněn žádný závod"),
             QStringLiteral("Data nenalezena"), Prompt::Icon::Information);
@@ -44,9 +44,9 @@ std::optional<QString> PreviousRace(RaceArchive &archive, lapora::DateTimeMs tod
     return id;
 }
 
-bool TestDatabaseCommand(RaceArchive &archive, lapora::DateTimeMs today)
+bool testDatabaseCommand(RaceArchive &archive, lapora::DateTimeMs today)
 {
-    const bool ok = archive.TestDatabase(today);
+    const bool ok = archive.testDatabase(today);
     if (ok)
         Prompt::message(QStringLiteral("Zápis i čtení funguje bez závad "), QStringLiteral("Databaze OK"),
             Prompt::Icon::Information);
@@ -56,9 +56,9 @@ bool TestDatabaseCommand(RaceArchive &archive, lapora::DateTimeMs today)
     return ok;
 }
 
-bool TestDatabaseAtStart(RaceArchive &archive, lapora::DateTimeMs today)
+bool testDatabaseAtStart(RaceArchive &archive, lapora::DateTimeMs today)
 {
-    const bool ok = archive.TestDatabase(today);
+    const bool ok = archive.testDatabase(today);
     if (!ok)
         Prompt::message(QStringLiteral("Zápis a čtení v databázi neprobíhá korektně, program nemůže ukládat údaje pro "
                                        "jejich další zpracování. Restartujte prosím počítač"),

@@ -157,7 +157,7 @@ Details details(RunBackup &backup, RaceArchive &archive, const QString &raceId)
 {
     Details d;
     QList<PassBackupRow> passes;
-    if (backup.TableFileExists(TableNames::PassBackupTableName(raceId)) && backup.passes(raceId, &passes)
+    if (backup.tableFileExists(TableNames::passBackupTableName(raceId)) && backup.passes(raceId, &passes)
         && !passes.isEmpty()) {
         d.hasPasses = true;
         d.startedByKart = passes.first().autostartKart;
@@ -171,8 +171,8 @@ Details details(RunBackup &backup, RaceArchive &archive, const QString &raceId)
         d.kartCount = int(karts.size());
         d.validCount = int(passes.size()) - d.ignoredCount;
     }
-    const QString pitMonth = TableNames::PitTableName(QStringLiteral("data") + raceId.left(4));
-    d.pitMonthTableExists = TableNames::isRaceId(raceId) && archive.TableFileExists(pitMonth);
+    const QString pitMonth = TableNames::pitTableName(QStringLiteral("data") + raceId.left(4));
+    d.pitMonthTableExists = TableNames::isRaceId(raceId) && archive.tableFileExists(pitMonth);
     if (d.pitMonthTableExists)
         d.pitMonthRows = archive.database()
                              .scalar(QStringLiteral("SELECT COUNT(*) FROM ") + TableNames::quoted(pitMonth)
@@ -180,7 +180,7 @@ Details details(RunBackup &backup, RaceArchive &archive, const QString &raceId)
                                  { raceId })
                              .toInt();
     QList<PitEvent> pits;
-    d.pitBackupExists = TableNames::isRaceId(raceId) && backup.TableFileExists(TableNames::PitBackupTableName(raceId));
+    d.pitBackupExists = TableNames::isRaceId(raceId) && backup.tableFileExists(TableNames::pitBackupTableName(raceId));
     if (d.pitBackupExists && backup.pitEvents(raceId, &pits)) {
         d.pitBackupRows = int(pits.size());
         for (const PitEvent &e : pits) {

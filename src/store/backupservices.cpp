@@ -26,16 +26,16 @@ bool BackupServices::initBackup(const RaceState &race)
 {
     // A disk that is full at the start does not cost the race its backup: the race's index row
     // and tables wait like any write, ahead of its passes, and are made once space returns.
-    write(race.RaceId, [race](RunBackup &b, QString *error) { return b.InitRunBackup(race, error); });
+    write(race.RaceId, [race](RunBackup &b, QString *error) { return b.initRunBackup(race, error); });
     return true;
 }
 
 bool BackupServices::backupDriverNames(const RaceState &race, const RaceData &data)
 {
-    const QString names = RunBackup::DriverNamesText(data);
+    const QString names = RunBackup::driverNamesText(data);
     // As the start: names that cannot be written now wait, and the race keeps its backup.
     write(race.RaceId, [raceId = race.RaceId, names](RunBackup &b, QString *error) {
-        return b.BackupDriverNames(raceId, names, error);
+        return b.backupDriverNames(raceId, names, error);
     });
     return true;
 }
@@ -44,34 +44,34 @@ void BackupServices::closeBackup(const QString &raceId)
 {
     // The race is stored (or needs no backup any more): its waiting writes are of no use.
     std::erase_if(m_unwritten, [&raceId](const Write &w) { return w.raceId == raceId; });
-    m_backup.CloseRunBackup(raceId, &m_lastError);
+    m_backup.closeRunBackup(raceId, &m_lastError);
     if (m_unwritten.empty() && !m_failure.isEmpty())
         caughtUp();
 }
 
 bool BackupServices::backupPass(const PassBackupRow &row)
 {
-    return write(row.raceId, [row](RunBackup &b, QString *error) { return b.BackupPass(row.raceId, row, error); });
+    return write(row.raceId, [row](RunBackup &b, QString *error) { return b.backupPass(row.raceId, row, error); });
 }
 
 bool BackupServices::backupPitEvent(const QString &raceId, const PitEvent &event, int autostartKart)
 {
     return write(raceId, [raceId, event, autostartKart](RunBackup &b, QString *error) {
-        return b.BackupPitEvent(raceId, event, autostartKart, error);
+        return b.backupPitEvent(raceId, event, autostartKart, error);
     });
 }
 
 bool BackupServices::backupLastPassTime(const QString &raceId, int kart, int lap, lapora::DateTimeMs time)
 {
     return write(raceId, [raceId, kart, lap, time](RunBackup &b, QString *error) {
-        return b.BackupLastPassTime(raceId, kart, lap, time, error);
+        return b.backupLastPassTime(raceId, kart, lap, time, error);
     });
 }
 
 bool BackupServices::backupLapTime(const QString &raceId, int kart, int lap, lapora::Ms lapTime)
 {
     return write(raceId, [raceId, kart, lap, lapTime](RunBackup &b, QString *error) {
-        return b.BackupLapTime(raceId, kart, lap, lapTime, error);
+        return b.backupLapTime(raceId, kart, lap, lapTime, error);
     });
 }
 

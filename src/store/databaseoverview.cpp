@@ -44,7 +44,7 @@ Details details(RaceArchive &archive, const Table &table)
     if (!table.name.startsWith(QLatin1String("data"), Qt::CaseInsensitive))
         return d;
     d.month = monthText(table.name);
-    d.races = QString::number(qMax(0, archive.CountRaces(table.name)));
+    d.races = QString::number(qMax(0, archive.countRaces(table.name)));
     d.size = lapora::sizeText(table.bytes);
     return d;
 }

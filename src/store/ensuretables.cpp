@@ -25,16 +25,16 @@ void fail(const char *text, const QString &file, const QString &reason)
 
 } // namespace
 
-bool EnsureTables(RaceArchive &archive, RunBackup &backup, lapora::DateTimeMs today, int backupTimeLife)
+bool ensureTables(RaceArchive &archive, RunBackup &backup, lapora::DateTimeMs today, int backupTimeLife)
 {
     bool all = true;
-    const QStringList months { TableNames::MonthTableName(today), TableNames::NextMonthTableName(today) };
+    const QStringList months { TableNames::monthTableName(today), TableNames::nextMonthTableName(today) };
 
     // Any month table that could not be created is reported: a race of that month could not be stored.
     bool failed = false;
     QString error;
     for (const QString &month : months)
-        if (!archive.TableFileExists(month) && !archive.CreateRaceTable(month, &error))
+        if (!archive.tableFileExists(month) && !archive.createRaceTable(month, &error))
             failed = true;
     if (failed)
         fail("Nepodařilo se založit patřičnou databázi, zkontrolujte nastavení a BDE", archive.filePath(), error);
@@ -42,28 +42,28 @@ bool EnsureTables(RaceArchive &archive, RunBackup &backup, lapora::DateTimeMs to
 
     failed = false;
     for (const QString &month : months)
-        if (!archive.TableFileExists(TableNames::PitTableName(month)) && !archive.CreatePitTable(month, &error))
+        if (!archive.tableFileExists(TableNames::pitTableName(month)) && !archive.createPitTable(month, &error))
             failed = true;
     if (failed)
         fail("Nepodařilo se založit databázi PIT Stop, zkontrolujte nastavení a BDE", archive.filePath(), error);
     all = all && !failed;
 
-    if (!archive.TableFileExists(TableNames::top10()) && !archive.CreateTop10Table(&error)) {
+    if (!archive.tableFileExists(TableNames::top10()) && !archive.createTop10Table(&error)) {
         fail("Nepodařilo se založit databázi nejlepších časů měsíce, zkontrolujte nastavení a BDE", archive.filePath(),
             error);
         all = false;
     }
 
-    if (archive.TableFileExists(TableNames::definitions())) {
-        archive.PurgeDefinitions(kDefinitionsLifeDays, today);
-    } else if (!archive.CreateDefinitionsTable(&error)) {
+    if (archive.tableFileExists(TableNames::definitions())) {
+        archive.purgeDefinitions(kDefinitionsLifeDays, today);
+    } else if (!archive.createDefinitionsTable(&error)) {
         fail("Nepodařilo se založit databázi definic jezdců pro příští závody, zkontrolujte nastavení a BDE",
             archive.filePath(), error);
         all = false;
     }
 
-    if (backup.TableFileExists(TableNames::backupIndex()) || backup.CreateBackupIndexTable(&error)) {
-        backup.PurgeRunBackups(backupTimeLife, today);
+    if (backup.tableFileExists(TableNames::backupIndex()) || backup.createBackupIndexTable(&error)) {
+        backup.purgeRunBackups(backupTimeLife, today);
     } else {
         fail("Nepodařilo se založit databázi Zálohování dat, zkontrolujte prosím nastavení a BDE", backup.filePath(),
             error);

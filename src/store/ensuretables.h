@@ -10,4 +10,4 @@ class RunBackup;
 // and old running-race backups. A table that cannot be created is reported in a message box
 // (caption "Databáze Erorr") and the start-up goes on. Returns true when every table exists
 // afterwards.
-bool EnsureTables(RaceArchive &archive, RunBackup &backup, lapora::DateTimeMs today, int backupTimeLife);
+bool ensureTables(RaceArchive &archive, RunBackup &backup, lapora::DateTimeMs today, int backupTimeLife);

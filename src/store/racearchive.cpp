@@ -111,37 +111,37 @@ bool RaceArchive::checkTable(const QString &name, QString *error) const
     return false;
 }
 
-bool RaceArchive::CreateRaceTable(const QString &name, QString *error)
+bool RaceArchive::createRaceTable(const QString &name, QString *error)
 {
     return m_db.createTable(name, TableLayouts::monthRace(), error);
 }
 
-bool RaceArchive::CreatePitTable(const QString &monthTable, QString *error)
+bool RaceArchive::createPitTable(const QString &monthTable, QString *error)
 {
-    return m_db.createTable(TableNames::PitTableName(monthTable), TableLayouts::monthPit(), error);
+    return m_db.createTable(TableNames::pitTableName(monthTable), TableLayouts::monthPit(), error);
 }
 
-bool RaceArchive::CreateTop10Table(QString *error)
+bool RaceArchive::createTop10Table(QString *error)
 {
     return m_db.createTable(TableNames::top10(), TableLayouts::top10(), error);
 }
 
-bool RaceArchive::CreateDefinitionsTable(QString *error)
+bool RaceArchive::createDefinitionsTable(QString *error)
 {
     return m_db.createTable(TableNames::definitions(), TableLayouts::definitions(), error);
 }
 
-bool RaceArchive::CreateTemplatesTable(QString *error)
+bool RaceArchive::createTemplatesTable(QString *error)
 {
     return m_db.createTable(TableNames::templates(), TableLayouts::templates(), error);
 }
 
-bool RaceArchive::EnsureTemplatesTable()
+bool RaceArchive::ensureTemplatesTable()
 {
-    if (TableFileExists(TableNames::templates()))
+    if (tableFileExists(TableNames::templates()))
         return true;
     QString error;
-    if (CreateTemplatesTable(&error))
+    if (createTemplatesTable(&error))
         return true;
     Prompt::message(QStringLiteral("Nepodařilo se založit databázi tiskových předloh, zkontrolujte nastavení a BDE")
             + QStringLiteral("\rDatabáze: ") + QDir::toNativeSeparators(filePath()) + QStringLiteral("\rDůvod: ")
@@ -150,7 +150,7 @@ bool RaceArchive::EnsureTemplatesTable()
     return false;
 }
 
-bool RaceArchive::PurgeDefinitions(int days, DateTimeMs today, QString *error)
+bool RaceArchive::purgeDefinitions(int days, DateTimeMs today, QString *error)
 {
     const QString cutoff = SqlValues::date(dateOnly(today) - Ms(days) * kMsPerDay);
     return m_db.exec(
@@ -158,7 +158,7 @@ bool RaceArchive::PurgeDefinitions(int days, DateTimeMs today, QString *error)
         { cutoff }, error);
 }
 
-QString RaceArchive::ArchiveDriverNames(const RaceData &data)
+QString RaceArchive::archiveDriverNames(const RaceData &data)
 {
     QStringList names;
     for (int kart = 1; kart <= RaceData::kMaxKart; ++kart) {
@@ -168,7 +168,7 @@ QString RaceArchive::ArchiveDriverNames(const RaceData &data)
     return DriverName::namesText(names);
 }
 
-SaveRaceExtras RaceArchive::ExtrasFor(const TrackSettings &track, const QString &version, DateTimeMs now)
+SaveRaceExtras RaceArchive::extrasFor(const TrackSettings &track, const QString &version, DateTimeMs now)
 {
     SaveRaceExtras extras;
     extras.priceUnits = SqlValues::moneyUnits(track.ED_cena);
@@ -181,22 +181,22 @@ SaveRaceExtras RaceArchive::ExtrasFor(const TrackSettings &track, const QString 
 
 bool RaceArchive::ensureMonthTables(const QString &monthTable, QString *error)
 {
-    if (!m_db.tableExists(monthTable) && !CreateRaceTable(monthTable, error))
+    if (!m_db.tableExists(monthTable) && !createRaceTable(monthTable, error))
         return false;
-    const QString pit = TableNames::PitTableName(monthTable);
-    if (!m_db.tableExists(pit) && !CreatePitTable(monthTable, error))
+    const QString pit = TableNames::pitTableName(monthTable);
+    if (!m_db.tableExists(pit) && !createPitTable(monthTable, error))
         return false;
     return true;
 }
 
-bool RaceArchive::SaveRace(const QString &monthTable, const RaceState &race, const RaceData &data,
+bool RaceArchive::saveRace(const QString &monthTable, const RaceState &race, const RaceData &data,
     const QList<PitEvent> &pitLog, const SaveRaceExtras &extras, SaveRaceObserver *observer, QString *error)
 {
-    if (!checkTable(monthTable, error) || !checkTable(TableNames::PitTableName(monthTable), error))
+    if (!checkTable(monthTable, error) || !checkTable(TableNames::pitTableName(monthTable), error))
         return false;
 
     const QString savedAt = SqlValues::dateTime(extras.savedAt);
-    const QString names = ArchiveDriverNames(data);
+    const QString names = archiveDriverNames(data);
     const QString note = QStringLiteral("User,") + extras.version;
     const int lapCount = data.leaderLapCount();
 
@@ -223,7 +223,7 @@ bool RaceArchive::SaveRace(const QString &monthTable, const RaceState &race, con
     if (!ensureMonthTables(monthTable, error))
         return fail();
 
-    const QString pitTable = TableNames::PitTableName(monthTable);
+    const QString pitTable = TableNames::pitTableName(monthTable);
     if (!m_db.exec(QStringLiteral("DELETE FROM ") + quoted(monthTable) + QStringLiteral(" WHERE Cislo = ?"),
             { race.RaceId }, error)
         || !m_db.exec(QStringLiteral("DELETE FROM ") + quoted(pitTable) + QStringLiteral(" WHERE Cislo = ?"),
@@ -301,7 +301,7 @@ bool RaceArchive::SaveRace(const QString &monthTable, const RaceState &race, con
     return finish(true);
 }
 
-int RaceArchive::NextRaceNumber(const QString &monthTable, DateTimeMs today, bool *ok, QString *error)
+int RaceArchive::nextRaceNumber(const QString &monthTable, DateTimeMs today, bool *ok, QString *error)
 {
     bool ran = checkTable(monthTable, error);
     QVariant max;
@@ -316,7 +316,7 @@ int RaceArchive::NextRaceNumber(const QString &monthTable, DateTimeMs today, boo
     return (max.isNull() ? 0 : max.toInt()) + 1;
 }
 
-QString RaceArchive::LastRaceId(const QString &monthTable, bool *ok, QString *error)
+QString RaceArchive::lastRaceId(const QString &monthTable, bool *ok, QString *error)
 {
     bool ran = checkTable(monthTable, error);
     QVariant max;
@@ -327,7 +327,7 @@ QString RaceArchive::LastRaceId(const QString &monthTable, bool *ok, QString *er
     return ran && !max.isNull() ? max.toString() : QString();
 }
 
-bool RaceArchive::RaceExists(const QString &raceId, const QString &monthTable, QString *error)
+bool RaceArchive::raceExists(const QString &raceId, const QString &monthTable, QString *error)
 {
     if (!checkTable(monthTable, error))
         return false;
@@ -338,34 +338,34 @@ bool RaceArchive::RaceExists(const QString &raceId, const QString &monthTable, Q
     return ran && row.isValid();
 }
 
-QString RaceArchive::MonthTableHolding(const QString &raceId)
+QString RaceArchive::monthTableHolding(const QString &raceId)
 {
-    const QString own = TableNames::MonthTableOfRace(raceId);
-    if (RaceExists(raceId, own))
+    const QString own = TableNames::monthTableOfRace(raceId);
+    if (raceExists(raceId, own))
         return own;
-    const QString following = TableNames::FollowingMonthTable(own);
-    if (!following.isEmpty() && TableFileExists(following) && RaceExists(raceId, following))
+    const QString following = TableNames::followingMonthTable(own);
+    if (!following.isEmpty() && tableFileExists(following) && raceExists(raceId, following))
         return following;
     return own;
 }
 
-bool RaceArchive::UpdateStoredDriverNames(const QString &raceId, const QString &names, QString *error)
+bool RaceArchive::updateStoredDriverNames(const QString &raceId, const QString &names, QString *error)
 {
     // A text with a comma too many or too few would give every later kart the wrong name.
     if (!DriverName::isNamesText(names)) {
         setError(error, QStringLiteral("Text jmen jezdců nemá 99 položek"));
         return false;
     }
-    const QString table = MonthTableHolding(raceId);
+    const QString table = monthTableHolding(raceId);
     if (!checkTable(table, error))
         return false;
     return m_db.exec(QStringLiteral("UPDATE ") + quoted(table) + QStringLiteral(" SET Jezdci = ? WHERE Cislo = ?"),
         { names, raceId }, error);
 }
 
-bool RaceArchive::TestDatabase(DateTimeMs today)
+bool RaceArchive::testDatabase(DateTimeMs today)
 {
-    const QString table = TableNames::MonthTableName(today);
+    const QString table = TableNames::monthTableName(today);
     const QString del = QStringLiteral("DELETE FROM ") + quoted(table) + QStringLiteral(" WHERE Cislo = ?");
     const QString test = QStringLiteral("TEST");
     if (!m_db.exec(del, { test })
@@ -379,7 +379,7 @@ bool RaceArchive::TestDatabase(DateTimeMs today)
     return m_db.exec(del, { test });
 }
 
-int RaceArchive::CountRaces(const QString &table, QString *error)
+int RaceArchive::countRaces(const QString &table, QString *error)
 {
     if (!checkTable(table, error))
         return -1;
@@ -389,7 +389,7 @@ int RaceArchive::CountRaces(const QString &table, QString *error)
     return ran ? count.toInt() : -1;
 }
 
-bool RaceArchive::LoadRace(const QString &raceId, const QString &monthTable, StoredRace *out, QString *error)
+bool RaceArchive::loadRace(const QString &raceId, const QString &monthTable, StoredRace *out, QString *error)
 {
     if (!checkTable(monthTable, error))
         return false;
@@ -436,10 +436,10 @@ bool RaceArchive::LoadRace(const QString &raceId, const QString &monthTable, Sto
     return true;
 }
 
-bool RaceArchive::LoadRacePits(
+bool RaceArchive::loadRacePits(
     const QString &raceId, const QString &monthTable, QList<PitEvent> *out, QString *error)
 {
-    const QString table = TableNames::PitTableName(monthTable);
+    const QString table = TableNames::pitTableName(monthTable);
     if (!checkTable(table, error))
         return false;
     QSqlQuery q(m_db.database());

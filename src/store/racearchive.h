@@ -27,47 +27,47 @@ public:
     StoreDatabase &database() { return m_db; }
     const StoreDatabase &database() const { return m_db; }
 
-    // TableFileExists: whether the table exists, ignoring letter case.
-    bool TableFileExists(const QString &name) const { return m_db.tableExists(name); }
+    // tableFileExists: whether the table exists, ignoring letter case.
+    bool tableFileExists(const QString &name) const { return m_db.tableExists(name); }
 
     // Creation of the tables of the database folder; false when the database refused.
-    bool CreateRaceTable(const QString &name, QString *error = nullptr);
+    bool createRaceTable(const QString &name, QString *error = nullptr);
     // Creates "PIT" + monthTable.
-    bool CreatePitTable(const QString &monthTable, QString *error = nullptr);
-    bool CreateTop10Table(QString *error = nullptr);
-    bool CreateDefinitionsTable(QString *error = nullptr);
-    bool CreateTemplatesTable(QString *error = nullptr);
+    bool createPitTable(const QString &monthTable, QString *error = nullptr);
+    bool createTop10Table(QString *error = nullptr);
+    bool createDefinitionsTable(QString *error = nullptr);
+    bool createTemplatesTable(QString *error = nullptr);
     // For the printing code's first use: creates predlohy when it is missing; a failure says
     // "Nepodařilo se založit databázi tiskových předloh, ..." (caption "Databáze Erorr").
-    bool EnsureTemplatesTable();
+    bool ensureTemplatesTable();
 
     // Deletes driver definitions dated before today − days.
-    bool PurgeDefinitions(int days, lapora::DateTimeMs today, QString *error = nullptr);
+    bool purgeDefinitions(int days, lapora::DateTimeMs today, QString *error = nullptr);
 
     // Stores the finished race in the month table and its PIT table, replacing an earlier copy
     // of the same race. One transaction: on any failure nothing changes and the earlier rows of
     // the race stay as they were. Month tables that are missing are created.
-    bool SaveRace(const QString &monthTable, const RaceState &race, const RaceData &data,
+    bool saveRace(const QString &monthTable, const RaceState &race, const RaceData &data,
         const QList<PitEvent> &pitLog, const SaveRaceExtras &extras, SaveRaceObserver *observer = nullptr,
         QString *error = nullptr);
 
     // The largest Posloupnost stored for that day + 1 (1 when none). *ok false on a database
     // error (a missing table included); the result is then 0.
-    int NextRaceNumber(
+    int nextRaceNumber(
         const QString &monthTable, lapora::DateTimeMs today, bool *ok = nullptr, QString *error = nullptr);
     // The largest Cislo of the table (the race that started last); empty when there is none.
-    QString LastRaceId(const QString &monthTable, bool *ok = nullptr, QString *error = nullptr);
-    bool RaceExists(const QString &raceId, const QString &monthTable, QString *error = nullptr);
+    QString lastRaceId(const QString &monthTable, bool *ok = nullptr, QString *error = nullptr);
+    bool raceExists(const QString &raceId, const QString &monthTable, QString *error = nullptr);
     // The month table that holds a stored race: the month of its number, or the month after it
     // for a race that ran past midnight on a month's last day (a race is stored in the month
     // current when it ends). The month of its number when neither holds it.
-    QString MonthTableHolding(const QString &raceId);
+    QString monthTableHolding(const QString &raceId);
     // Rewrites Jezdci of every row of the race in its month table.
-    bool UpdateStoredDriverNames(const QString &raceId, const QString &names, QString *error = nullptr);
+    bool updateStoredDriverNames(const QString &raceId, const QString &names, QString *error = nullptr);
     // Writes, reads and deletes a test row in the current month table; every error is a failure.
-    bool TestDatabase(lapora::DateTimeMs today);
+    bool testDatabase(lapora::DateTimeMs today);
     // Number of distinct races of a table; -1 on an error.
-    int CountRaces(const QString &table, QString *error = nullptr);
+    int countRaces(const QString &table, QString *error = nullptr);
 
     // The stored lap rows of a race in lap order (row i = lap i), each the 99 lap times of karts
     // 1..99; with the header values of the first row. False when the race is not stored.
@@ -89,16 +89,16 @@ public:
         qint64 priceUnits = 0;
         QList<QList<lapora::Ms>> laps;
     };
-    bool LoadRace(const QString &raceId, const QString &monthTable, StoredRace *out, QString *error = nullptr);
+    bool loadRace(const QString &raceId, const QString &monthTable, StoredRace *out, QString *error = nullptr);
     // PIT rows of a stored race in event order.
-    bool LoadRacePits(
+    bool loadRacePits(
         const QString &raceId, const QString &monthTable, QList<PitEvent> *out, QString *error = nullptr);
 
     // Jezdci of a stored race: for karts 1..99 the name + "," when the kart has a time in lap 1
     // and its name is not its own number, else "," alone.
-    static QString ArchiveDriverNames(const RaceData &data);
+    static QString archiveDriverNames(const RaceData &data);
     // The extras of a race stored now on this track.
-    static SaveRaceExtras ExtrasFor(const TrackSettings &track, const QString &version, lapora::DateTimeMs now);
+    static SaveRaceExtras extrasFor(const TrackSettings &track, const QString &version, lapora::DateTimeMs now);
 
 private:
     bool ensureMonthTables(const QString &monthTable, QString *error);

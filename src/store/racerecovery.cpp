@@ -5,21 +5,21 @@
 
 namespace RaceRecovery {
 
-std::optional<RestoredRace> FindAndRestore(RunBackup &backup, const QString &lastRun, lapora::DateTimeMs now)
+std::optional<RestoredRace> findAndRestore(RunBackup &backup, const QString &lastRun, lapora::DateTimeMs now)
 {
-    if (lastRun.trimmed().isEmpty() || !backup.FindRunningRace(lastRun.trimmed(), now))
+    if (lastRun.trimmed().isEmpty() || !backup.findRunningRace(lastRun.trimmed(), now))
         return std::nullopt;
-    return backup.RestoreRunningRace(lastRun.trimmed());
+    return backup.restoreRunningRace(lastRun.trimmed());
 }
 
-std::optional<RestoredRace> FindInterrupted(RunBackup &backup, const QString &lastRun, lapora::DateTimeMs now)
+std::optional<RestoredRace> findInterrupted(RunBackup &backup, const QString &lastRun, lapora::DateTimeMs now)
 {
-    if (lastRun.trimmed().isEmpty() || !backup.FindInterruptedRace(lastRun.trimmed(), now))
+    if (lastRun.trimmed().isEmpty() || !backup.findInterruptedRace(lastRun.trimmed(), now))
         return std::nullopt;
-    return backup.RestoreRunningRace(lastRun.trimmed());
+    return backup.restoreRunningRace(lastRun.trimmed());
 }
 
-Rebuilt RebuildRaceTables(const RestoredRace &restored, RaceData &data)
+Rebuilt rebuildRaceTables(const RestoredRace &restored, RaceData &data)
 {
     Rebuilt result;
     if (!restored.passes.isEmpty()) {

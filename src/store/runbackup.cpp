@@ -192,21 +192,21 @@ bool RunBackup::checkRace(const QString &raceId, QString *error) const
     return false;
 }
 
-bool RunBackup::CreateBackupIndexTable(QString *error)
+bool RunBackup::createBackupIndexTable(QString *error)
 {
     return m_db.createTable(TableNames::backupIndex(), TableLayouts::backupIndex(), error);
 }
 
-bool RunBackup::CreatePassBackupTable(const QString &raceId, QString *error)
+bool RunBackup::createPassBackupTable(const QString &raceId, QString *error)
 {
     return checkRace(raceId, error)
-        && m_db.createTable(TableNames::PassBackupTableName(raceId), TableLayouts::passBackup(), error);
+        && m_db.createTable(TableNames::passBackupTableName(raceId), TableLayouts::passBackup(), error);
 }
 
-bool RunBackup::CreatePitBackupTable(const QString &raceId, QString *error)
+bool RunBackup::createPitBackupTable(const QString &raceId, QString *error)
 {
     return checkRace(raceId, error)
-        && m_db.createTable(TableNames::PitBackupTableName(raceId), TableLayouts::pitBackup(), error);
+        && m_db.createTable(TableNames::pitBackupTableName(raceId), TableLayouts::pitBackup(), error);
 }
 
 bool RunBackup::emptyOrCreate(const QString &table, const QList<TableLayouts::Field> &layout, QString *error)
@@ -216,7 +216,7 @@ bool RunBackup::emptyOrCreate(const QString &table, const QList<TableLayouts::Fi
     return m_db.createTable(table, layout, error);
 }
 
-bool RunBackup::InitRunBackup(const BackupIndexRow &race, QString *error)
+bool RunBackup::initRunBackup(const BackupIndexRow &race, QString *error)
 {
     if (!checkRace(race.raceId, error))
         return false;
@@ -225,7 +225,7 @@ bool RunBackup::InitRunBackup(const BackupIndexRow &race, QString *error)
     m_passInsertRace.clear();
     if (!endBatchTransaction(error) || !m_db.transaction(error))
         return false;
-    const bool ok = (m_db.tableExists(TableNames::backupIndex()) || CreateBackupIndexTable(error))
+    const bool ok = (m_db.tableExists(TableNames::backupIndex()) || createBackupIndexTable(error))
         && m_db.exec(
             QStringLiteral("DELETE FROM ") + aktivni() + QStringLiteral(" WHERE Cislo = ?"), { race.raceId }, error)
         && m_db.exec(QStringLiteral("INSERT INTO ") + aktivni()
@@ -234,8 +234,8 @@ bool RunBackup::InitRunBackup(const BackupIndexRow &race, QString *error)
             { race.raceId, race.raceNumber, SqlValues::date(race.raceDate), SqlValues::dateTime(race.startTime),
                 SqlValues::dateTime(race.plannedEnd), race.trackName, SqlValues::yesNo(false), QString() },
             error)
-        && emptyOrCreate(TableNames::PassBackupTableName(race.raceId), TableLayouts::passBackup(), error)
-        && emptyOrCreate(TableNames::PitBackupTableName(race.raceId), TableLayouts::pitBackup(), error);
+        && emptyOrCreate(TableNames::passBackupTableName(race.raceId), TableLayouts::passBackup(), error)
+        && emptyOrCreate(TableNames::pitBackupTableName(race.raceId), TableLayouts::pitBackup(), error);
     if (!ok || !m_db.commit(error)) {
         m_db.rollback();
         return false;
@@ -244,7 +244,7 @@ bool RunBackup::InitRunBackup(const BackupIndexRow &race, QString *error)
     return true;
 }
 
-bool RunBackup::InitRunBackup(const RaceState &race, QString *error)
+bool RunBackup::initRunBackup(const RaceState &race, QString *error)
 {
     BackupIndexRow row;
     row.raceId = race.RaceId;
@@ -253,10 +253,10 @@ bool RunBackup::InitRunBackup(const RaceState &race, QString *error)
     row.startTime = race.StartTime;
     row.plannedEnd = race.StartTime + race.Duration;
     row.trackName = race.TrackName;
-    return InitRunBackup(row, error);
+    return initRunBackup(row, error);
 }
 
-QString RunBackup::DriverNamesText(const RaceData &data)
+QString RunBackup::driverNamesText(const RaceData &data)
 {
     QStringList names;
     for (int kart = 1; kart <= RaceData::kMaxKart; ++kart)
@@ -264,7 +264,7 @@ QString RunBackup::DriverNamesText(const RaceData &data)
     return DriverName::namesText(names);
 }
 
-bool RunBackup::BackupDriverNames(const QString &raceId, const QString &namesText, QString *error)
+bool RunBackup::backupDriverNames(const QString &raceId, const QString &namesText, QString *error)
 {
     // A text with a comma too many or too few would give a restored race's karts the wrong names.
     if (!DriverName::isNamesText(namesText)) {
@@ -276,19 +276,19 @@ bool RunBackup::BackupDriverNames(const QString &raceId, const QString &namesTex
         { namesText, raceId }, error);
 }
 
-bool RunBackup::BackupDriverNames(const QString &raceId, const RaceData &data, QString *error)
+bool RunBackup::backupDriverNames(const QString &raceId, const RaceData &data, QString *error)
 {
-    return BackupDriverNames(raceId, DriverNamesText(data), error);
+    return backupDriverNames(raceId, driverNamesText(data), error);
 }
 
-bool RunBackup::BackupPass(const QString &raceId, const PassBackupRow &pass, QString *error)
+bool RunBackup::backupPass(const QString &raceId, const PassBackupRow &pass, QString *error)
 {
     if (!checkRace(raceId, error))
         return false;
     joinBatch();
     if (m_passInsertRace != raceId) {
         m_passInsert = QSqlQuery(m_db.database());
-        const QString table = TableNames::PassBackupTableName(raceId);
+        const QString table = TableNames::passBackupTableName(raceId);
         if (!m_passInsert.prepare(QStringLiteral("INSERT INTO ") + quoted(table)
                 + QStringLiteral(" (RCislo, Kara, Kolo, Ignorovano, Cas, PosledniCas, Accu, Jmeno,"
                                  " CisloAdresy, CisloTeamu, Odstartoval, Uzavreno)"
@@ -314,13 +314,13 @@ bool RunBackup::BackupPass(const QString &raceId, const PassBackupRow &pass, QSt
     return ok;
 }
 
-bool RunBackup::BackupPitEvent(const QString &raceId, const PitEvent &event, int autostartKart, QString *error)
+bool RunBackup::backupPitEvent(const QString &raceId, const PitEvent &event, int autostartKart, QString *error)
 {
     if (!checkRace(raceId, error))
         return false;
     joinBatch();
     const bool in = event.direction == QLatin1String("in");
-    return m_db.exec(QStringLiteral("INSERT INTO ") + quoted(TableNames::PitBackupTableName(raceId))
+    return m_db.exec(QStringLiteral("INSERT INTO ") + quoted(TableNames::pitBackupTableName(raceId))
             + QStringLiteral(" (RCislo, Kara, Smer, Ignorovano, Vjezd, Vyjezd, CisloPIT, Status, DosudKol,"
                              " Rampa, Odstartoval, Uzavreno) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         { raceId, event.kart, event.direction, SqlValues::yesNo(false), SqlValues::time(in ? event.entryTime : 0),
@@ -329,27 +329,27 @@ bool RunBackup::BackupPitEvent(const QString &raceId, const PitEvent &event, int
         error);
 }
 
-bool RunBackup::BackupLastPassTime(const QString &raceId, int kart, int lap, DateTimeMs time, QString *error)
+bool RunBackup::backupLastPassTime(const QString &raceId, int kart, int lap, DateTimeMs time, QString *error)
 {
     if (!checkRace(raceId, error))
         return false;
     joinBatch();
-    return m_db.exec(QStringLiteral("UPDATE ") + quoted(TableNames::PassBackupTableName(raceId))
+    return m_db.exec(QStringLiteral("UPDATE ") + quoted(TableNames::passBackupTableName(raceId))
                 + QStringLiteral(" SET PosledniCas = ? WHERE Kara = ? AND Kolo = ?"),
             { SqlValues::dateTime(time), kart, lap }, error);
 }
 
-bool RunBackup::BackupLapTime(const QString &raceId, int kart, int lap, Ms lapTime, QString *error)
+bool RunBackup::backupLapTime(const QString &raceId, int kart, int lap, Ms lapTime, QString *error)
 {
     if (!checkRace(raceId, error))
         return false;
     joinBatch();
-    return m_db.exec(QStringLiteral("UPDATE ") + quoted(TableNames::PassBackupTableName(raceId))
+    return m_db.exec(QStringLiteral("UPDATE ") + quoted(TableNames::passBackupTableName(raceId))
                 + QStringLiteral(" SET Cas = ? WHERE Kara = ? AND Kolo = ?"),
             { SqlValues::time(lapTime), kart, lap }, error);
 }
 
-bool RunBackup::CloseRunBackup(const QString &raceId, QString *error)
+bool RunBackup::closeRunBackup(const QString &raceId, QString *error)
 {
     if (!checkRace(raceId, error))
         return false;
@@ -361,7 +361,7 @@ bool RunBackup::CloseRunBackup(const QString &raceId, QString *error)
     QString firstError;
     bool ok = m_db.exec(QStringLiteral("UPDATE ") + aktivni() + QStringLiteral(" SET Uzavreno = ? WHERE Cislo = ?"),
         { yes, raceId }, &firstError);
-    for (const QString &table : { TableNames::PassBackupTableName(raceId), TableNames::PitBackupTableName(raceId) }) {
+    for (const QString &table : { TableNames::passBackupTableName(raceId), TableNames::pitBackupTableName(raceId) }) {
         QString e;
         if (!m_db.exec(QStringLiteral("UPDATE ") + quoted(table) + QStringLiteral(" SET Uzavreno = ? WHERE RCislo = ?"),
                 { yes, raceId }, &e)) {
@@ -375,7 +375,7 @@ bool RunBackup::CloseRunBackup(const QString &raceId, QString *error)
     return ok;
 }
 
-bool RunBackup::PurgeRunBackups(int days, DateTimeMs today, QString *error)
+bool RunBackup::purgeRunBackups(int days, DateTimeMs today, QString *error)
 {
     const QString cutoff = SqlValues::date(dateOnly(today) - Ms(days) * kMsPerDay);
     QStringList ids;
@@ -398,8 +398,8 @@ bool RunBackup::PurgeRunBackups(int days, DateTimeMs today, QString *error)
         // An index row whose id cannot name a table has no tables to drop.
         if (!TableNames::isRaceId(id))
             continue;
-        ok = ok && m_db.dropTable(TableNames::PassBackupTableName(id), error)
-            && m_db.dropTable(TableNames::PitBackupTableName(id), error);
+        ok = ok && m_db.dropTable(TableNames::passBackupTableName(id), error)
+            && m_db.dropTable(TableNames::pitBackupTableName(id), error);
     }
     ok = ok
         && m_db.exec(
@@ -411,7 +411,7 @@ bool RunBackup::PurgeRunBackups(int days, DateTimeMs today, QString *error)
     return m_db.commit(error);
 }
 
-bool RunBackup::FindRunningRace(const QString &raceId, DateTimeMs now)
+bool RunBackup::findRunningRace(const QString &raceId, DateTimeMs now)
 {
     if (raceId.isEmpty())
         return false;
@@ -422,7 +422,7 @@ bool RunBackup::FindRunningRace(const QString &raceId, DateTimeMs now)
     return ran && count.toInt() == 1;
 }
 
-bool RunBackup::FindInterruptedRace(const QString &raceId, DateTimeMs now)
+bool RunBackup::findInterruptedRace(const QString &raceId, DateTimeMs now)
 {
     if (raceId.isEmpty())
         return false;
@@ -512,7 +512,7 @@ bool RunBackup::passes(const QString &raceId, QList<PassBackupRow> *out, QString
         return false;
     QSqlQuery q(m_db.database());
     if (!m_db.exec(QStringLiteral("SELECT %1 FROM ").arg(QLatin1String(kPassColumns))
-                + quoted(TableNames::PassBackupTableName(raceId)) + QStringLiteral(" ORDER BY Pocitadlo"),
+                + quoted(TableNames::passBackupTableName(raceId)) + QStringLiteral(" ORDER BY Pocitadlo"),
             {}, error, &q))
         return false;
     while (q.next())
@@ -527,7 +527,7 @@ bool RunBackup::pitEvents(const QString &raceId, QList<PitEvent> *out, QString *
         return false;
     QSqlQuery q(m_db.database());
     if (!m_db.exec(QStringLiteral("SELECT %1 FROM ").arg(QLatin1String(kPitColumns))
-                + quoted(TableNames::PitBackupTableName(raceId)) + QStringLiteral(" ORDER BY Pocitadlo"),
+                + quoted(TableNames::pitBackupTableName(raceId)) + QStringLiteral(" ORDER BY Pocitadlo"),
             {}, error, &q))
         return false;
     while (q.next())
@@ -535,7 +535,7 @@ bool RunBackup::pitEvents(const QString &raceId, QList<PitEvent> *out, QString *
     return true;
 }
 
-RestoredRace RunBackup::RestoreRunningRace(const QString &raceId)
+RestoredRace RunBackup::restoreRunningRace(const QString &raceId)
 {
     RestoredRace restored;
     if (!TableNames::isRaceId(raceId))
@@ -545,7 +545,7 @@ RestoredRace RunBackup::RestoreRunningRace(const QString &raceId)
         QSqlQuery q(m_db.database());
         // A missing or unreadable pass table restores the race without passes.
         if (m_db.exec(QStringLiteral("SELECT %1 FROM ").arg(QLatin1String(kPassColumns))
-                    + quoted(TableNames::PassBackupTableName(raceId))
+                    + quoted(TableNames::passBackupTableName(raceId))
                     + QStringLiteral(" WHERE RCislo = ? AND Uzavreno = ? ORDER BY Pocitadlo"),
                 { raceId, no }, nullptr, &q))
             while (q.next())
@@ -554,7 +554,7 @@ RestoredRace RunBackup::RestoreRunningRace(const QString &raceId)
     {
         QSqlQuery q(m_db.database());
         if (m_db.exec(QStringLiteral("SELECT %1 FROM ").arg(QLatin1String(kPitColumns))
-                    + quoted(TableNames::PitBackupTableName(raceId))
+                    + quoted(TableNames::pitBackupTableName(raceId))
                     + QStringLiteral(" WHERE RCislo = ? AND Uzavreno = ? ORDER BY Pocitadlo"),
                 { raceId, no }, nullptr, &q))
             while (q.next())

@@ -33,31 +33,31 @@ public:
     StoreDatabase &database() { return m_db; }
     const StoreDatabase &database() const { return m_db; }
 
-    bool TableFileExists(const QString &name) const { return m_db.tableExists(name); }
-    bool CreateBackupIndexTable(QString *error = nullptr);
-    bool CreatePassBackupTable(const QString &raceId, QString *error = nullptr);
-    bool CreatePitBackupTable(const QString &raceId, QString *error = nullptr);
+    bool tableFileExists(const QString &name) const { return m_db.tableExists(name); }
+    bool createBackupIndexTable(QString *error = nullptr);
+    bool createPassBackupTable(const QString &raceId, QString *error = nullptr);
+    bool createPitBackupTable(const QString &raceId, QString *error = nullptr);
 
     // START: the index row of the race (open, no names) and its pass and PIT tables, empty. A
     // race id that repeats reuses and empties the earlier backup (the race engine gives a second
     // start within one minute the next free minute's id).
-    bool InitRunBackup(const BackupIndexRow &race, QString *error = nullptr);
-    bool InitRunBackup(const RaceState &race, QString *error = nullptr);
+    bool initRunBackup(const BackupIndexRow &race, QString *error = nullptr);
+    bool initRunBackup(const RaceState &race, QString *error = nullptr);
     // Stores DriverName[1..99], each followed by a comma, in the index row.
-    bool BackupDriverNames(const QString &raceId, const QString &namesText, QString *error = nullptr);
-    bool BackupDriverNames(const QString &raceId, const RaceData &data, QString *error = nullptr);
-    bool BackupPass(const QString &raceId, const PassBackupRow &pass, QString *error = nullptr);
-    bool BackupPitEvent(const QString &raceId, const PitEvent &event, int autostartKart, QString *error = nullptr);
+    bool backupDriverNames(const QString &raceId, const QString &namesText, QString *error = nullptr);
+    bool backupDriverNames(const QString &raceId, const RaceData &data, QString *error = nullptr);
+    bool backupPass(const QString &raceId, const PassBackupRow &pass, QString *error = nullptr);
+    bool backupPitEvent(const QString &raceId, const PitEvent &event, int autostartKart, QString *error = nullptr);
     // Manual corrections: rewrite PosledniCas / Cas of every row of that kart and lap number.
-    bool BackupLastPassTime(
+    bool backupLastPassTime(
         const QString &raceId, int kart, int lap, lapora::DateTimeMs time, QString *error = nullptr);
-    bool BackupLapTime(const QString &raceId, int kart, int lap, lapora::Ms lapTime, QString *error = nullptr);
+    bool backupLapTime(const QString &raceId, int kart, int lap, lapora::Ms lapTime, QString *error = nullptr);
     // The race ended normally: the index row and all its rows are marked closed. Each of the
     // three marks is made even when an earlier one failed (a race whose index row is closed is
     // never restored).
-    bool CloseRunBackup(const QString &raceId, QString *error = nullptr);
+    bool closeRunBackup(const QString &raceId, QString *error = nullptr);
     // Deletes the backups dated before today − days (their tables and index rows).
-    bool PurgeRunBackups(int days, lapora::DateTimeMs today, QString *error = nullptr);
+    bool purgeRunBackups(int days, lapora::DateTimeMs today, QString *error = nullptr);
 
     // The writes of one received reply. Between beginBatch() and commitBatch() the writes go
     // into one transaction, begun by the first of them; commitBatch() writes the read count of
@@ -79,12 +79,12 @@ public:
     std::array<int, 4> replyCounts();
 
     // True when the race's index row is still open and its planned end is after now: exactly one row.
-    bool FindRunningRace(const QString &raceId, lapora::DateTimeMs now);
+    bool findRunningRace(const QString &raceId, lapora::DateTimeMs now);
     // True when the race's index row is still open but its planned end has passed: a race
     // interrupted in its last part or its cool-down, or one the program was not running to end.
-    bool FindInterruptedRace(const QString &raceId, lapora::DateTimeMs now);
+    bool findInterruptedRace(const QString &raceId, lapora::DateTimeMs now);
     // Reads what the backup holds of the race, for the race engine to run it on.
-    RestoredRace RestoreRunningRace(const QString &raceId);
+    RestoredRace restoreRunningRace(const QString &raceId);
 
     // The backup index rows of one day, by start time.
     QList<BackupIndexRow> racesOfDay(lapora::DateTimeMs day, QString *error = nullptr);
@@ -94,7 +94,7 @@ public:
     bool pitEvents(const QString &raceId, QList<PitEvent> *out, QString *error = nullptr);
 
     // The backup's name text: every name followed by a comma, whatever the kart's laps.
-    static QString DriverNamesText(const RaceData &data);
+    static QString driverNamesText(const RaceData &data);
 
 private:
     // Every write calls this first: inside a batch it begins the batch's transaction.

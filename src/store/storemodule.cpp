@@ -8,10 +8,10 @@ StoreModule::StoreModule(const QString &databaseFolder, const QString &backupFol
 {
 }
 
-bool StoreModule::DataModuleCreate(lapora::DateTimeMs today, int backupTimeLife)
+bool StoreModule::dataModuleCreate(lapora::DateTimeMs today, int backupTimeLife)
 {
     // An open failure is reported below, table by table, as the tables cannot be created.
     m_archive.open();
     m_backup.open();
-    return EnsureTables(m_archive, m_backup, today, backupTimeLife);
+    return ensureTables(m_archive, m_backup, today, backupTimeLife);
 }

@@ -14,7 +14,7 @@ public:
     // Opens both databases and checks the tables, as the data module does when it is created at
     // start-up: missing tables created, old driver definitions and old backups deleted.
     // A database that cannot be opened shows the messages of the tables it could not create.
-    bool DataModuleCreate(lapora::DateTimeMs today, int backupTimeLife);
+    bool dataModuleCreate(lapora::DateTimeMs today, int backupTimeLife);
 
     RaceArchive &archive() { return m_archive; }
     RunBackup &backup() { return m_backup; }

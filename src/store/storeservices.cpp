@@ -25,7 +25,7 @@ StoreServices::StoreServices(RaceArchive &archive, const TrackSettings &track)
 int StoreServices::nextRaceNumber(lapora::DateTimeMs day)
 {
     bool ok = false;
-    int number = m_archive.NextRaceNumber(TableNames::MonthTableName(day), day, &ok, &m_lastError);
+    int number = m_archive.nextRaceNumber(TableNames::monthTableName(day), day, &ok, &m_lastError);
     if (!ok)
         number = 1;
     const lapora::DateTimeMs date = lapora::dateOnly(day);
@@ -56,7 +56,7 @@ bool StoreServices::raceIdTaken(const QString &raceId)
     const auto fileIn = [&raceId](const QString &folder) {
         return !folder.isEmpty() && QFile::exists(QDir(folder).filePath(UnsavedRace::fileName(raceId)));
     };
-    return m_archive.RaceExists(raceId, m_archive.MonthTableHolding(raceId)) || fileIn(m_recoveryFolder)
+    return m_archive.raceExists(raceId, m_archive.monthTableHolding(raceId)) || fileIn(m_recoveryFolder)
         || fileIn(m_fallbackFolder)
         || std::any_of(
             m_waiting.cbegin(), m_waiting.cend(), [&raceId](const Waiting &w) { return w.race.race.RaceId == raceId; })
@@ -67,11 +67,11 @@ bool StoreServices::saveRace(const RaceState &race, const RaceData &data)
 {
     const lapora::DateTimeMs now = Clock::now();
     UnsavedRace unsaved;
-    unsaved.monthTable = TableNames::MonthTableName(now);
+    unsaved.monthTable = TableNames::monthTableName(now);
     unsaved.pitLog = m_pitLog ? m_pitLog->events() : QList<PitEvent>();
-    unsaved.extras = RaceArchive::ExtrasFor(m_track, m_version, now);
+    unsaved.extras = RaceArchive::extrasFor(m_track, m_version, now);
     m_saveFailure.clear();
-    if (m_archive.SaveRace(unsaved.monthTable, race, data, unsaved.pitLog, unsaved.extras, m_observer, &m_lastError))
+    if (m_archive.saveRace(unsaved.monthTable, race, data, unsaved.pitLog, unsaved.extras, m_observer, &m_lastError))
         return true;
 
     m_saveFailure = QStringLiteral("Databáze ") + QDir::toNativeSeparators(m_archive.filePath()) + QStringLiteral(": ")
@@ -141,15 +141,15 @@ int StoreServices::storeUnsavedRaces(QString *error)
         Waiting &w = m_waiting[i];
         QString why;
         // A race stored before a kill whose file survived must not be stored twice.
-        const bool already = m_archive.RaceExists(w.race.race.RaceId, w.race.monthTable);
+        const bool already = m_archive.raceExists(w.race.race.RaceId, w.race.monthTable);
         if (already
-            || m_archive.SaveRace(
+            || m_archive.saveRace(
                 w.race.monthTable, w.race.race, w.race.data, w.race.pitLog, w.race.extras, nullptr, &why)) {
             qCInfo(lcStore) << "race" << w.race.race.RaceId << "stored after waiting";
             if (!w.file.isEmpty() && !QFile::remove(w.file))
                 qCWarning(lcStore) << "recovery file" << w.file << "stored but not removed";
             if (m_backup)
-                m_backup->CloseRunBackup(w.race.race.RaceId);
+                m_backup->closeRunBackup(w.race.race.RaceId);
             m_waiting.removeAt(i);
             ++stored;
             continue;

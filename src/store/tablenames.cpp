@@ -26,32 +26,32 @@ bool allDigits(QStringView text)
 
 } // namespace
 
-QString MonthTableName(lapora::DateTimeMs date)
+QString monthTableName(lapora::DateTimeMs date)
 {
     return monthName(lapora::toQDate(date));
 }
 
-QString NextMonthTableName(lapora::DateTimeMs date)
+QString nextMonthTableName(lapora::DateTimeMs date)
 {
     return monthName(lapora::toQDate(date).addMonths(1));
 }
 
-QString PitTableName(const QString &monthTable)
+QString pitTableName(const QString &monthTable)
 {
     return QStringLiteral("PIT") + monthTable;
 }
 
-QString PassBackupTableName(const QString &raceId)
+QString passBackupTableName(const QString &raceId)
 {
     return QStringLiteral("R") + raceId;
 }
 
-QString PitBackupTableName(const QString &raceId)
+QString pitBackupTableName(const QString &raceId)
 {
     return QStringLiteral("RPIT") + raceId;
 }
 
-QString MonthTableOfRace(const QString &text)
+QString monthTableOfRace(const QString &text)
 {
     if (text.size() == 9) {
         if (text.at(0) == u'1')
@@ -61,7 +61,7 @@ QString MonthTableOfRace(const QString &text)
     return QStringLiteral("data") + text.left(4);
 }
 
-QString FollowingMonthTable(const QString &monthTable)
+QString followingMonthTable(const QString &monthTable)
 {
     if (!isMonthTable(monthTable))
         return QString();

@@ -10,14 +10,14 @@
 namespace TableNames {
 
 // "data" + two-digit year + two-digit month of the date.
-QString MonthTableName(lapora::DateTimeMs date);
+QString monthTableName(lapora::DateTimeMs date);
 // The month table of the calendar month after the date's month.
-QString NextMonthTableName(lapora::DateTimeMs date);
+QString nextMonthTableName(lapora::DateTimeMs date);
 // "PIT" + month table name.
-QString PitTableName(const QString &monthTable);
+QString pitTableName(const QString &monthTable);
 // Backup tables of one race: "R" + RaceId, "RPIT" + RaceId.
-QString PassBackupTableName(const QString &raceId);
-QString PitBackupTableName(const QString &raceId);
+QString passBackupTableName(const QString &raceId);
+QString pitBackupTableName(const QString &raceId);
 
 inline QString backupIndex()
 {
@@ -41,11 +41,11 @@ inline QString templates()
 // first three characters ("data1" + its first three when it starts with "1"); any other text
 // "data" + its first four characters. A race is stored in the month current when it ends, so one
 // that ran past midnight on a month's last day is in the following month's table
-// (RaceArchive::MonthTableHolding looks in both).
-QString MonthTableOfRace(const QString &raceNumberText);
+// (RaceArchive::monthTableHolding looks in both).
+QString monthTableOfRace(const QString &raceNumberText);
 // The month table after a month table ("data2612" gives "data2701"); empty for a name that is
 // not a month table.
-QString FollowingMonthTable(const QString &monthTable);
+QString followingMonthTable(const QString &monthTable);
 
 // A race id as the program builds it: ten digits yymmddhhnn.
 bool isRaceId(const QString &raceId);

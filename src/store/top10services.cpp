@@ -18,7 +18,7 @@ void Top10Services::loadTop10(const QString &track)
     m_track = track;
     m_loaded = true;
     QString error;
-    if (!m_store.LoadTop10(track, m_slots, &error))
+    if (!m_store.loadTop10(track, m_slots, &error))
         qCWarning(lcTop10) << "cannot load the TOP 10 of" << track << ":" << error;
 }
 
@@ -30,9 +30,9 @@ bool Top10Services::mergeTop10(const RaceState &race, const RaceData &data, lapo
         // track's entries to this one.
         loadTop10(race.TrackName);
     }
-    if (!m_slots.MergeTop10(race.TrackName, protectiveDays, recordLimit, data, race.RaceNumber, Clock::now()))
+    if (!m_slots.mergeTop10(race.TrackName, protectiveDays, recordLimit, data, race.RaceNumber, Clock::now()))
         return true;
-    if (m_store.SaveTop10(race.TrackName, m_slots, &m_lastError))
+    if (m_store.saveTop10(race.TrackName, m_slots, &m_lastError))
         return true;
     qCWarning(lcTop10) << "cannot store the TOP 10 of" << race.TrackName << ":" << m_lastError;
     return false;

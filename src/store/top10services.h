@@ -18,10 +18,10 @@ class Top10Services
 public:
     explicit Top10Services(Top10Store &store);
 
-    // LoadTop10: the track's active entries into the slots. A failure leaves the slots empty
+    // loadTop10: the track's active entries into the slots. A failure leaves the slots empty
     // and is only logged (the race goes on).
     void loadTop10(const QString &track);
-    // MergeTop10 + SaveTop10 at the end of a stored race, on the race's track with its number
+    // mergeTop10 + saveTop10 at the end of a stored race, on the race's track with its number
     // and driver names. Returns false when the table could not be written (lastError() says why);
     // nothing to merge is not a failure.
     bool mergeTop10(const RaceState &race, const RaceData &data, lapora::Ms recordLimit, int protectiveDays);

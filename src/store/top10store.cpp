@@ -50,7 +50,7 @@ Top10Store::Top10Store(StoreDatabase &db)
 {
 }
 
-bool Top10Store::LoadTop10(const QString &track, Top10 &slots, QString *error)
+bool Top10Store::loadTop10(const QString &track, Top10 &slots, QString *error)
 {
     slots.clear();
     if (track.isEmpty())
@@ -64,7 +64,7 @@ bool Top10Store::LoadTop10(const QString &track, Top10 &slots, QString *error)
     return true;
 }
 
-bool Top10Store::SaveTop10(const QString &track, const Top10 &slots, QString *error)
+bool Top10Store::saveTop10(const QString &track, const Top10 &slots, QString *error)
 {
     if (track.isEmpty()) {
         if (error)
@@ -85,7 +85,7 @@ bool Top10Store::SaveTop10(const QString &track, const Top10 &slots, QString *er
     return false;
 }
 
-bool Top10Store::SetTop10Name(const QString &name, int counter, QString *error)
+bool Top10Store::setTop10Name(const QString &name, int counter, QString *error)
 {
     QSqlQuery q;
     if (!m_db.exec(QStringLiteral("update top10 set Jmeno = ? where Pocitadlo = ?"),
@@ -99,7 +99,7 @@ bool Top10Store::SetTop10Name(const QString &name, int counter, QString *error)
     return true;
 }
 
-bool Top10Store::DeleteTop10Entry(int counter, QString *track, QString *error)
+bool Top10Store::deleteTop10Entry(int counter, QString *track, QString *error)
 {
     bool ran = false;
     const QVariant value

@@ -17,15 +17,15 @@ public:
 
     // The track's active rows by rank (at most ten) into the slots; the slots are emptied first,
     // also when the table cannot be read. An empty track name loads nothing.
-    bool LoadTop10(const QString &track, Top10 &slots, QString *error = nullptr);
+    bool loadTop10(const QString &track, Top10 &slots, QString *error = nullptr);
     // Replaces the track's rows by the slots whose Aktivni is "Ano", in one transaction: on a
     // failure the rows stay as they were. An empty track name is refused.
-    bool SaveTop10(const QString &track, const Top10 &slots, QString *error = nullptr);
+    bool saveTop10(const QString &track, const Top10 &slots, QString *error = nullptr);
     // The name of one row; false when the row could not be updated.
-    bool SetTop10Name(const QString &name, int counter, QString *error = nullptr);
+    bool setTop10Name(const QString &name, int counter, QString *error = nullptr);
     // Deletes one row and ranks the track's remaining rows 1, 2, ... in their order, every other
     // field unchanged; one transaction. *track (optional) gets the row's track.
-    bool DeleteTop10Entry(int counter, QString *track = nullptr, QString *error = nullptr);
+    bool deleteTop10Entry(int counter, QString *track = nullptr, QString *error = nullptr);
 
     // The tracks that have rows, in name order (empty names left out).
     QStringList tracks(QString *error = nullptr);

@@ -195,8 +195,8 @@ bool UnsavedRace::storeFound(RaceArchive &archive, const UnsavedRaceFile &found,
     const UnsavedRace &race = found.race;
     QString error;
     // A race stored before a kill that left its file behind is not stored twice.
-    if (!archive.RaceExists(race.race.RaceId, race.monthTable)
-        && !archive.SaveRace(race.monthTable, race.race, race.data, race.pitLog, race.extras, nullptr, &error)) {
+    if (!archive.raceExists(race.race.RaceId, race.monthTable)
+        && !archive.saveRace(race.monthTable, race.race, race.data, race.pitLog, race.extras, nullptr, &error)) {
         if (failure)
             *failure = { QStringLiteral("Závod ") + found.number() + QStringLiteral(" se ani nyní nepodařilo uložit: ")
                     + QStringLiteral("Databáze ") + QDir::toNativeSeparators(archive.filePath()) + QStringLiteral(": ")

@@ -11,12 +11,12 @@ const QString kToLapora = QStringLiteral("ToLapora");
 const QString kServer = QStringLiteral("TCPServerSettings");
 } // namespace
 
-QString ExtTcpServerIniPath(const QString &programIniPath)
+QString extTcpServerIniPath(const QString &programIniPath)
 {
     return QFileInfo(programIniPath).absoluteDir().filePath(QStringLiteral("ext_tcp_server.ini"));
 }
 
-ExtTcpServerSettings LoadExtTcpServerSettings(const QString &path)
+ExtTcpServerSettings loadExtTcpServerSettings(const QString &path)
 {
     IniFile ini(path);
     ini.load();
@@ -32,7 +32,7 @@ ExtTcpServerSettings LoadExtTcpServerSettings(const QString &path)
     return s;
 }
 
-SettingsSave SaveExtTcpServerSettings(
+SettingsSave saveExtTcpServerSettings(
     const ExtTcpServerSettings &s, const ProgramSettings &program, const QString &path)
 {
     IniFile ini(path);

@@ -22,9 +22,9 @@ struct ExtTcpServerSettings {
 };
 
 // The file's path: ext_tcp_server.ini in the folder of lapora.ini.
-QString ExtTcpServerIniPath(const QString &programIniPath);
-ExtTcpServerSettings LoadExtTcpServerSettings(const QString &path);
+QString extTcpServerIniPath(const QString &programIniPath);
+ExtTcpServerSettings loadExtTcpServerSettings(const QString &path);
 // Writes the settings (texts trimmed) and the ports of servers 1 and 2 (LaporaTCPPort,
 // LaporaTCPPort2), keeping whatever else the file holds. Tells no one: the caller shows a failure.
-SettingsSave SaveExtTcpServerSettings(
+SettingsSave saveExtTcpServerSettings(
     const ExtTcpServerSettings &settings, const ProgramSettings &program, const QString &path);

@@ -38,24 +38,24 @@ ServerLimits TcpServers::limits() const
     return l;
 }
 
-bool TcpServers::StartServer1()
+bool TcpServers::startServer1()
 {
     m_server1.setLimits(limits());
     return m_server1.start(quint16(m_settings.ed_tcp_port));
 }
 
-bool TcpServers::StartServer2()
+bool TcpServers::startServer2()
 {
     m_server2.setLimits(limits());
     return m_server2.start(quint16(m_settings.ed_tcp_port2));
 }
 
-void TcpServers::StopServer1()
+void TcpServers::stopServer1()
 {
     m_server1.stop();
 }
 
-void TcpServers::StopServer2()
+void TcpServers::stopServer2()
 {
     m_server2.stop();
 }
@@ -63,9 +63,9 @@ void TcpServers::StopServer2()
 void TcpServers::startAtProgramStart()
 {
     if (m_settings.ch_tcp_server)
-        StartServer1();
+        startServer1();
     if (m_settings.ch_tcp_server2)
-        StartServer2();
+        startServer2();
     // Supervision once a second.
     connect(&SecondTick::shared(), &SecondTick::tick, this, &TcpServers::supervise, Qt::UniqueConnection);
     Q_EMIT statusChanged();
@@ -75,15 +75,15 @@ void TcpServers::followSettings(const ProgramSettings &before, const ProgramSett
 {
     if (before.ch_tcp_server != now.ch_tcp_server) {
         if (now.ch_tcp_server)
-            StartServer1();
+            startServer1();
         else
-            StopServer1();
+            stopServer1();
     }
     if (before.ch_tcp_server2 != now.ch_tcp_server2) {
         if (now.ch_tcp_server2)
-            StartServer2();
+            startServer2();
         else
-            StopServer2();
+            stopServer2();
     }
 }
 
@@ -108,14 +108,14 @@ QByteArray TcpServers::pageBytes(const QStringList &lines)
     return HtmlPages::utf8Lines(lines, true);
 }
 
-void TcpServers::PushLed(int kind)
+void TcpServers::pushLed(int kind)
 {
     const TLedZnackaData record = ledRecord(kind);
     m_server1.sendToAll(record.encode());
     m_server1.appendDataLog(record.logLines());
 }
 
-void TcpServers::PushWeb()
+void TcpServers::pushWeb()
 {
     const QStringList lines = m_pageSource.webDataLines();
     m_server2.sendToAll(pageBytes(lines));
@@ -143,9 +143,9 @@ void TcpServers::supervise()
     m_server1.checkConnections();
     m_server2.checkConnections();
     if (m_settings.ch_tcp_server && m_settings.ch_auto_tcp_reactivate && !m_server1.isActive())
-        StartServer1();
+        startServer1();
     if (m_settings.ch_tcp_server2 && m_settings.ch_auto_tcp_reactivate2 && !m_server2.isActive())
-        StartServer2();
+        startServer2();
     Q_EMIT statusChanged();
 }
 
@@ -167,9 +167,9 @@ void TcpServers::refresh(Output o, bool raceRunning)
     if (!isOn(o))
         return;
     if (o == Output::TcpServer1)
-        PushLed(raceRunning ? TLedZnackaData::Running : TLedZnackaData::Stopped);
+        pushLed(raceRunning ? TLedZnackaData::Running : TLedZnackaData::Stopped);
     else if (o == Output::TcpServer2)
-        PushWeb();
+        pushWeb();
 }
 
 QString TcpServers::localAddress()

@@ -36,10 +36,10 @@ public:
     const TcpServerChannel &server2() const { return m_server2; }
 
     // Restart the server on its configured port; false when it could not listen.
-    bool StartServer1();
-    bool StartServer2();
-    void StopServer1();
-    void StopServer2();
+    bool startServer1();
+    bool startServer2();
+    void stopServer1();
+    void stopServer2();
     // At program start: each enabled server starts; supervision begins.
     void startAtProgramStart();
     // The program settings changed (their owner's changed()): a server switched on starts on its
@@ -47,9 +47,9 @@ public:
     void followSettings(const ProgramSettings &before, const ProgramSettings &now);
 
     // The record of that kind to every client of server 1, then into its data log.
-    void PushLed(int kind);
+    void pushLed(int kind);
     // Monitor 3's web-data page to every client of server 2, then its lines into the data log.
-    void PushWeb();
+    void pushWeb();
 
     // The record and the page as they are sent now.
     TLedZnackaData ledRecord(int kind) const;

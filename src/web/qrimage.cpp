@@ -6,7 +6,7 @@
 
 #include <memory>
 
-QImage QrImage(const QString &text, int scale)
+QImage qrImage(const QString &text, int scale)
 {
     const QByteArray bytes = text.toUtf8();
     std::unique_ptr<QRcode, void (*)(QRcode *)> code(

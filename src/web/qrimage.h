@@ -5,4 +5,4 @@
 
 // The QR code of a text (the page's address) as a black-on-white image with a quiet zone of four
 // modules, each module `scale` pixels. A null image when the text cannot be encoded.
-QImage QrImage(const QString &text, int scale = 6);
+QImage qrImage(const QString &text, int scale = 6);

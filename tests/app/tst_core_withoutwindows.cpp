@@ -147,7 +147,7 @@ void CoreWithoutWindowsTest::racesAreTimedAndStored()
     run(300);
     RaceArchive &archive = m_core->store().archive();
     RaceArchive::StoredRace stored;
-    QVERIFY(archive.LoadRace(raceId, archive.MonthTableHolding(raceId), &stored));
+    QVERIFY(archive.loadRace(raceId, archive.monthTableHolding(raceId), &stored));
     QCOMPARE(stored.laps.size(), 2);
     QCOMPARE(stored.laps[1][9 - 1], 38000);
     // Nothing on the way asked the operator anything.

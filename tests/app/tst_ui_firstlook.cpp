@@ -205,7 +205,7 @@ void FirstLookTest::commandNoteStaysFiveSeconds()
     const QString note = QStringLiteral("Předchozí jízda: závod 2606201650, tisk zatím není k dispozici");
     window().showCommandNote(note);
     // The race display refreshes (the autostart countdown, a race that starts): the note stays.
-    engine.SetAutostartDisplay(10);
+    engine.setAutostartDisplay(10);
     QCOMPARE(window().statusPanelText(6), note);
     m_clock->advance(3000);
     QTest::mouseClick(window().findChild<QPushButton *>(QStringLiteral("StartButton1")), Qt::LeftButton);
@@ -230,11 +230,11 @@ void FirstLookTest::commandNoteStaysFiveSeconds()
     m_clock->advance(4000);
     window().showCommandNote(QStringLiteral("druhá"));
     m_clock->advance(4000);
-    engine.SetAutostartDisplay(10);
+    engine.setAutostartDisplay(10);
     window().onNoteTimer();
     QCOMPARE(window().statusPanelText(6), QStringLiteral("druhá"));
     m_clock->advance(1000);
-    engine.SetAutostartDisplay(10);
+    engine.setAutostartDisplay(10);
     QVERIFY(window().statusPanelText(6) != QStringLiteral("druhá"));
 }
 

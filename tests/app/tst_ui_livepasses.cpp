@@ -343,7 +343,7 @@ void LivePassesTest::restartAfterThePlannedEndFinishesTheRace()
 
     RaceArchive::StoredRace stored;
     RaceArchive &archive = m_f.app->store().archive();
-    QVERIFY(archive.LoadRace(before.RaceId, archive.MonthTableHolding(before.RaceId), &stored));
+    QVERIFY(archive.loadRace(before.RaceId, archive.monthTableHolding(before.RaceId), &stored));
     QCOMPARE(stored.laps.size(), 2);
     QCOMPARE(stored.laps[1][9 - 1], before.PlannedEnd + 20000 - (before.StartTime + 4000));
     // Kart 7's pass waited for the store and was then handled as any pass after a race: within
@@ -426,7 +426,7 @@ void LivePassesTest::settingsDuringARace()
 
     // The hardware went to the link, its file and the status bar.
     QVERIFY(m_f.app->rampLink().hardware().Rampa[1].Aktivni);
-    QVERIFY(LoadHardwareConfig(Paths::hwIni()).Rampa[1].Aktivni);
+    QVERIFY(loadHardwareConfig(Paths::hwIni()).Rampa[1].Aktivni);
     QVERIFY(panelShown(QStringLiteral("Rampa2 Err")));
     // The race keeps its track: a 30 s lap is above its 15 s minimum and counts.
     QCOMPARE(m_f.app->tracks().current().ed_spodni_limit_kola, 15);

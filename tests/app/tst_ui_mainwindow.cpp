@@ -367,7 +367,7 @@ void MainWindowTest::pitPanelChoiceIsSaved()
     QVERIFY(!panel->isHidden());
     QCOMPARE(storedChoice(), 2);
     // Nothing else of the file moved: the rest is as the first start wrote it.
-    QCOMPARE(LoadProgramSettings(Paths::programIni()), m_app->settings());
+    QCOMPARE(readProgramSettings(Paths::programIni()), m_app->settings());
 
     // The next start shows the choice.
     m_app.reset();

@@ -27,7 +27,7 @@ struct DefinitionsFixture {
     DefinitionsFixture()
     {
         QString error;
-        if (!archive.open(&error) || !archive.CreateDefinitionsTable(&error))
+        if (!archive.open(&error) || !archive.createDefinitionsTable(&error))
             qFatal("definitions fixture: %s", qPrintable(error));
         store = std::make_unique<DefinitionStore>(archive.database());
         defs = std::make_unique<DriverDefinitions>(*store, *race.engine, race.services, race.track, clipboard);
@@ -38,14 +38,14 @@ struct DefinitionsFixture {
 
     void define(int raceNumber, int kart, const QString &name, DateTimeMs day = 0)
     {
-        if (!store->SetDefinition(raceNumber, kart, name, day ? day : today()))
+        if (!store->setDefinition(raceNumber, kart, name, day ? day : today()))
             qFatal("define failed");
     }
     // "kart=name" of each definition of the race, in kart order.
     QStringList defined(int raceNumber)
     {
         QList<DefinitionRow> rows;
-        if (!store->Rows(raceNumber, today(), &rows))
+        if (!store->loadRows(raceNumber, today(), &rows))
             qFatal("rows failed");
         QStringList out;
         for (const DefinitionRow &row : rows)
@@ -127,7 +127,7 @@ void DefinitionsTest::nameCountWord()
 {
     QFETCH(int, n);
     QFETCH(QString, word);
-    QCOMPARE(DefinitionsTexts::NameCountWord(n), word);
+    QCOMPARE(DefinitionsTexts::nameCountWord(n), word);
 }
 
 void DefinitionsTest::clipboardEntries_data()
@@ -211,8 +211,8 @@ void DefinitionsTest::storeKeepsOneRowPerKartAndNamesAsTyped()
     f.define(2, 3, QStringLiteral("Petr"));
     QCOMPARE(f.rowCount(), 2);
     QCOMPARE(f.defined(2), QStringList({ "3=Petr", "7=" + odd }));
-    QCOMPARE(f.store->DefinedName(2, 7, f.today()), odd);
-    QCOMPARE(f.store->CountDefinitions(2, f.today()), 2);
+    QCOMPARE(f.store->definedName(2, 7, f.today()), odd);
+    QCOMPARE(f.store->countDefinitions(2, f.today()), 2);
 
     // The values every definition carries.
     QSqlQuery q(f.archive.database().database());
@@ -226,11 +226,11 @@ void DefinitionsTest::storeKeepsOneRowPerKartAndNamesAsTyped()
     QCOMPARE(q.value(4).toString(), QStringLiteral("Ne"));
     QCOMPARE(q.value(5).toString(), QString());
 
-    const qint64 row = f.store->FindDefinition(2, 3, f.today());
+    const qint64 row = f.store->findDefinition(2, 3, f.today());
     QVERIFY(row > 0);
-    QVERIFY(f.store->DeleteDefinitionRow(row));
-    QCOMPARE(f.store->FindDefinition(2, 3, f.today()), qint64(0));
-    QVERIFY(f.store->DeleteDefinition(2, 7, f.today()));
+    QVERIFY(f.store->deleteDefinitionRow(row));
+    QCOMPARE(f.store->findDefinition(2, 3, f.today()), qint64(0));
+    QVERIFY(f.store->deleteDefinition(2, 7, f.today()));
     QCOMPARE(f.rowCount(), 0);
 }
 
@@ -246,18 +246,18 @@ void DefinitionsTest::storeWorksOnTheGivenDayOnly()
         QStringLiteral("INSERT INTO definice (Datum, Posloupnost, Kara, Jmeno) VALUES ('2026-05-14', 2, 0, 'Nula')")));
 
     QStringList names;
-    QVERIFY(f.store->LoadDefinedNames(2, f.today(), &names));
+    QVERIFY(f.store->loadDefinedNames(2, f.today(), &names));
     QCOMPARE(names.size(), 99);
     QCOMPARE(names.at(0), QStringLiteral("Dnes"));
     QCOMPARE(names.at(4), QString());
     QCOMPARE(names.at(98), QStringLiteral("Poslední"));
-    QCOMPARE(f.store->DefinedName(2, 5, f.today()), QString());
-    QCOMPARE(f.store->CountDefinitions(2, f.yesterday()), 2);
+    QCOMPARE(f.store->definedName(2, 5, f.today()), QString());
+    QCOMPARE(f.store->countDefinitions(2, f.yesterday()), 2);
 
-    QVERIFY(f.store->DeleteRaceDefinitions(2, f.today()));
-    QCOMPARE(f.store->CountDefinitions(2, f.today()), 0);
-    QCOMPARE(f.store->CountDefinitions(2, f.yesterday()), 2);
-    QVERIFY(f.store->LoadDefinedNames(2, f.today(), &names));
+    QVERIFY(f.store->deleteRaceDefinitions(2, f.today()));
+    QCOMPARE(f.store->countDefinitions(2, f.today()), 0);
+    QCOMPARE(f.store->countDefinitions(2, f.yesterday()), 2);
+    QVERIFY(f.store->loadDefinedNames(2, f.today(), &names));
     QCOMPARE(names, QStringList(99));
 }
 
@@ -282,11 +282,11 @@ void DefinitionsTest::swap()
     fill(3, first);
     fill(4, second);
     f.define(4, 9, QStringLiteral("Včera"), f.yesterday());
-    QVERIFY(f.store->SwapDefinitions(3, 4, f.today()));
+    QVERIFY(f.store->swapDefinitions(3, 4, f.today()));
     QCOMPARE(f.defined(3), second);
     QCOMPARE(f.defined(4), first);
-    QCOMPARE(f.store->CountDefinitions(4, f.yesterday()), 1);
-    QCOMPARE(f.store->CountDefinitions(DefinitionStore::kParkingRace, f.today()), 0);
+    QCOMPARE(f.store->countDefinitions(4, f.yesterday()), 1);
+    QCOMPARE(f.store->countDefinitions(DefinitionStore::kParkingRace, f.today()), 0);
 }
 
 void DefinitionsTest::swapFailureMovesNothing()
@@ -298,11 +298,11 @@ void DefinitionsTest::swapFailureMovesNothing()
     QVERIFY(f.archive.database().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON definice WHEN "
                                                      "NEW.Posloupnost = 4 BEGIN SELECT RAISE(ABORT, 'disk'); END")));
     QString error;
-    QVERIFY(!f.store->SwapDefinitions(3, 4, f.today(), &error));
+    QVERIFY(!f.store->swapDefinitions(3, 4, f.today(), &error));
     QVERIFY(error.contains(QStringLiteral("disk")));
     QCOMPARE(f.defined(3), QStringList({ "1=Eva" }));
     QCOMPARE(f.defined(4), QStringList({ "2=Petr" }));
-    QCOMPARE(f.store->CountDefinitions(DefinitionStore::kParkingRace, f.today()), 0);
+    QCOMPARE(f.store->countDefinitions(DefinitionStore::kParkingRace, f.today()), 0);
 }
 
 void DefinitionsTest::comingRaces_data()

@@ -126,7 +126,7 @@ QList<DefinitionRow> DefinitionsWindowTest::definitions(int race)
 {
     QList<DefinitionRow> rows;
     DefinitionStore store(m_f.app->store().archive().database());
-    if (!store.Rows(race, dateOnly(Clock::now()), &rows))
+    if (!store.loadRows(race, dateOnly(Clock::now()), &rows))
         qFatal("definitions could not be read");
     return rows;
 }
@@ -181,7 +181,7 @@ void DefinitionsWindowTest::definedNamesReachTheStoredRace()
     });
     RaceArchive &archive = m_f.app->store().archive();
     RaceArchive::StoredRace stored;
-    QVERIFY(archive.LoadRace(raceId, TableNames::MonthTableName(Clock::now()), &stored));
+    QVERIFY(archive.loadRace(raceId, TableNames::monthTableName(Clock::now()), &stored));
     QCOMPARE(stored.raceNumber, 2);
     const QStringList names = DriverName::namesFromText(stored.driverNames);
     QCOMPARE(names.at(2), odd);

@@ -61,7 +61,7 @@ void GridLookTest::savedKeys()
     before.writeString(QStringLiteral("Global"), QStringLiteral("ed_FTDI_popis"), QStringLiteral("USB"));
     QVERIFY(before.save());
 
-    QVERIFY(SaveGridLook(GridLook(), keysOf(grid), path));
+    QVERIFY(saveGridLook(GridLook(), keysOf(grid), path));
     IniFile ini(path);
     QVERIFY(ini.load());
     QCOMPARE(ini.sections(), QStringList({ QStringLiteral("Global"), section }));
@@ -126,7 +126,7 @@ void GridLookTest::load()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(file);
     }
-    const GridLook loaded = LoadGridLook(keysOf(grid), path);
+    const GridLook loaded = loadGridLook(keysOf(grid), path);
     QCOMPARE(loaded.col1_color, expected.col1_color);
     QCOMPARE(loaded.head.font, expected.head.font);
     QCOMPARE(loaded.head.color, expected.head.color);
@@ -163,11 +163,11 @@ void GridLookTest::roundTrip()
     QFETCH(GridLook, look);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("lapora.ini"));
-    QVERIFY(SaveGridLook(look, keysOf(grid), path));
-    QVERIFY(LoadGridLook(keysOf(grid), path) == look);
+    QVERIFY(saveGridLook(look, keysOf(grid), path));
+    QVERIFY(loadGridLook(keysOf(grid), path) == look);
     // The other grid's section stays as it was: its look still has every default.
     const GridLookKeys &other = grid == QLatin1String("lapChart") ? GridLookKeys::pitPanel() : GridLookKeys::lapChart();
-    QVERIFY(LoadGridLook(other, path) == GridLook());
+    QVERIFY(loadGridLook(other, path) == GridLook());
 }
 
 QTEST_GUILESS_MAIN(GridLookTest)

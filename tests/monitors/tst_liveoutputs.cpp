@@ -281,8 +281,8 @@ void TestLiveOutputs::race()
     live.program.ed_tcp_port = freePort();
     live.program.ed_tcp_port2 = freePort();
     const quint16 webPort = quint16(freePort());
-    QVERIFY(live.servers->StartServer1());
-    QVERIFY(live.servers->StartServer2());
+    QVERIFY(live.servers->startServer1());
+    QVERIFY(live.servers->startServer2());
     QVERIFY(live.web->start(webPort));
     live.feed->setActive(true);
     live.web->setRaceJson(live.feed->currentJson());
@@ -326,7 +326,7 @@ void TestLiveOutputs::race()
     };
     live.engine->setDriverNames(randomNames());
     live.engine->initialise();
-    live.engine->StartRace();
+    live.engine->startRace();
 
     Top10 top10;
     {
@@ -360,7 +360,7 @@ void TestLiveOutputs::race()
         e.Kara = quint8(kart);
         e.Accu = QStringLiteral("75");
         e.Cas = lastPass[size_t(kart)];
-        live.passes->ProcessPass(e);
+        live.passes->processPass(e);
     };
     const auto refreshAll = [&] {
         for (Output o : { Output::HtmlMonitor1, Output::HtmlMonitor3, Output::HtmlMonitor6, Output::TcpServer1,
@@ -369,7 +369,7 @@ void TestLiveOutputs::race()
                 live.hub.refresh(o, live.engine->state().RaceRunning);
     };
     const auto checkpoint = [&](int step) {
-        live.monitors->WriteHtmlMonitor6();
+        live.monitors->writeHtmlMonitor6();
         // Each step's changes reach the phones as one push.
         live.feed->pushNow();
         const QByteArray page1 = fileBytes(live.monitors->pagePath(1));
@@ -453,7 +453,7 @@ void TestLiveOutputs::race()
             refreshAll();
         }
         if (step == steps - 40) {
-            live.engine->StopRace(60);
+            live.engine->stopRace(60);
             refreshAll();
         }
         checkpoint(step);

@@ -43,7 +43,7 @@ void MonitorSettingsTest::writeFile(const QByteArray &bytes)
 
 void MonitorSettingsTest::missingFileGivesDefaults()
 {
-    const MonitorSettings s = LoadMonitorSettings(m_path);
+    const MonitorSettings s = loadMonitorSettings(m_path);
     QVERIFY(s == MonitorSettings());
     // A few defaults that differ between the pages.
     QCOMPARE(s.html1.col_html_ramcolor1, 128);
@@ -91,7 +91,7 @@ void MonitorSettingsTest::valuesAsLoaded()
     QFETCH(QString, field);
     QFETCH(int, expected);
     writeFile(file);
-    const MonitorSettings s = LoadMonitorSettings(m_path);
+    const MonitorSettings s = loadMonitorSettings(m_path);
     const QHash<QString, int> values {
         { QStringLiteral("udaju3"), s.html3.s_html_udaju3 },
         { QStringLiteral("obnoveni1"), s.html1.S_Html_Obnoveni1 },
@@ -131,8 +131,8 @@ void MonitorSettingsTest::roundTripKeepsOtherSections()
     s.mon5.R_timelogic5 = 1;
     s.mon5.S_TOP_time_size5 = 29;
     s.mon5.font_reklama5.name = QStringLiteral("DejaVu Sans");
-    QVERIFY(SaveMonitorSettings(s, m_path));
-    QVERIFY(LoadMonitorSettings(m_path) == s);
+    QVERIFY(saveMonitorSettings(s, m_path));
+    QVERIFY(loadMonitorSettings(m_path) == s);
 
     IniFile ini(m_path);
     QVERIFY(ini.load());
@@ -144,7 +144,7 @@ void MonitorSettingsTest::roundTripKeepsOtherSections()
     QCOMPARE(ini.readString(QStringLiteral("Global"), QStringLiteral("Ch_ext_mon6")), QStringLiteral("1"));
     // Saving again without a change leaves the same bytes.
     const QByteArray first = ini.serialize();
-    QVERIFY(SaveMonitorSettings(s, m_path));
+    QVERIFY(saveMonitorSettings(s, m_path));
     IniFile again(m_path);
     QVERIFY(again.load());
     QCOMPARE(again.serialize(), first);
@@ -154,15 +154,15 @@ void MonitorSettingsTest::fileNamesSavedTrimmed()
 {
     MonitorSettings s;
     s.html3.ed_html_file3 = QStringLiteral("  vysledky ");
-    QVERIFY(SaveMonitorSettings(s, m_path));
-    QCOMPARE(LoadMonitorSettings(m_path).html3.ed_html_file3, QStringLiteral("vysledky"));
+    QVERIFY(saveMonitorSettings(s, m_path));
+    QCOMPARE(loadMonitorSettings(m_path).html3.ed_html_file3, QStringLiteral("vysledky"));
 }
 
 void MonitorSettingsTest::fontKeys()
 {
     // A missing key keeps that property of the design font.
     writeFile("[HTMLMonitor6]\nValues_Name=Verdana\nValues_Size=60\n");
-    MonitorFont values = LoadMonitorSettings(m_path).html6.Values;
+    MonitorFont values = loadMonitorSettings(m_path).html6.Values;
     QCOMPARE(values.name, QStringLiteral("Verdana"));
     QCOMPARE(values.size, 60);
     QCOMPARE(values.color, MonitorColor::kWhite);
@@ -173,11 +173,11 @@ void MonitorSettingsTest::fontKeys()
     head.size = 33;
     head.color = 0x00FF00;
     head.style = MonitorFont::Italic;
-    QVERIFY(SaveMonitorFont(m_path, QStringLiteral("Head"), head, QStringLiteral("HTMLMonitor1")));
-    const MonitorSettings s = LoadMonitorSettings(m_path);
+    QVERIFY(saveMonitorFont(m_path, QStringLiteral("Head"), head, QStringLiteral("HTMLMonitor1")));
+    const MonitorSettings s = loadMonitorSettings(m_path);
     QVERIFY(s.html1.Head == head);
     QCOMPARE(s.html6.Values.name, QStringLiteral("Verdana"));
-    QVERIFY(LoadMonitorFont(m_path, QStringLiteral("Head"), MonitorFont(), QStringLiteral("HTMLMonitor1")) == head);
+    QVERIFY(loadMonitorFont(m_path, QStringLiteral("Head"), MonitorFont(), QStringLiteral("HTMLMonitor1")) == head);
 }
 
 void MonitorSettingsTest::colorComponents_data()

@@ -92,7 +92,7 @@ void HtmlMonitorsUiTest::cleanup()
 
 void HtmlMonitorsUiTest::startApp(const MonitorSettings &settings)
 {
-    QVERIFY(SaveMonitorSettings(settings, Paths::monitorIni()));
+    QVERIFY(saveMonitorSettings(settings, Paths::monitorIni()));
     m_f.startApp();
 }
 
@@ -300,7 +300,7 @@ void HtmlMonitorsUiTest::fontStoredAtOnce()
     });
     ui.chooseFont(3, false);
     QCOMPARE(m_f.app->monitorSettings().html3.Values.name, QStringLiteral("Verdana"));
-    QCOMPARE(LoadMonitorSettings(Paths::monitorIni()).html3.Values.size, 31);
+    QCOMPARE(loadMonitorSettings(Paths::monitorIni()).html3.Values.size, 31);
     QVERIFY(readPage(3).contains(QStringLiteral("font-size:31px;font-family:Verdana")));
     // A cancelled dialog changes nothing.
     ui.setFontChooser([](MonitorFont &font, QWidget *) {
@@ -308,7 +308,7 @@ void HtmlMonitorsUiTest::fontStoredAtOnce()
         return false;
     });
     ui.chooseFont(3, true);
-    QCOMPARE(LoadMonitorSettings(Paths::monitorIni()).html3.Head.size, 20);
+    QCOMPARE(loadMonitorSettings(Paths::monitorIni()).html3.Head.size, 20);
 }
 
 void HtmlMonitorsUiTest::unusedMonitorIsTurnedOff()

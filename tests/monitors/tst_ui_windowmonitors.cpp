@@ -80,7 +80,7 @@ void WindowMonitorsUiTest::cleanup()
 void WindowMonitorsUiTest::startApp(const MonitorSettings *settings)
 {
     if (settings)
-        QVERIFY(SaveMonitorSettings(*settings, Paths::monitorIni()));
+        QVERIFY(saveMonitorSettings(*settings, Paths::monitorIni()));
     m_f.startApp();
 }
 
@@ -238,7 +238,7 @@ void WindowMonitorsUiTest::settingsRoundTripThroughTheFile()
     QVERIFY(memory.global.ext_mon_startup);
 
     window.findChild<QPushButton *>(QStringLiteral("Pouzit"))->click();
-    const MonitorSettings loaded = LoadMonitorSettings(Paths::monitorIni());
+    const MonitorSettings loaded = loadMonitorSettings(Paths::monitorIni());
     QVERIFY(loaded == memory);
     // "Použít" again without a change: the same bytes.
     const QByteArray first = fileBytes(Paths::monitorIni());
@@ -298,7 +298,7 @@ void WindowMonitorsUiTest::resetOfMonitor2ThenStorno()
     IniFile ini(Paths::monitorIni());
     QVERIFY(ini.load());
     QVERIFY(ini.readString(QStringLiteral("TFmonitor2"), QStringLiteral("col_head2")).isEmpty());
-    QCOMPARE(LoadMonitorSettings(Paths::monitorIni()).mon2.col_bck2, 0);
+    QCOMPARE(loadMonitorSettings(Paths::monitorIni()).mon2.col_bck2, 0);
     IniFile again(Paths::windowsIni());
     QVERIFY(again.load());
     QVERIFY(again.readString(QStringLiteral("TFmonitor2"), QStringLiteral("Width")).isEmpty());
@@ -320,13 +320,13 @@ void WindowMonitorsUiTest::unusedActiveMonitorTurnedOff()
     window.findChild<QPushButton *>(QStringLiteral("Storno"))->click();
     QVERIFY(m_f.app->windowMonitors().isActive(5));
     QVERIFY(!m_f.app->monitorSettings().global.Ch_ext_mon5);
-    QVERIFY(LoadMonitorSettings(Paths::monitorIni()).global.Ch_ext_mon5);
+    QVERIFY(loadMonitorSettings(Paths::monitorIni()).global.Ch_ext_mon5);
     // "Použít": written, turned off, its button disabled.
     window.findChild<QPushButton *>(QStringLiteral("Pouzit"))->click();
     QVERIFY(!m_f.app->windowMonitors().isActive(5));
     QVERIFY(!m_f.app->windowMonitorsUi().existingWindow(5)->isVisible());
     QVERIFY(!m_f.app->mainWindow().monitorButtons().button(5)->isEnabled());
-    QVERIFY(!LoadMonitorSettings(Paths::monitorIni()).global.Ch_ext_mon5);
+    QVERIFY(!loadMonitorSettings(Paths::monitorIni()).global.Ch_ext_mon5);
 }
 
 void WindowMonitorsUiTest::advertisingEditor()
@@ -430,7 +430,7 @@ void WindowMonitorsUiTest::visibilityRules()
     QCOMPARE(state(), !before);
     // Hidden or disabled values are kept and saved all the same.
     QVERIFY(window.apply());
-    QVERIFY(LoadMonitorSettings(Paths::monitorIni()) == m_f.app->monitorSettings());
+    QVERIFY(loadMonitorSettings(Paths::monitorIni()) == m_f.app->monitorSettings());
 }
 
 QTEST_MAIN(WindowMonitorsUiTest)

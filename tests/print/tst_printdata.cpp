@@ -455,7 +455,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString program = dir.filePath(QStringLiteral("lapora.ini"));
         const QString windows = dir.filePath(QStringLiteral("okna.ini"));
-        QCOMPARE(LoadPrintSettings(program, windows), PrintSettings()); // no files: the defaults
+        QCOMPARE(loadPrintSettings(program, windows), PrintSettings()); // no files: the defaults
         PrintSettings s;
         s.ch_reklama = true;
         s.M_zaver = QStringLiteral("První řádek\nDruhý = řádek; s čárkou, a středníkem\n\nPo prázdném");
@@ -463,8 +463,8 @@ private Q_SLOTS:
         s.R_Pocet_sloupcu = 9;
         s.R_Round = 0;
         s.ch_listy_kol = false;
-        QVERIFY(SavePrintSettings(s, program, windows));
-        QCOMPARE(LoadPrintSettings(program, windows), s);
+        QVERIFY(savePrintSettings(s, program, windows));
+        QCOMPARE(loadPrintSettings(program, windows), s);
 
         // Out-of-range numbers are brought to their bounds, texts cut to their lengths.
         IniFile ini(program);
@@ -473,7 +473,7 @@ private Q_SLOTS:
         ini.writeInt(QStringLiteral("Global"), QStringLiteral("ed_tisk_jezdec_lng"), 2);
         ini.writeString(QStringLiteral("Global"), QStringLiteral("ED_LINE1"), QString(40, u'x'));
         QVERIFY(ini.save());
-        const PrintSettings loaded = LoadPrintSettings(program, windows);
+        const PrintSettings loaded = loadPrintSettings(program, windows);
         QCOMPARE(loaded.R_Pocet_sloupcu, 9);
         QCOMPARE(loaded.columns(), 14);
         QCOMPARE(loaded.ed_tisk_jezdec_lng, 5);

@@ -53,7 +53,7 @@ struct PrintFixture : StoreFixture {
         SaveRaceExtras extras;
         extras.savedAt = clock.now();
         QString error;
-        if (!archive->SaveRace(QStringLiteral("data0703"), race, data, pits, extras, nullptr, &error))
+        if (!archive->saveRace(QStringLiteral("data0703"), race, data, pits, extras, nullptr, &error))
             qFatal("print fixture: %s", qPrintable(error));
         RacePrint::Paths paths;
         paths.programIni = dir.filePath(QStringLiteral("ini/lapora.ini"));
@@ -115,7 +115,7 @@ private Q_SLOTS:
         const BuiltinTemplates::Builtin b5 = BuiltinTemplates::mainPrint(5);
         bool installed = true;
         QVERIFY(
-            f.store().InstallBuiltinTemplate(b5.module, b5.name, b5.text, b5.description, f.clock.now(), &installed));
+            f.store().installBuiltinTemplate(b5.module, b5.name, b5.text, b5.description, f.clock.now(), &installed));
         QVERIFY(!installed);
     }
 
@@ -140,7 +140,7 @@ private Q_SLOTS:
 
         // A newer program's text replaces the built-in row; the copy and the default stay.
         bool installed = false;
-        QVERIFY(f.store().InstallBuiltinTemplate(QStringLiteral("TISK5R"), builtin.name,
+        QVERIFY(f.store().installBuiltinTemplate(QStringLiteral("TISK5R"), builtin.name,
             builtin.text + QStringLiteral("# nový\n"), builtin.description, f.clock.now(), &installed));
         QVERIFY(installed);
         const QList<Row> rows = f.store().list(QStringLiteral("TISK5R"));
@@ -152,7 +152,7 @@ private Q_SLOTS:
 
         // With the copy as the default, a replaced built-in is not made the default again.
         QVERIFY(TemplateCommands::setDefault(f.store(), { f.row(QStringLiteral("TISK5R"), QStringLiteral("Moje")) }));
-        QVERIFY(f.store().InstallBuiltinTemplate(
+        QVERIFY(f.store().installBuiltinTemplate(
             QStringLiteral("TISK5R"), builtin.name, builtin.text, builtin.description, f.clock.now(), &installed));
         QCOMPARE(f.store().defaultOf(QStringLiteral("TISK5R"))->name, QStringLiteral("Moje"));
     }
@@ -279,15 +279,15 @@ private Q_SLOTS:
         const int counter = f.store().copy(builtin.counter, QStringLiteral("Rozbitá"), f.clock.now());
         QVERIFY(f.store().replaceText(counter, QStringLiteral("band detail height=5\nbogus\n"), f.clock.now()));
         QString error;
-        QVERIFY(!f.print->PrepareRace(f.race.RaceId, true, false, true, counter, &error));
+        QVERIFY(!f.print->prepareRace(f.race.RaceId, true, false, true, counter, &error));
         QVERIFY2(prompt.texts().value(0).contains(QStringLiteral("Řádek 2: neznámý příkaz „bogus“")),
             qPrintable(prompt.texts().value(0)));
         QCOMPARE(prompt.captions().value(0), QStringLiteral("Chybná předloha"));
         QCOMPARE(f.ptsFiles(), QStringList());
         // A good print leaves no temporary file either; a race that is not stored says so.
-        QVERIFY(f.print->PrepareRace(f.race.RaceId, true, false, true, 0, &error));
+        QVERIFY(f.print->prepareRace(f.race.RaceId, true, false, true, 0, &error));
         QCOMPARE(f.ptsFiles(), QStringList());
-        QVERIFY(!f.print->PrepareRace(QStringLiteral("0703151111"), true, false, true, 0, &error));
+        QVERIFY(!f.print->prepareRace(QStringLiteral("0703151111"), true, false, true, 0, &error));
         QVERIFY(!error.isEmpty());
         QCOMPARE(f.ptsFiles(), QStringList());
     }
@@ -344,9 +344,9 @@ private Q_SLOTS:
                 ini.writeInt(QStringLiteral("Global"), QStringLiteral("R_Pocet_sloupcu"), n - 5);
                 QVERIFY(ini.save());
                 f.print->reloadSettings();
-                prepared = f.print->PrepareRace(f.race.RaceId, true, false, true, 0, &error);
+                prepared = f.print->prepareRace(f.race.RaceId, true, false, true, 0, &error);
             } else if (n == 20) {
-                prepared = f.print->PrepareRace(f.race.RaceId, true, true, true, 0, &error);
+                prepared = f.print->prepareRace(f.race.RaceId, true, true, true, 0, &error);
             } else {
                 // 15 columns: installed, not offered by the column choice.
                 prepared = RacePrint::Prepared();
@@ -355,18 +355,18 @@ private Q_SLOTS:
                 request.columns = 15;
                 request.raceId = f.race.RaceId;
                 RaceArchive::StoredRace race;
-                QVERIFY(f.archive->LoadRace(f.race.RaceId, QStringLiteral("data0703"), &race));
+                QVERIFY(f.archive->loadRace(f.race.RaceId, QStringLiteral("data0703"), &race));
                 prepared->sections = MainPrint::build(race, f.print->settings(), request);
                 prepared->fileName = f.race.RaceId + QStringLiteral("_TISK15R.pdf");
             }
         } else if (module.startsWith(QLatin1String("VYSL"))) {
-            prepared = f.print->PrepareResultList(f.race.RaceId,
+            prepared = f.print->prepareResultList(f.race.RaceId,
                 module == QLatin1String("VYSL1") ? ResultList::Ranking::BestLap : ResultList::Ranking::LapsAndTime, 0,
                 &error);
         } else if (module == QLatin1String("PIT1")) {
-            prepared = f.print->PreparePit(f.race.RaceId, 0, &error);
+            prepared = f.print->preparePit(f.race.RaceId, 0, &error);
         } else {
-            prepared = f.print->PrepareChanges();
+            prepared = f.print->prepareChanges();
         }
         QVERIFY2(prepared, qPrintable(error + prompt.texts().join(u'\n')));
         const QString path = f.print->writePdf(*prepared, &error);

@@ -26,7 +26,7 @@ void store(StoreFixture &f, DateTimeMs start, int number, const QList<std::pair<
         data.DriverName[i + 1] = names.at(i);
     SaveRaceExtras extras;
     QString error;
-    QVERIFY2(f.archive->SaveRace(monthTable, race, data, pits, extras, nullptr, &error), qPrintable(error));
+    QVERIFY2(f.archive->saveRace(monthTable, race, data, pits, extras, nullptr, &error), qPrintable(error));
 }
 
 QStringList ids(const QList<RaceHistory::RaceRow> &rows)
@@ -176,16 +176,16 @@ private Q_SLOTS:
             ids(RaceHistory::racesOfDay(*f.archive, QDate(2007, 4, 1))), QStringList { QStringLiteral("0704011000") });
         QVERIFY(RaceHistory::racesOfDay(*f.archive, QDate(2007, 3, 30)).isEmpty());
 
-        QCOMPARE(f.archive->MonthTableHolding(QStringLiteral("0703312000")), QStringLiteral("data0703"));
-        QCOMPARE(f.archive->MonthTableHolding(QStringLiteral("0703312355")), QStringLiteral("data0704"));
+        QCOMPARE(f.archive->monthTableHolding(QStringLiteral("0703312000")), QStringLiteral("data0703"));
+        QCOMPARE(f.archive->monthTableHolding(QStringLiteral("0703312355")), QStringLiteral("data0704"));
         // Unknown: the month of its number, where the callers report it missing.
-        QCOMPARE(f.archive->MonthTableHolding(QStringLiteral("0703312359")), QStringLiteral("data0703"));
+        QCOMPARE(f.archive->monthTableHolding(QStringLiteral("0703312359")), QStringLiteral("data0703"));
         // Renaming the drivers reaches the rows where the race is.
         const QString names = QStringLiteral("Nový,") + QString(98, u',');
-        QVERIFY(f.archive->UpdateStoredDriverNames(QStringLiteral("0703312355"), names));
+        QVERIFY(f.archive->updateStoredDriverNames(QStringLiteral("0703312355"), names));
         RaceHistory::Details d;
         QVERIFY(RaceHistory::details(
-            *f.archive, f.archive->MonthTableHolding(QStringLiteral("0703312355")), QStringLiteral("0703312355"), &d));
+            *f.archive, f.archive->monthTableHolding(QStringLiteral("0703312355")), QStringLiteral("0703312355"), &d));
         QCOMPARE(d.namesText, names);
     }
 };

@@ -205,15 +205,15 @@ void TestUiPrint::historyWindow()
 
     // A search for part of a name, with an apostrophe and a percent sign as plain characters.
     history.search()->setText(QStringLiteral("O'Brien 1"));
-    history.LoadRaceList(TF_sezna::Trigger::Search);
+    history.loadRaceList(TF_sezna::Trigger::Search);
     QCOMPARE(history.foundLabel()->text(), QStringLiteral("1"));
     history.search()->setText(QStringLiteral("0%"));
-    history.LoadRaceList(TF_sezna::Trigger::Search);
+    history.loadRaceList(TF_sezna::Trigger::Search);
     QCOMPARE(history.foundLabel()->text(), QStringLiteral("1"));
     history.search()->setText(QStringLiteral("%%"));
-    history.LoadRaceList(TF_sezna::Trigger::Search);
+    history.loadRaceList(TF_sezna::Trigger::Search);
     QCOMPARE(history.foundLabel()->text(), QStringLiteral("0"));
-    history.LoadRaceList(TF_sezna::Trigger::YearOrMonth);
+    history.loadRaceList(TF_sezna::Trigger::YearOrMonth);
     QVERIFY(history.search()->text().isEmpty());
 
     // Details, fastest lap, names to the clipboard.

@@ -97,7 +97,7 @@ void LapEditorTest::editLap()
     f.setNow(143000); // the kart passed 10 s ago
     f.outputs.calls.clear();
 
-    QCOMPARE(f.editor.EditLap(5, 3, QStringLiteral("00:40.500")), Result::Applied);
+    QCOMPARE(f.editor.editLap(5, 3, QStringLiteral("00:40.500")), Result::Applied);
     const RaceData &d = f.engine->data();
     QCOMPARE(d.lap(3, 5), Ms(40500));
     QCOMPARE(d.LastPassTime[5], f.origin + 131500);
@@ -111,7 +111,7 @@ void LapEditorTest::editLap()
 
     // An earlier lap: its own row gets the lap time, the kart's latest lap number the pass time.
     f.services.backupCorrections.clear();
-    QCOMPARE(f.editor.EditLap(5, 1, QStringLiteral("00:41.000")), Result::Applied);
+    QCOMPARE(f.editor.editLap(5, 1, QStringLiteral("00:41.000")), Result::Applied);
     QCOMPARE(d.LastPassTime[5], f.origin + 132500);
     QCOMPARE(f.backupCalls(), QStringList({ "lastPass 5 3 132500", "lapTime 5 1 41000" }));
 
@@ -177,7 +177,7 @@ void LapEditorTest::corrections()
     f.outputs.calls.clear();
 
     UserMessage shown;
-    const Result result = add ? f.editor.AddLap(5, entry, &shown) : f.editor.EditLap(5, 3, entry, &shown);
+    const Result result = add ? f.editor.addLap(5, entry, &shown) : f.editor.editLap(5, 3, entry, &shown);
     // The editor never shows anything itself: the window shows what it returns.
     QVERIFY(f.prompt.asked.isEmpty());
 
@@ -275,7 +275,7 @@ void LapEditorTest::menuChecks()
     EditFixture f;
     f.startWithKart5();
     if (!running)
-        f.engine->StopRace(0); // the finished race's laps stay in the tables
+        f.engine->stopRace(0); // the finished race's laps stay in the tables
     QCOMPARE(f.engine->state().RaceRunning, running);
     f.clock.set(f.engine->state().PlannedEnd - beforeEnd);
 
@@ -306,11 +306,11 @@ void LapEditorTest::addLapCompletesTheRace()
 
     // A kart with all its laps gets nothing, not even the sound.
     const int soundsBefore = f.sounds.pending();
-    QCOMPARE(f.editor.AddLap(5, QStringLiteral("00:20.000")), Result::Ignored);
+    QCOMPARE(f.editor.addLap(5, QStringLiteral("00:20.000")), Result::Ignored);
     QCOMPARE(f.engine->data().PassCount[5], 4);
     QCOMPARE(f.sounds.pending(), soundsBefore);
 
-    QCOMPARE(f.editor.AddLap(6, QStringLiteral("00:40.000")), Result::Applied);
+    QCOMPARE(f.editor.addLap(6, QStringLiteral("00:40.000")), Result::Applied);
     QCOMPARE(f.engine->data().validLapCount(6), 3);
     QVERIFY(f.engine->coolDownRunning());
 }
@@ -327,11 +327,11 @@ void LapEditorTest::addLapBackupRowAndSound()
     const int soundsBefore = f.sounds.pending();
 
     // Refused: the sound has been queued all the same, no row written.
-    QCOMPARE(f.editor.AddLap(5, QStringLiteral("00:30.000")), Result::Refused);
+    QCOMPARE(f.editor.addLap(5, QStringLiteral("00:30.000")), Result::Refused);
     QCOMPARE(f.sounds.pending(), soundsBefore + 1);
     QCOMPARE(f.services.backupRows.size(), rowsBefore);
 
-    QCOMPARE(f.editor.AddLap(5, QStringLiteral("00:15.000")), Result::Applied);
+    QCOMPARE(f.editor.addLap(5, QStringLiteral("00:15.000")), Result::Applied);
     QCOMPARE(f.sounds.pending(), soundsBefore + 2);
     QCOMPARE(f.services.backupRows.size(), rowsBefore + 1);
     const PassBackupRow &row = f.services.backupRows.last();
@@ -351,7 +351,7 @@ void LapEditorTest::backupFailures()
     f.services.failBackupCorrection = true;
     f.startWithKart5();
     f.setNow(150000);
-    QCOMPARE(f.editor.EditLap(5, 3, QStringLiteral("00:40.000")), Result::Applied);
+    QCOMPARE(f.editor.editLap(5, 3, QStringLiteral("00:40.000")), Result::Applied);
     QCOMPARE(f.engine->data().lap(3, 5), Ms(40000));
     // The correction is in the race: that its backup failed is a notice, never a box.
     QCOMPARE(f.notices.count(), 1);
@@ -362,7 +362,7 @@ void LapEditorTest::backupFailures()
     QCOMPARE(f.notices.entries().first().severity, Notices::Severity::Error);
 
     f.services.failBackupPass = true;
-    QCOMPARE(f.editor.AddLap(5, QStringLiteral("00:10.000")), Result::Applied);
+    QCOMPARE(f.editor.addLap(5, QStringLiteral("00:10.000")), Result::Applied);
     QCOMPARE(f.engine->data().PassCount[5], 5);
     QCOMPARE(f.notices.count(), 2);
     QCOMPARE(f.notices.entries().last().text,
@@ -375,7 +375,7 @@ void LapEditorTest::backupFailures()
     EditFixture g;
     g.startWithKart5();
     g.setNow(150000);
-    QCOMPARE(g.editor.EditLap(5, 3, QStringLiteral("00:40.000")), Result::Applied);
+    QCOMPARE(g.editor.editLap(5, 3, QStringLiteral("00:40.000")), Result::Applied);
     QVERIFY(g.backupCalls().isEmpty());
     QVERIFY(g.notices.isEmpty());
 }
@@ -385,7 +385,7 @@ void LapEditorTest::correctionsSurviveARestore()
     QTemporaryDir dir;
     RunBackup backup(dir.path());
     QVERIFY(backup.open());
-    QVERIFY(backup.CreateBackupIndexTable());
+    QVERIFY(backup.createBackupIndexTable());
     BackupServices services(backup);
 
     EditFixture f(&services);
@@ -403,14 +403,14 @@ void LapEditorTest::correctionsSurviveARestore()
     pass(6, 12000);
     pass(6, 60000);
     f.clock.set(f.origin + 150000);
-    QCOMPARE(editor.AddLap(6, QStringLiteral("00:45.000")), Result::Applied);
+    QCOMPARE(editor.addLap(6, QStringLiteral("00:45.000")), Result::Applied);
     // The program dies right after correcting an earlier lap of kart 5.
-    QCOMPARE(editor.EditLap(5, 2, QStringLiteral("00:40.000")), Result::Applied);
+    QCOMPARE(editor.editLap(5, 2, QStringLiteral("00:40.000")), Result::Applied);
     QVERIFY(f.prompt.asked.isEmpty());
 
-    const RestoredRace restored = backup.RestoreRunningRace(f.engine->state().RaceId);
+    const RestoredRace restored = backup.restoreRunningRace(f.engine->state().RaceId);
     RaceData rebuilt;
-    const RaceRecovery::Rebuilt counts = RaceRecovery::RebuildRaceTables(restored, rebuilt);
+    const RaceRecovery::Rebuilt counts = RaceRecovery::rebuildRaceTables(restored, rebuilt);
     QCOMPARE(counts.ignoredPassCount, 1);
     const RaceData &d = f.engine->data();
     for (int kart : { 5, 6 }) {

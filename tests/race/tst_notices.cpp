@@ -114,7 +114,7 @@ void NoticesTest::passesGoOnWhileANoticeWaits()
     QTemporaryDir dir;
     RunBackup runBackup(dir.path());
     QVERIFY(runBackup.open());
-    QVERIFY(runBackup.CreateBackupIndexTable());
+    QVERIFY(runBackup.createBackupIndexTable());
     BackupServices backupServices(runBackup);
     const bool realBackup = fault == QLatin1String("backup write fails");
 
@@ -145,7 +145,7 @@ void NoticesTest::passesGoOnWhileANoticeWaits()
     // The fault: something of the race path has to tell the operator.
     if (fault == QLatin1String("race not stored")) {
         f.services.failSave = true;
-        f.engine->StopRace(0);
+        f.engine->stopRace(0);
         QVERIFY(!f.engine->storing());
         f.services.failSave = false;
         // The next race starts at once, the first one's failure still waiting to be read.
@@ -163,7 +163,7 @@ void NoticesTest::passesGoOnWhileANoticeWaits()
     } else {
         f.services.failBackupCorrection = true;
         UserMessage refusal;
-        QCOMPARE(editor.EditLap(5, 1, QStringLiteral("00:19.000"), &refusal), LapEditor::Result::Applied);
+        QCOMPARE(editor.editLap(5, 1, QStringLiteral("00:19.000"), &refusal), LapEditor::Result::Applied);
         QVERIFY(refusal.isEmpty());
     }
     QCOMPARE(f.notices.count(), 1);

@@ -156,7 +156,7 @@ void PassProcessorTest::roles()
     f.hardware.Rampa[1].ProPITin = pitIn;
     f.hardware.Rampa[1].ProPITout = pitOut;
     struct Pits : PassProcessor::PitHandler {
-        void ProcessPitPass(int ramp, int kart, DateTimeMs, PassProcessor::PitRole role) override
+        void processPitPass(int ramp, int kart, DateTimeMs, PassProcessor::PitRole role) override
         {
             seen = QStringLiteral("%1 %2 ").arg(ramp).arg(kart)
                 + (role == PassProcessor::PitRole::Entry ? QStringLiteral("pit entry") : QStringLiteral("pit exit"));

@@ -124,7 +124,7 @@ void PitTrackerTest::duplexVisit()
     f.passAt(2, 7, hms(10, 0, 0));
 
     // While the kart is in the pit lane.
-    QCOMPARE(f.tracker.log().PitCountText(7), QStringLiteral("0+1"));
+    QCOMPARE(f.tracker.log().pitCountText(7), QStringLiteral("0+1"));
     f.showPanel(Mode::Full);
     QCOMPARE(f.panel.cellText(0, PitPanelModel::DobaVPIT), QStringLiteral("v PIT"));
     const QModelIndex inPit = f.panel.index(0, PitPanelModel::DobaVPIT);
@@ -133,8 +133,8 @@ void PitTrackerTest::duplexVisit()
     QVERIFY(f.panel.data(inPit, Qt::FontRole).value<QFont>().bold());
 
     f.passAt(3, 7, hms(10, 1, 30, 500));
-    QCOMPARE(f.tracker.log().PitDuration(7, 1), hms(0, 1, 30, 500));
-    QCOMPARE(f.tracker.log().PitCountText(7), QStringLiteral("1"));
+    QCOMPARE(f.tracker.log().pitDuration(7, 1), hms(0, 1, 30, 500));
+    QCOMPARE(f.tracker.log().pitCountText(7), QStringLiteral("1"));
 
     f.showPanel(Mode::Full);
     QCOMPARE(f.panel.rowCount(), 2);
@@ -210,7 +210,7 @@ void PitTrackerTest::repairedVisits()
 
     // A visit always pairs one entry with one exit of the same number.
     const PitLog &l = f.tracker.log();
-    for (int n = 1; n < l.LastPitNumber(7); ++n) {
+    for (int n = 1; n < l.lastPitNumber(7); ++n) {
         QVERIFY(l.find(7, n, QStringLiteral("in")));
         QVERIFY(l.find(7, n, QStringLiteral("out")));
     }
@@ -240,8 +240,8 @@ void PitTrackerTest::simplex()
     QCOMPARE(f.logText(),
         QStringList({ "3 in 1 ionly in=10:00:00.000 out=0 laps=0 ramp=2",
             "3 in 2 ionly in=10:01:00.000 out=0 laps=1 ramp=2" }));
-    QCOMPARE(f.tracker.log().PitDuration(3, 2), PitLog::kNotMeasurable);
-    QCOMPARE(f.tracker.log().PitCountText(3), QStringLiteral("2"));
+    QCOMPARE(f.tracker.log().pitDuration(3, 2), PitLog::kNotMeasurable);
+    QCOMPARE(f.tracker.log().pitCountText(3), QStringLiteral("2"));
 
     f.showPanel(Mode::Full);
     QCOMPARE(f.panelRow(1), QStringList({ "3", "2", "10:01:00.00", "-", "-", "simplex", "1", "2" }));
@@ -272,9 +272,9 @@ void PitTrackerTest::droppedPasses()
 
     const int kart = situation == QLatin1String("kart0") ? 0 : situation == QLatin1String("kart120") ? 120 : 7;
     const DateTimeMs now = f.clock.now();
-    f.tracker.ProcessPitPass(3, kart, now, PassProcessor::PitRole::Exit);
+    f.tracker.processPitPass(3, kart, now, PassProcessor::PitRole::Exit);
     if (situation != QLatin1String("exitOnly"))
-        f.tracker.ProcessPitPass(2, kart, now + 1000, PassProcessor::PitRole::Entry);
+        f.tracker.processPitPass(2, kart, now + 1000, PassProcessor::PitRole::Entry);
     QCOMPARE(f.tracker.log().count(), 0);
     QVERIFY(!f.outputs.calls.contains(QStringLiteral("rebuildPitPanel")));
     QCOMPARE(f.sounds.pending(), 0);
@@ -295,7 +295,7 @@ void PitTrackerTest::repeatedPassesCountOnce()
             "7 out 1 ok in=0 out=10:01:30.500 laps=0 ramp=3" }));
     // The next visit counts.
     f.passAt(2, 7, hms(10, 4, 0));
-    QCOMPARE(f.tracker.log().LastEntryNumber(7), 2);
+    QCOMPARE(f.tracker.log().lastEntryNumber(7), 2);
 }
 
 void PitTrackerTest::protectionAfterStart()
@@ -365,7 +365,7 @@ void PitTrackerTest::startEmptiesTheLog()
     f.engine->startButton();
     f.pass(2, 7, 5000);
     f.pass(2, 8, 6000);
-    f.engine->StopRace(0);
+    f.engine->stopRace(0);
     // After the end the log still shows the finished race.
     QCOMPARE(f.tracker.log().count(), 2);
     f.clock.advance(10 * kMsPerSecond);
@@ -393,13 +393,13 @@ void PitTrackerTest::fullLogRefusesWholePasses()
     // An exit without an entry needs two records: neither is written.
     f.pass(3, 61, at += 10);
     QCOMPARE(f.tracker.log().events(), before);
-    QCOMPARE(f.tracker.log().LastPitNumber(61), 0);
+    QCOMPARE(f.tracker.log().lastPitNumber(61), 0);
     QCOMPARE(f.errors.size(), 1);
 
     // The open visit still closes: one record fits.
     f.pass(3, 60, at += 10);
     QCOMPARE(f.tracker.log().count(), PitLog::kCapacity);
-    QCOMPARE(f.tracker.log().PitDuration(60, 1), Ms(10 + 10));
+    QCOMPARE(f.tracker.log().pitDuration(60, 1), Ms(10 + 10));
     f.pass(2, 5, at += 10);
     QCOMPARE(f.tracker.log().count(), PitLog::kCapacity);
     QCOMPARE(f.tracker.refusedEvents(), 3);
@@ -476,21 +476,21 @@ void PitTrackerTest::printCopyQueries()
     const int n = q.value(2).toInt();
     QString actual;
     if (q[0] == QLatin1String("LastPitNumber"))
-        actual = QString::number(log.LastPitNumber(kart));
+        actual = QString::number(log.lastPitNumber(kart));
     else if (q[0] == QLatin1String("LastEntryNumber"))
-        actual = QString::number(log.LastEntryNumber(kart));
+        actual = QString::number(log.lastEntryNumber(kart));
     else if (q[0] == QLatin1String("LastExitNumber"))
-        actual = QString::number(log.LastExitNumber(kart));
+        actual = QString::number(log.lastExitNumber(kart));
     else if (q[0] == QLatin1String("LastPitLaps"))
-        actual = QString::number(log.LastPitLaps(kart));
+        actual = QString::number(log.lastPitLaps(kart));
     else if (q[0] == QLatin1String("PitDuration"))
-        actual = QString::number(log.PitDuration(kart, n));
+        actual = QString::number(log.pitDuration(kart, n));
     else if (q[0] == QLatin1String("PitStatus"))
-        actual = log.PitStatus(kart, n, q.value(3));
+        actual = log.pitStatus(kart, n, q.value(3));
     else if (q[0] == QLatin1String("HasPit"))
-        actual = log.HasPit(kart, n) ? QStringLiteral("1") : QStringLiteral("0");
+        actual = log.hasPit(kart, n) ? QStringLiteral("1") : QStringLiteral("0");
     else if (q[0] == QLatin1String("PitCountText"))
-        actual = log.PitCountText(kart);
+        actual = log.pitCountText(kart);
     QCOMPARE(actual, expected);
 }
 
@@ -534,7 +534,7 @@ void PitTrackerTest::gridSettingsFile()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("lapora.ini"));
     // Absent keys: the defaults of the file (the fixed colour differs from the reset colour).
-    GridLook absent = LoadGridLook(GridLookKeys::pitPanel(), path);
+    GridLook absent = loadGridLook(GridLookKeys::pitPanel(), path);
     QCOMPARE(absent.col1_color, 12639424);
     QCOMPARE(absent.sp_panelsize, 500);
     QCOMPARE(absent.Ra_panelPITtimerounding, 1);
@@ -548,8 +548,8 @@ void PitTrackerTest::gridSettingsFile()
     s.Ra_panelPITtimerounding = 0;
     s.R_Grid_Alignment = 1;
     s.head.font.setBold(true);
-    QVERIFY(SaveGridLook(s, GridLookKeys::pitPanel(), path));
-    QVERIFY(LoadGridLook(GridLookKeys::pitPanel(), path) == s);
+    QVERIFY(saveGridLook(s, GridLookKeys::pitPanel(), path));
+    QVERIFY(loadGridLook(GridLookKeys::pitPanel(), path) == s);
 
     // Values out of range come back at the nearest bound.
     IniFile ini(path);
@@ -557,7 +557,7 @@ void PitTrackerTest::gridSettingsFile()
     ini.writeInt(QStringLiteral("PITMainGrid"), QStringLiteral("sp_panelsize"), 2000);
     ini.writeInt(QStringLiteral("PITMainGrid"), QStringLiteral("sp_KaraSize"), 3);
     QVERIFY(ini.save());
-    const GridLook clamped = LoadGridLook(GridLookKeys::pitPanel(), path);
+    const GridLook clamped = loadGridLook(GridLookKeys::pitPanel(), path);
     QCOMPARE(clamped.sp_panelsize, 1000);
     QCOMPARE(clamped.sp_KaraSize, 10);
 }
@@ -567,7 +567,7 @@ void PitTrackerTest::backupRowsComeBackInOrder()
     QTemporaryDir dir;
     RunBackup backup(dir.path());
     QVERIFY(backup.open());
-    QVERIFY(backup.CreateBackupIndexTable());
+    QVERIFY(backup.createBackupIndexTable());
 
     BackupServices services(backup);
     PitFixture f(true, &services);
@@ -585,7 +585,7 @@ void PitTrackerTest::backupRowsComeBackInOrder()
     QCOMPARE(backedUp.size(), 8);
     const QList<PitEvent> original = f.tracker.log().events();
 
-    const RestoredRace restored = backup.RestoreRunningRace(f.engine->state().RaceId);
+    const RestoredRace restored = backup.restoreRunningRace(f.engine->state().RaceId);
     PitFixture after;
     after.tracker.restore(restored.pitEvents);
     QCOMPARE(after.tracker.log().events(), original);
@@ -593,9 +593,9 @@ void PitTrackerTest::backupRowsComeBackInOrder()
     // The restored race runs on: kart 9 leaves the pit lane and closes visit 2.
     after.engine->startButton();
     after.tracker.restore(restored.pitEvents);
-    after.tracker.ProcessPitPass(3, 9, original.last().entryTime + 30500, PassProcessor::PitRole::Exit);
+    after.tracker.processPitPass(3, 9, original.last().entryTime + 30500, PassProcessor::PitRole::Exit);
     QCOMPARE(after.tracker.log().count(), original.size() + 1);
-    QCOMPARE(after.tracker.log().PitDuration(9, 2), Ms(30500));
+    QCOMPARE(after.tracker.log().pitDuration(9, 2), Ms(30500));
 }
 
 QTEST_GUILESS_MAIN(PitTrackerTest)

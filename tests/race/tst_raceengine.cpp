@@ -91,7 +91,7 @@ void RaceEngineTest::startSetsUpTheRace()
 
     // A second START changes nothing.
     f.clock.advance(5000);
-    f.engine->StartRace();
+    f.engine->startRace();
     QCOMPARE(f.engine->state().RaceId, QStringLiteral("2605141430"));
     QCOMPARE(f.engine->state().StartTime, r.StartTime);
 
@@ -473,7 +473,7 @@ void RaceEngineTest::autostartPause()
     f.settings.Ch_autostart = true;
     f.settings.ed_autostart_minuty = minutes;
     f.settings.ed_autostart_sekundy = seconds;
-    f.engine->SetAutostartDisplay(10);
+    f.engine->setAutostartDisplay(10);
     QVERIFY(f.engine->display().autostartVisible);
     QCOMPARE(f.engine->display().autostartText, QStringLiteral("Ready"));
 
@@ -494,7 +494,7 @@ void RaceEngineTest::autostartPause()
     QVERIFY(!f.engine->display().autostartLabelVisible);
 
     // START during a pause starts the race and ends the pause.
-    f.engine->SetAutostartDisplay(1);
+    f.engine->setAutostartDisplay(1);
     f.clock.advance(60000);
     f.engine->startButton();
     QVERIFY(f.engine->state().RaceRunning);
@@ -503,7 +503,7 @@ void RaceEngineTest::autostartPause()
 
     // Autostart off hides the group whatever the state.
     f.settings.Ch_autostart = false;
-    f.engine->SetAutostartDisplay(1);
+    f.engine->setAutostartDisplay(1);
     QVERIFY(!f.engine->display().autostartVisible);
     QVERIFY(!f.engine->state().AutostartPause);
 }

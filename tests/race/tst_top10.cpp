@@ -103,7 +103,7 @@ void Top10Test::candidates()
     RaceData data;
     for (const QList<int> &l : laps)
         data.setLap(l[1], l[0], l[2]);
-    QCOMPARE(Top10::RaceTop10Candidates(data, kLimit), expected);
+    QCOMPARE(Top10::raceTop10Candidates(data, kLimit), expected);
 }
 
 void Top10Test::merge_data()
@@ -150,7 +150,7 @@ void Top10Test::merge()
     RaceData data;
     for (const QList<int> &l : laps)
         data.setLap(l[1], l[0], l[2]);
-    QVERIFY(top.MergeTop10(QStringLiteral("Hala"), 90, limit, data, 7, now()));
+    QVERIFY(top.mergeTop10(QStringLiteral("Hala"), 90, limit, data, 7, now()));
     QCOMPARE(describe(top), expected);
 }
 
@@ -163,7 +163,7 @@ void Top10Test::newEntryTakesTheRaceValues()
     data.setLap(1, 9, t(21));
     data.DriverName[8] = QStringLiteral("8"); // a name that is only the kart number counts as none
     data.DriverName[9] = QStringLiteral("Eva");
-    QVERIFY(top.MergeTop10(QStringLiteral("Hala B"), 90, kLimit, data, 12, now()));
+    QVERIFY(top.mergeTop10(QStringLiteral("Hala B"), 90, kLimit, data, 12, now()));
 
     const Top10Slot &first = top.slot(1);
     QCOMPARE(first.Trat, QStringLiteral("Hala B"));
@@ -186,7 +186,7 @@ void Top10Test::emptySlotsAfterTheMerge()
     Top10 top;
     top.fill({ old(1, 5, t(30), 1), old(2, 6, t(31), 1), old(3, 7, t(32), 100) });
     RaceData data;
-    QVERIFY(top.MergeTop10(QStringLiteral("Hala"), 90, kLimit, data, 1, now()));
+    QVERIFY(top.mergeTop10(QStringLiteral("Hala"), 90, kLimit, data, 1, now()));
     for (int n = 3; n <= Top10::kSlots; ++n)
         QCOMPARE(top.slot(n), Top10Slot::empty(n));
 }
@@ -199,7 +199,7 @@ void Top10Test::nothingToMergeKeepsTheSlots()
     top.fill({ inactive });
     RaceData data;
     data.setLap(1, 3, t(9)); // below the limit: no candidate
-    QVERIFY(!top.MergeTop10(QStringLiteral("Hala"), 90, kLimit, data, 1, now()));
+    QVERIFY(!top.mergeTop10(QStringLiteral("Hala"), 90, kLimit, data, 1, now()));
     QCOMPARE(top.slot(1), inactive);
 }
 

@@ -112,7 +112,7 @@ void Top10WindowsTest::init()
     m_tracks->loadAtStartup();
     m_archive = std::make_unique<RaceArchive>(Paths::data2());
     QVERIFY(m_archive->open());
-    QVERIFY(m_archive->CreateTop10Table());
+    QVERIFY(m_archive->createTop10Table());
     m_store = std::make_unique<Top10Store>(m_archive->database());
     m_services = std::make_unique<Top10Services>(*m_store);
 }
@@ -159,7 +159,7 @@ void Top10WindowsTest::seed(const QString &track, int count, Ms firstTime)
         s.Cas = firstTime + n * 100;
         s.Jmeno = QStringLiteral("Jezdec %1").arg(n);
     }
-    QVERIFY(m_store->SaveTop10(track, slots));
+    QVERIFY(m_store->saveTop10(track, slots));
 }
 
 std::unique_ptr<Top10Page> Top10WindowsTest::makePage()

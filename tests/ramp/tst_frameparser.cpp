@@ -25,7 +25,7 @@ QList<Seen> feed(FrameParser &parser, const QByteArray &bytes)
 {
     QList<Seen> seen;
     for (const char c : bytes) {
-        const FrameParser::Result r = parser.ZpracovaniByte(quint8(c));
+        const FrameParser::Result r = parser.processByte(quint8(c));
         if (r == FrameParser::Result::ReadReply) {
             seen.append(
                 { r, parser.address(), QByteArray(reinterpret_cast<const char *>(parser.data()), parser.byteCount()) });
@@ -329,7 +329,7 @@ void FrameParserTest::randomNoiseNeverReportsAFrame()
     for (int i = 0; i < noise.size(); ++i) {
         if (parser.rxIndex() == 0)
             start = i;
-        const FrameParser::Result r = parser.ZpracovaniByte(quint8(noise[i]));
+        const FrameParser::Result r = parser.processByte(quint8(noise[i]));
         if (r == FrameParser::Result::ReadReply || r == FrameParser::Result::WriteReply) {
             ++reported;
             QCOMPARE(int(ModbusCrc::compute(noise.mid(start, i - start + 1))), 0);

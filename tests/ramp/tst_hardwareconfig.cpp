@@ -65,7 +65,7 @@ private Q_SLOTS:
 void HardwareConfigTest::defaults()
 {
     QTemporaryDir dir;
-    const HardwareConfig c = LoadHardwareConfig(dir.filePath("missing.ini"));
+    const HardwareConfig c = loadHardwareConfig(dir.filePath("missing.ini"));
     for (int i = 0; i < 4; ++i) {
         QCOMPARE(c.Rampa[i].PoradoveCislo, i + 1);
         QCOMPARE(c.Rampa[i].Adresa, i + 1);
@@ -96,7 +96,7 @@ void HardwareConfigTest::roundTripAndKeyOrder()
     c.Rele.DalkovePokyny = true;
     c.InfoPanel.Hodiny = true;
     c.Ch_RAutoSync = true;
-    QVERIFY(SaveHardwareConfig(c, path));
+    QVERIFY(saveHardwareConfig(c, path));
 
     IniFile ini(path);
     QVERIFY(ini.load());
@@ -112,7 +112,7 @@ void HardwareConfigTest::roundTripAndKeyOrder()
             "PosledniKolo", "Hodiny" }));
     QCOMPARE(ini.readString("Rampa2", "ProData"), QStringLiteral("1"));
 
-    const HardwareConfig back = LoadHardwareConfig(path);
+    const HardwareConfig back = loadHardwareConfig(path);
     QCOMPARE(describe(back), (QStringList { "-", "AD", "-", "O" }));
     QCOMPARE(back.Rampa[1].Adresa, 7);
     QCOMPARE(back.Rampa[1].Popis, QStringLiteral("Cílová rampa"));
@@ -131,7 +131,7 @@ void HardwareConfigTest::loadNormalises()
     f.write("[rampa1]\r\naktivni=1\r\npopis=Rampa \xe8\xed\x73lo jedna a moc dlouh\xfd popis\r\n"
             "[Rele1]\r\nProFunkce3=1\r\nProFunkce4=5\r\n[InfoPanel1]\r\nAktivni=1\r\n");
     f.close();
-    const HardwareConfig c = LoadHardwareConfig(path);
+    const HardwareConfig c = loadHardwareConfig(path);
     QVERIFY(c.Rampa[0].Aktivni);
     QCOMPARE(c.Rampa[0].Popis, QStringLiteral("Rampa číslo jedna a "));
     QVERIFY(!c.Rele.ProFunkce3 && !c.Rele.ProFunkce4);
@@ -195,7 +195,7 @@ void HardwareConfigTest::eachKeyLoadsAndSavesUnderItsName()
     QVERIFY(in.save());
 
     const QString out = dir.filePath("saved.ini");
-    QVERIFY(SaveHardwareConfig(LoadHardwareConfig(in.path()), out));
+    QVERIFY(saveHardwareConfig(loadHardwareConfig(in.path()), out));
     IniFile written(out);
     QVERIFY(written.load());
     QCOMPARE(written.readString(section, key, QStringLiteral("(missing)")), saved);

@@ -44,7 +44,7 @@ struct Rig {
     void receive(const QByteArray &bytes)
     {
         for (const char c : bytes)
-            link->ZpracovaniByte(quint8(c));
+            link->processByte(quint8(c));
     }
     // Moves time in 1 ms steps, firing the timers that fall due.
     void run(int ms)
@@ -668,7 +668,7 @@ void RampLinkTest::relayPolledOncePerCommand()
     int slots = 0;
     while (slots < 40) {
         const int before = rig.link->slotCounter();
-        rig.link->TimerTxTimer();
+        rig.link->timerTxTimer();
         QCOMPARE(rig.link->slotCounter(), (before + 1) % 20);
         ++slots;
     }
@@ -719,13 +719,13 @@ void RampLinkTest::replyShortensTheWait()
 void RampLinkTest::registerAlternatesWithReplies()
 {
     Rig rig;
-    rig.link->TimerTxTimer();
+    rig.link->timerTxTimer();
     rig.receive(ReplyFrames::rampReply(1, rampReply(0)));
     for (int i = 0; i < 5; ++i)
-        rig.link->TimerTxTimer(); // slots 1..4 inactive, 5 is ramp 1 again
-    rig.link->TimerTxTimer(); // no reply this time: same register again
+        rig.link->timerTxTimer(); // slots 1..4 inactive, 5 is ramp 1 again
+    rig.link->timerTxTimer(); // no reply this time: same register again
     for (int i = 0; i < 4; ++i)
-        rig.link->TimerTxTimer();
+        rig.link->timerTxTimer();
     QCOMPARE(rig.adapter->writes.size(), 3);
     QCOMPARE(rig.adapter->writes[0].bytes, RampFrames::rampRead(1, 0));
     QCOMPARE(rig.adapter->writes[1].bytes, RampFrames::rampRead(1, 1));
@@ -765,13 +765,13 @@ void RampLinkTest::registerMovesOnlyForAKeptBatch()
         r.passes[1].seconds = 0;
         r.passes[1].ms = 0;
     }
-    rig.link->TimerTxTimer();
+    rig.link->timerTxTimer();
     rig.receive(ReplyFrames::rampReply(1, r));
     QCOMPARE(sink.calls, calls);
     QCOMPARE(int(rig.state.ReplyCount[0]), count);
     // The next read of ramp 1 asks for the register of that count.
     for (int i = 0; i < 5; ++i)
-        rig.link->TimerTxTimer();
+        rig.link->timerTxTimer();
     QCOMPARE(rig.adapter->writes.last().bytes, RampFrames::rampRead(1, quint8(count)));
 
     // A relay reply goes through the sink too, never counted: here its START report.
@@ -787,8 +787,8 @@ void RampLinkTest::restoredCountsChooseTheFirstRegister()
     rig.link->restoreReplyCounts({ 7, 256 + 2, 0, 0 });
     QCOMPARE(int(rig.state.ReplyCount[0]), 7);
     QCOMPARE(int(rig.state.ReplyCount[1]), 2);
-    rig.link->TimerTxTimer();
-    rig.link->TimerTxTimer();
+    rig.link->timerTxTimer();
+    rig.link->timerTxTimer();
     QCOMPARE(rig.adapter->writes[0].bytes, RampFrames::rampRead(1, 7));
     QCOMPARE(rig.adapter->writes[1].bytes, RampFrames::rampRead(2, 2));
     QVERIFY(RampFrames::rampReadRegister(7) != RampFrames::rampReadRegister(2));
@@ -828,10 +828,10 @@ void RampLinkTest::timeSync()
 {
     Rig rig;
     rig.hw.Rampa[2].Aktivni = true;
-    rig.link->RequestTimeSync();
+    rig.link->requestTimeSync();
     QCOMPARE(rig.state.TimeSyncPending, (std::array<bool, 4> { true, false, true, false }));
     for (int i = 0; i < 10; ++i)
-        rig.link->TimerTxTimer();
+        rig.link->timerTxTimer();
     QCOMPARE(rig.adapter->writes.size(), 4);
     const DateTimeMs now = rig.clock.now();
     QCOMPARE(rig.adapter->writes[0].bytes, RampFrames::rampClockSet(1, now));
@@ -874,7 +874,7 @@ void RampLinkTest::appliedInventory()
 
     // The polling cycle reads ramp 3 at its address, ramp 1 no more.
     for (int i = 0; i < 5; ++i)
-        rig.link->TimerTxTimer();
+        rig.link->timerTxTimer();
     QCOMPARE(rig.adapter->writes.size(), 1);
     QCOMPARE(rig.adapter->writes[0].bytes, RampFrames::rampRead(quint8(before.Rampa[2].Adresa), 0));
 
@@ -893,7 +893,7 @@ void RampLinkTest::readsInChunks()
     stream = stream.left(600);
     rig.adapter->incoming = stream;
     for (int i = 0; i < 4; ++i)
-        rig.link->TimerRxTimer();
+        rig.link->timerRxTimer();
     QCOMPARE(rig.adapter->reads, (QList<int> { 256, 256, 88 }));
 }
 
@@ -930,7 +930,7 @@ void RampLinkTest::openFailures()
     QCOMPARE(rig.adapter->openedWith.size(), retries ? 2 : 1);
     // Once the adapter answers, it is configured and the receive timer runs.
     rig.adapter->openStatus = FtStatus::Ok;
-    rig.link->TimerOpenTimer();
+    rig.link->timerOpenTimer();
     QVERIFY(rig.link->portOpen());
     QVERIFY(!rig.link->timerOpen().isEnabled());
     QVERIFY(rig.link->timerRx().isEnabled());
@@ -946,7 +946,7 @@ void RampLinkTest::rxFailureReopens()
     Rig rig;
     rig.openPort();
     rig.adapter->rxStatus = FtStatus::DeviceNotOpened;
-    rig.link->TimerRxTimer();
+    rig.link->timerRxTimer();
     QVERIFY(!rig.link->portOpen());
     QVERIFY(rig.link->timerOpen().isEnabled());
     QVERIFY(rig.link->timerRx().isEnabled());
@@ -961,7 +961,7 @@ void RampLinkTest::txExceptionKeepsTheSlot()
 {
     Rig rig;
     rig.adapter->throwOnWrite = true;
-    rig.link->TimerTxTimer();
+    rig.link->timerTxTimer();
     QCOMPARE(rig.link->slotCounter(), 0);
     QCOMPARE(rig.link->errorLog().lines(), QStringList { "exception TimerTX: write broke" });
 }

@@ -32,7 +32,7 @@ Reply parseOne(const QByteArray &bytes)
     FrameParser parser;
     Reply r;
     for (const char c : bytes) {
-        const FrameParser::Result res = parser.ZpracovaniByte(quint8(c));
+        const FrameParser::Result res = parser.processByte(quint8(c));
         if (res == FrameParser::Result::None)
             continue;
         r.kind = res;
@@ -212,7 +212,7 @@ void TrackSimulatorTest::requestsInPiecesAndNoise()
     FrameParser parser;
     QList<int> from;
     for (const char c : std::as_const(replies)) {
-        if (parser.ZpracovaniByte(quint8(c)) == FrameParser::Result::ReadReply)
+        if (parser.processByte(quint8(c)) == FrameParser::Result::ReadReply)
             from.append(parser.address());
     }
     QCOMPARE(from, (QList<int> { 1, 5, 2 }));

@@ -76,7 +76,7 @@ void RampPanelsTest::hardwarePageRoles()
     QVERIFY(!hw.Rampa[0].ProData && hw.Rampa[1].ProData && hw.Rampa[1].Aktivni);
     QVERIFY(hw.Rele.ProSemafor && hw.Rele.Aktivni);
     QCOMPARE(statusBar.size(), 1);
-    const HardwareConfig stored = LoadHardwareConfig(dir.filePath("hw.ini"));
+    const HardwareConfig stored = loadHardwareConfig(dir.filePath("hw.ini"));
     QVERIFY(stored.Rampa[1].ProData && !stored.Rampa[0].ProData && stored.Rele.ProSemafor);
 
     // Edits that were not applied are dropped by the next opening.
@@ -192,7 +192,7 @@ void RampPanelsTest::servicePanelShowsTheLink()
     reply.passes.append({ 7, 8, 1700000001, 5 });
     const QByteArray frame = ReplyFrames::rampReply(1, reply);
     for (const char c : frame)
-        link.ZpracovaniByte(quint8(c));
+        link.processByte(quint8(c));
     panel.refresh();
     QVERIFY(memo->toPlainText().contains(QStringLiteral("Rampa=1, kara=7, accu=80%")));
     QStringList shown;

@@ -58,7 +58,7 @@ void ExternalProgramTest::missingProgram()
     QFETCH(QString, path);
     QFETCH(bool, suppress);
     ScriptedPrompt prompt;
-    QCOMPARE(ExternalProgram::StartExternalProgram(path, QString(), suppress), ExternalProgram::Result::NotFound);
+    QCOMPARE(ExternalProgram::startExternalProgram(path, QString(), suppress), ExternalProgram::Result::NotFound);
     if (suppress) {
         QVERIFY(prompt.asked.isEmpty());
     } else {
@@ -84,7 +84,7 @@ void ExternalProgramTest::startsWithBlanksInPathAndParameters()
     }
     ScriptedPrompt prompt;
     qint64 pid = 0;
-    QCOMPARE(ExternalProgram::StartExternalProgram(script, R"(  "dva slova" ;rm -rf x  )", false, &pid),
+    QCOMPARE(ExternalProgram::startExternalProgram(script, R"(  "dva slova" ;rm -rf x  )", false, &pid),
         ExternalProgram::Result::Started);
     QVERIFY(pid > 0);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder + "/vystup.txt"), 10000);
@@ -104,9 +104,9 @@ void ExternalProgramTest::programThatCannotRun()
     f.write("not a program");
     f.close();
     ScriptedPrompt prompt;
-    QCOMPARE(ExternalProgram::StartExternalProgram(path, QString(), true), ExternalProgram::Result::Failed);
+    QCOMPARE(ExternalProgram::startExternalProgram(path, QString(), true), ExternalProgram::Result::Failed);
     QVERIFY(prompt.asked.isEmpty());
-    QCOMPARE(ExternalProgram::StartExternalProgram(path, QString(), false), ExternalProgram::Result::Failed);
+    QCOMPARE(ExternalProgram::startExternalProgram(path, QString(), false), ExternalProgram::Result::Failed);
     QCOMPARE(prompt.asked.size(), 1);
     QVERIFY(prompt.texts().first().startsWith("Nepovedlo se spustit externí program\r"));
     QVERIFY(prompt.texts().first().size() > QStringLiteral("Nepovedlo se spustit externí program\r").size());

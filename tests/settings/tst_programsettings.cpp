@@ -52,10 +52,10 @@ QString ProgramSettingsTest::writeFile(const QByteArray &bytes)
 
 void ProgramSettingsTest::missingFileGivesDefaults()
 {
-    QVERIFY(LoadProgramSettings(m_path) == ProgramSettings());
+    QVERIFY(readProgramSettings(m_path) == ProgramSettings());
     // An empty file and a file with other sections only give the same.
     writeFile("[TF_Seting]\r\nCB_trate_text=Okruh\r\n");
-    QVERIFY(LoadProgramSettings(m_path) == ProgramSettings());
+    QVERIFY(readProgramSettings(m_path) == ProgramSettings());
 }
 
 void ProgramSettingsTest::defaultsOfTheTable()
@@ -74,7 +74,7 @@ void ProgramSettingsTest::defaultsOfTheTable()
     QCOMPARE(s.ed_Jezdci_lng, 8);
     QCOMPARE(s.ed_PITStop_IgnoreTimeAfterStart, 0);
     QCOMPARE(s.ed_PITStop_MimimalniDoba, 1);
-    QCOMPARE(AutostartPauseText(s), QStringLiteral("1:00"));
+    QCOMPARE(autostartPauseText(s), QStringLiteral("1:00"));
     QCOMPARE(s.ED_MajakTime, 20);
     QCOMPARE(s.Max_RX_interval, 500);
     QCOMPARE(s.TX_interval, 50);
@@ -195,7 +195,7 @@ void ProgramSettingsTest::valuesAsLoaded()
     QFETCH(Field, field);
     QFETCH(QVariant, expected);
     writeFile(file);
-    QCOMPARE(field(LoadProgramSettings(m_path)), expected);
+    QCOMPARE(field(readProgramSettings(m_path)), expected);
 }
 
 void ProgramSettingsTest::windows1250Texts()
@@ -210,16 +210,16 @@ void ProgramSettingsTest::windows1250Texts()
     bytes += QByteArray(cp1250.encode(wav));
     bytes += "\r\n";
     writeFile(bytes);
-    const ProgramSettings s = LoadProgramSettings(m_path);
+    const ProgramSettings s = readProgramSettings(m_path);
     QCOMPARE(s.ed_FTDI_popis, adapter);
     QCOMPARE(s.fil_sound_file, wav);
 
     // Saved back as UTF-8 and read the same.
-    QVERIFY(SaveProgramSettings(s, m_path));
+    QVERIFY(writeProgramSettings(s, m_path));
     QFile f(m_path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY(f.readAll().contains(adapter.toUtf8()));
-    QCOMPARE(LoadProgramSettings(m_path).ed_FTDI_popis, adapter);
+    QCOMPARE(readProgramSettings(m_path).ed_FTDI_popis, adapter);
 }
 
 void ProgramSettingsTest::roundTrip()
@@ -256,8 +256,8 @@ void ProgramSettingsTest::roundTrip()
     s.ed_tcp_parametr2 = 999;
     s.ch_auto_tcp_reactivate2 = false;
     s.ed_tcp_port2 = 1;
-    QVERIFY(SaveProgramSettings(s, m_path));
-    QVERIFY(LoadProgramSettings(m_path) == s);
+    QVERIFY(writeProgramSettings(s, m_path));
+    QVERIFY(readProgramSettings(m_path) == s);
 }
 
 void ProgramSettingsTest::saveKeepsOtherKeys()
@@ -265,10 +265,10 @@ void ProgramSettingsTest::saveKeepsOtherKeys()
     writeFile("; komentář\r\n[TF_Seting]\r\nCB_trate_text=Okruh A\r\n[Global]\r\nLastRun=2405011230\r\n"
               "ch_test=0\r\nED_LINE1=Motokáry Praha\r\nch_tisk_vysl=1\r\n[MainGrid]\r\nSloupec1=120\r\n"
               "[TCP]\r\nch_stay_on_top=1\r\n");
-    ProgramSettings s = LoadProgramSettings(m_path);
+    ProgramSettings s = readProgramSettings(m_path);
     QCOMPARE(s.Ch_test, false);
     s.ch_tisk_vysl = false;
-    QVERIFY(SaveProgramSettings(s, m_path));
+    QVERIFY(writeProgramSettings(s, m_path));
 
     IniFile ini(m_path);
     QVERIFY(ini.load());
@@ -285,7 +285,7 @@ void ProgramSettingsTest::saveKeepsOtherKeys()
 
 void ProgramSettingsTest::freshFileKeyOrder()
 {
-    QVERIFY(SaveProgramSettings(ProgramSettings(), m_path));
+    QVERIFY(writeProgramSettings(ProgramSettings(), m_path));
     IniFile ini(m_path);
     QVERIFY(ini.load());
     QCOMPARE(ini.sections(), QStringList({ "Global", "Sound", "TCP" }));
@@ -311,7 +311,7 @@ void ProgramSettingsTest::freshFileKeyOrder()
 void ProgramSettingsTest::saveFailsOnUnwritableFolder()
 {
     QString error;
-    QVERIFY(!SaveProgramSettings(ProgramSettings(), m_dir.filePath(QStringLiteral("missing/lapora.ini")), &error));
+    QVERIFY(!writeProgramSettings(ProgramSettings(), m_dir.filePath(QStringLiteral("missing/lapora.ini")), &error));
     QVERIFY(!error.isEmpty());
 }
 
@@ -338,8 +338,8 @@ void ProgramSettingsTest::autostartPause()
     ProgramSettings s;
     s.ed_autostart_minuty = minutes;
     s.ed_autostart_sekundy = seconds;
-    QCOMPARE(FixZeroAutostartPause(s), corrected);
-    QCOMPARE(AutostartPauseText(s), shown);
+    QCOMPARE(fixZeroAutostartPause(s), corrected);
+    QCOMPARE(autostartPauseText(s), shown);
     if (corrected) {
         QCOMPARE(prompt.texts(), QStringList { QStringLiteral("Nelze zadat nulový interval!!") });
         QCOMPARE(prompt.captions(), QStringList { QStringLiteral("POZOR") });

@@ -151,11 +151,11 @@ void ProgramSettingsStoreTest::applyRewritesOnlyTheChangedKeys()
 
 void ProgramSettingsStoreTest::firstApplyWritesTheWholeTableAsSaveDid()
 {
-    // Without a file, the owner writes what SaveProgramSettings writes: the same bytes.
+    // Without a file, the owner writes what writeProgramSettings writes: the same bytes.
     ProgramSettings changed;
     changed.ed_FTDI_popis = QStringLiteral("FT232R USB UART");
     changed.ed_tcp_port2 = 88;
-    QVERIFY(SaveProgramSettings(changed, m_path));
+    QVERIFY(writeProgramSettings(changed, m_path));
     const QByteArray bySave = readFile();
     QVERIFY(QFile::remove(m_path));
 

@@ -220,7 +220,7 @@ void TrackSettingsTest::recordText()
     QFETCH(bool, present);
     QFETCH(qint64, time);
     QFETCH(QString, shown);
-    const TrackRecord r = ParseRecordText(stored);
+    const TrackRecord r = parseRecordText(stored);
     QCOMPARE(r.present, present);
     QCOMPARE(r.time, time);
     QCOMPARE(r.displayText, shown);

@@ -144,7 +144,7 @@ void SettingsPagesTest::firstStartShowsDefaults()
     QCOMPARE(tabs->tabText(int(SettingsWindow::Page::Tcp)), QStringLiteral("TCP Servery"));
 
     button("&OK")->click();
-    QCOMPARE(LoadProgramSettings(Paths::programIni()), ProgramSettings());
+    QCOMPARE(readProgramSettings(Paths::programIni()), ProgramSettings());
     QVERIFY(!QFile::exists(lockFile())); // protection off: no lock file
     QVERIFY(m_prompt->asked.isEmpty());
 }
@@ -252,7 +252,7 @@ void SettingsPagesTest::controlWritesItsKey()
     IniFile ini(Paths::programIni());
     QVERIFY(ini.load());
     QCOMPARE(ini.readString(section, key), stored);
-    QCOMPARE(LoadProgramSettings(Paths::programIni()), *m_settings);
+    QCOMPARE(readProgramSettings(Paths::programIni()), *m_settings);
 }
 
 void SettingsPagesTest::oldWindowsFileKeepsEveryKey()
@@ -298,7 +298,7 @@ void SettingsPagesTest::oldWindowsFileKeepsEveryKey()
     QFile f(Paths::programIni());
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY(f.readAll().contains(QStringLiteral("Motokárová dráha Šternberk").toUtf8()));
-    QCOMPARE(LoadProgramSettings(Paths::programIni()), *m_settings);
+    QCOMPARE(readProgramSettings(Paths::programIni()), *m_settings);
 }
 
 void SettingsPagesTest::soundTestPlaysTenTimes()

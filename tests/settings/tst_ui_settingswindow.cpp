@@ -225,7 +225,7 @@ void SettingsWindowTest::closing()
     QCOMPARE(statusBar.isEmpty(), !committed);
     QCOMPARE(QFileInfo::exists(Paths::hwIni()), committed);
     if (committed) {
-        const HardwareConfig stored = LoadHardwareConfig(Paths::hwIni());
+        const HardwareConfig stored = loadHardwareConfig(Paths::hwIni());
         QVERIFY(stored.Rampa[1].ProData && !stored.Rampa[0].ProData);
     }
     // The next opening shows the inventory in effect.
@@ -234,7 +234,7 @@ void SettingsWindowTest::closing()
     // Program settings reach the file at every close, and by Apply.
     QCOMPARE(storedPrintFlag(), false);
     QCOMPARE(m_settings->ch_tisk_vysl, false);
-    QCOMPARE(LoadProgramSettings(Paths::programIni()).ED_MajakTime, 45);
+    QCOMPARE(readProgramSettings(Paths::programIni()).ED_MajakTime, 45);
     QVERIFY(m_prompt->asked.isEmpty());
 }
 

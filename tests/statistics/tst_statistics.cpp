@@ -19,7 +19,7 @@ struct StatisticsFixture {
     StatisticsFixture()
     {
         QString error;
-        if (!archive.open(&error) || !archive.CreateRaceTable(QStringLiteral("data2605"), &error))
+        if (!archive.open(&error) || !archive.createRaceTable(QStringLiteral("data2605"), &error))
             qFatal("statistics fixture: %s", qPrintable(error));
     }
 
@@ -295,7 +295,7 @@ void StatisticsTest::nothingToCompute()
     QFETCH(Request, request);
     QFETCH(QString, message);
     StatisticsFixture f;
-    QVERIFY(f.archive.CreateRaceTable(QStringLiteral("data2606")));
+    QVERIFY(f.archive.createRaceTable(QStringLiteral("data2606")));
     StatisticsFixture::Race race;
     race.id = QStringLiteral("2605141000");
     race.laps[1] = StatisticsFixture::laps(3);

@@ -34,7 +34,7 @@ struct StatisticsPrintFixture : StoreFixture {
         : StoreFixture(at(2026, 5, 20, 18, 45, 10))
     {
         QString error;
-        if (!archive->CreateRaceTable(QStringLiteral("data2605"), &error))
+        if (!archive->createRaceTable(QStringLiteral("data2605"), &error))
             qFatal("statistics print fixture: %s", qPrintable(error));
         add(QStringLiteral("2605141000"), QStringLiteral("2026-05-14"), 300, 150, QStringLiteral("Kč"), 1, 3, 8);
         add(QStringLiteral("2605141100"), QStringLiteral("2026-05-14"), 250, 200, QStringLiteral("Kč"), 1, 2, 4);

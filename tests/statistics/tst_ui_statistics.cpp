@@ -71,7 +71,7 @@ void StatisticsWindowTest::init()
     m_prompt = std::make_unique<ScriptedPrompt>();
     m_archive = std::make_unique<RaceArchive>(m_dir->path() + QStringLiteral("/data2"));
     QVERIFY(m_archive->open());
-    QVERIFY(m_archive->CreateRaceTable(QStringLiteral("data2605")));
+    QVERIFY(m_archive->createRaceTable(QStringLiteral("data2605")));
     addRace(QStringLiteral("2605141000"), QStringLiteral("2026-05-14"), 3, 7);
     addRace(QStringLiteral("2605151000"), QStringLiteral("2026-05-15"), 2, 4);
     RacePrint::Paths paths;

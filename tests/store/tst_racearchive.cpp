@@ -45,7 +45,7 @@ SaveRaceExtras extras(DateTimeMs now)
     track.ED_cena = 150.25;
     track.mena = QStringLiteral("Kč");
     track.poznamka = QStringLiteral("   Hala Brno — nový povrch od března  ");
-    return RaceArchive::ExtrasFor(track, QStringLiteral("3.59.7"), now);
+    return RaceArchive::extrasFor(track, QStringLiteral("3.59.7"), now);
 }
 
 QList<PitEvent> pits(int count)
@@ -107,14 +107,14 @@ void RaceArchiveTest::storesOneRowPerLap()
     StoreFixture::drive(data, 1, longest);
     StoreFixture::drive(data, 5, qMin(longest, 9));
     QString error;
-    QVERIFY2(f.archive->SaveRace(QStringLiteral("data0703"), race, data, {}, extras(f.clock.now()), nullptr, &error),
+    QVERIFY2(f.archive->saveRace(QStringLiteral("data0703"), race, data, {}, extras(f.clock.now()), nullptr, &error),
         qPrintable(error));
     QCOMPARE(f.count(f.archive->database(), QStringLiteral("SELECT COUNT(*) FROM data0703 WHERE Cislo = ?"),
                  { race.RaceId }),
         rows);
 
     RaceArchive::StoredRace stored;
-    QVERIFY(f.archive->LoadRace(race.RaceId, QStringLiteral("data0703"), &stored, &error));
+    QVERIFY(f.archive->loadRace(race.RaceId, QStringLiteral("data0703"), &stored, &error));
     QCOMPARE(stored.laps.size(), rows);
     for (int lap = 0; lap < rows; ++lap) {
         QCOMPARE(stored.laps[lap][0], data.lap(lap, 1));
@@ -131,7 +131,7 @@ void RaceArchiveTest::headerFieldsOfEveryRow()
     race.AutostartKart = 12;
     RaceData data;
     StoreFixture::drive(data, 12, 12);
-    QVERIFY(f.archive->SaveRace(QStringLiteral("data0703"), race, data, {}, extras(f.clock.now())));
+    QVERIFY(f.archive->saveRace(QStringLiteral("data0703"), race, data, {}, extras(f.clock.now())));
 
     QSqlQuery q(f.archive->database().database());
     QVERIFY(q.exec(QStringLiteral("SELECT DISTINCT Cislo, Posloupnost, Datum, Start, Konec, Prodleva, Kamoflage, "
@@ -169,12 +169,12 @@ void RaceArchiveTest::storingAgainReplacesTheRace()
     const RaceState other = StoreFixture::race(f.clock.now() - hms(1, 0, 0));
     RaceData data;
     StoreFixture::drive(data, 3, 14);
-    QVERIFY(f.archive->SaveRace(QStringLiteral("data0703"), other, data, pits(2), extras(f.clock.now())));
-    QVERIFY(f.archive->SaveRace(QStringLiteral("data0703"), race, data, pits(4), extras(f.clock.now())));
+    QVERIFY(f.archive->saveRace(QStringLiteral("data0703"), other, data, pits(2), extras(f.clock.now())));
+    QVERIFY(f.archive->saveRace(QStringLiteral("data0703"), race, data, pits(4), extras(f.clock.now())));
 
     RaceData corrected;
     StoreFixture::drive(corrected, 3, 10);
-    QVERIFY(f.archive->SaveRace(QStringLiteral("data0703"), race, corrected, pits(1), extras(f.clock.now())));
+    QVERIFY(f.archive->saveRace(QStringLiteral("data0703"), race, corrected, pits(1), extras(f.clock.now())));
 
     QCOMPARE(f.count(f.archive->database(), QStringLiteral("SELECT COUNT(*) FROM data0703 WHERE Cislo = ?"),
                  { race.RaceId }),
@@ -191,7 +191,7 @@ void RaceArchiveTest::storingAgainReplacesTheRace()
         2);
 
     QList<PitEvent> stored;
-    QVERIFY(f.archive->LoadRacePits(other.RaceId, QStringLiteral("data0703"), &stored));
+    QVERIFY(f.archive->loadRacePits(other.RaceId, QStringLiteral("data0703"), &stored));
     QList<PitEvent> expected = pits(2);
     for (PitEvent &e : expected) {
         e.entryTime = timeOfDay(e.entryTime);
@@ -208,7 +208,7 @@ void RaceArchiveTest::failedSaveLeavesThePreviousRows()
     const RaceState race = StoreFixture::race(f.clock.now());
     RaceData first;
     StoreFixture::drive(first, 3, 14);
-    QVERIFY(f.archive->SaveRace(QStringLiteral("data0703"), race, first, pits(2), extras(f.clock.now())));
+    QVERIFY(f.archive->saveRace(QStringLiteral("data0703"), race, first, pits(2), extras(f.clock.now())));
 
     // The PIT inserts fail after the lap rows were replaced inside the transaction.
     QVERIFY(f.archive->database().exec(QStringLiteral(
@@ -217,20 +217,20 @@ void RaceArchiveTest::failedSaveLeavesThePreviousRows()
     StoreFixture::drive(second, 3, 20);
     RecordingObserver observer;
     QString error;
-    QVERIFY(!f.archive->SaveRace(
+    QVERIFY(!f.archive->saveRace(
         QStringLiteral("data0703"), race, second, pits(3), extras(f.clock.now()), &observer, &error));
     QVERIFY2(error.contains(QStringLiteral("disk full")), qPrintable(error));
     QCOMPARE(observer.calls.last(), QStringLiteral("hide"));
 
     RaceArchive::StoredRace stored;
-    QVERIFY(f.archive->LoadRace(race.RaceId, QStringLiteral("data0703"), &stored));
+    QVERIFY(f.archive->loadRace(race.RaceId, QStringLiteral("data0703"), &stored));
     QCOMPARE(stored.laps.size(), 15);
     QCOMPARE(stored.laps[14][2], first.lap(14, 3));
     QCOMPARE(f.count(f.archive->database(), QStringLiteral("SELECT COUNT(*) FROM PITdata0703")), 2);
 
     // The database is usable again afterwards.
     QVERIFY(f.archive->database().exec(QStringLiteral("DROP TRIGGER full")));
-    QVERIFY(f.archive->SaveRace(QStringLiteral("data0703"), race, second, pits(3), extras(f.clock.now())));
+    QVERIFY(f.archive->saveRace(QStringLiteral("data0703"), race, second, pits(3), extras(f.clock.now())));
     QCOMPARE(f.count(f.archive->database(), QStringLiteral("SELECT COUNT(*) FROM data0703")), 21);
 }
 
@@ -241,7 +241,7 @@ void RaceArchiveTest::progressSteps()
     RaceData data;
     StoreFixture::drive(data, 1, 5);
     RecordingObserver observer;
-    QVERIFY(f.archive->SaveRace(QStringLiteral("data0703"), race, data, pits(3), extras(f.clock.now()), &observer));
+    QVERIFY(f.archive->saveRace(QStringLiteral("data0703"), race, data, pits(3), extras(f.clock.now()), &observer));
     QCOMPARE(observer.calls,
         QStringList({ "show Připravuji sestavu/Ukládám data do databáze", "range 2", "text Probíhá kontrola databáze",
             "range 5", "text Probíhá příprava dat pro uložení", "text Ukládám časy kol",
@@ -251,7 +251,7 @@ void RaceArchiveTest::progressSteps()
     // While the driver definitions window is open no progress is shown.
     RecordingObserver hidden;
     hidden.visible = false;
-    QVERIFY(f.archive->SaveRace(QStringLiteral("data0703"), race, data, {}, extras(f.clock.now()), &hidden));
+    QVERIFY(f.archive->saveRace(QStringLiteral("data0703"), race, data, {}, extras(f.clock.now()), &hidden));
     QCOMPARE(hidden.calls, QStringList());
     QCOMPARE(hidden.steps, 0);
 }
@@ -268,7 +268,7 @@ void RaceArchiveTest::driverNamesText()
     data.DriverName[7] = QStringLiteral("7"); // its own number
     data.DriverName[9] = QStringLiteral("Bez kola");
     data.DriverName[20] = QStringLiteral("Nejel");
-    const QString text = RaceArchive::ArchiveDriverNames(data);
+    const QString text = RaceArchive::archiveDriverNames(data);
     QCOMPARE(text, QStringLiteral("Novák,,Dvořák,") + QString(96, u','));
     QCOMPARE(text.count(u','), 99);
 }
@@ -309,9 +309,9 @@ void RaceArchiveTest::namesRoundTrip()
     data.DriverName[2] = name;
     data.DriverName[3] = QStringLiteral("Dvořák");
     data.DriverName[99] = QStringLiteral("Poslední");
-    QVERIFY(f.archive->SaveRace(QStringLiteral("data0703"), race, data, {}, extras(f.clock.now())));
+    QVERIFY(f.archive->saveRace(QStringLiteral("data0703"), race, data, {}, extras(f.clock.now())));
     RaceArchive::StoredRace stored;
-    QVERIFY(f.archive->LoadRace(race.RaceId, QStringLiteral("data0703"), &stored));
+    QVERIFY(f.archive->loadRace(race.RaceId, QStringLiteral("data0703"), &stored));
     QCOMPARE(stored.driverNames.count(u','), 99);
     QCOMPARE(DriverName::namesFromText(stored.driverNames).mid(0, 3), QStringList({ "", expected, "Dvořák" }));
     QCOMPARE(DriverName::namesFromText(stored.driverNames).last(), QStringLiteral("Poslední"));
@@ -319,15 +319,15 @@ void RaceArchiveTest::namesRoundTrip()
 
     // The history's rename writes a names text built the same way; one of another shape is refused.
     const QString renamed = DriverName::namesText({ QString(), name });
-    QVERIFY(f.archive->UpdateStoredDriverNames(race.RaceId, renamed));
-    QVERIFY(f.archive->LoadRace(race.RaceId, QStringLiteral("data0703"), &stored));
+    QVERIFY(f.archive->updateStoredDriverNames(race.RaceId, renamed));
+    QVERIFY(f.archive->loadRace(race.RaceId, QStringLiteral("data0703"), &stored));
     QCOMPARE(stored.driverNames, QStringLiteral(",") + expected + QString(98, u','));
     QString error;
-    QVERIFY(!f.archive->UpdateStoredDriverNames(race.RaceId, QStringLiteral(",") + name + QString(99, u','), &error));
+    QVERIFY(!f.archive->updateStoredDriverNames(race.RaceId, QStringLiteral(",") + name + QString(99, u','), &error));
     QVERIFY(!error.isEmpty());
-    QVERIFY(f.archive->LoadRace(race.RaceId, QStringLiteral("data0703"), &stored));
+    QVERIFY(f.archive->loadRace(race.RaceId, QStringLiteral("data0703"), &stored));
     QCOMPARE(stored.driverNames, QStringLiteral(",") + expected + QString(98, u','));
-    QVERIFY(f.archive->TableFileExists(QStringLiteral("data0703")));
+    QVERIFY(f.archive->tableFileExists(QStringLiteral("data0703")));
 }
 
 void RaceArchiveTest::nextRaceNumber()
@@ -335,17 +335,17 @@ void RaceArchiveTest::nextRaceNumber()
     StoreFixture f;
     const QString table = QStringLiteral("data0703");
     bool ok = true;
-    QCOMPARE(f.archive->NextRaceNumber(table, f.clock.now(), &ok), 0);
+    QCOMPARE(f.archive->nextRaceNumber(table, f.clock.now(), &ok), 0);
     QVERIFY(!ok); // the table does not exist yet
 
     RaceData data;
     StoreFixture::drive(data, 1, 2);
     // Races of other days, with high numbers.
-    QVERIFY(f.archive->SaveRace(
+    QVERIFY(f.archive->saveRace(
         table, StoreFixture::race(StoreFixture::at(2007, 3, 14, 10, 0), 17), data, {}, extras(f.clock.now())));
-    QVERIFY(f.archive->SaveRace(
+    QVERIFY(f.archive->saveRace(
         table, StoreFixture::race(StoreFixture::at(2007, 3, 16, 10, 0), 9), data, {}, extras(f.clock.now())));
-    QCOMPARE(f.archive->NextRaceNumber(table, f.clock.now(), &ok), 1);
+    QCOMPARE(f.archive->nextRaceNumber(table, f.clock.now(), &ok), 1);
     QVERIFY(ok);
 
     const TrackSettings track;
@@ -378,7 +378,7 @@ void RaceArchiveTest::raceIdTaken()
 
     const RaceState backedUp = StoreFixture::race(StoreFixture::at(2007, 3, 15, 9, 30));
     QVERIFY(!services.raceIdTaken(backedUp.RaceId));
-    QVERIFY(f.backup->InitRunBackup(backedUp));
+    QVERIFY(f.backup->initRunBackup(backedUp));
     QVERIFY(services.raceIdTaken(backedUp.RaceId));
 
     const RaceState kept = StoreFixture::race(StoreFixture::at(2007, 3, 15, 10, 0));
@@ -396,7 +396,7 @@ void RaceArchiveTest::raceEndingInTheNextMonth()
 {
     StoreFixture f(StoreFixture::at(2007, 12, 31, 23, 55));
     ScriptedPrompt prompt;
-    QVERIFY(EnsureTables(*f.archive, *f.backup, f.clock.now(), 90));
+    QVERIFY(ensureTables(*f.archive, *f.backup, f.clock.now(), 90));
     TrackSettings track;
     StoreOnlyServices services(*f.archive, track);
     const PitLog pitLog(pits(2));
@@ -409,19 +409,19 @@ void RaceArchiveTest::raceEndingInTheNextMonth()
     f.clock.set(StoreFixture::at(2008, 1, 1, 0, 6));
     race.EndTime = f.clock.now();
     QVERIFY(services.saveRace(race, data));
-    QCOMPARE(f.archive->CountRaces(QStringLiteral("data0712")), 0);
-    QCOMPARE(f.archive->CountRaces(QStringLiteral("data0801")), 1);
+    QCOMPARE(f.archive->countRaces(QStringLiteral("data0712")), 0);
+    QCOMPARE(f.archive->countRaces(QStringLiteral("data0801")), 1);
     QCOMPARE(f.count(f.archive->database(), QStringLiteral("SELECT COUNT(*) FROM PITdata0801")), 2);
     QCOMPARE(f.archive->database().scalar(QStringLiteral("SELECT DISTINCT Datum FROM data0801")).toString(),
         QStringLiteral("2007-12-31"));
-    QCOMPARE(f.archive->LastRaceId(QStringLiteral("data0801")), QStringLiteral("0712312355"));
+    QCOMPARE(f.archive->lastRaceId(QStringLiteral("data0801")), QStringLiteral("0712312355"));
 
     // Two months later without a restart: the month's tables are made when the race is stored.
     f.clock.set(StoreFixture::at(2008, 2, 3, 10, 0));
     race = StoreFixture::race(f.clock.now());
     QVERIFY(services.saveRace(race, data));
-    QCOMPARE(f.archive->CountRaces(QStringLiteral("data0802")), 1);
-    QVERIFY(f.archive->TableFileExists(QStringLiteral("PITdata0802")));
+    QCOMPARE(f.archive->countRaces(QStringLiteral("data0802")), 1);
+    QVERIFY(f.archive->tableFileExists(QStringLiteral("PITdata0802")));
     QVERIFY(prompt.asked.isEmpty());
 }
 
@@ -429,42 +429,42 @@ void RaceArchiveTest::lookups()
 {
     StoreFixture f;
     ScriptedPrompt prompt;
-    QVERIFY(EnsureTables(*f.archive, *f.backup, f.clock.now(), 90));
+    QVERIFY(ensureTables(*f.archive, *f.backup, f.clock.now(), 90));
     const QString table = QStringLiteral("data0703");
     bool ok = false;
-    QCOMPARE(f.archive->LastRaceId(table, &ok), QString());
+    QCOMPARE(f.archive->lastRaceId(table, &ok), QString());
     QVERIFY(ok);
-    QCOMPARE(f.archive->CountRaces(table), 0);
+    QCOMPARE(f.archive->countRaces(table), 0);
 
     RaceData data;
     StoreFixture::drive(data, 1, 2);
-    QVERIFY(f.archive->SaveRace(
+    QVERIFY(f.archive->saveRace(
         table, StoreFixture::race(StoreFixture::at(2007, 3, 15, 9, 0), 1), data, {}, extras(f.clock.now())));
-    QVERIFY(f.archive->SaveRace(
+    QVERIFY(f.archive->saveRace(
         table, StoreFixture::race(StoreFixture::at(2007, 3, 2, 18, 5), 3), data, {}, extras(f.clock.now())));
-    QCOMPARE(f.archive->LastRaceId(table), QStringLiteral("0703150900"));
-    QCOMPARE(f.archive->CountRaces(table), 2);
-    QCOMPARE(f.archive->CountRaces(QStringLiteral("PITdata0703")), 0);
-    QVERIFY(f.archive->RaceExists(QStringLiteral("0703021805"), table));
-    QVERIFY(!f.archive->RaceExists(QStringLiteral("0703021806"), table));
+    QCOMPARE(f.archive->lastRaceId(table), QStringLiteral("0703150900"));
+    QCOMPARE(f.archive->countRaces(table), 2);
+    QCOMPARE(f.archive->countRaces(QStringLiteral("PITdata0703")), 0);
+    QVERIFY(f.archive->raceExists(QStringLiteral("0703021805"), table));
+    QVERIFY(!f.archive->raceExists(QStringLiteral("0703021806"), table));
     QString error;
-    QVERIFY(!f.archive->RaceExists(QStringLiteral("0703021805"), QStringLiteral("data0612"), &error));
+    QVERIFY(!f.archive->raceExists(QStringLiteral("0703021805"), QStringLiteral("data0612"), &error));
     QVERIFY(!error.isEmpty());
-    QCOMPARE(f.archive->LastRaceId(QStringLiteral("data0612"), &ok), QString());
+    QCOMPARE(f.archive->lastRaceId(QStringLiteral("data0612"), &ok), QString());
     QVERIFY(!ok);
 }
 
 void RaceArchiveTest::testDatabase()
 {
     StoreFixture f;
-    QVERIFY(!f.archive->TestDatabase(f.clock.now())); // no month table
-    QVERIFY(f.archive->CreateRaceTable(QStringLiteral("data0703")));
-    QVERIFY(f.archive->TestDatabase(f.clock.now()));
-    QCOMPARE(f.archive->CountRaces(QStringLiteral("data0703")), 0);
+    QVERIFY(!f.archive->testDatabase(f.clock.now())); // no month table
+    QVERIFY(f.archive->createRaceTable(QStringLiteral("data0703")));
+    QVERIFY(f.archive->testDatabase(f.clock.now()));
+    QCOMPARE(f.archive->countRaces(QStringLiteral("data0703")), 0);
     // A table that refuses writes fails the test.
     QVERIFY(f.archive->database().exec(
         QStringLiteral("CREATE TRIGGER ro BEFORE INSERT ON data0703 BEGIN SELECT RAISE(ABORT, 'read only'); END")));
-    QVERIFY(!f.archive->TestDatabase(f.clock.now()));
+    QVERIFY(!f.archive->testDatabase(f.clock.now()));
 }
 
 QTEST_GUILESS_MAIN(RaceArchiveTest)

@@ -98,7 +98,7 @@ void RunBackupTest::initCreatesEmptyTablesAndReusesARepeatedId()
 {
     StoreFixture f;
     const DateTimeMs start = f.clock.now();
-    QVERIFY(f.backup->InitRunBackup(header(start)));
+    QVERIFY(f.backup->initRunBackup(header(start)));
     QCOMPARE(f.backup->database().tableNames(), QStringList({ "R0703151230", "RPIT0703151230", "aktivni", "rampy" }));
     BackupIndexRow row;
     QVERIFY(f.backup->indexRow(kRace, &row));
@@ -110,12 +110,12 @@ void RunBackupTest::initCreatesEmptyTablesAndReusesARepeatedId()
     QVERIFY(!row.closed);
     QCOMPARE(row.driverNames, QString());
 
-    QVERIFY(f.backup->BackupPass(kRace, pass(1, 0, 5000, start + 5000)));
-    QVERIFY(f.backup->BackupPitEvent(kRace, pitEvent(1, true, start + 9000, 1), 0));
+    QVERIFY(f.backup->backupPass(kRace, pass(1, 0, 5000, start + 5000)));
+    QVERIFY(f.backup->backupPitEvent(kRace, pitEvent(1, true, start + 9000, 1), 0));
     // A second start within the same minute empties the first one's backup.
     BackupIndexRow again = header(start + 20000);
     again.raceNumber = 4;
-    QVERIFY(f.backup->InitRunBackup(again));
+    QVERIFY(f.backup->initRunBackup(again));
     QCOMPARE(f.count(f.backup->database(), QStringLiteral("SELECT COUNT(*) FROM aktivni")), 1);
     QVERIFY(f.backup->indexRow(kRace, &row));
     QCOMPARE(row.raceNumber, 4);
@@ -124,25 +124,25 @@ void RunBackupTest::initCreatesEmptyTablesAndReusesARepeatedId()
     QVERIFY(passes.isEmpty());
     QCOMPARE(f.count(f.backup->database(), QStringLiteral("SELECT COUNT(*) FROM RPIT0703151230")), 0);
     // The cached insert still works on the emptied table.
-    QVERIFY(f.backup->BackupPass(kRace, pass(2, 0, 5000, start + 25000)));
+    QVERIFY(f.backup->backupPass(kRace, pass(2, 0, 5000, start + 25000)));
     QVERIFY(f.backup->passes(kRace, &passes));
     QCOMPARE(passes.size(), 1);
 
     QString error;
-    QVERIFY(!f.backup->InitRunBackup(header(start, QStringLiteral("07'; DROP")), &error));
+    QVERIFY(!f.backup->initRunBackup(header(start, QStringLiteral("07'; DROP")), &error));
     QVERIFY(!error.isEmpty());
-    QVERIFY(!f.backup->BackupPass(QStringLiteral("x"), pass(1, 0, 1, 1)));
+    QVERIFY(!f.backup->backupPass(QStringLiteral("x"), pass(1, 0, 1, 1)));
 }
 
 void RunBackupTest::passesAndPitEventsInOrder()
 {
     StoreFixture f;
     const DateTimeMs start = f.clock.now();
-    QVERIFY(f.backup->InitRunBackup(header(start)));
+    QVERIFY(f.backup->initRunBackup(header(start)));
     const QList<PassBackupRow> written { pass(7, 0, 4321, start + 4321), pass(3, 0, 5000, start + 5000),
         pass(7, 1, 30001, start + 34322), pass(7, 1, 12000, start + 46322, true), pass(3, 1, 31999, start + 36999) };
     for (const PassBackupRow &p : written)
-        QVERIFY(f.backup->BackupPass(kRace, p));
+        QVERIFY(f.backup->backupPass(kRace, p));
     QList<PassBackupRow> read;
     QVERIFY(f.backup->passes(kRace, &read));
     QCOMPARE(read, written);
@@ -161,8 +161,8 @@ void RunBackupTest::passesAndPitEventsInOrder()
     // An "in" row keeps only the entry time, an "out" row only the exit time.
     PitEvent in = pitEvent(7, true, start + 60000, 1);
     in.exitTime = start + 1; // ignored on an entry
-    QVERIFY(f.backup->BackupPitEvent(kRace, in, 7));
-    QVERIFY(f.backup->BackupPitEvent(kRace, pitEvent(7, false, start + 90500, 1), 7));
+    QVERIFY(f.backup->backupPitEvent(kRace, in, 7));
+    QVERIFY(f.backup->backupPitEvent(kRace, pitEvent(7, false, start + 90500, 1), 7));
     QList<PitEvent> pits;
     QVERIFY(f.backup->pitEvents(kRace, &pits));
     QCOMPARE(pits.size(), 2);
@@ -173,7 +173,7 @@ void RunBackupTest::passesAndPitEventsInOrder()
     QCOMPARE(pits[1].ramp, 4);
     QCOMPARE(f.backup->database().scalar(QStringLiteral("SELECT MAX(Odstartoval) FROM RPIT0703151230")).toInt(), 7);
 
-    QVERIFY(f.backup->BackupDriverNames(kRace, QStringLiteral("O'Brien,\"Rychlík\",,Łukasz") + QString(96, u',')));
+    QVERIFY(f.backup->backupDriverNames(kRace, QStringLiteral("O'Brien,\"Rychlík\",,Łukasz") + QString(96, u',')));
     BackupIndexRow row;
     QVERIFY(f.backup->indexRow(kRace, &row));
     QCOMPARE(row.driverNames, QStringLiteral("O'Brien,\"Rychlík\",,Łukasz") + QString(96, u','));
@@ -183,13 +183,13 @@ void RunBackupTest::correctionsRewriteEveryRowOfKartAndLap()
 {
     StoreFixture f;
     const DateTimeMs start = f.clock.now();
-    QVERIFY(f.backup->InitRunBackup(header(start)));
-    QVERIFY(f.backup->BackupPass(kRace, pass(7, 3, 30000, start + 100000)));
-    QVERIFY(f.backup->BackupPass(kRace, pass(7, 4, 10000, start + 110000, true)));
-    QVERIFY(f.backup->BackupPass(kRace, pass(7, 4, 31000, start + 131000)));
-    QVERIFY(f.backup->BackupPass(kRace, pass(8, 4, 29000, start + 129000)));
-    QVERIFY(f.backup->BackupLastPassTime(kRace, 7, 4, start + 130500));
-    QVERIFY(f.backup->BackupLapTime(kRace, 7, 4, 30500));
+    QVERIFY(f.backup->initRunBackup(header(start)));
+    QVERIFY(f.backup->backupPass(kRace, pass(7, 3, 30000, start + 100000)));
+    QVERIFY(f.backup->backupPass(kRace, pass(7, 4, 10000, start + 110000, true)));
+    QVERIFY(f.backup->backupPass(kRace, pass(7, 4, 31000, start + 131000)));
+    QVERIFY(f.backup->backupPass(kRace, pass(8, 4, 29000, start + 129000)));
+    QVERIFY(f.backup->backupLastPassTime(kRace, 7, 4, start + 130500));
+    QVERIFY(f.backup->backupLapTime(kRace, 7, 4, 30500));
     QList<PassBackupRow> read;
     QVERIFY(f.backup->passes(kRace, &read));
     QCOMPARE(read[0].lapTime, Ms(30000));
@@ -199,17 +199,17 @@ void RunBackupTest::correctionsRewriteEveryRowOfKartAndLap()
     QCOMPARE(read[1].passTime, start + 130500);
     QCOMPARE(read[3].lapTime, Ms(29000));
     QCOMPARE(read[3].passTime, start + 129000);
-    QVERIFY(!f.backup->BackupLapTime(QStringLiteral("0703151231"), 7, 4, 1)); // no such table
+    QVERIFY(!f.backup->backupLapTime(QStringLiteral("0703151231"), 7, 4, 1)); // no such table
 }
 
 void RunBackupTest::closeMarksEverything()
 {
     StoreFixture f;
     const DateTimeMs start = f.clock.now();
-    QVERIFY(f.backup->InitRunBackup(header(start)));
-    QVERIFY(f.backup->BackupPass(kRace, pass(1, 0, 5000, start + 5000)));
-    QVERIFY(f.backup->BackupPitEvent(kRace, pitEvent(1, true, start + 9000, 1), 0));
-    QVERIFY(f.backup->CloseRunBackup(kRace));
+    QVERIFY(f.backup->initRunBackup(header(start)));
+    QVERIFY(f.backup->backupPass(kRace, pass(1, 0, 5000, start + 5000)));
+    QVERIFY(f.backup->backupPitEvent(kRace, pitEvent(1, true, start + 9000, 1), 0));
+    QVERIFY(f.backup->closeRunBackup(kRace));
     const QString closed = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Uzavreno = 'Ano'");
     QCOMPARE(f.count(f.backup->database(), closed.arg(QStringLiteral("aktivni"))), 1);
     QCOMPARE(f.count(f.backup->database(), closed.arg(QStringLiteral("R0703151230"))), 1);
@@ -217,16 +217,16 @@ void RunBackupTest::closeMarksEverything()
 
     // A missing PIT table does not keep the race open.
     const QString second = QStringLiteral("0703151240");
-    QVERIFY(f.backup->InitRunBackup(header(start + hms(0, 10, 0), second)));
-    QVERIFY(f.backup->database().dropTable(TableNames::PitBackupTableName(second)));
+    QVERIFY(f.backup->initRunBackup(header(start + hms(0, 10, 0), second)));
+    QVERIFY(f.backup->database().dropTable(TableNames::pitBackupTableName(second)));
     QString error;
-    QVERIFY(!f.backup->CloseRunBackup(second, &error));
+    QVERIFY(!f.backup->closeRunBackup(second, &error));
     QVERIFY(!error.isEmpty());
     BackupIndexRow row;
     QVERIFY(f.backup->indexRow(second, &row));
     QVERIFY(row.closed);
     f.clock.set(start + hms(0, 12, 0));
-    QVERIFY(!f.backup->FindRunningRace(second, f.clock.now()));
+    QVERIFY(!f.backup->findRunningRace(second, f.clock.now()));
 }
 
 void RunBackupTest::findRunningRace_data()
@@ -252,21 +252,21 @@ void RunBackupTest::findRunningRace()
     QFETCH(bool, found);
     StoreFixture f;
     const DateTimeMs start = f.clock.now();
-    QVERIFY(f.backup->InitRunBackup(header(start)));
+    QVERIFY(f.backup->initRunBackup(header(start)));
     // A closed earlier race and an open race of another id do not disturb the look-up.
-    QVERIFY(f.backup->InitRunBackup(header(start - hms(0, 20, 0), QStringLiteral("0703151210"))));
+    QVERIFY(f.backup->initRunBackup(header(start - hms(0, 20, 0), QStringLiteral("0703151210"))));
     if (closed)
-        QVERIFY(f.backup->CloseRunBackup(kRace));
-    QCOMPARE(f.backup->FindRunningRace(lookFor, start + nowOffset), found);
-    QCOMPARE(RaceRecovery::FindAndRestore(*f.backup, lookFor, start + nowOffset).has_value(), found);
+        QVERIFY(f.backup->closeRunBackup(kRace));
+    QCOMPARE(f.backup->findRunningRace(lookFor, start + nowOffset), found);
+    QCOMPARE(RaceRecovery::findAndRestore(*f.backup, lookFor, start + nowOffset).has_value(), found);
 }
 
 void RunBackupTest::restoreRebuildsTheRace()
 {
     StoreFixture f;
     const DateTimeMs start = StoreFixture::at(2007, 3, 15, 23, 55);
-    QVERIFY(f.backup->InitRunBackup(header(start)));
-    QVERIFY(f.backup->BackupDriverNames(kRace, QStringLiteral(",Novák,,O'Hara,") + QString(95, u',')));
+    QVERIFY(f.backup->initRunBackup(header(start)));
+    QVERIFY(f.backup->backupDriverNames(kRace, QStringLiteral(",Novák,,O'Hara,") + QString(95, u',')));
     // Kart 12 started the race by its pass; 37 counted passes over four karts and 2 ignored ones.
     int counted = 0;
     for (int kart : { 12, 2, 4, 9 }) {
@@ -276,19 +276,19 @@ void RunBackupTest::restoreRebuildsTheRace()
             PassBackupRow p = pass(kart, lap, lapTime, start + lap * 30000 + kart);
             p.autostartKart = 12;
             p.accu = QString::number(90 - lap);
-            QVERIFY(f.backup->BackupPass(kRace, p));
+            QVERIFY(f.backup->backupPass(kRace, p));
             ++counted;
         }
     }
     QCOMPARE(counted, 37);
-    QVERIFY(f.backup->BackupPass(kRace, pass(4, 3, 9000, start + 99000, true)));
-    QVERIFY(f.backup->BackupPass(kRace, pass(2, 8, 9500, start + 999000, true)));
+    QVERIFY(f.backup->backupPass(kRace, pass(4, 3, 9000, start + 99000, true)));
+    QVERIFY(f.backup->backupPass(kRace, pass(2, 8, 9500, start + 999000, true)));
     // Over midnight: the exit is on the next day.
-    QVERIFY(f.backup->BackupPitEvent(kRace, pitEvent(4, true, start + hms(0, 4, 0), 1), 12));
-    QVERIFY(f.backup->BackupPitEvent(kRace, pitEvent(4, false, start + hms(0, 6, 0), 1), 12));
+    QVERIFY(f.backup->backupPitEvent(kRace, pitEvent(4, true, start + hms(0, 4, 0), 1), 12));
+    QVERIFY(f.backup->backupPitEvent(kRace, pitEvent(4, false, start + hms(0, 6, 0), 1), 12));
 
     f.clock.set(start + hms(0, 6, 30));
-    const std::optional<RestoredRace> restored = RaceRecovery::FindAndRestore(*f.backup, kRace, f.clock.now());
+    const std::optional<RestoredRace> restored = RaceRecovery::findAndRestore(*f.backup, kRace, f.clock.now());
     QVERIFY(restored.has_value());
     QVERIFY(restored->raceFound);
     QCOMPARE(restored->header.raceId, kRace);
@@ -305,7 +305,7 @@ void RunBackupTest::restoreRebuildsTheRace()
     RaceData data;
     data.DriverName[50] = QStringLiteral("left over");
     data.setLap(100, 50, 1);
-    const RaceRecovery::Rebuilt rebuilt = RaceRecovery::RebuildRaceTables(*restored, data);
+    const RaceRecovery::Rebuilt rebuilt = RaceRecovery::rebuildRaceTables(*restored, data);
     QCOMPARE(rebuilt.countedPasses, 37);
     QCOMPARE(rebuilt.ignoredPassCount, 2);
     QCOMPARE(rebuilt.autostartKart, 12);
@@ -366,19 +366,19 @@ void RunBackupTest::namesSurviveARestore()
     QCOMPARE(TrackFile(trackIni).driverNames(QStringLiteral("Hala")).at(2), fromTrackFile ? expected : QString());
 
     const DateTimeMs start = f.clock.now();
-    QVERIFY(f.backup->InitRunBackup(header(start)));
+    QVERIFY(f.backup->initRunBackup(header(start)));
     RaceData data;
     for (int k = 1; k <= RaceData::kMaxKart; ++k)
         data.DriverName[k] = track.names[k - 1].trimmed(); // as the race takes them at START
     if (!fromTrackFile)
         data.DriverName[3] = name;
-    QVERIFY(f.backup->BackupDriverNames(kRace, data));
+    QVERIFY(f.backup->backupDriverNames(kRace, data));
 
-    const RestoredRace restored = f.backup->RestoreRunningRace(kRace);
+    const RestoredRace restored = f.backup->restoreRunningRace(kRace);
     QVERIFY(restored.raceFound);
     QCOMPARE(restored.header.driverNames.count(u','), 99);
     RaceData rebuilt;
-    RaceRecovery::RebuildRaceTables(restored, rebuilt);
+    RaceRecovery::rebuildRaceTables(restored, rebuilt);
     QCOMPARE(rebuilt.DriverName[3], expected);
     QCOMPARE(rebuilt.DriverName[4], QStringLiteral("Dvořák"));
     QCOMPARE(rebuilt.DriverName[5], QString());
@@ -387,37 +387,37 @@ void RunBackupTest::namesSurviveARestore()
 
     // A ready names text of another shape is refused rather than stored.
     QString error;
-    QVERIFY(!f.backup->BackupDriverNames(kRace, QStringLiteral("Novák, Jan,") + QString(98, u','), &error));
+    QVERIFY(!f.backup->backupDriverNames(kRace, QStringLiteral("Novák, Jan,") + QString(98, u','), &error));
     QVERIFY(!error.isEmpty());
-    QCOMPARE(f.backup->RestoreRunningRace(kRace).header.driverNames, restored.header.driverNames);
+    QCOMPARE(f.backup->restoreRunningRace(kRace).header.driverNames, restored.header.driverNames);
 }
 
 void RunBackupTest::restoreWithoutPassesOrIndexRow()
 {
     StoreFixture f;
     const DateTimeMs start = f.clock.now();
-    QVERIFY(f.backup->InitRunBackup(header(start)));
-    QVERIFY(f.backup->database().dropTable(TableNames::PassBackupTableName(kRace)));
-    RestoredRace restored = f.backup->RestoreRunningRace(kRace);
+    QVERIFY(f.backup->initRunBackup(header(start)));
+    QVERIFY(f.backup->database().dropTable(TableNames::passBackupTableName(kRace)));
+    RestoredRace restored = f.backup->restoreRunningRace(kRace);
     QVERIFY(restored.raceFound);
     QVERIFY(restored.passes.isEmpty());
     RaceData data;
     StoreFixture::drive(data, 5, 3);
-    const RaceRecovery::Rebuilt rebuilt = RaceRecovery::RebuildRaceTables(restored, data);
+    const RaceRecovery::Rebuilt rebuilt = RaceRecovery::rebuildRaceTables(restored, data);
     QCOMPARE(rebuilt.countedPasses, 0);
 
     // Passes without an open index row: they are read, but no race runs.
     const QString other = QStringLiteral("0703151300");
-    QVERIFY(f.backup->InitRunBackup(header(start + hms(0, 30, 0), other)));
-    QVERIFY(f.backup->BackupPass(other, pass(5, 0, 1000, start + hms(0, 30, 1))));
+    QVERIFY(f.backup->initRunBackup(header(start + hms(0, 30, 0), other)));
+    QVERIFY(f.backup->backupPass(other, pass(5, 0, 1000, start + hms(0, 30, 1))));
     QVERIFY(
         f.backup->database().exec(QStringLiteral("UPDATE aktivni SET Uzavreno = 'Ano' WHERE Cislo = ?"), { other }));
-    restored = f.backup->RestoreRunningRace(other);
+    restored = f.backup->restoreRunningRace(other);
     QVERIFY(!restored.raceFound);
     QCOMPARE(restored.passes.size(), 1);
     // Rows of a closed race are left out.
-    QVERIFY(f.backup->CloseRunBackup(other));
-    QVERIFY(f.backup->RestoreRunningRace(other).passes.isEmpty());
+    QVERIFY(f.backup->closeRunBackup(other));
+    QVERIFY(f.backup->restoreRunningRace(other).passes.isEmpty());
 }
 
 void RunBackupTest::purge_data()
@@ -441,13 +441,13 @@ void RunBackupTest::purge()
     for (const QString &id : races) {
         const DateTimeMs start
             = lapora::fromQDateTime(QDateTime::fromString(QString(id), QStringLiteral("yyMMddHHmm")).addYears(100));
-        QVERIFY(f.backup->InitRunBackup(header(start, id)));
-        QVERIFY(f.backup->BackupPass(id, pass(1, 0, 1, start + 1)));
+        QVERIFY(f.backup->initRunBackup(header(start, id)));
+        QVERIFY(f.backup->backupPass(id, pass(1, 0, 1, start + 1)));
     }
     // An index row whose id cannot name a table is deleted without touching any table.
     QVERIFY(f.backup->database().exec(QStringLiteral("INSERT INTO aktivni (Cislo, Datum) VALUES (?, ?)"),
         { "x\"; DROP TABLE aktivni; --", "2006-01-01" }));
-    QVERIFY(f.backup->PurgeRunBackups(days, f.clock.now()));
+    QVERIFY(f.backup->purgeRunBackups(days, f.clock.now()));
     QStringList expectedTables;
     for (const QString &id : kept)
         expectedTables << QStringLiteral("R") + id << QStringLiteral("RPIT") + id;
@@ -467,7 +467,7 @@ void RunBackupTest::batchCommitsItsPassesWithTheReadCount()
 {
     StoreFixture f;
     const DateTimeMs start = f.clock.now();
-    QVERIFY(f.backup->InitRunBackup(header(start)));
+    QVERIFY(f.backup->initRunBackup(header(start)));
     // A second connection sees what is committed, as the next run would.
     RunBackup other(f.backup->folder());
     QVERIFY(other.open());
@@ -480,7 +480,7 @@ void RunBackupTest::batchCommitsItsPassesWithTheReadCount()
 
     f.backup->beginBatch();
     for (int i = 0; i < 3; ++i)
-        QVERIFY(f.backup->BackupPass(kRace, pass(i + 1, 0, 1000 + i, start + 1000 + i)));
+        QVERIFY(f.backup->backupPass(kRace, pass(i + 1, 0, 1000 + i, start + 1000 + i)));
     QCOMPARE(committedPasses(), 0);
     QVERIFY(f.backup->commitBatch(2, 5));
     QCOMPARE(committedPasses(), 3);
@@ -495,9 +495,9 @@ void RunBackupTest::batchCommitsItsPassesWithTheReadCount()
     // A begin inside a batch joins it and one commit ends it; a count of 0 keeps the stored one,
     // and a commit without a batch changes nothing.
     f.backup->beginBatch();
-    QVERIFY(f.backup->BackupPass(kRace, pass(1, 1, 30000, start + 31000)));
+    QVERIFY(f.backup->backupPass(kRace, pass(1, 1, 30000, start + 31000)));
     f.backup->beginBatch();
-    QVERIFY(f.backup->BackupPass(kRace, pass(2, 1, 30000, start + 31001)));
+    QVERIFY(f.backup->backupPass(kRace, pass(2, 1, 30000, start + 31001)));
     QCOMPARE(committedPasses(), 3);
     QVERIFY(f.backup->commitBatch(0, 0));
     QCOMPARE(committedPasses(), 5);
@@ -509,14 +509,14 @@ void RunBackupTest::batchCommitsItsPassesWithTheReadCount()
     // transactions are not refused, and the close is on disk at once.
     const QString next = QStringLiteral("0703151245");
     f.backup->beginBatch();
-    QVERIFY(f.backup->BackupPass(kRace, pass(3, 1, 30000, start + 31002)));
-    QVERIFY(f.backup->CloseRunBackup(kRace));
-    QVERIFY(!other.FindRunningRace(kRace, start + 1000));
+    QVERIFY(f.backup->backupPass(kRace, pass(3, 1, 30000, start + 31002)));
+    QVERIFY(f.backup->closeRunBackup(kRace));
+    QVERIFY(!other.findRunningRace(kRace, start + 1000));
     QCOMPARE(committedPasses(), 6);
-    QVERIFY(f.backup->InitRunBackup(header(start + hms(0, 15, 0), next)));
+    QVERIFY(f.backup->initRunBackup(header(start + hms(0, 15, 0), next)));
     PassBackupRow first = pass(4, 0, 2000, start + hms(0, 15, 2));
     first.raceId = next;
-    QVERIFY(f.backup->BackupPass(next, first));
+    QVERIFY(f.backup->backupPass(next, first));
     QVERIFY(f.backup->commitBatch(1, 1));
     QList<PassBackupRow> rows;
     QVERIFY(other.passes(next, &rows));
@@ -546,7 +546,7 @@ void RunBackupTest::readCountsComeFromTheNewerStore()
     QFETCH(int, ramp2);
     StoreFixture f;
     const DateTimeMs start = f.clock.now();
-    QVERIFY(f.backup->InitRunBackup(header(start)));
+    QVERIFY(f.backup->initRunBackup(header(start)));
     const QString path = f.backup->folder() + ReadCountFile::fileName();
     auto emptyReply = [&f](int ramp, int count) {
         f.backup->beginBatch();
@@ -559,7 +559,7 @@ void RunBackupTest::readCountsComeFromTheNewerStore()
     const QByteArray before = countFile.readAll();
     countFile.close();
     f.backup->beginBatch();
-    QVERIFY(f.backup->BackupPass(kRace, pass(1, 0, 1000, start + 1000)));
+    QVERIFY(f.backup->backupPass(kRace, pass(1, 0, 1000, start + 1000)));
     QVERIFY(f.backup->commitBatch(1, 7));
     emptyReply(2, 3);
     f.backup->close();
@@ -600,13 +600,13 @@ void RunBackupTest::killedBatchWriterKeepsCountAndPassesTogether()
     if (child == 0) {
         ::close(pipeFds[0]);
         RunBackup backup(folder);
-        if (!backup.open() || !backup.InitRunBackup(header(start)))
+        if (!backup.open() || !backup.initRunBackup(header(start)))
             ::_exit(2);
         for (int batch = 1;; ++batch) {
             backup.beginBatch();
             for (int i = 0; i < 29; ++i) {
                 const int n = (batch - 1) * 29 + i;
-                if (!backup.BackupPass(kRace, pass(1 + n % 99, n / 99, 30000 + n, start + n)))
+                if (!backup.backupPass(kRace, pass(1 + n % 99, n / 99, 30000 + n, start + n)))
                     ::_exit(3);
             }
             if (!backup.commitBatch(1, batch & 0xFF))
@@ -645,7 +645,7 @@ void RunBackupTest::killedBatchWriterKeepsCountAndPassesTogether()
 
 void RunBackupTest::killedWriterLosesNoHandledPass()
 {
-    // A child process writes passes and reports each one after BackupPass returned, then is
+    // A child process writes passes and reports each one after backupPass returned, then is
     // killed without closing anything. Every reported pass must be in the backup.
     QTemporaryDir dir;
     const QString folder = dir.path() + QStringLiteral("/RunBackup");
@@ -657,10 +657,10 @@ void RunBackupTest::killedWriterLosesNoHandledPass()
     if (child == 0) {
         ::close(pipeFds[0]);
         RunBackup backup(folder);
-        if (!backup.open() || !backup.InitRunBackup(header(start)))
+        if (!backup.open() || !backup.initRunBackup(header(start)))
             ::_exit(2);
         for (int i = 0;; ++i) {
-            if (!backup.BackupPass(kRace, pass(1 + i % 99, i / 99, 30000 + i, start + i)))
+            if (!backup.backupPass(kRace, pass(1 + i % 99, i / 99, 30000 + i, start + i)))
                 ::_exit(3);
             const char handled = 1;
             if (::write(pipeFds[1], &handled, 1) != 1)
@@ -690,7 +690,7 @@ void RunBackupTest::killedWriterLosesNoHandledPass()
     QVERIFY(passes.size() <= handled + 1);
     for (int i = 0; i < passes.size(); ++i)
         QCOMPARE(passes[i].lapTime, Ms(30000 + i));
-    QVERIFY(backup.FindRunningRace(kRace, start + hms(0, 5, 0)));
+    QVERIFY(backup.findRunningRace(kRace, start + hms(0, 5, 0)));
 }
 
 void RunBackupTest::servicesAtStartAndEnd()

@@ -98,15 +98,15 @@ void StoreCommandsTest::printByNumber()
     QFETCH(QString, message);
     StoreFixture f;
     ScriptedPrompt prompt;
-    QVERIFY(EnsureTables(*f.archive, *f.backup, f.clock.now(), 90));
+    QVERIFY(ensureTables(*f.archive, *f.backup, f.clock.now(), 90));
     RaceData data;
     StoreFixture::drive(data, 1, 3);
-    QVERIFY(f.archive->SaveRace(QStringLiteral("data0703"), StoreFixture::race(f.clock.now()), data, {}, extras()));
-    QVERIFY(f.archive->SaveRace(
+    QVERIFY(f.archive->saveRace(QStringLiteral("data0703"), StoreFixture::race(f.clock.now()), data, {}, extras()));
+    QVERIFY(f.archive->saveRace(
         QStringLiteral("data0703"), StoreFixture::race(StoreFixture::at(2007, 2, 28, 23, 55)), data, {}, extras()));
 
     prompt.answer(cancel ? Prompt::Button::Cancel : Prompt::Button::Ok, answer);
-    QCOMPARE(ArchiveCommands::PrintByNumber(*f.archive).value_or(QString()), found);
+    QCOMPARE(ArchiveCommands::printByNumber(*f.archive).value_or(QString()), found);
     QCOMPARE(prompt.asked.first().kind, Prompt::Kind::Input);
     QCOMPARE(prompt.asked.first().caption, QStringLiteral("Vložte platné číslo závodu"));
     QCOMPARE(prompt.asked.first().text, QStringLiteral("Zadejte číslo závodu a stiskněte Enter"));
@@ -123,24 +123,24 @@ void StoreCommandsTest::previousRace()
 {
     StoreFixture f(StoreFixture::at(2007, 4, 1, 9, 0));
     ScriptedPrompt prompt;
-    QVERIFY(EnsureTables(*f.archive, *f.backup, f.clock.now(), 90));
+    QVERIFY(ensureTables(*f.archive, *f.backup, f.clock.now(), 90));
     RaceData data;
     StoreFixture::drive(data, 1, 3);
     // A race of the previous month does not count.
-    QVERIFY(f.archive->SaveRace(
+    QVERIFY(f.archive->saveRace(
         QStringLiteral("data0703"), StoreFixture::race(StoreFixture::at(2007, 3, 31, 20, 0)), data, {}, extras()));
-    QVERIFY(!ArchiveCommands::PreviousRace(*f.archive, f.clock.now()).has_value());
+    QVERIFY(!ArchiveCommands::previousRace(*f.archive, f.clock.now()).has_value());
     QCOMPARE(prompt.texts(), QStringList { "V aktuálním měsíci ještě nebyl uskutečněn žádný závod" });
     QCOMPARE(prompt.asked.first().caption, QStringLiteral("Data nenalezena"));
     QCOMPARE(prompt.asked.first().icon, Prompt::Icon::Information);
 
     prompt.clear();
-    QVERIFY(f.archive->SaveRace(
+    QVERIFY(f.archive->saveRace(
         QStringLiteral("data0704"), StoreFixture::race(StoreFixture::at(2007, 4, 1, 8, 40)), data, {}, extras()));
-    QVERIFY(f.archive->SaveRace(
+    QVERIFY(f.archive->saveRace(
         QStringLiteral("data0704"), StoreFixture::race(StoreFixture::at(2007, 4, 1, 8, 10)), data, {}, extras()));
     QCOMPARE(
-        ArchiveCommands::PreviousRace(*f.archive, f.clock.now()).value_or(QString()), QStringLiteral("0704010840"));
+        ArchiveCommands::previousRace(*f.archive, f.clock.now()).value_or(QString()), QStringLiteral("0704010840"));
     QVERIFY(prompt.asked.isEmpty());
 }
 
@@ -148,11 +148,11 @@ void StoreCommandsTest::testDatabaseMessages()
 {
     StoreFixture f;
     ScriptedPrompt prompt;
-    QVERIFY(!ArchiveCommands::TestDatabaseAtStart(*f.archive, f.clock.now()));
-    QVERIFY(!ArchiveCommands::TestDatabaseCommand(*f.archive, f.clock.now()));
-    QVERIFY(EnsureTables(*f.archive, *f.backup, f.clock.now(), 90));
-    QVERIFY(ArchiveCommands::TestDatabaseAtStart(*f.archive, f.clock.now()));
-    QVERIFY(ArchiveCommands::TestDatabaseCommand(*f.archive, f.clock.now()));
+    QVERIFY(!ArchiveCommands::testDatabaseAtStart(*f.archive, f.clock.now()));
+    QVERIFY(!ArchiveCommands::testDatabaseCommand(*f.archive, f.clock.now()));
+    QVERIFY(ensureTables(*f.archive, *f.backup, f.clock.now(), 90));
+    QVERIFY(ArchiveCommands::testDatabaseAtStart(*f.archive, f.clock.now()));
+    QVERIFY(ArchiveCommands::testDatabaseCommand(*f.archive, f.clock.now()));
     QCOMPARE(prompt.texts(),
         QStringList({ "Zápis a čtení v databázi neprobíhá korektně, program nemůže ukládat údaje pro jejich další "
                       "zpracování. Restartujte prosím počítač",
@@ -186,12 +186,12 @@ void StoreCommandsTest::databasePage()
 {
     StoreFixture f(StoreFixture::at(2007, 12, 31, 9, 0));
     ScriptedPrompt prompt;
-    QVERIFY(EnsureTables(*f.archive, *f.backup, f.clock.now(), 90));
+    QVERIFY(ensureTables(*f.archive, *f.backup, f.clock.now(), 90));
     RaceData data;
     StoreFixture::drive(data, 1, 300);
-    QVERIFY(f.archive->SaveRace(QStringLiteral("data0712"), StoreFixture::race(f.clock.now()), data, {}, extras()));
+    QVERIFY(f.archive->saveRace(QStringLiteral("data0712"), StoreFixture::race(f.clock.now()), data, {}, extras()));
     QVERIFY(
-        f.archive->SaveRace(QStringLiteral("data0712"), StoreFixture::race(f.clock.now() + 60000), data, {}, extras()));
+        f.archive->saveRace(QStringLiteral("data0712"), StoreFixture::race(f.clock.now() + 60000), data, {}, extras()));
     const QList<DatabaseOverview::Table> tables = DatabaseOverview::tables(*f.archive);
     QStringList names;
     for (const auto &t : tables)
@@ -284,13 +284,13 @@ void StoreCommandsTest::backupDetails()
 {
     StoreFixture f;
     ScriptedPrompt prompt;
-    QVERIFY(EnsureTables(*f.archive, *f.backup, f.clock.now(), 90));
+    QVERIFY(ensureTables(*f.archive, *f.backup, f.clock.now(), 90));
     const QString id = QStringLiteral("0703151230");
     BackupIndexRow row;
     row.raceId = id;
     row.startTime = f.clock.now();
     row.raceDate = dateOnly(row.startTime);
-    QVERIFY(f.backup->InitRunBackup(row));
+    QVERIFY(f.backup->initRunBackup(row));
     BackupExport::Details d = BackupExport::details(*f.backup, *f.archive, id);
     QVERIFY(!d.hasPasses);
     QVERIFY(d.pitMonthTableExists);
@@ -300,7 +300,7 @@ void StoreCommandsTest::backupDetails()
     QCOMPARE(d.rampIn, QStringLiteral("N/A"));
 
     for (const PassBackupRow &p : { pass(12, 0, 0, 1), pass(3, 0, 1, 2), pass(3, 1, 2, 3, true), pass(3, 1, 3, 4) })
-        QVERIFY(f.backup->BackupPass(id, p));
+        QVERIFY(f.backup->backupPass(id, p));
     PitEvent in;
     in.kart = 3;
     in.direction = QStringLiteral("in");
@@ -308,13 +308,13 @@ void StoreCommandsTest::backupDetails()
     PitEvent out = in;
     out.direction = QStringLiteral("out");
     out.ramp = 4;
-    QVERIFY(f.backup->BackupPitEvent(id, in, 12));
-    QVERIFY(f.backup->BackupPitEvent(id, out, 12));
+    QVERIFY(f.backup->backupPitEvent(id, in, 12));
+    QVERIFY(f.backup->backupPitEvent(id, out, 12));
     in.ramp = 2;
-    QVERIFY(f.backup->BackupPitEvent(id, in, 12));
+    QVERIFY(f.backup->backupPitEvent(id, in, 12));
     RaceData data;
     StoreFixture::drive(data, 3, 1);
-    QVERIFY(f.archive->SaveRace(
+    QVERIFY(f.archive->saveRace(
         QStringLiteral("data0703"), StoreFixture::race(f.clock.now()), data, { in, out }, extras()));
 
     d = BackupExport::details(*f.backup, *f.archive, id);

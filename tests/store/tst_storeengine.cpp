@@ -93,7 +93,7 @@ public:
         if (delivered || !passes)
             return;
         delivered = true;
-        passes->ProcessPass(event);
+        passes->processPass(event);
         queuedMeanwhile = passes->queuedCount();
     }
 
@@ -109,23 +109,23 @@ void StoreEngineTest::raceIsBackedUpStoredAndClosed()
 {
     StoreFixture f(StoreFixture::at(2007, 3, 15, 12, 30));
     ScriptedPrompt prompt;
-    QVERIFY(EnsureTables(*f.archive, *f.backup, f.clock.now(), 90));
+    QVERIFY(ensureTables(*f.archive, *f.backup, f.clock.now(), 90));
     Engine e(f);
     for (int race = 1; race <= 2; ++race) {
-        e.engine->StartRace();
+        e.engine->startRace();
         const RaceState &r = e.engine->state();
         QVERIFY(r.BackupActive);
         QCOMPARE(r.RaceNumber, race);
-        QVERIFY(f.backup->FindRunningRace(r.RaceId, f.clock.now()));
+        QVERIFY(f.backup->findRunningRace(r.RaceId, f.clock.now()));
         f.clock.advance(5000);
         e.lap(f, 4, 0, 5000);
         for (int l = 1; l <= 3; ++l) {
             f.clock.advance(30000);
             e.lap(f, 4, l, 30000);
         }
-        e.engine->StopRace(0);
+        e.engine->stopRace(0);
         QVERIFY(!e.engine->state().RaceRunning);
-        QCOMPARE(f.archive->CountRaces(QStringLiteral("data0703")), race);
+        QCOMPARE(f.archive->countRaces(QStringLiteral("data0703")), race);
         QCOMPARE(f.count(f.archive->database(), QStringLiteral("SELECT COUNT(*) FROM data0703 WHERE Cislo = ?"),
                      { r.RaceId }),
             4);
@@ -141,7 +141,7 @@ void StoreEngineTest::interruptedRaceIsRestored()
 {
     StoreFixture f(StoreFixture::at(2007, 3, 15, 12, 30));
     ScriptedPrompt prompt;
-    QVERIFY(EnsureTables(*f.archive, *f.backup, f.clock.now(), 90));
+    QVERIFY(ensureTables(*f.archive, *f.backup, f.clock.now(), 90));
     RaceData before;
     QString raceId;
     DateTimeMs start = 0;
@@ -149,7 +149,7 @@ void StoreEngineTest::interruptedRaceIsRestored()
         Engine e(f);
         e.track.names[6] = QStringLiteral("D'Artagnan");
         e.track.ch_defince_priorita = true;
-        e.engine->StartRace();
+        e.engine->startRace();
         raceId = e.engine->state().RaceId;
         start = e.engine->state().StartTime;
         for (int kart : { 7, 8 }) {
@@ -165,12 +165,12 @@ void StoreEngineTest::interruptedRaceIsRestored()
         // The program dies here: no end processing.
     }
     f.clock.advance(hms(0, 1, 0));
-    const auto restored = RaceRecovery::FindAndRestore(*f.backup, raceId, f.clock.now());
+    const auto restored = RaceRecovery::findAndRestore(*f.backup, raceId, f.clock.now());
     QVERIFY(restored.has_value());
     QCOMPARE(restored->header.startTime, start);
     QCOMPARE(restored->header.plannedEnd, start + hms(0, 10, 0));
     RaceData after;
-    const RaceRecovery::Rebuilt rebuilt = RaceRecovery::RebuildRaceTables(*restored, after);
+    const RaceRecovery::Rebuilt rebuilt = RaceRecovery::rebuildRaceTables(*restored, after);
     QCOMPARE(rebuilt.countedPasses, 12);
     for (int kart = 1; kart <= RaceData::kMaxKart; ++kart) {
         QCOMPARE(after.PassCount[kart], before.PassCount[kart]);
@@ -182,7 +182,7 @@ void StoreEngineTest::interruptedRaceIsRestored()
     QCOMPARE(after.DriverName[7], QStringLiteral("D'Artagnan"));
 
     // After the planned end nothing is restored and the backup stays open.
-    QVERIFY(!RaceRecovery::FindAndRestore(*f.backup, raceId, start + hms(0, 10, 0)).has_value());
+    QVERIFY(!RaceRecovery::findAndRestore(*f.backup, raceId, start + hms(0, 10, 0)).has_value());
     BackupIndexRow row;
     QVERIFY(f.backup->indexRow(raceId, &row));
     QVERIFY(!row.closed);
@@ -209,7 +209,7 @@ void StoreEngineTest::eventsWhileStoringWait()
 
     StoreFixture f(StoreFixture::at(2007, 3, 15, 12, 30));
     ScriptedPrompt prompt;
-    QVERIFY(EnsureTables(*f.archive, *f.backup, f.clock.now(), 90));
+    QVERIFY(ensureTables(*f.archive, *f.backup, f.clock.now(), 90));
     Engine e(f);
     e.track.ch_run_backup = false;
     e.settings.Ch_autostart = true;
@@ -235,13 +235,13 @@ void StoreEngineTest::eventsWhileStoringWait()
         p.Cas = f.clock.now();
         return p;
     };
-    passes.ProcessPass(pass(4)); // starts the race
+    passes.processPass(pass(4)); // starts the race
     const QString raceId = e.engine->state().RaceId;
     for (int lap = 0; lap <= 3; ++lap) {
         f.clock.advance(30000 + lap);
-        passes.ProcessPass(pass(5));
+        passes.processPass(pass(5));
         f.clock.advance(500);
-        passes.ProcessPass(pass(4));
+        passes.processPass(pass(4));
     }
     const RaceData finished = e.engine->data();
     QCOMPARE(finished.leaderLapCount(), 4);
@@ -261,9 +261,9 @@ void StoreEngineTest::eventsWhileStoringWait()
     QCOMPARE(passes.queuedCount(), 0);
 
     // The finished race is stored whole.
-    QCOMPARE(f.archive->CountRaces(QStringLiteral("data0703")), 1);
+    QCOMPARE(f.archive->countRaces(QStringLiteral("data0703")), 1);
     RaceArchive::StoredRace stored;
-    QVERIFY(f.archive->LoadRace(raceId, QStringLiteral("data0703"), &stored));
+    QVERIFY(f.archive->loadRace(raceId, QStringLiteral("data0703"), &stored));
     QCOMPARE(stored.laps.size(), 5);
     for (int lap = 0; lap <= 4; ++lap)
         for (int kart : { 4, 5 })
@@ -305,14 +305,14 @@ void StoreEngineTest::failedStoreIsKeptAndOffered()
 
     StoreFixture f(StoreFixture::at(2007, 3, 15, 12, 30));
     ScriptedPrompt prompt;
-    QVERIFY(EnsureTables(*f.archive, *f.backup, f.clock.now(), 90));
+    QVERIFY(ensureTables(*f.archive, *f.backup, f.clock.now(), 90));
     // The archive of the race: the fixture's, or one on the small disk.
     std::unique_ptr<RaceArchive> own;
     RaceArchive *archive = f.archive.get();
     if (onSmallDisk) {
         own = std::make_unique<RaceArchive>(disk.filePath(QStringLiteral("data2")));
         QVERIFY(own->open());
-        QVERIFY(EnsureTables(*own, *f.backup, f.clock.now(), 90));
+        QVERIFY(ensureTables(*own, *f.backup, f.clock.now(), 90));
         archive = own.get();
     }
     QTemporaryDir recovery;
@@ -323,7 +323,7 @@ void StoreEngineTest::failedStoreIsKeptAndOffered()
     RaceEngine engine(e.settings, e.track, e.trackSignals, services, e.backup, e.outputs, e.notices);
     engine.initialise();
 
-    engine.StartRace();
+    engine.startRace();
     const QString raceId = engine.state().RaceId;
     for (int kart : { 3, 4 }) {
         f.clock.advance(2000);
@@ -351,7 +351,7 @@ void StoreEngineTest::failedStoreIsKeptAndOffered()
         QVERIFY(archive->database().exec(QStringLiteral("PRAGMA query_only = ON")));
     }
 
-    engine.StopRace(0);
+    engine.stopRace(0);
     QVERIFY(!engine.state().RaceRunning);
     // Told as a notice: storing never waits for the operator.
     QVERIFY(prompt.asked.isEmpty());
@@ -373,7 +373,7 @@ void StoreEngineTest::failedStoreIsKeptAndOffered()
     // The next start, with a working archive: the race is offered and stored from the file.
     RaceArchive healthy(f.dir.path() + QStringLiteral("/next"));
     QVERIFY(healthy.open());
-    QVERIFY(EnsureTables(healthy, *f.backup, f.clock.now(), 90));
+    QVERIFY(ensureTables(healthy, *f.backup, f.clock.now(), 90));
     prompt.clear();
     const QList<UnsavedRaceFile> found = UnsavedRace::findRecoveryFiles(recovery.path());
     QCOMPARE(found.size(), 1);
@@ -385,7 +385,7 @@ void StoreEngineTest::failedStoreIsKeptAndOffered()
     QVERIFY(prompt.asked.isEmpty());
     QVERIFY(UnsavedRace::filesIn(recovery.path()).isEmpty());
     RaceArchive::StoredRace stored;
-    QVERIFY(healthy.LoadRace(raceId, QStringLiteral("data0703"), &stored));
+    QVERIFY(healthy.loadRace(raceId, QStringLiteral("data0703"), &stored));
     QCOMPARE(stored.laps.size(), 31);
     for (int lap = 0; lap <= 30; ++lap)
         for (int kart : { 3, 4 })
@@ -401,7 +401,7 @@ void StoreEngineTest::failedStoreIsKeptAndOffered()
     broken.close();
     RaceArchive refusing(f.dir.path() + QStringLiteral("/refusing"));
     QVERIFY(refusing.open());
-    QVERIFY(EnsureTables(refusing, *f.backup, f.clock.now(), 90));
+    QVERIFY(ensureTables(refusing, *f.backup, f.clock.now(), 90));
     QVERIFY(refusing.database().exec(QStringLiteral("PRAGMA query_only = ON")));
     const QList<UnsavedRaceFile> again = UnsavedRace::findRecoveryFiles(later.path());
     QCOMPARE(again.size(), 2);
@@ -428,7 +428,7 @@ namespace {
 QList<QList<Ms>> storedLaps(RaceArchive &archive, const QString &raceId, QList<int> karts)
 {
     RaceArchive::StoredRace stored;
-    if (!archive.LoadRace(raceId, archive.MonthTableHolding(raceId), &stored))
+    if (!archive.loadRace(raceId, archive.monthTableHolding(raceId), &stored))
         return {};
     QList<QList<Ms>> laps;
     for (int kart : karts) {
@@ -476,7 +476,7 @@ void StoreEngineTest::backupFailureIsLoudAndCatchesUp()
     ScriptedPrompt prompt;
     RunBackup backup(disk.filePath(QStringLiteral("RunBackup")));
     QVERIFY(backup.open());
-    QVERIFY(EnsureTables(*f.archive, backup, f.clock.now(), 90));
+    QVERIFY(ensureTables(*f.archive, backup, f.clock.now(), 90));
     Engine e(f);
     BackupServices services(backup);
     QStringList reasons;
@@ -488,7 +488,7 @@ void StoreEngineTest::backupFailureIsLoudAndCatchesUp()
     engine.initialise();
     if (fullAtStart)
         QVERIFY(disk.fill(0));
-    engine.StartRace();
+    engine.startRace();
     QVERIFY(engine.state().BackupActive);
     const QString raceId = engine.state().RaceId;
 
@@ -577,7 +577,7 @@ void StoreEngineTest::unstoredRacesWaitAndAreStoredExactly()
         QVERIFY(ownBackup->open());
         backup = ownBackup.get();
     }
-    QVERIFY(EnsureTables(archive, *backup, f.clock.now(), 90));
+    QVERIFY(ensureTables(archive, *backup, f.clock.now(), 90));
     QTemporaryDir fallback;
     Engine e(f);
     StoreOnlyServices services(archive, e.track);
@@ -596,7 +596,7 @@ void StoreEngineTest::unstoredRacesWaitAndAreStoredExactly()
     };
     QList<Finished> finished;
     for (int race = 0; race < 3; ++race) {
-        engine.StartRace();
+        engine.startRace();
         QVERIFY(engine.state().RaceRunning);
         for (int lap = 0; lap <= 6; ++lap)
             for (int kart : { 5, 6 }) {
@@ -607,7 +607,7 @@ void StoreEngineTest::unstoredRacesWaitAndAreStoredExactly()
                     engine.recordLap(kart, f.clock.now(), 30000 + race * 100 + lap * 10 + kart, QStringLiteral("80"));
             }
         finished.append({ engine.state().RaceId, engine.state().RaceNumber, memoryLaps(engine.data(), { 5, 6 }) });
-        engine.StopRace(0);
+        engine.stopRace(0);
         QVERIFY(!engine.state().RaceRunning);
         QCOMPARE(services.unsavedRaces().size(), race + 1);
         QVERIFY2(e.notices.entries().last().text.contains(QDir::toNativeSeparators(fallback.path())),
@@ -639,11 +639,11 @@ void StoreEngineTest::unstoredRacesWaitAndAreStoredExactly()
         if (backup->indexRow(race.raceId, &row))
             QVERIFY(row.closed);
     }
-    QCOMPARE(archive.CountRaces(QStringLiteral("data0703")), 3);
+    QCOMPARE(archive.countRaces(QStringLiteral("data0703")), 3);
     QCOMPARE(services.nextRaceNumber(f.clock.now()), 4);
     // A second try stores nothing twice.
     QCOMPARE(services.storeUnsavedRaces(), 0);
-    QCOMPARE(archive.CountRaces(QStringLiteral("data0703")), 3);
+    QCOMPARE(archive.countRaces(QStringLiteral("data0703")), 3);
 }
 
 void StoreEngineTest::interruptedRaceIsFinishedAtNextStart_data()
@@ -664,7 +664,7 @@ void StoreEngineTest::interruptedRaceIsFinishedAtNextStart()
     QFETCH(int, restartAtSecond);
     StoreFixture f(StoreFixture::at(2007, 3, 15, 12, 30));
     ScriptedPrompt prompt;
-    QVERIFY(EnsureTables(*f.archive, *f.backup, f.clock.now(), 90));
+    QVERIFY(ensureTables(*f.archive, *f.backup, f.clock.now(), 90));
     HardwareConfig hardware;
     hardware.Rampa[0].Aktivni = true;
     hardware.Rampa[0].ProData = true;
@@ -689,14 +689,14 @@ void StoreEngineTest::interruptedRaceIsFinishedAtNextStart()
         e.track.Ed_Prodleva_min = 1; // cool-down 60 s
         PassSoundQueue sounds;
         PassProcessor passes(*e.engine, hardware, e.settings, e.track, e.outputs, sounds);
-        passes.ProcessPass(pass(4, f.clock.now())); // starts the race
+        passes.processPass(pass(4, f.clock.now())); // starts the race
         start = e.engine->state().StartTime;
         plannedEnd = e.engine->state().PlannedEnd;
         raceId = e.engine->state().RaceId;
         number = e.engine->state().RaceNumber;
         for (DateTimeMs t = start + 30000; t <= start + Ms(killAtSecond) * 1000; t += 30000) {
             f.clock.set(t);
-            passes.ProcessPass(pass(4, t));
+            passes.processPass(pass(4, t));
             if (t >= plannedEnd)
                 break;
         }
@@ -714,11 +714,11 @@ void StoreEngineTest::interruptedRaceIsFinishedAtNextStart()
     e.track.Ed_Prodleva_min = 1;
     // Its number stays taken while it waits.
     QVERIFY(e.services.nextRaceNumber(start) > number);
-    QVERIFY(!RaceRecovery::FindAndRestore(*f.backup, raceId, f.clock.now()).has_value());
-    const auto restored = RaceRecovery::FindInterrupted(*f.backup, raceId, f.clock.now());
+    QVERIFY(!RaceRecovery::findAndRestore(*f.backup, raceId, f.clock.now()).has_value());
+    const auto restored = RaceRecovery::findInterrupted(*f.backup, raceId, f.clock.now());
     QVERIFY(restored.has_value());
     RaceData tables;
-    const RaceRecovery::Rebuilt rebuilt = RaceRecovery::RebuildRaceTables(*restored, tables);
+    const RaceRecovery::Rebuilt rebuilt = RaceRecovery::rebuildRaceTables(*restored, tables);
     e.engine->restoreTables(std::move(tables), rebuilt.ignoredPassCount, rebuilt.autostartKart);
     RaceEngine::RaceResume resume;
     resume.raceId = restored->header.raceId;
@@ -727,7 +727,7 @@ void StoreEngineTest::interruptedRaceIsFinishedAtNextStart()
     resume.startTime = restored->header.startTime;
     resume.plannedEnd = restored->header.plannedEnd;
     const DateTimeMs cutoff = plannedEnd + 60000;
-    e.engine->FinishInterruptedRace(resume, cutoff);
+    e.engine->finishInterruptedRace(resume, cutoff);
     QVERIFY(e.engine->state().RaceRunning);
     QCOMPARE(e.engine->state().RaceNumber, number);
 
@@ -741,8 +741,8 @@ void StoreEngineTest::interruptedRaceIsFinishedAtNextStart()
          t <= cutoff; t += 30000)
         late.append(t);
     for (DateTimeMs t : std::as_const(late))
-        passes.ProcessPass(pass(4, t));
-    passes.ProcessPass(pass(9, cutoff + 1));
+        passes.processPass(pass(4, t));
+    passes.processPass(pass(9, cutoff + 1));
     QCOMPARE(passes.queuedCount(), 1);
     QCOMPARE(e.engine->data().PassCount[4], before + int(late.size()));
     const QList<QList<Ms>> expected = memoryLaps(e.engine->data(), { 4 });
@@ -761,7 +761,7 @@ void StoreEngineTest::interruptedRaceIsFinishedAtNextStart()
     QVERIFY(f.backup->indexRow(raceId, &row));
     QVERIFY(row.closed);
     RaceArchive::StoredRace stored;
-    QVERIFY(f.archive->LoadRace(raceId, f.archive->MonthTableHolding(raceId), &stored));
+    QVERIFY(f.archive->loadRace(raceId, f.archive->monthTableHolding(raceId), &stored));
     QCOMPARE(stored.end, timeOfDay(std::min(cutoff, f.clock.now())));
     QVERIFY2(e.engine->display().statusBarText.contains(
                  QStringLiteral("Závod číslo %1 byl přerušen a byl uložen po spuštění").arg(number)),
@@ -777,7 +777,7 @@ void StoreEngineTest::interruptedRaceIsFinishedAtNextStart()
         QCOMPARE(e.engine->phase(), RacePhase::AutostartPause);
         QCOMPARE(e.services.nextRaceNumber(start), number + 1);
     }
-    QVERIFY(!RaceRecovery::FindInterrupted(*f.backup, raceId, f.clock.now()).has_value());
+    QVERIFY(!RaceRecovery::findInterrupted(*f.backup, raceId, f.clock.now()).has_value());
 }
 
 QTEST_GUILESS_MAIN(StoreEngineTest)

@@ -61,10 +61,10 @@ void StoreTablesTest::monthTableNames()
     QFETCH(QString, current);
     QFETCH(QString, next);
     const DateTimeMs value = fromQDate(date) + hms(23, 59, 59, 999);
-    QCOMPARE(TableNames::MonthTableName(value), current);
-    QCOMPARE(TableNames::NextMonthTableName(value), next);
-    QCOMPARE(TableNames::FollowingMonthTable(current), next);
-    QCOMPARE(TableNames::PitTableName(current), QStringLiteral("PIT") + current);
+    QCOMPARE(TableNames::monthTableName(value), current);
+    QCOMPARE(TableNames::nextMonthTableName(value), next);
+    QCOMPARE(TableNames::followingMonthTable(current), next);
+    QCOMPARE(TableNames::pitTableName(current), QStringLiteral("PIT") + current);
 }
 
 void StoreTablesTest::monthTableOfRace_data()
@@ -95,9 +95,9 @@ void StoreTablesTest::monthTableOfRace()
     QFETCH(QString, table);
     QFETCH(bool, monthTable);
     QFETCH(QString, following);
-    QCOMPARE(TableNames::MonthTableOfRace(typed), table);
+    QCOMPARE(TableNames::monthTableOfRace(typed), table);
     QCOMPARE(TableNames::isMonthTable(table), monthTable);
-    QCOMPARE(TableNames::FollowingMonthTable(table), following);
+    QCOMPARE(TableNames::followingMonthTable(table), following);
 }
 
 void StoreTablesTest::unsafeNamesNeverReachSql_data()
@@ -118,11 +118,11 @@ void StoreTablesTest::unsafeNamesNeverReachSql()
     StoreFixture f;
     QVERIFY(!TableNames::isSafe(name));
     QString error;
-    QVERIFY(!f.archive->CreateRaceTable(name, &error));
+    QVERIFY(!f.archive->createRaceTable(name, &error));
     QVERIFY(!error.isEmpty());
-    QVERIFY(!f.archive->TableFileExists(name));
-    QCOMPARE(f.archive->CountRaces(name), -1);
-    QVERIFY(!f.archive->RaceExists(QStringLiteral("0703151230"), name));
+    QVERIFY(!f.archive->tableFileExists(name));
+    QCOMPARE(f.archive->countRaces(name), -1);
+    QVERIFY(!f.archive->raceExists(QStringLiteral("0703151230"), name));
     QVERIFY(f.archive->database().tableNames().isEmpty());
 }
 
@@ -172,7 +172,7 @@ void StoreTablesTest::sqlValuesRoundTrip()
 void StoreTablesTest::layoutsCreateTheirFieldsInOrder()
 {
     StoreFixture f;
-    QVERIFY(f.archive->CreateRaceTable(QStringLiteral("data0703")));
+    QVERIFY(f.archive->createRaceTable(QStringLiteral("data0703")));
     QSqlQuery q(f.archive->database().database());
     QVERIFY(q.exec(QStringLiteral("PRAGMA table_info(data0703)")));
     QStringList columns;
@@ -207,17 +207,17 @@ void StoreTablesTest::firstStartCreatesEveryTable()
 {
     StoreFixture f(StoreFixture::at(2007, 12, 31, 8, 0));
     ScriptedPrompt prompt;
-    QVERIFY(EnsureTables(*f.archive, *f.backup, f.clock.now(), 90));
+    QVERIFY(ensureTables(*f.archive, *f.backup, f.clock.now(), 90));
     QVERIFY(prompt.asked.isEmpty());
     QCOMPARE(f.archive->database().tableNames(),
         QStringList({ "PITdata0712", "PITdata0801", "data0712", "data0801", "definice", "top10" }));
     QCOMPARE(f.backup->database().tableNames(), QStringList({ "aktivni", "rampy" }));
-    QVERIFY(!f.archive->TableFileExists(QStringLiteral("predlohy")));
+    QVERIFY(!f.archive->tableFileExists(QStringLiteral("predlohy")));
     QVERIFY(QFile::exists(f.dir.path() + QStringLiteral("/data2/lapora.sqlite")));
     QVERIFY(QFile::exists(f.dir.path() + QStringLiteral("/RunBackup/runbackup.sqlite")));
 
     // A second start finds everything and creates nothing.
-    QVERIFY(EnsureTables(*f.archive, *f.backup, f.clock.now(), 90));
+    QVERIFY(ensureTables(*f.archive, *f.backup, f.clock.now(), 90));
     QVERIFY(prompt.asked.isEmpty());
     QCOMPARE(f.archive->database().tableNames().size(), 6);
 }
@@ -225,16 +225,16 @@ void StoreTablesTest::firstStartCreatesEveryTable()
 void StoreTablesTest::upperCaseTableCountsAsExisting()
 {
     StoreFixture f(StoreFixture::at(2007, 12, 31, 8, 0));
-    QVERIFY(f.archive->CreateRaceTable(QStringLiteral("DATA0712")));
+    QVERIFY(f.archive->createRaceTable(QStringLiteral("DATA0712")));
     QVERIFY(f.archive->database().exec(QStringLiteral("INSERT INTO DATA0712 (Cislo) VALUES (?)"), { "0712310800" }));
-    QVERIFY(f.archive->TableFileExists(QStringLiteral("data0712")));
+    QVERIFY(f.archive->tableFileExists(QStringLiteral("data0712")));
     ScriptedPrompt prompt;
-    QVERIFY(EnsureTables(*f.archive, *f.backup, f.clock.now(), 90));
+    QVERIFY(ensureTables(*f.archive, *f.backup, f.clock.now(), 90));
     QVERIFY(prompt.asked.isEmpty());
     const QStringList tables = f.archive->database().tableNames();
     QVERIFY(tables.contains(QStringLiteral("DATA0712")));
     QVERIFY(!tables.contains(QStringLiteral("data0712")));
-    QCOMPARE(f.archive->CountRaces(QStringLiteral("data0712")), 1);
+    QCOMPARE(f.archive->countRaces(QStringLiteral("data0712")), 1);
 }
 
 void StoreTablesTest::failuresAreReportedInOrderAndStartupGoesOn()
@@ -244,7 +244,7 @@ void StoreTablesTest::failuresAreReportedInOrderAndStartupGoesOn()
     RaceArchive archive(dir.path() + QStringLiteral("/data2"));
     RunBackup backup(dir.path() + QStringLiteral("/RunBackup"));
     ScriptedPrompt prompt;
-    QVERIFY(!EnsureTables(archive, backup, StoreFixture::at(2007, 3, 15), 90));
+    QVERIFY(!ensureTables(archive, backup, StoreFixture::at(2007, 3, 15), 90));
     const QStringList expected { "Nepodařilo se založit patřičnou databázi, zkontrolujte nastavení a BDE",
         "Nepodařilo se založit databázi PIT Stop, zkontrolujte nastavení a BDE",
         "Nepodařilo se založit databázi nejlepších časů měsíce, zkontrolujte nastavení a BDE",
@@ -264,23 +264,23 @@ void StoreTablesTest::failuresAreReportedInOrderAndStartupGoesOn()
 
     // Only the next month's table missing and refused: still reported.
     StoreFixture f;
-    QVERIFY(f.archive->CreateRaceTable(QStringLiteral("data0703")));
+    QVERIFY(f.archive->createRaceTable(QStringLiteral("data0703")));
     // A view of the next month's name makes its creation fail.
     QVERIFY(f.archive->database().exec(QStringLiteral("CREATE VIEW data0704 AS SELECT 1")));
     prompt.clear();
-    QVERIFY(!EnsureTables(*f.archive, *f.backup, f.clock.now(), 90));
+    QVERIFY(!ensureTables(*f.archive, *f.backup, f.clock.now(), 90));
     QCOMPARE(prompt.texts().size(), 1);
     QVERIFY(
         prompt.texts().first().startsWith("Nepodařilo se založit patřičnou databázi, zkontrolujte nastavení a BDE"));
-    QVERIFY(f.archive->TableFileExists(QStringLiteral("PITdata0704")));
-    QVERIFY(f.backup->TableFileExists(QStringLiteral("aktivni")));
+    QVERIFY(f.archive->tableFileExists(QStringLiteral("PITdata0704")));
+    QVERIFY(f.backup->tableFileExists(QStringLiteral("aktivni")));
 }
 
 void StoreTablesTest::startupPurgesOldDefinitionsAndBackups()
 {
     StoreFixture f(StoreFixture::at(2007, 3, 15, 8, 0));
     ScriptedPrompt prompt;
-    QVERIFY(EnsureTables(*f.archive, *f.backup, f.clock.now(), 90));
+    QVERIFY(ensureTables(*f.archive, *f.backup, f.clock.now(), 90));
     auto addDefinition = [&](const QDate &date) {
         QVERIFY(f.archive->database().exec(QStringLiteral("INSERT INTO definice (Datum, Posloupnost, Kara, Jmeno) "
                                                           "VALUES (?, 1, 1, 'x')"),
@@ -297,12 +297,12 @@ void StoreTablesTest::startupPurgesOldDefinitionsAndBackups()
         row.raceDate = dateOnly(start);
         row.startTime = start;
         row.plannedEnd = start + hms(0, 10, 0);
-        QVERIFY(f.backup->InitRunBackup(row));
+        QVERIFY(f.backup->initRunBackup(row));
     };
     addBackup(QStringLiteral("0703140900"), StoreFixture::at(2007, 3, 14, 9, 0));
     addBackup(QStringLiteral("0703150700"), StoreFixture::at(2007, 3, 15, 7, 0));
 
-    QVERIFY(EnsureTables(*f.archive, *f.backup, f.clock.now(), 0));
+    QVERIFY(ensureTables(*f.archive, *f.backup, f.clock.now(), 0));
     QCOMPARE(f.count(f.archive->database(), QStringLiteral("SELECT COUNT(*) FROM definice")), 2);
     QCOMPARE(
         f.count(f.archive->database(), QStringLiteral("SELECT COUNT(*) FROM definice WHERE Datum = '2007-02-07'")), 0);
@@ -316,14 +316,14 @@ void StoreTablesTest::templatesTableOnFirstUse()
 {
     StoreFixture f;
     ScriptedPrompt prompt;
-    QVERIFY(f.archive->EnsureTemplatesTable());
-    QVERIFY(f.archive->TableFileExists(QStringLiteral("Predlohy")));
-    QVERIFY(f.archive->EnsureTemplatesTable());
+    QVERIFY(f.archive->ensureTemplatesTable());
+    QVERIFY(f.archive->tableFileExists(QStringLiteral("Predlohy")));
+    QVERIFY(f.archive->ensureTemplatesTable());
     QVERIFY(prompt.asked.isEmpty());
 
     QTemporaryDir dir;
     RaceArchive closed(dir.path());
-    QVERIFY(!closed.EnsureTemplatesTable());
+    QVERIFY(!closed.ensureTemplatesTable());
     QCOMPARE(prompt.texts().size(), 1);
     QVERIFY(prompt.texts().first().startsWith(
         "Nepodařilo se založit databázi tiskových předloh, zkontrolujte nastavení a BDE\rDatabáze: "));
@@ -345,7 +345,7 @@ void StoreTablesTest::corruptArchiveIsNamed()
     archive.open();
     QVERIFY(backup.open());
     ScriptedPrompt prompt;
-    QVERIFY(!EnsureTables(archive, backup, StoreFixture::at(2007, 3, 15), 90));
+    QVERIFY(!ensureTables(archive, backup, StoreFixture::at(2007, 3, 15), 90));
     QVERIFY(!prompt.asked.isEmpty());
     const QString text = prompt.texts().first();
     QVERIFY2(text.contains(QDir::toNativeSeparators(archive.filePath())), qPrintable(text));

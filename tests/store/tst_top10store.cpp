@@ -70,7 +70,7 @@ private:
 void Top10StoreTest::init()
 {
     m_fx = std::make_unique<StoreFixture>();
-    QVERIFY(m_fx->archive->CreateTop10Table());
+    QVERIFY(m_fx->archive->createTop10Table());
     m_store = std::make_unique<Top10Store>(m_fx->archive->database());
 }
 
@@ -85,7 +85,7 @@ void Top10StoreTest::seed(const QString &track, int count)
     Top10 slots;
     for (int n = 1; n <= count; ++n)
         slots.slot(n) = entry(track, n, n, t(30, n), today() - n * kMsPerDay, QStringLiteral("Jezdec %1").arg(n));
-    QVERIFY(m_store->SaveTop10(track, slots));
+    QVERIFY(m_store->saveTop10(track, slots));
 }
 
 void Top10StoreTest::saveAndLoad()
@@ -94,12 +94,12 @@ void Top10StoreTest::saveAndLoad()
     slots.slot(1) = entry(QStringLiteral("Hala 'A'"), 1, 7, t(29, 999), today(), QStringLiteral("O'Brien"));
     slots.slot(2) = entry(QStringLiteral("Hala 'A'"), 2, 3, hms(0, 1, 2, 345), today() - kMsPerDay, QString());
     slots.slot(3) = Top10Slot::empty(3);
-    QVERIFY(m_store->SaveTop10(QStringLiteral("Hala 'A'"), slots));
+    QVERIFY(m_store->saveTop10(QStringLiteral("Hala 'A'"), slots));
     QCOMPARE(m_fx->count(m_fx->archive->database(), QStringLiteral("select count(*) from top10")), 2);
 
     Top10 loaded;
     loaded.slot(5) = entry(QStringLiteral("x"), 5, 1, t(1), today(), QStringLiteral("stale"));
-    QVERIFY(m_store->LoadTop10(QStringLiteral("Hala 'A'"), loaded));
+    QVERIFY(m_store->loadTop10(QStringLiteral("Hala 'A'"), loaded));
     for (int n = 1; n <= 2; ++n) {
         Top10Slot expected = slots.slot(n);
         expected.Pocitadlo = loaded.slot(n).Pocitadlo;
@@ -111,10 +111,10 @@ void Top10StoreTest::saveAndLoad()
 
     // Inactive rows of the table are not loaded; an empty name loads nothing.
     QVERIFY(m_fx->archive->database().exec(QStringLiteral("update top10 set Aktivni = 'Ne' where Kara = 7")));
-    QVERIFY(m_store->LoadTop10(QStringLiteral("Hala 'A'"), loaded));
+    QVERIFY(m_store->loadTop10(QStringLiteral("Hala 'A'"), loaded));
     QCOMPARE(loaded.slot(1).Kara, 3);
     QVERIFY(!loaded.slot(2).isActive());
-    QVERIFY(m_store->LoadTop10(QString(), loaded));
+    QVERIFY(m_store->loadTop10(QString(), loaded));
     QVERIFY(!loaded.hasActive());
 }
 
@@ -124,14 +124,14 @@ void Top10StoreTest::saveReplacesOnlyItsTrack()
     seed(QStringLiteral("Venku"), 2);
     Top10 slots;
     slots.slot(1) = entry(QStringLiteral("Hala"), 1, 9, t(20), today(), QStringLiteral("Nový"));
-    QVERIFY(m_store->SaveTop10(QStringLiteral("Hala"), slots));
+    QVERIFY(m_store->saveTop10(QStringLiteral("Hala"), slots));
     QCOMPARE(table(*m_store, QStringLiteral("Hala")), QStringList { "1 9 20000 Nový" });
     QCOMPARE(table(*m_store, QStringLiteral("Venku")).size(), 2);
     QCOMPARE(m_store->tracks(), (QStringList { "Hala", "Venku" }));
 
     // No track name: refused, nothing deleted.
     QString error;
-    QVERIFY(!m_store->SaveTop10(QString(), slots, &error));
+    QVERIFY(!m_store->saveTop10(QString(), slots, &error));
     QVERIFY(!error.isEmpty());
     QCOMPARE(m_fx->count(m_fx->archive->database(), QStringLiteral("select count(*) from top10")), 3);
 }
@@ -142,7 +142,7 @@ void Top10StoreTest::deleteRank4Of7()
     seed(QStringLiteral("Venku"), 7);
     const QList<Top10Slot> before = m_store->rows(QStringLiteral("Hala"));
     QString track;
-    QVERIFY(m_store->DeleteTop10Entry(before.at(3).Pocitadlo, &track));
+    QVERIFY(m_store->deleteTop10Entry(before.at(3).Pocitadlo, &track));
     QCOMPARE(track, QStringLiteral("Hala"));
 
     const QList<Top10Slot> after = m_store->rows(QStringLiteral("Hala"));
@@ -159,14 +159,14 @@ void Top10StoreTest::deleteRank4Of7()
     QCOMPARE(m_store->rows(QStringLiteral("Venku")).size(), 7);
     QCOMPARE(m_store->rows(QStringLiteral("Venku")).at(3).Poradi, 4);
     // A row that is gone cannot be deleted again.
-    QVERIFY(!m_store->DeleteTop10Entry(before.at(3).Pocitadlo));
+    QVERIFY(!m_store->deleteTop10Entry(before.at(3).Pocitadlo));
 }
 
 void Top10StoreTest::deleteLastRowOfATrack()
 {
     seed(QStringLiteral("Hala"), 1);
     seed(QStringLiteral("Venku"), 1);
-    QVERIFY(m_store->DeleteTop10Entry(m_store->rows(QStringLiteral("Hala")).at(0).Pocitadlo));
+    QVERIFY(m_store->deleteTop10Entry(m_store->rows(QStringLiteral("Hala")).at(0).Pocitadlo));
     QCOMPARE(m_store->tracks(), QStringList { "Venku" });
 }
 
@@ -188,15 +188,15 @@ void Top10StoreTest::setName()
     QFETCH(QString, expected);
     seed(QStringLiteral("Hala"), 2);
     const int counter = m_store->rows(QStringLiteral("Hala")).at(1).Pocitadlo;
-    QVERIFY(m_store->SetTop10Name(name, counter));
+    QVERIFY(m_store->setTop10Name(name, counter));
     QCOMPARE(m_store->rows(QStringLiteral("Hala")).at(1).Jmeno, expected);
     QCOMPARE(m_store->rows(QStringLiteral("Hala")).at(0).Jmeno, QStringLiteral("Jezdec 1"));
-    QVERIFY(!m_store->SetTop10Name(QStringLiteral("nikdo"), 9999));
+    QVERIFY(!m_store->setTop10Name(QStringLiteral("nikdo"), 9999));
 
     // The merge after a race writes the names it took from the race the same way.
     Top10 slots;
     slots.slot(1) = entry(QStringLiteral("Hala"), 1, 7, t(29, 999), today(), name);
-    QVERIFY(m_store->SaveTop10(QStringLiteral("Hala"), slots));
+    QVERIFY(m_store->saveTop10(QStringLiteral("Hala"), slots));
     QCOMPARE(m_store->rows(QStringLiteral("Hala")).at(0).Jmeno, expected);
 }
 
@@ -207,7 +207,7 @@ void Top10StoreTest::mergeDropsAnOldSlotPastThePeriod()
     old.slot(1) = entry(QStringLiteral("Hala"), 1, 5, t(30), now - 10 * kMsPerDay, QStringLiteral("A"));
     old.slot(2) = entry(QStringLiteral("Hala"), 2, 6, t(31), now - 95 * kMsPerDay, QStringLiteral("B"));
     old.slot(3) = entry(QStringLiteral("Hala"), 3, 7, t(32), now - 89 * kMsPerDay, QStringLiteral("C"));
-    QVERIFY(m_store->SaveTop10(QStringLiteral("Hala"), old));
+    QVERIFY(m_store->saveTop10(QStringLiteral("Hala"), old));
 
     Top10Services services(*m_store);
     services.loadTop10(QStringLiteral("Hala"));
@@ -229,7 +229,7 @@ void Top10StoreTest::raisedLimitDropsAnEntryAtTheNextMerge()
     const DateTimeMs now = Clock::now();
     old.slot(1) = entry(QStringLiteral("Hala"), 1, 5, t(30), now, QStringLiteral("A"));
     old.slot(2) = entry(QStringLiteral("Hala"), 2, 6, t(33), now, QStringLiteral("B"));
-    QVERIFY(m_store->SaveTop10(QStringLiteral("Hala"), old));
+    QVERIFY(m_store->saveTop10(QStringLiteral("Hala"), old));
 
     Top10Services services(*m_store);
     services.loadTop10(QStringLiteral("Hala"));
@@ -248,9 +248,9 @@ void Top10StoreTest::editsOnThePageSurviveTheNextMerge()
     services.loadTop10(QStringLiteral("Hala")); // at START
     // During the race the operator renames rank 1 and deletes rank 2 on the TOP 10 page.
     const QList<Top10Slot> rows = m_store->rows(QStringLiteral("Hala"));
-    QVERIFY(m_store->SetTop10Name(QStringLiteral("Petr"), rows.at(0).Pocitadlo));
+    QVERIFY(m_store->setTop10Name(QStringLiteral("Petr"), rows.at(0).Pocitadlo));
     services.tableEdited(QStringLiteral("Hala"));
-    QVERIFY(m_store->DeleteTop10Entry(rows.at(1).Pocitadlo));
+    QVERIFY(m_store->deleteTop10Entry(rows.at(1).Pocitadlo));
     services.tableEdited(QStringLiteral("Hala"));
 
     RaceData data;

@@ -51,7 +51,7 @@ void StoreWindowsTest::backupOverview()
 {
     StoreFixture f;
     ScriptedPrompt prompt;
-    QVERIFY(EnsureTables(*f.archive, *f.backup, f.clock.now(), 90));
+    QVERIFY(ensureTables(*f.archive, *f.backup, f.clock.now(), 90));
     const QString ini = f.dir.path() + QStringLiteral("/lapora.ini");
     const DateTimeMs start = f.clock.now();
     // An old backup that the window deletes, and two races of today.
@@ -64,7 +64,7 @@ void StoreWindowsTest::backupOverview()
         row.raceDate = dateOnly(at);
         row.startTime = at;
         row.plannedEnd = at + hms(0, 10, 0);
-        QVERIFY(f.backup->InitRunBackup(row));
+        QVERIFY(f.backup->initRunBackup(row));
     }
     const auto pass = [&](int kart, int lap, bool ignored, Ms lapTime, DateTimeMs at) {
         PassBackupRow p;
@@ -80,7 +80,7 @@ void StoreWindowsTest::backupOverview()
     };
     for (const PassBackupRow &p :
         { pass(12, 0, false, 0, start), pass(3, 0, false, 4500, start + 4500), pass(3, 1, true, 9000, start + 13500) })
-        QVERIFY(f.backup->BackupPass(p.raceId, p));
+        QVERIFY(f.backup->backupPass(p.raceId, p));
 
     TF_ZalohyP window(*f.backup, *f.archive, ini, f.dir.path() + QStringLiteral("/temp"));
     QStringList opened;
@@ -92,7 +92,7 @@ void StoreWindowsTest::backupOverview()
 
     QCOMPARE(window.windowTitle(), QStringLiteral("Seznam záloh závodů."));
     QVERIFY(labelTexts(&window).contains(QStringLiteral("Zálohy starší 90 dnů se automaticky mažou.")));
-    QVERIFY(!f.backup->TableFileExists(QStringLiteral("R0612010900")));
+    QVERIFY(!f.backup->tableFileExists(QStringLiteral("R0612010900")));
     IniFile file(ini);
     QVERIFY(file.load());
     QCOMPARE(file.readInt(QStringLiteral("Global"), QStringLiteral("BackupTimeLife"), -1), 90);
@@ -151,11 +151,11 @@ void StoreWindowsTest::overviewWithLifetimeZero()
 {
     StoreFixture f;
     ScriptedPrompt prompt;
-    QVERIFY(EnsureTables(*f.archive, *f.backup, f.clock.now(), 90));
+    QVERIFY(ensureTables(*f.archive, *f.backup, f.clock.now(), 90));
     BackupIndexRow row;
     row.raceId = QStringLiteral("0703140900");
     row.raceDate = StoreFixture::at(2007, 3, 14);
-    QVERIFY(f.backup->InitRunBackup(row));
+    QVERIFY(f.backup->initRunBackup(row));
     const QString ini = f.dir.path() + QStringLiteral("/lapora.ini");
     IniFile file(ini);
     file.writeInt(QStringLiteral("Global"), QStringLiteral("BackupTimeLife"), 0);
@@ -164,18 +164,18 @@ void StoreWindowsTest::overviewWithLifetimeZero()
     window.show();
     QVERIFY(!labelTexts(&window).contains(QStringLiteral("Upozornění: ")));
     // The window does not delete when the lifetime is 0.
-    QVERIFY(f.backup->TableFileExists(QStringLiteral("R0703140900")));
+    QVERIFY(f.backup->tableFileExists(QStringLiteral("R0703140900")));
 }
 
 void StoreWindowsTest::databasePage()
 {
     StoreFixture f(StoreFixture::at(2007, 3, 15, 9, 0));
     ScriptedPrompt prompt;
-    QVERIFY(EnsureTables(*f.archive, *f.backup, f.clock.now(), 90));
+    QVERIFY(ensureTables(*f.archive, *f.backup, f.clock.now(), 90));
     RaceData data;
     StoreFixture::drive(data, 1, 5);
     SaveRaceExtras extras;
-    QVERIFY(f.archive->SaveRace(QStringLiteral("data0703"), StoreFixture::race(f.clock.now()), data, {}, extras));
+    QVERIFY(f.archive->saveRace(QStringLiteral("data0703"), StoreFixture::race(f.clock.now()), data, {}, extras));
     DatabasePage page(*f.archive);
     page.show();
     auto *list = page.findChild<QListWidget *>(QStringLiteral("tables"));

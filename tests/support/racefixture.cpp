@@ -236,7 +236,7 @@ void RaceFixture::pass(int ramp, int kart, Ms at, const QString &accu)
     e.Kara = quint8(kart);
     e.Accu = accu;
     e.Cas = origin + at;
-    passes->ProcessPass(e);
+    passes->processPass(e);
 }
 
 void RaceFixture::relay(bool start, bool stop, bool stopWithoutPrint)
@@ -246,7 +246,7 @@ void RaceFixture::relay(bool start, bool stop, bool stopWithoutPrint)
     e.Start = start;
     e.Stop = stop;
     e.StopBezTisku = stopWithoutPrint;
-    passes->ProcessPass(e);
+    passes->processPass(e);
 }
 
 RaceFixture::~RaceFixture()

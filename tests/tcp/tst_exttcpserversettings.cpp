@@ -19,9 +19,9 @@ private Q_SLOTS:
 void TestExtTcpServerSettings::missingFileGivesDefaults()
 {
     QTemporaryDir dir;
-    const QString path = ExtTcpServerIniPath(dir.filePath(QStringLiteral("lapora.ini")));
+    const QString path = extTcpServerIniPath(dir.filePath(QStringLiteral("lapora.ini")));
     QCOMPARE(path, dir.filePath(QStringLiteral("ext_tcp_server.ini")));
-    const ExtTcpServerSettings s = LoadExtTcpServerSettings(path);
+    const ExtTcpServerSettings s = loadExtTcpServerSettings(path);
     QCOMPARE(s, ExtTcpServerSettings());
     QCOMPARE(s.Ext_TCPServer_toLaporaIP, QStringLiteral("127.0.0.1"));
     QCOMPARE(s.Ext_TCPServer_port, 86);
@@ -47,7 +47,7 @@ void TestExtTcpServerSettings::saveTrimsAndWritesPortsKeepingOtherKeys()
     ProgramSettings program;
     program.ed_tcp_port = 5085;
     program.ed_tcp_port2 = 5087;
-    QVERIFY(SaveExtTcpServerSettings(s, program, path));
+    QVERIFY(saveExtTcpServerSettings(s, program, path));
 
     IniFile ini(path);
     QVERIFY(ini.load());
@@ -59,7 +59,7 @@ void TestExtTcpServerSettings::saveTrimsAndWritesPortsKeepingOtherKeys()
     QCOMPARE(ini.readInt(QStringLiteral("ToLapora"), QStringLiteral("LaporaTCPPort2"), 0), 5087);
     QCOMPARE(ini.readString(QStringLiteral("ToLapora"), QStringLiteral("Poznamka")), QStringLiteral("ponechat"));
 
-    const ExtTcpServerSettings back = LoadExtTcpServerSettings(path);
+    const ExtTcpServerSettings back = loadExtTcpServerSettings(path);
     QCOMPARE(back.Ext_TCPServer_toLaporaIP, QStringLiteral("192.168.1.5"));
     QCOMPARE(back.Ext_TCPServer_port, 1234);
     QCOMPARE(back.Ext_TCPServer_max_clients, 3);
@@ -76,7 +76,7 @@ void TestExtTcpServerSettings::readsOlderWindowsFile()
     f.write("[ToLapora]\r\nExt_TCPServer_toLaporaText=\x9e\xe1\x64ost\r\n[TCPServerSettings]\r\nExt_TCPServer_port="
             "99999\r\n");
     f.close();
-    const ExtTcpServerSettings s = LoadExtTcpServerSettings(path);
+    const ExtTcpServerSettings s = loadExtTcpServerSettings(path);
     QCOMPARE(s.Ext_TCPServer_toLaporaText, QStringLiteral("žádost"));
     QCOMPARE(s.Ext_TCPServer_port, 65535);
 }

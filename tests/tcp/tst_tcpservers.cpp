@@ -130,7 +130,7 @@ void TestTcpServers::ledAnswer()
             f.addLap(kart, 1, 61250 + i);
     }
     f.clock.set(f.engine->state().PlannedEnd + afterPlannedEnd);
-    QVERIFY(f.servers->StartServer1());
+    QVERIFY(f.servers->startServer1());
 
     auto client = f.connectTo(f.settings.ed_tcp_port, f.servers->server1());
     client->write("x", 1);
@@ -165,7 +165,7 @@ void TestTcpServers::ledAnswer()
 void TestTcpServers::webAnswerIsUtf8Page()
 {
     ServerFixture f;
-    QVERIFY(f.servers->StartServer2());
+    QVERIFY(f.servers->startServer2());
     auto client = f.connectTo(f.settings.ed_tcp_port2, f.servers->server2());
     client->write("GET\r\n");
     const QByteArray expected = kPage.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
@@ -178,8 +178,8 @@ void TestTcpServers::webAnswerIsUtf8Page()
 void TestTcpServers::pushReachesEveryClient()
 {
     ServerFixture f;
-    QVERIFY(f.servers->StartServer1());
-    QVERIFY(f.servers->StartServer2());
+    QVERIFY(f.servers->startServer1());
+    QVERIFY(f.servers->startServer2());
     QVERIFY(f.servers->isOn(Output::TcpServer1));
     QVERIFY(f.servers->isOn(Output::TcpServer2));
     std::vector<std::unique_ptr<QTcpSocket>> leds, webs;
@@ -222,8 +222,8 @@ void TestTcpServers::pushReachesEveryClient()
 void TestTcpServers::garbageAndQuickCloseBreakNothing()
 {
     ServerFixture f;
-    QVERIFY(f.servers->StartServer1());
-    QVERIFY(f.servers->StartServer2());
+    QVERIFY(f.servers->startServer1());
+    QVERIFY(f.servers->startServer2());
     for (int port : { f.settings.ed_tcp_port, f.settings.ed_tcp_port2 }) {
         for (int i = 0; i < 20; ++i) {
             QTcpSocket s;
@@ -261,7 +261,7 @@ void TestTcpServers::garbageAndQuickCloseBreakNothing()
 void TestTcpServers::slowReaderIsCutAtItsCap()
 {
     ServerFixture f;
-    QVERIFY(f.servers->StartServer2());
+    QVERIFY(f.servers->startServer2());
     f.servers->server2().setSendCap(256 * 1024);
     f.page = QStringList(2000, QString(50, u'x')); // about 100 kB a push
     auto reader = f.connectTo(f.settings.ed_tcp_port2, f.servers->server2());
@@ -271,7 +271,7 @@ void TestTcpServers::slowReaderIsCutAtItsCap()
     QByteArray read;
     int pushes = 0;
     while (f.servers->server2().clientCount() == 2 && pushes < 2000) {
-        f.servers->PushWeb();
+        f.servers->pushWeb();
         ++pushes;
         QTest::qWait(1);
         read += reader->readAll();
@@ -339,7 +339,7 @@ void TestTcpServers::autoRestart()
     QCOMPARE(f.servers->server1().isActive(), activeAfter);
     QCOMPARE(f.servers->server2().isActive(), activeAfter);
     // By hand the server starts whatever the auto-restart says.
-    QVERIFY(f.servers->StartServer1());
+    QVERIFY(f.servers->startServer1());
 }
 
 void TestTcpServers::supervisionTrimsLogs()
@@ -374,8 +374,8 @@ void TestTcpServers::halfClosedClientGetsTheAnswer()
 {
     QFETCH(int, server);
     ServerFixture f;
-    QVERIFY(f.servers->StartServer1());
-    QVERIFY(f.servers->StartServer2());
+    QVERIFY(f.servers->startServer1());
+    QVERIFY(f.servers->startServer2());
     const int port = server == 1 ? f.settings.ed_tcp_port : f.settings.ed_tcp_port2;
     const qsizetype expected = server == 1 ? TLedZnackaData::kSize : f.servers->webPageBytes().size();
     // As `printf x | nc -N host port` does: the request, then the client's end of file at once.
@@ -393,7 +393,7 @@ void TestTcpServers::fullServerClosesTheOldestIdle()
 {
     ServerFixture f;
     f.settings.ed_tcp_max_clients = 2;
-    QVERIFY(f.servers->StartServer1());
+    QVERIFY(f.servers->startServer1());
     TcpServerChannel &server = f.servers->server1();
     const auto port = quint16(f.settings.ed_tcp_port);
     RawSocket a, b;
@@ -434,7 +434,7 @@ void TestTcpServers::idleClientsAreClosed()
 {
     ServerFixture f;
     f.settings.ed_tcp_idle_s = 30;
-    QVERIFY(f.servers->StartServer1());
+    QVERIFY(f.servers->startServer1());
     TcpServerChannel &server = f.servers->server1();
     RawSocket quiet, asking, quiet2;
     for (RawSocket *s : { &quiet, &asking, &quiet2 })
@@ -452,7 +452,7 @@ void TestTcpServers::idleClientsAreClosed()
     QCOMPARE(server.errorLog.size(), 1);
     // A push it takes counts as an exchange too.
     f.clock.advance(20 * 1000);
-    f.servers->PushLed(TLedZnackaData::Running);
+    f.servers->pushLed(TLedZnackaData::Running);
     QVERIFY(asking.waitForBytes(2 * TLedZnackaData::kSize));
     QTest::qWait(20);
     f.clock.advance(20 * 1000);
@@ -468,7 +468,7 @@ void TestTcpServers::unansweredRequestsWaitForTheClient()
     ServerFixture f;
     f.settings.ed_tcp_max_unanswered = 2;
     f.settings.ed_tcp_send_cap_kb = 64;
-    QVERIFY(f.servers->StartServer1());
+    QVERIFY(f.servers->startServer1());
     TcpServerChannel &server = f.servers->server1();
     RawSocket s;
     QVERIFY(s.connectTo(quint16(f.settings.ed_tcp_port), 4096));
@@ -500,7 +500,7 @@ void TestTcpServers::reserveOfOpenFilesIsKept()
 {
     const qint64 limit = FileBudget::openFileLimit();
     ServerFixture f;
-    QVERIFY(f.servers->StartServer1());
+    QVERIFY(f.servers->startServer1());
     TcpServerChannel &server = f.servers->server1();
     // A budget with room for only a few connections above the reserve.
     QVERIFY(FileBudget::setOpenFileLimit(FileBudget::openFileCount() + FileBudget::kReserve + 6));

@@ -183,7 +183,7 @@ void TestUiTcp::serviceWindowShowsStatusClientsAndLogs()
 {
     UiFixture f;
     f.preset([](ProgramSettings &s) { s.ch_tcp_server = true; });
-    QVERIFY(f.servers->StartServer1());
+    QVERIFY(f.servers->startServer1());
     QCOMPARE(f.status->addressText(1), QStringLiteral("unknown"));
     f.status->show();
     QVERIFY(f.status->addressText(1) != QStringLiteral("unknown") || TcpServers::localAddress().isEmpty());
@@ -210,7 +210,7 @@ void TestUiTcp::serviceWindowShowsStatusClientsAndLogs()
     QVERIFY(f.servers->server1().dataLog.isEmpty());
     QCOMPARE(f.status->logText(1, 0), QString());
 
-    f.servers->StopServer1();
+    f.servers->stopServer1();
     f.status->refreshNow();
     QCOMPARE(f.status->statusText(1), QStringLiteral("OFF"));
     QCOMPARE(f.status->clientCountText(1), QStringLiteral("0"));
@@ -227,8 +227,8 @@ void TestUiTcp::copyOfTheDataLog()
     QCOMPARE(f.prompt.captions().last(), QStringLiteral("Chyba"));
 
     f.preset([](ProgramSettings &s) { s.ch_tcp_server2 = true; });
-    QVERIFY(f.servers->StartServer2());
-    f.servers->PushWeb();
+    QVERIFY(f.servers->startServer2());
+    f.servers->pushWeb();
     f.status->refreshNow();
     // Hidden, the data log is not shown; unhidden it is.
     QCOMPARE(f.status->logText(2, 0), QString());

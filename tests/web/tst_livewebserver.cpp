@@ -362,7 +362,7 @@ void TestLiveWebServer::qrCodeOfTheAddress()
 {
     const QString url = LiveWebServer::pageAddress(QStringLiteral("192.168.1.20"), 8080);
     QCOMPARE(url, QStringLiteral("http://192.168.1.20:8080/"));
-    const QImage qr = QrImage(url, 4);
+    const QImage qr = qrImage(url, 4);
     QVERIFY(!qr.isNull());
     QCOMPARE(qr.width(), qr.height());
     // Version 2 at level M holds this address: 25 modules and the quiet zone of 4 on each side.

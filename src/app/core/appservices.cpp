@@ -80,7 +80,7 @@ QStringList AppServices::definedDriverNames(lapora::DateTimeMs day, int raceNumb
     QStringList names;
     QString error;
     // The race has started: a failed read leaves its names empty and is logged, the race goes on.
-    if (!m_definitions->LoadDefinedNames(raceNumber, day, &names, &error)) {
+    if (!m_definitions->loadDefinedNames(raceNumber, day, &names, &error)) {
         qCWarning(lcDefinitions) << "definitions of race" << raceNumber << "could not be read:" << error;
         return {};
     }

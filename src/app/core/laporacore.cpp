@@ -117,7 +117,7 @@ void LaporaCore::buildRaceCore()
 
 void LaporaCore::buildDataModule()
 {
-    m_store->DataModuleCreate(Clock::now(), ProgramSettingsStore::backupTimeLife(Paths::programIni()));
+    m_store->dataModuleCreate(Clock::now(), ProgramSettingsStore::backupTimeLife(Paths::programIni()));
     m_top10Store = std::make_unique<Top10Store>(m_store->archive().database());
     m_top10 = std::make_unique<Top10Services>(*m_top10Store);
     m_services->setTop10(m_top10.get());
@@ -211,7 +211,7 @@ void LaporaCore::storeUnsavedRacesAtExit()
 void LaporaCore::loadSettings()
 {
     m_tracks->loadAtStartup();
-    m_hardware = LoadHardwareConfig(Paths::hwIni());
+    m_hardware = loadHardwareConfig(Paths::hwIni());
     if (m_options.demo || m_options.simulator) {
         ProgramSettings simulated = m_settings;
         simulated.ed_FTDI_popis = QString::fromLatin1(SimulatedAdapter::kDescription);
@@ -227,7 +227,7 @@ void LaporaCore::writeMissingSettingsFiles()
     if (!QFileInfo::exists(Paths::programIni()))
         m_programSettings.save().report();
     if (!QFileInfo::exists(Paths::hwIni()))
-        SaveHardwareConfig(m_hardware, Paths::hwIni()).report();
+        saveHardwareConfig(m_hardware, Paths::hwIni()).report();
     if (!QFileInfo::exists(Paths::trackIni()) || m_tracks->trackList().isEmpty()) {
         m_tracks->ensureCurrentInList();
         m_tracks->saveCurrent();
@@ -258,7 +258,7 @@ void LaporaCore::buildPassPath()
         *m_engine, m_hardware, m_settings, m_tracks->current(), m_outputs, *m_sounds);
     // Rejected passes, PIT faults and failed backup rows go to the service panel's error log.
     m_passes->setErrorLog(m_rampLink.get());
-    connect(m_rampLink.get(), &RampLink::passReceived, m_passes.get(), &PassProcessor::ProcessPass);
+    connect(m_rampLink.get(), &RampLink::passReceived, m_passes.get(), &PassProcessor::processPass);
     // The passes of one reply are committed to the backup together with the ramp's read count.
     m_replyBatcher = std::make_unique<ReplyBatcher>(*m_passes, *m_backup, m_outputs);
     m_replyBatcher->setErrorLog(m_rampLink.get());
@@ -279,9 +279,9 @@ void LaporaCore::buildMonitors()
 {
     // The HTML monitors read the race, its PIT log and the settings, so they come after the
     // settings; monitors set to start with the program are on before a crashed race is restored.
-    m_monitorSettings = std::make_unique<MonitorSettings>(LoadMonitorSettings(Paths::monitorIni()));
+    m_monitorSettings = std::make_unique<MonitorSettings>(loadMonitorSettings(Paths::monitorIni()));
     if (!QFileInfo::exists(Paths::monitorIni()))
-        SaveMonitorSettings(*m_monitorSettings, Paths::monitorIni());
+        saveMonitorSettings(*m_monitorSettings, Paths::monitorIni());
     m_htmlMonitors = std::make_unique<HtmlMonitors>(*m_monitorSettings, *m_engine, m_pits->log(), m_settings,
         m_hardware, m_tracks->current(), Paths::html());
     m_htmlMonitors->setTop10(m_top10.get());
@@ -365,24 +365,24 @@ void LaporaCore::startRacePath()
 void LaporaCore::restoreRunningRace()
 {
     const QString lastRun = ProgramSettingsStore::lastRun(Paths::programIni());
-    auto restored = RaceRecovery::FindAndRestore(m_store->backup(), lastRun, Clock::now());
+    auto restored = RaceRecovery::findAndRestore(m_store->backup(), lastRun, Clock::now());
     // A race whose planned end passed while the program was not running (killed in its last
     // part or its cool-down) is finished now and stored, unless it already was (from its
     // recovery file, say).
     bool finish = false;
     if (!restored) {
-        restored = RaceRecovery::FindInterrupted(m_store->backup(), lastRun, Clock::now());
+        restored = RaceRecovery::findInterrupted(m_store->backup(), lastRun, Clock::now());
         if (!restored)
             return;
         const QString raceId = restored->header.raceId;
-        if (m_store->archive().RaceExists(raceId, m_store->archive().MonthTableHolding(raceId))) {
-            m_store->backup().CloseRunBackup(raceId);
+        if (m_store->archive().raceExists(raceId, m_store->archive().monthTableHolding(raceId))) {
+            m_store->backup().closeRunBackup(raceId);
             return;
         }
         finish = true;
     }
     RaceData tables = m_engine->data();
-    const RaceRecovery::Rebuilt rebuilt = RaceRecovery::RebuildRaceTables(*restored, tables);
+    const RaceRecovery::Rebuilt rebuilt = RaceRecovery::rebuildRaceTables(*restored, tables);
     m_engine->restoreTables(std::move(tables), rebuilt.ignoredPassCount, rebuilt.autostartKart);
     if (!restored->passes.isEmpty()) {
         m_outputs.clearPassLists();
@@ -399,11 +399,11 @@ void LaporaCore::restoreRunningRace()
     resume.startTime = restored->header.startTime;
     resume.plannedEnd = restored->header.plannedEnd;
     if (!finish) {
-        m_engine->RestoreRunningRace(resume);
+        m_engine->restoreRunningRace(resume);
         return;
     }
     const lapora::DateTimeMs cutoff
         = resume.plannedEnd + lapora::Ms(m_tracks->current().coolDownSeconds()) * lapora::kMsPerSecond;
     qCInfo(lcCore).noquote() << "race" << resume.raceId << "was interrupted after its planned end; finishing it";
-    m_engine->FinishInterruptedRace(resume, cutoff);
+    m_engine->finishInterruptedRace(resume, cutoff);
 }

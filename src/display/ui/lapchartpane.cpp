@@ -40,7 +40,7 @@ LapChartPane::LapChartPane(
         showCellMenu(index.row(), index.column(), m_lapChart->viewport()->mapToGlobal(pos));
     });
     connect(m_headerGrid, &QTableView::doubleClicked, this, &LapChartPane::onHeaderDoubleClicked);
-    setLook(LoadGridLook(GridLookKeys::lapChart(), Paths::programIni()));
+    setLook(loadGridLook(GridLookKeys::lapChart(), Paths::programIni()));
 }
 
 void LapChartPane::createWidgets()
@@ -185,7 +185,7 @@ void LapChartPane::editLook()
     });
     if (dialog.exec() == QDialog::Accepted) {
         setLook(dialog.look());
-        SaveGridLook(m_look, GridLookKeys::lapChart(), Paths::programIni());
+        saveGridLook(m_look, GridLookKeys::lapChart(), Paths::programIni());
     } else {
         setLook(before);
     }

@@ -53,7 +53,7 @@ void PitPane::setModel(PitPanelModel *model)
 {
     m_model = model;
     m_grid->setModel(model);
-    m_look = LoadGridLook(GridLookKeys::pitPanel(), Paths::programIni());
+    m_look = loadGridLook(GridLookKeys::pitPanel(), Paths::programIni());
     model->setGridLook(m_look);
 }
 
@@ -123,7 +123,7 @@ void PitPane::editLook()
     });
     if (dialog.exec() == QDialog::Accepted) {
         m_look = dialog.look();
-        SaveGridLook(m_look, GridLookKeys::pitPanel(), Paths::programIni());
+        saveGridLook(m_look, GridLookKeys::pitPanel(), Paths::programIni());
     }
     setLook(m_look);
 }

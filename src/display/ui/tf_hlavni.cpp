@@ -523,7 +523,7 @@ void TF_Hlavni::openSettings(int page)
     Q_EMIT settingsOpening();
     m_settingsWindow->openModal(p);
     Q_EMIT settingsClosed();
-    m_engine.SetAutostartDisplay(10);
+    m_engine.setAutostartDisplay(10);
 }
 
 void TF_Hlavni::clearPassLists()

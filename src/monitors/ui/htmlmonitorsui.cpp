@@ -324,7 +324,7 @@ void HtmlMonitorsUi::chooseFont(int monitor, bool head)
         return;
     font(monitor, head) = chosen;
     QString error;
-    if (!SaveMonitorFont(
+    if (!saveMonitorFont(
             m_iniPath, head ? QStringLiteral("Head") : QStringLiteral("Values"), chosen, sectionOf(monitor), &error))
         qCWarning(lcHtmlMonitors).noquote() << "font not stored:" << error;
     m_monitors.writePage(monitor);
@@ -349,7 +349,7 @@ QMenu *HtmlMonitorsUi::externalMenu(int monitor)
                 m_print();
         });
     if (monitor == 3) {
-        menu->addAction(QStringLiteral("Aktualizovat údaje"), this, [this] { m_monitors.WriteHtmlMonitor3(); });
+        menu->addAction(QStringLiteral("Aktualizovat údaje"), this, [this] { m_monitors.writeHtmlMonitor3(); });
         menu->addAction(QStringLiteral("Spustit externí prohlížeč"), this, [this] { startExternalBrowser(3); });
     }
     menu->addSeparator();

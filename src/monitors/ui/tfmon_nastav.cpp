@@ -214,7 +214,7 @@ void TFMon_Nastav::resetWindow(int monitor)
         return;
     // The stored section goes at once, so a restart without a save reads the defaults.
     QString error;
-    if (!RemoveMonitorSection(m_iniPath,
+    if (!removeMonitorSection(m_iniPath,
             QString::fromLatin1(monitor == 2 ? MonitorSettings::kSectionMonitor2 : MonitorSettings::kSectionMonitor4),
             &error))
         Prompt::message(QStringLiteral("Nastavení monitorů se nepodařilo uložit: ") + error,
@@ -257,11 +257,11 @@ void TFMon_Nastav::help(const QStringList &lines, const QString &caption)
 bool TFMon_Nastav::apply()
 {
     QString error;
-    const bool saved = SaveMonitorSettings(m_settings, m_iniPath, &error);
+    const bool saved = saveMonitorSettings(m_settings, m_iniPath, &error);
     if (!saved)
         Prompt::message(QStringLiteral("Nastavení monitorů se nepodařilo uložit: ") + error,
             QStringLiteral("Nastavení externích monitorů"), Prompt::Icon::Error);
-    m_windowUi.ApplyUsedMonitors();
+    m_windowUi.applyUsedMonitors();
     return saved;
 }
 

@@ -225,7 +225,7 @@ QAbstractButton *TFMon_Nastav::htmlFont(
             return;
         font = f;
         QString error;
-        if (!SaveMonitorFont(m_iniPath, prefix, f, QString::fromLatin1(section), &error))
+        if (!saveMonitorFont(m_iniPath, prefix, f, QString::fromLatin1(section), &error))
             Prompt::message(QStringLiteral("Písmo se nepodařilo uložit: ") + error,
                 QStringLiteral("Nastavení externích monitorů"), Prompt::Icon::Error);
         if (m_html.isActive(monitor))

@@ -182,7 +182,7 @@ void WindowMonitorsUi::turnOff(int monitor)
     m_buttons.setActive(monitor, false);
 }
 
-void WindowMonitorsUi::ApplyUsedMonitors()
+void WindowMonitorsUi::applyUsedMonitors()
 {
     m_html.applyUsedMonitors();
     for (int m : { 2, 4, 5 }) {

@@ -17,7 +17,7 @@ struct MonitorSettings;
 
 // Turns window monitors 2, 4 and 5 on and off as the operator asks (their buttons on the main
 // window, their windows and menus), and runs what concerns all six monitors: which are in use
-// (ApplyUsedMonitors) and the start-up activation in the order 1 to 6.
+// (applyUsedMonitors) and the start-up activation in the order 1 to 6.
 class WindowMonitorsUi : public QObject
 {
     Q_OBJECT
@@ -34,7 +34,7 @@ public:
 
     // All six monitors: the buttons of those in use are enabled, an active monitor no longer in
     // use is turned off.
-    void ApplyUsedMonitors();
+    void applyUsedMonitors();
     // At start: with ext_mon_startup every monitor in use is turned on, 1 to 6 in order; then the
     // buttons of the monitors in use are enabled.
     void startAtProgramStart();

@@ -43,7 +43,7 @@ void PrintCenter::tell(const QString &text)
         Q_EMIT note(text);
 }
 
-PrintOutput::Result PrintCenter::PrintRace(
+PrintOutput::Result PrintCenter::printRace(
     const QString &raceId, bool withLaps, bool twenty, bool print, int selectedCounter, bool quiet)
 {
     PrintOutput::Result result;
@@ -51,7 +51,7 @@ PrintOutput::Result PrintCenter::PrintRace(
     // A quiet print (the one after a race) shows nothing: a template problem is a notice.
     UserMessage problem;
     const auto prepared
-        = m_print.PrepareRace(raceId, withLaps, twenty, print, selectedCounter, &error, quiet ? &problem : nullptr);
+        = m_print.prepareRace(raceId, withLaps, twenty, print, selectedCounter, &error, quiet ? &problem : nullptr);
     if (!problem.isEmpty() && m_notices)
         m_notices->post(problem.text, problem.caption, Notices::Severity::Error);
     if (!prepared) {
@@ -84,14 +84,14 @@ PrintOutput::Result PrintCenter::printReport(const RacePrint::Prepared &prepared
 
 bool PrintCenter::autoPrint(const QString &raceId)
 {
-    const PrintOutput::Result result = PrintRace(raceId, m_print.settings().withLaps(), false, true, 0, true);
+    const PrintOutput::Result result = printRace(raceId, m_print.settings().withLaps(), false, true, 0, true);
     if (!m_print.settings().ch_listy_kol)
         return result.ok;
     // The drivers' lap sheets go beside the print; the status line keeps telling about both.
     RaceArchive::StoredRace race;
     QString error;
     QStringList written;
-    if (m_archive.LoadRace(raceId, m_archive.MonthTableHolding(raceId), &race, &error)
+    if (m_archive.loadRace(raceId, m_archive.monthTableHolding(raceId), &race, &error)
         && LapSheets::writeSheets(race, m_print.paths().output, &written, &error))
         tell(result.note + QStringLiteral("; listy kol jezdců: %1").arg(written.size()));
     else
@@ -105,7 +105,7 @@ bool PrintCenter::writeLapSheets(const QString &raceId, QWidget *parent)
     RaceArchive::StoredRace race;
     QString error;
     QStringList written;
-    if (!m_archive.LoadRace(raceId, m_archive.MonthTableHolding(raceId), &race, &error)
+    if (!m_archive.loadRace(raceId, m_archive.monthTableHolding(raceId), &race, &error)
         || !LapSheets::writeSheets(race, m_print.paths().output, &written, &error)) {
         Prompt::message(QStringLiteral("Listy kol se nepodařilo vytvořit: ") + error, QStringLiteral("Chyba tisku"),
             Prompt::Icon::Error);
@@ -123,7 +123,7 @@ bool PrintCenter::exportRace(const QString &raceId, QWidget *parent)
     RaceArchive::StoredRace race;
     QString error;
     QStringList written;
-    if (!m_archive.LoadRace(raceId, m_archive.MonthTableHolding(raceId), &race, &error)
+    if (!m_archive.loadRace(raceId, m_archive.monthTableHolding(raceId), &race, &error)
         || !LapSheets::writeExport(race, m_print.paths().output, &written, &error)) {
         Prompt::message(QStringLiteral("Export závodu se nepodařil: ") + error, QStringLiteral("Chyba exportu"),
             Prompt::Icon::Error);
@@ -184,7 +184,7 @@ void PrintCenter::previewPitFromBackup(RunBackup &backup, const QString &raceId,
     header.raceNumber = QStringLiteral("unknown");
     RaceArchive::StoredRace race;
     BackupIndexRow index;
-    if (m_archive.LoadRace(raceId, m_archive.MonthTableHolding(raceId), &race)) {
+    if (m_archive.loadRace(raceId, m_archive.monthTableHolding(raceId), &race)) {
         header.raceNumber = QString::number(race.raceNumber);
         header.raceDate = race.raceDate;
         header.start = race.start;
@@ -196,14 +196,14 @@ void PrintCenter::previewPitFromBackup(RunBackup &backup, const QString &raceId,
         header.start = lapora::timeOfDay(index.startTime);
         header.driverNames = index.driverNames;
     }
-    const auto prepared = m_print.PreparePitFrom(raceId, header, events);
+    const auto prepared = m_print.preparePitFrom(raceId, header, events);
     if (prepared)
         PrintOutput::preview(*prepared, parent ? parent : m_mainWindow);
 }
 
 void PrintCenter::showChanges()
 {
-    const auto prepared = m_print.PrepareChanges();
+    const auto prepared = m_print.prepareChanges();
     if (prepared)
         PrintOutput::preview(*prepared, m_mainWindow);
 }

@@ -30,9 +30,9 @@ public:
     RacePrint &printing() override { return m_print; }
     RaceArchive &archive() override { return m_archive; }
 
-    // PrintRace: the main result print of a stored race. With `print` every page goes to the
+    // printRace: the main result print of a stored race. With `print` every page goes to the
     // printer (or a PDF); without, the first page of karts is shown in the preview.
-    PrintOutput::Result PrintRace(const QString &raceId, bool withLaps, bool twenty, bool print,
+    PrintOutput::Result printRace(const QString &raceId, bool withLaps, bool twenty, bool print,
         int selectedCounter = 0, bool quiet = false) override;
     // The automatic print after a race: lap rows per "Typ tisku", the default template; the note
     // (where the PDF went, what failed) is kept for the status line.

@@ -20,8 +20,8 @@ public:
     virtual RacePrint &printing() = 0;
     virtual RaceArchive &archive() = 0;
 
-    // The main result print of a stored race (see PrintCenter::PrintRace).
-    virtual PrintOutput::Result PrintRace(
+    // The main result print of a stored race (see PrintCenter::printRace).
+    virtual PrintOutput::Result printRace(
         const QString &raceId, bool withLaps, bool twenty, bool print, int selectedCounter = 0, bool quiet = false)
         = 0;
     // The drivers' lap sheets and the CSV/JSON export of a stored race; lastNote() says where.

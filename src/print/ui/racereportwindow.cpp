@@ -62,8 +62,8 @@ RaceReportWindow::RaceReportWindow(PrintCommands &center, Kind kind, QWidget *pa
         if (raceId.isEmpty())
             return;
         QString error;
-        const auto prepared = m_kind == Kind::Pit ? m_center.printing().PreparePit(raceId, row.counter, &error)
-                                                  : m_center.printing().PrepareResultList(raceId,
+        const auto prepared = m_kind == Kind::Pit ? m_center.printing().preparePit(raceId, row.counter, &error)
+                                                  : m_center.printing().prepareResultList(raceId,
                                                       ResultList::Ranking(m_ranking->checkedId()), row.counter, &error);
         if (!prepared)
             return;
@@ -121,8 +121,8 @@ void RaceReportWindow::preview()
         return;
     QString error;
     const auto prepared = m_kind == Kind::Pit
-        ? m_center.printing().PreparePit(id, m_templates->selectedCounter(), &error)
-        : m_center.printing().PrepareResultList(
+        ? m_center.printing().preparePit(id, m_templates->selectedCounter(), &error)
+        : m_center.printing().prepareResultList(
             id, ResultList::Ranking(m_ranking->checkedId()), m_templates->selectedCounter(), &error);
     if (!prepared) {
         if (!error.isEmpty())
@@ -139,8 +139,8 @@ void RaceReportWindow::print()
         return;
     QString error;
     const auto prepared = m_kind == Kind::Pit
-        ? m_center.printing().PreparePit(id, 0, &error)
-        : m_center.printing().PrepareResultList(id, ResultList::Ranking(m_ranking->checkedId()), 0, &error);
+        ? m_center.printing().preparePit(id, 0, &error)
+        : m_center.printing().prepareResultList(id, ResultList::Ranking(m_ranking->checkedId()), 0, &error);
     if (!prepared) {
         if (!error.isEmpty())
             Prompt::message(error, QStringLiteral("Chyba tisku"), Prompt::Icon::Warning);

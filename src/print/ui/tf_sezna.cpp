@@ -37,7 +37,7 @@ TF_sezna::TF_sezna(PrintCommands &center, QWidget *parent)
         m_month->setCurrentIndex(today.month() - 1);
     }
     rebuildDays();
-    LoadRaceList(Trigger::Shown);
+    loadRaceList(Trigger::Shown);
     resize(1100, 680);
 }
 
@@ -58,19 +58,19 @@ void TF_sezna::createWidgets()
         // The day list stays; the day goes back to the whole month.
         const QSignalBlocker b(m_day);
         rebuildDays();
-        LoadRaceList(Trigger::YearOrMonth);
+        loadRaceList(Trigger::YearOrMonth);
     });
     connect(m_month, &QComboBox::currentIndexChanged, this, [this] {
         rebuildDays();
-        LoadRaceList(Trigger::YearOrMonth);
+        loadRaceList(Trigger::YearOrMonth);
     });
-    connect(m_day, &QComboBox::currentIndexChanged, this, [this] { LoadRaceList(Trigger::Day); });
+    connect(m_day, &QComboBox::currentIndexChanged, this, [this] { loadRaceList(Trigger::Day); });
 
     m_search = new QLineEdit;
     auto *searchButton = new QPushButton(QStringLiteral("Hledat"));
     connect(searchButton, &QPushButton::clicked, this, [this] {
         if (!m_search->text().trimmed().isEmpty())
-            LoadRaceList(Trigger::Search);
+            loadRaceList(Trigger::Search);
     });
     connect(m_search, &QLineEdit::returnPressed, searchButton, &QPushButton::click);
     auto *searchBox = new QGroupBox(QStringLiteral("Hledat dle názvu jezdce"));
@@ -144,12 +144,12 @@ void TF_sezna::createWidgets()
     connect(print, &QPushButton::clicked, this, &TF_sezna::printSelected);
     connect(preview, &QPushButton::clicked, this, &TF_sezna::previewSelected);
     connect(sheets, &QPushButton::clicked, this, [this] {
-        const QString id = SelectedHistoryRace();
+        const QString id = selectedHistoryRace();
         if (!id.isEmpty() && m_center.writeLapSheets(id, this))
             Prompt::message(m_center.lastNote(), QStringLiteral("Dokončeno."), Prompt::Icon::Information);
     });
     connect(exportButton, &QPushButton::clicked, this, [this] {
-        const QString id = SelectedHistoryRace();
+        const QString id = selectedHistoryRace();
         if (!id.isEmpty() && m_center.exportRace(id, this))
             Prompt::message(m_center.lastNote(), QStringLiteral("Dokončeno."), Prompt::Icon::Information);
     });
@@ -194,7 +194,7 @@ QString TF_sezna::monthTable() const
         .arg(m_month->currentIndex() + 1, 2, 10, QLatin1Char('0'));
 }
 
-void TF_sezna::LoadRaceList(Trigger trigger)
+void TF_sezna::loadRaceList(Trigger trigger)
 {
     clearDetails();
     if (trigger != Trigger::Search)
@@ -231,7 +231,7 @@ void TF_sezna::showDetails()
 {
     clearDetails();
     const QString id = selectedRaceExactlyOne();
-    if (id.isEmpty() || !m_center.archive().TableFileExists(monthTable()))
+    if (id.isEmpty() || !m_center.archive().tableFileExists(monthTable()))
         return;
     RaceHistory::Details d;
     QString error;
@@ -254,7 +254,7 @@ void TF_sezna::showDetails()
 void TF_sezna::showBestTime()
 {
     const QString id = selectedRaceExactlyOne();
-    if (id.isEmpty() || !m_center.archive().TableFileExists(monthTable()))
+    if (id.isEmpty() || !m_center.archive().tableFileExists(monthTable()))
         return;
     QString error;
     const RaceHistory::FastestLap best = RaceHistory::fastestLap(m_center.archive(), monthTable(), id, &error);
@@ -267,7 +267,7 @@ void TF_sezna::showBestTime()
         Prompt::message(text, QStringLiteral("Informace"), Prompt::Icon::None);
 }
 
-QString TF_sezna::SelectedHistoryRace() const
+QString TF_sezna::selectedHistoryRace() const
 {
     const QModelIndexList rows = m_races->selectionModel()->selectedRows();
     if (rows.size() >= 2) {
@@ -320,7 +320,7 @@ void TF_sezna::editNames()
         return;
     RaceArchive::StoredRace stored;
     QString error;
-    if (!m_center.archive().LoadRace(race.raceId, m_center.archive().MonthTableHolding(race.raceId), &stored, &error)) {
+    if (!m_center.archive().loadRace(race.raceId, m_center.archive().monthTableHolding(race.raceId), &stored, &error)) {
         Prompt::message(error, QStringLiteral("Chyba databáze"), Prompt::Icon::Error);
         return;
     }
@@ -329,7 +329,7 @@ void TF_sezna::editNames()
     if (auto *heading = dialog.findChild<QLabel *>())
         heading->setText(QStringLiteral("Zpětná editace pro závod: ") + race.raceId);
     if (dialog.exec() == QDialog::Accepted) {
-        if (!m_center.archive().UpdateStoredDriverNames(
+        if (!m_center.archive().updateStoredDriverNames(
                 race.raceId, lapora::DriverName::namesText(dialog.names()), &error))
             Prompt::message(error, QStringLiteral("Chyba databáze"), Prompt::Icon::Error);
     }
@@ -338,20 +338,20 @@ void TF_sezna::editNames()
 
 void TF_sezna::printSelected()
 {
-    const QString id = SelectedHistoryRace();
+    const QString id = selectedHistoryRace();
     if (id.isEmpty())
         return;
-    const PrintOutput::Result r = m_center.PrintRace(id, m_center.printing().settings().withLaps(), false, true);
+    const PrintOutput::Result r = m_center.printRace(id, m_center.printing().settings().withLaps(), false, true);
     if (!r.note.isEmpty())
         Prompt::message(r.note, QStringLiteral("Tisk"), Prompt::Icon::Information);
 }
 
 void TF_sezna::previewSelected()
 {
-    const QString id = SelectedHistoryRace();
+    const QString id = selectedHistoryRace();
     if (id.isEmpty())
         return;
-    m_center.PrintRace(id, true, false, false, m_center.selectedMainTemplate());
+    m_center.printRace(id, true, false, false, m_center.selectedMainTemplate());
 }
 
 void TF_sezna::keyPressEvent(QKeyEvent *event)

@@ -37,7 +37,7 @@ public:
     QPushButton *bestButton() const { return m_best; }
 
     enum class Trigger { Shown, YearOrMonth, Day, Search };
-    void LoadRaceList(Trigger trigger);
+    void loadRaceList(Trigger trigger);
     void showDetails();
     void showBestTime();
     void copyNames();
@@ -45,7 +45,7 @@ public:
     void printSelected();
     void previewSelected();
     // The one selected race id, else the refusal and an empty text.
-    QString SelectedHistoryRace() const;
+    QString selectedHistoryRace() const;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

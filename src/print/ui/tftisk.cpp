@@ -162,7 +162,7 @@ void TFTisk::createWidgets()
         if (raceId.isEmpty())
             return;
         QString error;
-        const auto prepared = m_center.printing().PrepareRace(
+        const auto prepared = m_center.printing().prepareRace(
             raceId, m_center.printing().settings().withLaps(), false, false, 0, &error);
         if (!prepared) {
             if (!error.isEmpty())
@@ -304,7 +304,7 @@ void TFTisk::printSelected()
     const QString id = m_races->selectedForPrint();
     if (id.isEmpty())
         return;
-    const PrintOutput::Result r = m_center.PrintRace(id, m_center.printing().settings().withLaps(), false, true);
+    const PrintOutput::Result r = m_center.printRace(id, m_center.printing().settings().withLaps(), false, true);
     showResult(r.note);
 }
 
@@ -313,7 +313,7 @@ void TFTisk::previewSelected()
     const QString id = m_races->selectedForPrint();
     if (id.isEmpty())
         return;
-    m_center.PrintRace(id, m_center.printing().settings().withLaps(), false, false, m_templates->selectedCounter());
+    m_center.printRace(id, m_center.printing().settings().withLaps(), false, false, m_templates->selectedCounter());
 }
 
 void TFTisk::quickPrintLast()
@@ -326,6 +326,6 @@ void TFTisk::quickPrintLast()
         return;
     }
     const PrintOutput::Result r
-        = m_center.PrintRace(rows.last().raceId, m_center.printing().settings().withLaps(), false, true);
+        = m_center.printRace(rows.last().raceId, m_center.printing().settings().withLaps(), false, true);
     showResult(r.note);
 }

@@ -224,8 +224,8 @@ void TF_ManualE::confirm()
     }
     m_timer.stop();
     UserMessage message;
-    m_result = m_mode == Mode::EditLap ? m_editor.EditLap(m_kart, m_lap, text, &message)
-                                       : m_editor.AddLap(m_kart, text, &message);
+    m_result = m_mode == Mode::EditLap ? m_editor.editLap(m_kart, m_lap, text, &message)
+                                       : m_editor.addLap(m_kart, text, &message);
     m_applied = m_result == LapEditor::Result::Applied;
     accept();
     // Shown once the correction has returned: nothing of it waits for the operator.

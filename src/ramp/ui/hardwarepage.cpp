@@ -221,7 +221,7 @@ bool HardwarePage::apply()
 {
     m_link.applyHardware(m_edit);
     // A failed write is shown: the file and the reason.
-    const bool saved = SaveHardwareConfig(m_link.hardware(), m_hwIniPath).report();
+    const bool saved = saveHardwareConfig(m_link.hardware(), m_hwIniPath).report();
     m_edit = m_link.hardware();
     fillGrids();
     return saved;

@@ -146,5 +146,5 @@ void ExternalPage::setParameters(const QString &parameters)
 void ExternalPage::testStart()
 {
     setParameters(m_parameters->text()); // typed but not yet confirmed
-    ExternalProgram::StartExternalProgram(m_settings.ed_ext_prg_name, m_settings.ed_ext_prg_params, false);
+    ExternalProgram::startExternalProgram(m_settings.ed_ext_prg_name, m_settings.ed_ext_prg_params, false);
 }

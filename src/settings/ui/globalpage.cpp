@@ -199,7 +199,7 @@ QGroupBox *GlobalPage::createAutostartGroup()
     connect(m_autostartMinutes, &QSpinBox::valueChanged, this, &GlobalPage::refreshAutostart);
     connect(m_autostartSeconds, &QSpinBox::valueChanged, this, &GlobalPage::autostartPauseEdited);
     connect(m_autostartWarning, &QPushButton::clicked, this,
-        [] { Prompt::message(AutostartWarningText(), QStringLiteral("Upozornění"), Prompt::Icon::Warning); });
+        [] { Prompt::message(autostartWarningText(), QStringLiteral("Upozornění"), Prompt::Icon::Warning); });
     return group;
 }
 
@@ -208,7 +208,7 @@ void GlobalPage::autostartPauseEdited()
     if (m_updating)
         return;
     ProgramSettings changed = m_settings;
-    if (FixZeroAutostartPause(changed)) {
+    if (fixZeroAutostartPause(changed)) {
         const QSignalBlocker block(m_autostartSeconds);
         m_autostartSeconds->setValue(changed.ed_autostart_sekundy);
         Q_EMIT edited(changed);
@@ -218,7 +218,7 @@ void GlobalPage::autostartPauseEdited()
 
 void GlobalPage::refreshAutostart()
 {
-    m_autostartPause->setText(AutostartPauseText(m_settings));
+    m_autostartPause->setText(autostartPauseText(m_settings));
     const bool on = m_settings.Ch_autostart;
     m_autostartFields->setVisible(on);
     m_autostartWarning->setVisible(on);

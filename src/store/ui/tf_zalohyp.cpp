@@ -58,7 +58,7 @@ TF_ZalohyP::TF_ZalohyP(
     m_note->setText(
         QStringLiteral("Zálohy starší ") + QString::number(m_lifeDays) + QStringLiteral(" dnů se automaticky mažou."));
     if (purging)
-        m_backup.PurgeRunBackups(m_lifeDays, Clock::now());
+        m_backup.purgeRunBackups(m_lifeDays, Clock::now());
     // The key is present in the file once the window was opened.
     ProgramSettingsStore::setBackupTimeLife(programIni, m_lifeDays).tell();
 

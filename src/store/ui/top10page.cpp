@@ -327,7 +327,7 @@ void Top10Page::editName()
     QString name = entry.Jmeno;
     if (!m_askName(entry, name) || !DriverName::acceptTyped(name))
         return;
-    m_store.SetTop10Name(name, entry.Pocitadlo);
+    m_store.setTop10Name(name, entry.Pocitadlo);
     m_services.tableEdited(entry.Trat);
     reloadGrid();
 }
@@ -352,7 +352,7 @@ void Top10Page::deleteEntry()
         != Prompt::Button::Yes)
         return;
     QString error;
-    if (!m_store.DeleteTop10Entry(entry.Pocitadlo, nullptr, &error)) {
+    if (!m_store.deleteTop10Entry(entry.Pocitadlo, nullptr, &error)) {
         Prompt::message(QStringLiteral("Záznam se nepodařilo smazat.") + QLatin1Char('\r') + error,
             QStringLiteral("Chyba"), Prompt::Icon::Error);
         reloadGrid();

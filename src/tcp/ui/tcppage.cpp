@@ -32,7 +32,7 @@ TcpPage::TcpPage(const ProgramSettings &settings, TcpServers &servers, const QSt
     , m_settings(settings)
     , m_servers(servers)
     , m_extIniPath(extIniPath)
-    , m_ext(LoadExtTcpServerSettings(extIniPath))
+    , m_ext(loadExtTcpServerSettings(extIniPath))
 {
     createWidgets();
     connectWidgets();
@@ -207,9 +207,9 @@ void TcpPage::setServerEnabled(int server, bool enabled)
 void TcpPage::restartServer(int server)
 {
     if (server == 1)
-        m_servers.StartServer1();
+        m_servers.startServer1();
     else
-        m_servers.StartServer2();
+        m_servers.startServer2();
 }
 
 void TcpPage::setPort(int server, int port)
@@ -244,5 +244,5 @@ void TcpPage::detectAddress()
 
 bool TcpPage::saveExtSettings()
 {
-    return SaveExtTcpServerSettings(m_ext, m_settings, m_extIniPath).report();
+    return saveExtTcpServerSettings(m_ext, m_settings, m_extIniPath).report();
 }

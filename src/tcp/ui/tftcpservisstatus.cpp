@@ -168,9 +168,9 @@ void TFTCPServisStatus::setStayOnTop(bool on)
 void TFTCPServisStatus::sendToAll(int server)
 {
     if (server == 1)
-        m_servers.PushLed(TLedZnackaData::Answer);
+        m_servers.pushLed(TLedZnackaData::Answer);
     else
-        m_servers.PushWeb();
+        m_servers.pushWeb();
 }
 
 bool TFTCPServisStatus::copyDataLog()

@@ -115,7 +115,7 @@ void WebServerPane::refresh()
     const QString url = LiveWebProcess::pageAddress(host, active ? m_server.port() : quint16(m_settings.ed_web_port));
     if (active) {
         m_address->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(url.toHtmlEscaped()));
-        m_qr->setPixmap(QPixmap::fromImage(QrImage(url, 5)));
+        m_qr->setPixmap(QPixmap::fromImage(qrImage(url, 5)));
     } else {
         m_address->clear();
         m_qr->clear();
