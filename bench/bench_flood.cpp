@@ -15,8 +15,8 @@
 #include "benchrace.h"
 
 #include "common/clock.h"
-#include "common/notices.h"
 #include "common/filebudget.h"
+#include "common/notices.h"
 #include "monitors/htmlmonitors.h"
 #include "monitors/htmlpages.h"
 #include "monitors/monitorsettings.h"

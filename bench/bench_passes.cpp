@@ -145,19 +145,18 @@ int main(int argc, char *argv[])
         sum += v;
     const auto at = [&](double q) { return perPass[size_t(q * double(perPass.size() - 1))]; };
     std::printf("race: %d karts, %d laps (leader lap %d, chart rows %d, columns %d)\n", kKarts,
-                engine.data().validLapCount(1), chart.leaderLapCount(), chart.rowCount(), chart.columnCount());
+        engine.data().validLapCount(1), chart.leaderLapCount(), chart.rowCount(), chart.columnCount());
     std::printf("passes timed: %zu\n", perPass.size());
     std::printf("per pass (ProcessPass + standings + lap chart + header grid): mean %.3f ms, median %.3f ms, "
                 "p99 %.3f ms, max %.3f ms\n",
-                sum / double(perPass.size()), at(0.5), at(0.99), perPass.back());
+        sum / double(perPass.size()), at(0.5), at(0.99), perPass.back());
     std::printf("a full reply of 29 passes: %.2f ms (the line needs about 67 ms to carry it)\n",
-                29 * sum / double(perPass.size()));
+        29 * sum / double(perPass.size()));
     std::printf("memory: race tables %zu KiB; resident %ld KiB at start, %ld KiB with the race started, "
                 "%ld KiB at 2000 laps\n",
-                size_t(RaceData::kMaxLap + 1) * (RaceData::kMaxKart + 1) * sizeof(Ms) / 1024, rssStart, rssRace,
-                rssEnd);
-    std::printf("(check: %lld standings rows, %lld cell characters)\n", (long long)outputs.rows,
-                (long long)outputs.cells);
+        size_t(RaceData::kMaxLap + 1) * (RaceData::kMaxKart + 1) * sizeof(Ms) / 1024, rssStart, rssRace, rssEnd);
+    std::printf(
+        "(check: %lld standings rows, %lld cell characters)\n", (long long)outputs.rows, (long long)outputs.cells);
     Clock::install(nullptr);
     return 0;
 }

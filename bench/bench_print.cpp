@@ -63,8 +63,8 @@ int main(int argc, char **argv)
         const qint64 total = timer.elapsed();
         std::printf("TISK%dR 99 karts x 2000 laps: %d pages, %.1f MB; data %lld ms, layout %lld ms, PDF %lld ms, total "
                     "%lld ms (CPU %.0f ms)\n",
-            columns, renderer.pageCount(), QFileInfo(path).size() / 1e6, built, laidOut - built, total - laidOut,
-            total, cpuMs() - cpuStart);
+            columns, renderer.pageCount(), QFileInfo(path).size() / 1e6, built, laidOut - built, total - laidOut, total,
+            cpuMs() - cpuStart);
     }
 
     QElapsedTimer timer;

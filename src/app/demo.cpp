@@ -36,7 +36,7 @@ void Demo::prepareDataRoot()
     track.names[4] = QStringLiteral("Svoboda");
     track.names[5] = QStringLiteral("Procházková");
     TrackFile(Paths::trackIni()).save(track);
-    TrackList::save(Paths::windowsIni(), {TrackSettings::defaultTrackName(), trackName()});
+    TrackList::save(Paths::windowsIni(), { TrackSettings::defaultTrackName(), trackName() });
     TrackList::setCurrentName(Paths::programIni(), trackName());
 
     // Ramp 1 is the lap line and starts races, ramps 2 and 3 time the PIT lane; the relay board
@@ -59,7 +59,7 @@ void Demo::prepareDataRoot()
     // spectator pages fill as the demo race runs.
     MonitorSettings monitors = loadMonitorSettings(Paths::monitorIni());
     monitors.global.ext_mon_startup = true;
-    for (int m : {1, 3, 6})
+    for (int m : { 1, 3, 6 })
         monitors.global.setUsed(m, true);
     monitors.html1.ch_html_useexternal = false;
     monitors.html3.ch_html_useexternal3 = false;

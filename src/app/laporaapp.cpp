@@ -3,39 +3,40 @@
 #include "app/core/appservices.h"
 
 #include "common/clock.h"
+#include "common/inifile.h"
 #include "common/paths.h"
 #include "common/prompt.h"
 #include "common/timetext.h"
+#include "common/ui/windowplacement.h"
 #include "definitions/definitionstore.h"
 #include "definitions/driverdefinitions.h"
 #include "definitions/nameclipboard.h"
 #include "definitions/ui/tfdefinice.h"
-#include "common/ui/windowplacement.h"
+#include "display/pitpanelmodel.h"
 #include "display/ui/clockstrip.h"
 #include "display/ui/tf_hlavni.h"
 #include "lapora_version.h"
-#include "common/inifile.h"
 #include "monitors/htmlmonitors.h"
 #include "monitors/monitorsettings.h"
 #include "monitors/ui/htmlmonitorsui.h"
 #include "monitors/ui/tfmon_nastav.h"
 #include "monitors/ui/windowmonitorsui.h"
 #include "monitors/windowmonitors.h"
-#include "display/pitpanelmodel.h"
+#include "print/ui/printcenter.h"
 #include "race/lapeditor.h"
 #include "race/passprocessor.h"
-#include "race/replybatcher.h"
-#include "race/pittracker.h"
-#include "store/ui/top10page.h"
 #include "race/passsoundqueue.h"
+#include "race/pittracker.h"
 #include "race/raceengine.h"
+#include "race/replybatcher.h"
 #include "ramp/ramplink.h"
 #include "ramp/serialportadapter.h"
-#include "sim/simulatedadapter.h"
 #include "ramp/ui/hardwarepage.h"
 #include "ramp/ui/tfservisstatus.h"
 #include "settings/externalprogram.h"
 #include "settings/trackmanager.h"
+#include "settings/ui/settingswindow.h"
+#include "sim/simulatedadapter.h"
 #include "statistics/ui/tf_provoznistatistiky.h"
 #include "store/archivecommands.h"
 #include "store/backupservices.h"
@@ -43,12 +44,11 @@
 #include "store/storemodule.h"
 #include "store/top10services.h"
 #include "store/top10store.h"
-#include "store/unsavedrace.h"
 #include "store/ui/databasepage.h"
 #include "store/ui/saveprogress.h"
 #include "store/ui/tf_zalohyp.h"
-#include "settings/ui/settingswindow.h"
-#include "print/ui/printcenter.h"
+#include "store/ui/top10page.h"
+#include "store/unsavedrace.h"
 #include "tcp/exttcpserversettings.h"
 #include "tcp/tcpservers.h"
 #include "tcp/ui/tcppage.h"
@@ -112,7 +112,8 @@ void LaporaApp::start()
     options.tell = [](const UserMessage &message) { message.show(); };
     m_core = std::make_unique<LaporaCore>(options);
     connect(m_core.get(), &LaporaCore::unsavedRacesStored, this, [this](const QStringList &numbers) {
-        m_mainWindow->showCommandNote(QStringLiteral("Uloženy neuložené závody číslo ") + numbers.join(QStringLiteral(", ")));
+        m_mainWindow->showCommandNote(
+            QStringLiteral("Uloženy neuložené závody číslo ") + numbers.join(QStringLiteral(", ")));
     });
     // Then the windows on it; the race path starts once they show what it does.
     createMainWindow();
@@ -160,9 +161,8 @@ int LaporaApp::storeUnsavedRaces(bool manual)
     if (!manual || outcome.busy)
         return int(outcome.stored.size());
     if (outcome.waitingBefore.isEmpty()) {
-        Prompt::message(declined.isEmpty()
-                ? QStringLiteral("Žádný závod nečeká na uložení.")
-                : QStringLiteral("Žádný závod nečeká na uložení v paměti. Závody číslo ")
+        Prompt::message(declined.isEmpty() ? QStringLiteral("Žádný závod nečeká na uložení.")
+                                           : QStringLiteral("Žádný závod nečeká na uložení v paměti. Závody číslo ")
                     + declined.join(QStringLiteral(", "))
                     + QStringLiteral(" ze záchranných souborů budou nabídnuty při příštím startu programu."),
             QStringLiteral("Informace"), Prompt::Icon::Information);
@@ -200,8 +200,8 @@ void LaporaApp::createSettingsWindow()
     connect(m_settingsWindow.get(), &SettingsWindow::applied, m_hardwarePage, &HardwarePage::apply);
     // The pages edit a copy and hand it to the settings' owner: in effect at once, written when
     // the settings window closes.
-    connect(m_hardwarePage, &HardwarePage::programSettingsEdited, &core.programSettings(),
-        &ProgramSettingsStore::update);
+    connect(
+        m_hardwarePage, &HardwarePage::programSettingsEdited, &core.programSettings(), &ProgramSettingsStore::update);
     connect(m_mainWindow.get(), &TF_Hlavni::settingsOpening, m_hardwarePage, &HardwarePage::reload);
     auto *top10Page = new Top10Page(core.settings(), core.tracks(), core.top10Store(), core.top10());
     m_settingsWindow->setTop10Page(top10Page);
@@ -226,8 +226,9 @@ void LaporaApp::createMonitors()
     // "Tisk" of a monitor's menu: the result list.
     m_htmlMonitorsUi->setPrintHandler([this] { m_printCenter->openResultList(); });
 
-    connect(&core.windowMonitors(), &WindowMonitors::problem, this,
-        [this](const QString &error) { m_mainWindow->setStatusPanel(TF_Hlavni::kStatusPanels - 1, error, Qt::red, 0); });
+    connect(&core.windowMonitors(), &WindowMonitors::problem, this, [this](const QString &error) {
+        m_mainWindow->setStatusPanel(TF_Hlavni::kStatusPanels - 1, error, Qt::red, 0);
+    });
     m_windowMonitorsUi = std::make_unique<WindowMonitorsUi>(core.windowMonitors(), core.monitorSettings(),
         m_mainWindow->monitorButtons(), *m_htmlMonitorsUi, Paths::windowsIni(), m_mainWindow.get());
     m_windowMonitorsUi->setPrintHandler([this] { m_printCenter->openResultList(); });
@@ -299,7 +300,7 @@ void LaporaApp::provideCommands()
 {
     TF_Hlavni &w = *m_mainWindow;
     w.provideCommand(QStringLiteral("baze_test"),
-                     [this] { ArchiveCommands::testDatabaseCommand(m_core->store().archive(), Clock::now()); });
+        [this] { ArchiveCommands::testDatabaseCommand(m_core->store().archive(), Clock::now()); });
     // "Tisk podle čísla" prints the race found with lap rows; "Zobrazit časy předchozí jízdy"
     // previews the month's last race with twenty columns.
     w.provideCommand(QStringLiteral("Tiskdlecisla"), [this] {
@@ -323,8 +324,8 @@ void LaporaApp::provideCommands()
     });
     w.provideCommand(QStringLiteral("Zalohy"), [this] {
         if (!m_backupOverview) {
-            m_backupOverview = std::make_unique<TF_ZalohyP>(m_core->store().backup(), m_core->store().archive(), Paths::programIni(),
-                                                            Paths::temp());
+            m_backupOverview = std::make_unique<TF_ZalohyP>(
+                m_core->store().backup(), m_core->store().archive(), Paths::programIni(), Paths::temp());
             m_backupOverview->setPitPrinter([this](const QString &raceId) {
                 m_printCenter->previewPitFromBackup(m_core->store().backup(), raceId, m_backupOverview.get());
             });
@@ -359,7 +360,8 @@ void LaporaApp::firstDisplay()
     // The console fills the screen it starts on: the primary monitor, or the whole desktop
     // when Ra_dm asks for it.
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect area = m_core->settings().Ra_dm == 1 ? screen->availableVirtualGeometry() : screen->availableGeometry();
+        const QRect area
+            = m_core->settings().Ra_dm == 1 ? screen->availableVirtualGeometry() : screen->availableGeometry();
         // On a screen smaller than the console's usual minimum (1280 × 720, say) the console
         // still fits: the minimum gives way to the screen, never below what the panes need.
         if (!area.isEmpty() && (area.width() < w.minimumWidth() || area.height() < w.minimumHeight())) {
@@ -407,6 +409,6 @@ void LaporaApp::firstDisplay()
         ArchiveCommands::testDatabaseAtStart(m_core->store().archive(), Clock::now());
     // The operator's own program starts with Lapora, last.
     if (m_core->settings().ch_ext_prg_active)
-        ExternalProgram::startExternalProgram(
-            m_core->settings().ed_ext_prg_name, m_core->settings().ed_ext_prg_params, m_core->settings().ch_ext_error_msg);
+        ExternalProgram::startExternalProgram(m_core->settings().ed_ext_prg_name, m_core->settings().ed_ext_prg_params,
+            m_core->settings().ch_ext_error_msg);
 }

@@ -2,9 +2,9 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QRegularExpression>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -53,19 +53,46 @@ void Paths::init(const QString &root)
 
 QStringList Paths::folderNames()
 {
-    return {QStringLiteral("data2"), QStringLiteral("ini"),  QStringLiteral("pts"),  QStringLiteral("cfg"),
-            QStringLiteral("html"),  QStringLiteral("temp"), QStringLiteral("RunBackup"), QStringLiteral("log")};
+    return { QStringLiteral("data2"), QStringLiteral("ini"), QStringLiteral("pts"), QStringLiteral("cfg"),
+        QStringLiteral("html"), QStringLiteral("temp"), QStringLiteral("RunBackup"), QStringLiteral("log") };
 }
 
-QString Paths::root() { return g_root; }
-QString Paths::data2() { return folder("data2"); }
-QString Paths::ini() { return folder("ini"); }
-QString Paths::pts() { return folder("pts"); }
-QString Paths::cfg() { return folder("cfg"); }
-QString Paths::html() { return folder("html"); }
-QString Paths::temp() { return folder("temp"); }
-QString Paths::runBackup() { return folder("RunBackup"); }
-QString Paths::log() { return folder("log"); }
+QString Paths::root()
+{
+    return g_root;
+}
+QString Paths::data2()
+{
+    return folder("data2");
+}
+QString Paths::ini()
+{
+    return folder("ini");
+}
+QString Paths::pts()
+{
+    return folder("pts");
+}
+QString Paths::cfg()
+{
+    return folder("cfg");
+}
+QString Paths::html()
+{
+    return folder("html");
+}
+QString Paths::temp()
+{
+    return folder("temp");
+}
+QString Paths::runBackup()
+{
+    return folder("RunBackup");
+}
+QString Paths::log()
+{
+    return folder("log");
+}
 
 QString Paths::userStateFolder()
 {

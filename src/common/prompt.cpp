@@ -75,8 +75,8 @@ void Prompt::message(const QString &text, const QString &caption, Icon icon)
     show(r);
 }
 
-Prompt::Button Prompt::question(const QString &text, const QString &caption, Icon icon, Buttons buttons,
-                                Button defaultButton)
+Prompt::Button Prompt::question(
+    const QString &text, const QString &caption, Icon icon, Buttons buttons, Button defaultButton)
 {
     Request r;
     r.kind = Kind::Question;

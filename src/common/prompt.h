@@ -42,14 +42,13 @@ public:
     static void message(const QString &text, const QString &caption, Icon icon = Icon::Warning);
     // A question; returns the button pressed.
     static Button question(const QString &text, const QString &caption, Icon icon = Icon::Question,
-                           Buttons buttons = Buttons(Button::Yes) | Button::No,
-                           Button defaultButton = Button::Yes);
+        Buttons buttons = Buttons(Button::Yes) | Button::No, Button defaultButton = Button::Yes);
     // An input box; returns false when cancelled.
     static bool input(const QString &caption, const QString &label, QString &value);
     static void beep();
 
     virtual Answer ask(const Request &request) = 0;
-    virtual void ring() {}
+    virtual void ring() { }
 
 private:
     // Asks the installed implementation; every prompt and its answer go to the log

@@ -19,7 +19,7 @@ Parts split(Ms value)
 {
     // Times are never negative in a race; a negative difference (clock skew) shows as zero.
     const Ms v = qMax<Ms>(0, value);
-    return {v / kMsPerHour, int(v / kMsPerMinute % 60), int(v / kMsPerSecond % 60), int(v % 1000)};
+    return { v / kMsPerHour, int(v / kMsPerMinute % 60), int(v / kMsPerSecond % 60), int(v % 1000) };
 }
 
 QString two(qint64 n)
@@ -113,7 +113,7 @@ QString longTime(Ms value)
 
 QString weekdayName(const QDate &date)
 {
-    static const char *const names[] = {"Pondělí", "Úterý", "Středa", "Čtvrtek", "Pátek", "Sobota", "Neděle"};
+    static const char *const names[] = { "Pondělí", "Úterý", "Středa", "Čtvrtek", "Pátek", "Sobota", "Neděle" };
     const int d = date.dayOfWeek();
     return d >= 1 && d <= 7 ? QString::fromUtf8(names[d - 1]) : QString();
 }

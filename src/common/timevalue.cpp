@@ -8,7 +8,7 @@ namespace {
 // QDate(1899, 12, 30).toJulianDay(), as a constant so that it is valid during static
 // initialisation of other files too.
 constexpr qint64 kBaseJulianDay = 2415019;
-}
+} // namespace
 
 qint64 dayNumber(DateTimeMs value)
 {

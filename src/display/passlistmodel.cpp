@@ -12,7 +12,7 @@ void PassListModel::append(int kart, const QString &timeText, bool restored)
 {
     const int row = int(m_rows.size());
     beginInsertRows(QModelIndex(), row, row);
-    m_rows.push_back(Row{kart, timeText, restored});
+    m_rows.push_back(Row { kart, timeText, restored });
     endInsertRows();
 }
 

@@ -58,18 +58,18 @@ QStringList PitPanelModel::widestTexts(int column) const
     switch (column) {
     case Kara:
     case PocetPIT:
-        return {QStringLiteral("99")};
+        return { QStringLiteral("99") };
     case PITIn:
     case PITOut:
-        return {time, QStringLiteral("-")};
+        return { time, QStringLiteral("-") };
     case DobaVPIT:
-        return {time, kInPitText};
+        return { time, kInPitText };
     case Status:
-        return {QStringLiteral("ok"), statusText(QStringLiteral("ionly")), statusText(QStringLiteral("add"))};
+        return { QStringLiteral("ok"), statusText(QStringLiteral("ionly")), statusText(QStringLiteral("add")) };
     case DosudKol:
-        return {QStringLiteral("2000")};
+        return { QStringLiteral("2000") };
     case Rampa:
-        return {QStringLiteral("4")};
+        return { QStringLiteral("4") };
     default:
         return {};
     }

@@ -62,8 +62,8 @@ public:
     // The PIT print of a stored race (month PIT table).
     std::optional<Prepared> preparePit(const QString &raceId, int selectedCounter = 0, QString *error = nullptr);
     // The PIT print from a race's running backup: events and header given by the caller.
-    std::optional<Prepared> preparePitFrom(const QString &raceId, const PitPrint::Header &header,
-        const QList<PitEvent> &events, int selectedCounter = 0);
+    std::optional<Prepared> preparePitFrom(
+        const QString &raceId, const PitPrint::Header &header, const QList<PitEvent> &events, int selectedCounter = 0);
     std::optional<Prepared> prepareChanges(int selectedCounter = 0);
 
     // Writes the report into the output folder; returns the file's path, or empty with *error.

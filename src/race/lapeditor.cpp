@@ -144,8 +144,8 @@ LapEditor::Result LapEditor::editLap(int kart, int lap, const QString &text, Use
 
     if (!written)
         m_notices.post(QStringLiteral("Při pokusu o aktualizaci času v databázi zálohy došlo k neočekávané "
-                                       "chybě. Čas byl opraven, ale nový čas nebyl zálohován pro případ pádu "
-                                       "aplikace."),
+                                      "chybě. Čas byl opraven, ale nový čas nebyl zálohován pro případ pádu "
+                                      "aplikace."),
             QStringLiteral("Chyba opravy času v databázi zálohy."), Notices::Severity::Error);
     return Result::Applied;
 }
@@ -173,8 +173,8 @@ LapEditor::Result LapEditor::addLap(int kart, const QString &text, UserMessage *
 
     if (!written)
         m_notices.post(QStringLiteral("Při pokusu o vložení času nového kola do databáze zálohy došlo k "
-                                       "neočekávané chybě. Nové kolo bylo vloženo, ale nový čas nebyl zálohován "
-                                       "pro případ pádu aplikace."),
+                                      "neočekávané chybě. Nové kolo bylo vloženo, ale nový čas nebyl zálohován "
+                                      "pro případ pádu aplikace."),
             QStringLiteral("Chyba vložení času do databáze zálohy."), Notices::Severity::Error);
     m_engine.checkCompleteByLaps();
     return Result::Applied;

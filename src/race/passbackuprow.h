@@ -9,9 +9,9 @@ struct PassBackupRow {
     QString raceId;
     bool ignored = false;
     lapora::DateTimeMs passTime = 0;
-    lapora::Ms lapTime = 0;   // the zero lap for a zero pass, the rejected lap for an ignored pass
+    lapora::Ms lapTime = 0; // the zero lap for a zero pass, the rejected lap for an ignored pass
     int autostartKart = 0;
-    int lapIndex = 0;         // the kart's valid laps after the pass; 0 for a zero pass
+    int lapIndex = 0; // the kart's valid laps after the pass; 0 for a zero pass
     int kart = 0;
     QString accu;
 };

@@ -29,7 +29,7 @@ public:
 
     // The writes of one received reply go to disk together, at commitBatch(), with the read
     // count of the ramp that sent it (ramp 0: no count). False when they could not be committed.
-    virtual void beginBatch() {}
+    virtual void beginBatch() { }
     virtual bool commitBatch(int ramp, int replyCount)
     {
         (void)ramp, (void)replyCount;

@@ -34,8 +34,8 @@ public:
     // All karts' values of one lap, indexed by kart number (0..99), for scans over the table.
     const lapora::Ms *lapRow(int lap) const { return m_laps.data() + index(lap, 0); }
 
-    std::array<int, kMaxKart + 1> PassCount{};
-    std::array<lapora::DateTimeMs, kMaxKart + 1> LastPassTime{};
+    std::array<int, kMaxKart + 1> PassCount {};
+    std::array<lapora::DateTimeMs, kMaxKart + 1> LastPassTime {};
     std::array<QString, kMaxKart + 1> DriverName;
     std::array<QString, kMaxKart + 1> AccuText;
 

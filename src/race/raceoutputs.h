@@ -27,17 +27,17 @@ public:
     // whether the race clock runs (false already during the cool-down).
     virtual void refresh(Output, bool raceRunning) { (void)raceRunning; }
 
-    virtual void clearPassLists() {}
+    virtual void clearPassLists() { }
     // One row of the received passes (or, ignored, of the ignored passes); restored rows come
     // from the running-race backup after a restart.
     virtual void addPassRow(int kart, const QString &timeText, bool ignored, bool restored)
     {
         (void)kart, (void)timeText, (void)ignored, (void)restored;
     }
-    virtual void refreshTrackPanel() {}
+    virtual void refreshTrackPanel() { }
     // A race is about to start by a pass or a remote command: the settings window must close.
-    virtual void closeSettingsWindow() {}
-    virtual void rebuildLapChart() {}
-    virtual void rebuildPitPanel() {}
-    virtual void signalRaceEndOnMonitor4() {}
+    virtual void closeSettingsWindow() { }
+    virtual void rebuildLapChart() { }
+    virtual void rebuildPitPanel() { }
+    virtual void signalRaceEndOnMonitor4() { }
 };

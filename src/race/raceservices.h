@@ -26,8 +26,8 @@ public:
 
     virtual void loadTop10(const QString &trackName) = 0;
     // Merges the race into the TOP 10 of the track and stores the table.
-    virtual void mergeTop10(
-        const RaceState &race, const RaceData &data, lapora::Ms recordLimit, int protectiveDays) = 0;
+    virtual void mergeTop10(const RaceState &race, const RaceData &data, lapora::Ms recordLimit, int protectiveDays)
+        = 0;
 
     // Stores the race in its month tables; false when it failed (the race stays in memory).
     virtual bool saveRace(const RaceState &race, const RaceData &data) = 0;

@@ -14,9 +14,9 @@ Standings::Standings(const RaceData &data, int autostartKart)
     // One pass over the table, lap by lap: the table is laid out lap-major, so this walks memory
     // in order. The figures are gathered in plain arrays the compiler can keep close.
     constexpr int n = kMaxKart + 1;
-    std::array<int, n> valid{};
-    std::array<int, n> lastIndex{};
-    std::array<Ms, n> run{};
+    std::array<int, n> valid {};
+    std::array<int, n> lastIndex {};
+    std::array<Ms, n> run {};
     std::array<Ms, n> best;
     std::array<Ms, n> worst;
     best.fill(kMissingTime);
@@ -93,9 +93,9 @@ QString Standings::msText(Ms value, GapStyle style)
 
 QString Standings::lapsBehind(int laps)
 {
-    const QString word = laps == 1                ? QStringLiteral("kolo")
-                         : laps >= 2 && laps <= 4 ? QStringLiteral("kola")
-                                                  : QStringLiteral("kol");
+    const QString word = laps == 1 ? QStringLiteral("kolo")
+        : laps >= 2 && laps <= 4   ? QStringLiteral("kola")
+                                   : QStringLiteral("kol");
     return QString::number(laps) + u' ' + word;
 }
 
@@ -138,7 +138,7 @@ QList<StandingRow> Standings::buildByLapsAndTime(bool withZeroPass, bool include
         r.lastLap = s.lastLap;
         r.bestLap = s.bestLap;
         r.key = QString::number(9999 - s.validLaps).rightJustified(4, QLatin1Char('0')) + u':'
-                + TimeText::sortKeyTotal(s.totalTime);
+            + TimeText::sortKeyTotal(s.totalTime);
         rows.append(r);
     }
     if (withZeroPass && m_autostartKart > 0 && m_data.lap(0, m_autostartKart) == 0
@@ -148,7 +148,8 @@ QList<StandingRow> Standings::buildByLapsAndTime(bool withZeroPass, bool include
         r.key = QStringLiteral("9999:00:00.000");
         rows.append(r);
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const StandingRow &a, const StandingRow &b) { return a.key < b.key; });
+    std::stable_sort(
+        rows.begin(), rows.end(), [](const StandingRow &a, const StandingRow &b) { return a.key < b.key; });
     assignPositions(rows);
     if (!rows.isEmpty()) {
         const int leaderLaps = rows.first().laps;
@@ -183,7 +184,8 @@ QList<StandingRow> Standings::buildByBestLap(GapStyle style) const
         r.key = TimeText::lap(s.bestLap);
         rows.append(r);
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const StandingRow &a, const StandingRow &b) { return a.key < b.key; });
+    std::stable_sort(
+        rows.begin(), rows.end(), [](const StandingRow &a, const StandingRow &b) { return a.key < b.key; });
     assignPositions(rows);
     for (StandingRow &r : rows) {
         const Ms d = r.bestLap - m_raceBestLap;

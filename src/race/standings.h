@@ -2,8 +2,8 @@
 
 #include "common/timevalue.h"
 
-#include <QString>
 #include <QList>
+#include <QString>
 
 #include <array>
 #include <memory>
@@ -12,16 +12,16 @@ class RaceData;
 
 // Per-kart statistics of one kart, derived from the lap table.
 struct KartStats {
-    int validLaps = 0;              // laps 1..2000 with a value
-    lapora::Ms totalTime = 0;       // zero lap included
-    lapora::Ms runTime = 0;         // laps 1.. only
+    int validLaps = 0; // laps 1..2000 with a value
+    lapora::Ms totalTime = 0; // zero lap included
+    lapora::Ms runTime = 0; // laps 1.. only
     lapora::Ms lastLap = 0;
     lapora::Ms previousLap = 0;
     lapora::Ms bestLap = lapora::kMissingTime;
     lapora::Ms worstLap = 1;
     lapora::Ms averageLap = 0;
-    bool onTrack = false;           // zero lap recorded, or the kart that started the race
-    bool hasLaps = false;           // lap 1 recorded
+    bool onTrack = false; // zero lap recorded, or the kart that started the race
+    bool hasLaps = false; // lap 1 recorded
 };
 
 // One row of an ordering: the kart, its sort key, its position and its gap text.

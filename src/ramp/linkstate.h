@@ -10,8 +10,8 @@
 struct LinkState {
     static constexpr int kRamps = 4;
 
-    std::array<quint8, kRamps> ReplyCount{};      // valid function-4 replies per ramp, wrapping
-    std::array<bool, kRamps> TimeSyncPending{};   // next slot of the ramp sets its clock
+    std::array<quint8, kRamps> ReplyCount {}; // valid function-4 replies per ramp, wrapping
+    std::array<bool, kRamps> TimeSyncPending {}; // next slot of the ramp sets its clock
 
     bool SemaforOn = false;
     bool SemaforTest = false;

@@ -64,8 +64,8 @@ QString exceptionText()
 
 } // namespace
 
-RampLink::RampLink(HardwareConfig &hardware, LinkState &state, const LinkSettingsSource &settings,
-    LinkTimer::Mode mode, QObject *parent)
+RampLink::RampLink(HardwareConfig &hardware, LinkState &state, const LinkSettingsSource &settings, LinkTimer::Mode mode,
+    QObject *parent)
     : QObject(parent)
     , m_hardware(hardware)
     , m_state(state)
@@ -623,8 +623,9 @@ bool RampLink::simulatePass(int ramp, int kart, UserMessage *refusal)
 {
     if (ramp < 1 || ramp > 4 || !m_hardware.Rampa[ramp - 1].Aktivni) {
         if (refusal)
-            *refusal = { QStringLiteral("Zvolená rampa č.") + QString::number(ramp) + QStringLiteral(" není povolena !"),
-                QStringLiteral("Chybná Rampa!"), Prompt::Icon::Error };
+            *refusal
+                = { QStringLiteral("Zvolená rampa č.") + QString::number(ramp) + QStringLiteral(" není povolena !"),
+                      QStringLiteral("Chybná Rampa!"), Prompt::Icon::Error };
         return false;
     }
     TPrujezd pass;

@@ -99,7 +99,8 @@ void SerialPortAdapter::connectPort()
     // read. The port signals NoError on every read it clears, so only a real error posts one.
     QObject::connect(m_port.get(), &QSerialPort::errorOccurred, m_port.get(), [this](QSerialPort::SerialPortError e) {
         if (e != QSerialPort::NoError && e != QSerialPort::TimeoutError)
-            QMetaObject::invokeMethod(m_port.get(), [this] { m_dataArrived(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                m_port.get(), [this] { m_dataArrived(); }, Qt::QueuedConnection);
     });
 }
 

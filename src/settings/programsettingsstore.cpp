@@ -62,10 +62,10 @@ ProgramSettings ProgramSettingsStore::read(const QString &path)
     return settings;
 }
 
-SettingsSave ProgramSettingsStore::write(const QString &path, const ProgramSettings &settings, ProgramSettingsParts parts)
+SettingsSave ProgramSettingsStore::write(
+    const QString &path, const ProgramSettings &settings, ProgramSettingsParts parts)
 {
-    return writeKeys(
-        path, [&](const IniKeyWriter &writer) { writeProgramSettingsKeys(writer, settings, parts); });
+    return writeKeys(path, [&](const IniKeyWriter &writer) { writeProgramSettingsKeys(writer, settings, parts); });
 }
 
 QString ProgramSettingsStore::lastRun(const QString &path)

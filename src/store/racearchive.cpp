@@ -436,8 +436,7 @@ bool RaceArchive::loadRace(const QString &raceId, const QString &monthTable, Sto
     return true;
 }
 
-bool RaceArchive::loadRacePits(
-    const QString &raceId, const QString &monthTable, QList<PitEvent> *out, QString *error)
+bool RaceArchive::loadRacePits(const QString &raceId, const QString &monthTable, QList<PitEvent> *out, QString *error)
 {
     const QString table = TableNames::pitTableName(monthTable);
     if (!checkTable(table, error))

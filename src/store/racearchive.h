@@ -47,9 +47,8 @@ public:
     // Stores the finished race in the month table and its PIT table, replacing an earlier copy
     // of the same race. One transaction: on any failure nothing changes and the earlier rows of
     // the race stay as they were. Month tables that are missing are created.
-    bool saveRace(const QString &monthTable, const RaceState &race, const RaceData &data,
-        const QList<PitEvent> &pitLog, const SaveRaceExtras &extras, SaveRaceObserver *observer = nullptr,
-        QString *error = nullptr);
+    bool saveRace(const QString &monthTable, const RaceState &race, const RaceData &data, const QList<PitEvent> &pitLog,
+        const SaveRaceExtras &extras, SaveRaceObserver *observer = nullptr, QString *error = nullptr);
 
     // The largest Posloupnost stored for that day + 1 (1 when none). *ok false on a database
     // error (a missing table included); the result is then 0.
@@ -91,8 +90,7 @@ public:
     };
     bool loadRace(const QString &raceId, const QString &monthTable, StoredRace *out, QString *error = nullptr);
     // PIT rows of a stored race in event order.
-    bool loadRacePits(
-        const QString &raceId, const QString &monthTable, QList<PitEvent> *out, QString *error = nullptr);
+    bool loadRacePits(const QString &raceId, const QString &monthTable, QList<PitEvent> *out, QString *error = nullptr);
 
     // Jezdci of a stored race: for karts 1..99 the name + "," when the kart has a time in lap 1
     // and its name is not its own number, else "," alone.

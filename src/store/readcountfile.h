@@ -18,8 +18,7 @@
 class ReadCountFile
 {
 public:
-    struct Record
-    {
+    struct Record {
         quint64 sequence = 0;
         std::array<int, 4> counts {};
         bool operator==(const Record &) const = default;

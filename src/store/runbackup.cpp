@@ -60,8 +60,9 @@ bool RunBackup::open(QString *error)
 {
     QDir().mkpath(m_folder);
     if (!m_db.open(filePath(), StoreDatabase::Durability::WalFull, error)
-        || !m_db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (Rampa INTEGER PRIMARY KEY, Pocet INTEGER NOT NULL)")
-                          .arg(QLatin1String(kCountTable)),
+        || !m_db.exec(
+            QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (Rampa INTEGER PRIMARY KEY, Pocet INTEGER NOT NULL)")
+                .arg(QLatin1String(kCountTable)),
             {}, error))
         return false;
     m_counts = storedCounts();
@@ -110,15 +111,15 @@ bool RunBackup::writeCountRows(int ramp, QString *error)
 {
     if (m_countWrite.lastQuery().isEmpty()) {
         m_countWrite = QSqlQuery(m_db.database());
-        if (!m_countWrite.prepare(
-                QStringLiteral("INSERT OR REPLACE INTO %1 (Rampa, Pocet) VALUES (?, ?)").arg(QLatin1String(kCountTable)))) {
+        if (!m_countWrite.prepare(QStringLiteral("INSERT OR REPLACE INTO %1 (Rampa, Pocet) VALUES (?, ?)")
+                                      .arg(QLatin1String(kCountTable)))) {
             setError(error, m_countWrite.lastError().text());
             m_countWrite = QSqlQuery();
             return false;
         }
     }
-    const std::pair<int, qint64> rows[] = { { ramp, m_counts.counts[ramp - 1] },
-        { kSequenceRow, qint64(m_counts.sequence) } };
+    const std::pair<int, qint64> rows[]
+        = { { ramp, m_counts.counts[ramp - 1] }, { kSequenceRow, qint64(m_counts.sequence) } };
     for (const auto &[row, value] : rows) {
         m_countWrite.bindValue(0, row);
         m_countWrite.bindValue(1, value);
@@ -335,8 +336,8 @@ bool RunBackup::backupLastPassTime(const QString &raceId, int kart, int lap, Dat
         return false;
     joinBatch();
     return m_db.exec(QStringLiteral("UPDATE ") + quoted(TableNames::passBackupTableName(raceId))
-                + QStringLiteral(" SET PosledniCas = ? WHERE Kara = ? AND Kolo = ?"),
-            { SqlValues::dateTime(time), kart, lap }, error);
+            + QStringLiteral(" SET PosledniCas = ? WHERE Kara = ? AND Kolo = ?"),
+        { SqlValues::dateTime(time), kart, lap }, error);
 }
 
 bool RunBackup::backupLapTime(const QString &raceId, int kart, int lap, Ms lapTime, QString *error)
@@ -345,8 +346,8 @@ bool RunBackup::backupLapTime(const QString &raceId, int kart, int lap, Ms lapTi
         return false;
     joinBatch();
     return m_db.exec(QStringLiteral("UPDATE ") + quoted(TableNames::passBackupTableName(raceId))
-                + QStringLiteral(" SET Cas = ? WHERE Kara = ? AND Kolo = ?"),
-            { SqlValues::time(lapTime), kart, lap }, error);
+            + QStringLiteral(" SET Cas = ? WHERE Kara = ? AND Kolo = ?"),
+        { SqlValues::time(lapTime), kart, lap }, error);
 }
 
 bool RunBackup::closeRunBackup(const QString &raceId, QString *error)

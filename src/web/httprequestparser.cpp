@@ -11,8 +11,8 @@ bool isToken(QByteArrayView s)
     for (char c : s) {
         const auto u = static_cast<unsigned char>(c);
         if (u <= 32 || u >= 127 || c == '(' || c == ')' || c == ',' || c == '/' || c == ':' || c == ';' || c == '<'
-            || c == '=' || c == '>' || c == '?' || c == '@' || c == '[' || c == '\\' || c == ']' || c == '{'
-            || c == '}' || c == '"')
+            || c == '=' || c == '>' || c == '?' || c == '@' || c == '[' || c == '\\' || c == ']' || c == '{' || c == '}'
+            || c == '"')
             return false;
     }
     return true;
@@ -165,7 +165,8 @@ void HttpRequestParser::finishHead()
             continue;
         bool ok = false;
         const qint64 length = h.second.toLongLong(&ok);
-        if (!ok || length < 0 || !std::all_of(h.second.begin(), h.second.end(), [](char c) { return c >= '0' && c <= '9'; })
+        if (!ok || length < 0
+            || !std::all_of(h.second.begin(), h.second.end(), [](char c) { return c >= '0' && c <= '9'; })
             || (seen && length != r.contentLength)) {
             fail(400);
             return;

@@ -12,8 +12,8 @@
 // The race as the live results page reads it, as the race engine feeds it: the output LiveWeb,
 // which the race refreshes wherever it refreshes TCP server 2 (RefreshTables); several refreshes
 // in one turn of the event loop become one push. Each push is the race's JSON with "seq" one
-// higher than the last, so a client that missed one knows to fetch "/api/race" again. Where the JSON goes (the web process, a server in a test)
-// is the business of whoever listens to changed().
+// higher than the last, so a client that missed one knows to fetch "/api/race" again. Where the JSON goes (the web
+// process, a server in a test) is the business of whoever listens to changed().
 class LiveRaceFeed : public QObject, public RaceOutputs
 {
     Q_OBJECT

@@ -107,19 +107,19 @@ void LiveWebProcess::launch()
         QString::number(s.ed_web_max_clients), QStringLiteral("--idle-s"), QString::number(s.ed_web_idle_s),
         QStringLiteral("--max-request-line"), QString::number(s.ed_web_max_request_line),
         QStringLiteral("--max-headers"), QString::number(s.ed_web_max_headers), QStringLiteral("--max-body"),
-        QString::number(s.ed_web_max_body), QStringLiteral("--max-unanswered"), QString::number(s.ed_web_max_unanswered),
-        QStringLiteral("--send-cap-kb"), QString::number(s.ed_web_send_cap_kb), QStringLiteral("--max-memory-mb"),
+        QString::number(s.ed_web_max_body), QStringLiteral("--max-unanswered"),
+        QString::number(s.ed_web_max_unanswered), QStringLiteral("--send-cap-kb"),
+        QString::number(s.ed_web_send_cap_kb), QStringLiteral("--max-memory-mb"),
         QString::number(s.ed_web_max_memory_mb) };
     connect(process, &QProcess::readyReadStandardOutput, this, &LiveWebProcess::onStatusOutput);
     connect(process, &QProcess::bytesWritten, this, [this, process] {
         if (process == m_process && process->bytesToWrite() == 0 && m_newerWaiting)
             hand();
     });
-    connect(process, &QProcess::finished, this,
-        [this, process](int code, QProcess::ExitStatus status) {
-            if (process == m_process)
-                onFinished(code, int(status));
-        });
+    connect(process, &QProcess::finished, this, [this, process](int code, QProcess::ExitStatus status) {
+        if (process == m_process)
+            onFinished(code, int(status));
+    });
     connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
         if (process == m_process && error == QProcess::FailedToStart)
             onFinished(-1, int(QProcess::CrashExit));
@@ -215,9 +215,10 @@ void LiveWebProcess::onFinished(int exitCode, int exitStatus)
                                                                 : QStringLiteral("pádem");
     // A process that cannot listen has said why; the reason is logged once, not at every retry.
     if (m_lastError.isEmpty() || m_lastError != m_reportedError || exitStatus != int(QProcess::NormalExit)) {
-        logError(timeStamp() + QStringLiteral(" Webový server (lapora-live) skončil %1, nové spuštění za %2 s")
-                .arg(how)
-                .arg(m_backOffMs / 1000.0, 0, 'f', 0));
+        logError(timeStamp()
+            + QStringLiteral(" Webový server (lapora-live) skončil %1, nové spuštění za %2 s")
+                  .arg(how)
+                  .arg(m_backOffMs / 1000.0, 0, 'f', 0));
         if (!m_lastError.isEmpty())
             m_reportedError = m_lastError;
     }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "web/liveracefeed.h"
 #include "settings/webserversettings.h"
+#include "web/liveracefeed.h"
 
 #include <QByteArray>
 #include <QJsonObject>

@@ -1,8 +1,8 @@
 #include "common/inifile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -114,7 +114,7 @@ void CrashTest::writeSettings(int raceSeconds, int txIntervalMs)
     hw.writeInt("Rampa1", "Adresa", 1);
     hw.writeBool("Rampa1", "ProData", true);
     hw.writeBool("Rampa1", "ProStart", true);
-    for (const char *ramp : {"Rampa2", "Rampa3", "Rampa4"})
+    for (const char *ramp : { "Rampa2", "Rampa3", "Rampa4" })
         hw.writeBool(ramp, "Aktivni", false);
     hw.writeBool("Rele1", "Aktivni", false);
     QVERIFY(hw.save());
@@ -123,12 +123,12 @@ void CrashTest::writeSettings(int raceSeconds, int txIntervalMs)
 void CrashTest::startSimulator(const QStringList &arguments)
 {
     m_sim = std::make_unique<QProcess>();
-    const QStringList standard {QStringLiteral("--karts"), QStringLiteral("6"), QStringLiteral("--lap-ms"),
-                                QStringLiteral("2500"), QStringLiteral("--spread-ms"), QStringLiteral("300")};
+    const QStringList standard { QStringLiteral("--karts"), QStringLiteral("6"), QStringLiteral("--lap-ms"),
+        QStringLiteral("2500"), QStringLiteral("--spread-ms"), QStringLiteral("300") };
     m_sim->start(QStringLiteral(LAPORA_RAMPSIM),
-                 (arguments.isEmpty() ? standard : arguments)
-                     + QStringList {QStringLiteral("--ramps"), QStringLiteral("1"), QStringLiteral("--no-relay"),
-                                    QStringLiteral("--link"), m_link});
+        (arguments.isEmpty() ? standard : arguments)
+            + QStringList { QStringLiteral("--ramps"), QStringLiteral("1"), QStringLiteral("--no-relay"),
+                QStringLiteral("--link"), m_link });
     QVERIFY(m_sim->waitForStarted());
     QVERIFY(waitFor([this] { return QFileInfo::exists(m_link); }, 10000));
 }
@@ -138,8 +138,8 @@ void CrashTest::startLapora()
     m_lapora = std::make_unique<QProcess>();
     m_lapora->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_lapora->start(QStringLiteral(LAPORA_EXECUTABLE),
-                    {QStringLiteral("--data-dir"), m_root, QStringLiteral("--unattended"), QStringLiteral("-platform"),
-                     QStringLiteral("offscreen")});
+        { QStringLiteral("--data-dir"), m_root, QStringLiteral("--unattended"), QStringLiteral("-platform"),
+            QStringLiteral("offscreen") });
     QVERIFY(m_lapora->waitForStarted());
 }
 
@@ -186,8 +186,9 @@ CrashTest::BackupState CrashTest::readBackup()
             }
             if (!state.raceId.isEmpty()) {
                 QSqlQuery rows(db);
-                rows.exec(QStringLiteral("SELECT Kara, Kolo, Ignorovano, Cas, PosledniCas FROM \"R%1\" ORDER BY Pocitadlo")
-                              .arg(state.raceId));
+                rows.exec(
+                    QStringLiteral("SELECT Kara, Kolo, Ignorovano, Cas, PosledniCas FROM \"R%1\" ORDER BY Pocitadlo")
+                        .arg(state.raceId));
                 QMap<int, QString> lastTime;
                 while (rows.next()) {
                     ++state.rows;
@@ -195,7 +196,8 @@ CrashTest::BackupState CrashTest::readBackup()
                     const QString passTime = rows.value(4).toString();
                     // Pass times of a kart only grow: a pass handled twice would repeat one.
                     if (lastTime.contains(kart) && passTime <= lastTime.value(kart))
-                        state.error = QStringLiteral("kart %1 pass %2 after %3").arg(kart).arg(passTime, lastTime.value(kart));
+                        state.error
+                            = QStringLiteral("kart %1 pass %2 after %3").arg(kart).arg(passTime, lastTime.value(kart));
                     lastTime[kart] = passTime;
                     if (rows.value(2).toString() != QStringLiteral("Ano")) {
                         const int lap = rows.value(1).toInt();
@@ -284,7 +286,7 @@ void CrashTest::killsDuringTheRaceLoseNothing()
                      return !stored.isEmpty() && readBackup().closed == QStringLiteral("Ano");
                  },
                  (raceSeconds + 60) * 1000),
-             "the race was not stored and its backup closed");
+        "the race was not stored and its backup closed");
     const BackupState last = readBackup();
     QVERIFY2(last.error.isEmpty(), qPrintable(last.error));
     QCOMPARE(last.raceId, first.raceId);
@@ -361,15 +363,15 @@ void CrashTest::killsInsideABatchLoseNoLap()
     writeSettings(raceSeconds, 100);
     const QString passLog = m_dir->path() + QStringLiteral("/passes.txt");
     const QString pidFile = m_dir->path() + QStringLiteral("/kill.pid");
-    startSimulator({QStringLiteral("--karts"), QStringLiteral("40"), QStringLiteral("--lap-ms"), QStringLiteral("6000"),
-                    QStringLiteral("--spread-ms"), QStringLiteral("30"), QStringLiteral("--slow-laps"),
-                    QStringLiteral("0"), QStringLiteral("--start-gap-ms"), QStringLiteral("0"), QStringLiteral("--pass-log"),
-                    passLog, QStringLiteral("--kill-pid-file"), pidFile, QStringLiteral("--kill-when"), when,
-                    QStringLiteral("--kill-delay-ms"), delay,
-                    // The laps are compared with the ramp's own stamps: its clock runs on the PC's
-                    // time from the start, since a lap across the setting of an unset clock is
-                    // only as exact as the time of the reply that showed it.
-                    QStringLiteral("--clocks-set")});
+    startSimulator({ QStringLiteral("--karts"), QStringLiteral("40"), QStringLiteral("--lap-ms"),
+        QStringLiteral("6000"), QStringLiteral("--spread-ms"), QStringLiteral("30"), QStringLiteral("--slow-laps"),
+        QStringLiteral("0"), QStringLiteral("--start-gap-ms"), QStringLiteral("0"), QStringLiteral("--pass-log"),
+        passLog, QStringLiteral("--kill-pid-file"), pidFile, QStringLiteral("--kill-when"), when,
+        QStringLiteral("--kill-delay-ms"), delay,
+        // The laps are compared with the ramp's own stamps: its clock runs on the PC's
+        // time from the start, since a lap across the setting of an unset clock is
+        // only as exact as the time of the reply that showed it.
+        QStringLiteral("--clocks-set") });
     startLapora();
     QVERIFY(waitFor([this] { return readBackup().rows > 0; }, 20000));
     const BackupState first = readBackup();
@@ -400,7 +402,7 @@ void CrashTest::killsInsideABatchLoseNoLap()
                      return !stored.isEmpty() && readBackup().closed == QStringLiteral("Ano");
                  },
                  (raceSeconds + 60) * 1000),
-             "the race was not stored and its backup closed");
+        "the race was not stored and its backup closed");
 
     // What the ramp stamped, kart by kart, and the lap times between consecutive passes.
     QFile log(passLog);
@@ -422,7 +424,8 @@ void CrashTest::killsInsideABatchLoseNoLap()
                 continue; // the zero lap runs from the start, not from a pass
             storedLaps.append(QTime::fromString(lap.value(), QStringLiteral("hh:mm:ss.zzz")).msecsSinceStartOfDay());
         }
-        QVERIFY2(storedLaps.size() >= 2, qPrintable(QStringLiteral("kart %1: %2 laps").arg(it.key()).arg(storedLaps.size())));
+        QVERIFY2(storedLaps.size() >= 2,
+            qPrintable(QStringLiteral("kart %1: %2 laps").arg(it.key()).arg(storedLaps.size())));
         QCOMPARE(it.value().lastKey(), storedLaps.size()); // lap numbers without a gap
         const QList<qint64> &s = stamps.value(it.key());
         QList<qint64> driven;
@@ -439,7 +442,8 @@ void CrashTest::killsInsideABatchLoseNoLap()
     }
     // Every kart drove about as many laps as the others: none lost a stretch at the end.
     QVERIFY2(most - fewest <= 1, qPrintable(QStringLiteral("laps per kart from %1 to %2").arg(fewest).arg(most)));
-    qInfo("%d kills %s: %d laps of 40 karts stored exactly", kills, qPrintable(QString::fromLatin1(QTest::currentDataTag())), laps);
+    qInfo("%d kills %s: %d laps of 40 karts stored exactly", kills,
+        qPrintable(QString::fromLatin1(QTest::currentDataTag())), laps);
 }
 
 QTEST_GUILESS_MAIN(CrashTest)

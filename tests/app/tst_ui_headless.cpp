@@ -187,7 +187,8 @@ void HeadlessTest::demoRunsWithoutDisplay()
         out += lapora.readAllStandardOutput();
     }
     // The address of the live results page, unless its port is taken on this machine.
-    const QRegularExpression expected(QStringLiteral("^Lapora běží bez obrazovky; (živé výsledky: http://localhost:\\d+/; )?data: ")
+    const QRegularExpression expected(
+        QStringLiteral("^Lapora běží bez obrazovky; (živé výsledky: http://localhost:\\d+/; )?data: ")
         + QRegularExpression::escape(QDir(root).absolutePath() + u'/') + QStringLiteral("\n"));
     QVERIFY2(expected.match(QString::fromUtf8(out)).hasMatch(),
         qPrintable(QString::fromUtf8(out) + QString::fromUtf8(lapora.readAllStandardError())));

@@ -15,8 +15,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDialog>
 #include <QDate>
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -24,8 +24,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
 using namespace lapora;
 
@@ -46,8 +46,7 @@ private Q_SLOTS:
     void gridMenuOpensItsLookDialog();
 
 private:
-    template <typename T>
-    T *child(const char *name)
+    template <typename T> T *child(const char *name)
     {
         T *w = m_app->mainWindow().findChild<T *>(QLatin1String(name));
         if (!w)
@@ -99,7 +98,7 @@ void MainWindowTest::writeTrack(int minutes, int coolDownSeconds)
 void MainWindowTest::firstStartOnAnEmptyDataRoot()
 {
     // Left-overs of a crashed database session in the program folder.
-    for (const char *name : {"_QSQL015.DB", "_tmp.mb", "Paradox.lck", "data2405.DB", "x_QSQL.DB"}) {
+    for (const char *name : { "_QSQL015.DB", "_tmp.mb", "Paradox.lck", "data2405.DB", "x_QSQL.DB" }) {
         QFile f(Paths::root() + QLatin1String(name));
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
@@ -109,7 +108,7 @@ void MainWindowTest::firstStartOnAnEmptyDataRoot()
         QVERIFY2(QFileInfo(Paths::root() + folder).isDir(), qPrintable(folder));
     QVERIFY(QFileInfo::exists(Paths::programIni()));
     QVERIFY(QFileInfo::exists(Paths::trackIni()));
-    QCOMPARE(m_app->tracks().trackList(), QStringList({QStringLiteral("Výchozí")}));
+    QCOMPARE(m_app->tracks().trackList(), QStringList({ QStringLiteral("Výchozí") }));
     // Temporary tables and lock files are gone; other files are never touched.
     QVERIFY(!QFileInfo::exists(Paths::root() + "_QSQL015.DB"));
     QVERIFY(!QFileInfo::exists(Paths::root() + "_tmp.mb"));
@@ -121,7 +120,7 @@ void MainWindowTest::firstStartOnAnEmptyDataRoot()
     QCOMPARE(m_app->mainWindow().statusPanelText(6), QStringLiteral("Neběží žádný závod. Příští závod číslo: 1"));
     QCOMPARE(m_app->mainWindow().statusPanelText(0), QStringLiteral("FTDI error"));
     // No adapter configured: the operator is offered detection.
-    QCOMPARE(m_prompt->captions(), QStringList({QStringLiteral("Detekce FTDI")}));
+    QCOMPARE(m_prompt->captions(), QStringList({ QStringLiteral("Detekce FTDI") }));
     // Track panel of the default track.
     QCOMPARE(text("l_kola"), QStringLiteral("2000"));
     QCOMPARE(text("l_doba"), QStringLiteral("00:10:00"));
@@ -165,7 +164,7 @@ void MainWindowTest::raceByHandFromStartToReady()
 
     // Closing is refused while the race runs; the race goes on.
     QVERIFY(!m_app->mainWindow().close());
-    QCOMPARE(m_prompt->texts(), QStringList({QStringLiteral("Nelze ukončit program když běží závod !!")}));
+    QCOMPARE(m_prompt->texts(), QStringList({ QStringLiteral("Nelze ukončit program když běží závod !!") }));
     QVERIFY(engine.state().RaceRunning);
 
     m_clock->advance(hms(0, 1, 0));

@@ -26,8 +26,8 @@ private Q_SLOTS:
 private:
     static QStringList arguments(const QString &root)
     {
-        return {QStringLiteral("--data-dir"), root, QStringLiteral("--unattended"), QStringLiteral("-platform"),
-                QStringLiteral("offscreen")};
+        return { QStringLiteral("--data-dir"), root, QStringLiteral("--unattended"), QStringLiteral("-platform"),
+            QStringLiteral("offscreen") };
     }
     static QStringList demoArguments()
     {
@@ -126,7 +126,7 @@ void StartupTest::emptyDataRootAndSecondInstance()
     QVERIFY(second.waitForFinished(30000));
     QCOMPARE(second.exitCode(), 1);
     QVERIFY2(QString::fromUtf8(second.readAll()).contains(QStringLiteral("Program Lapora je již jednou spuštěn !")),
-             "the second instance did not say why it ended");
+        "the second instance did not say why it ended");
     QCOMPARE(first.state(), QProcess::Running);
 
     // A program that was killed leaves no lock behind that would keep the next one out.
@@ -160,7 +160,7 @@ void StartupTest::dataRootWithoutALockSaysWhy()
     QCOMPARE(program.exitCode(), 1);
     const QString output = QString::fromUtf8(program.readAll());
     QVERIFY2(output.contains(QStringLiteral("Nelze vytvořit zámek ") + root + QStringLiteral("/lapora.lock: ")),
-             qPrintable(output));
+        qPrintable(output));
     QVERIFY2(!output.contains(QStringLiteral("jednou spuštěn")), qPrintable(output));
 }
 

@@ -42,7 +42,7 @@ void IniFileTest::missingFileGivesDefaults()
 void IniFileTest::numbers_data()
 {
     QTest::addColumn<QString>("value");
-    QTest::addColumn<int>("asInt");   // default 7, range 1..600
+    QTest::addColumn<int>("asInt"); // default 7, range 1..600
     QTest::addColumn<bool>("asBool"); // default true
 
     QTest::newRow("plain") << "20" << 20 << true;
@@ -81,7 +81,7 @@ void IniFileTest::keysAndSectionsIgnoreCase()
     QCOMPARE(ini.readBool("GLOBAL", "ch_test", true), false);
     QCOMPARE(ini.readBool("Global", "Ch_Panel", false), true);
     ini.writeBool("global", "CH_TEST", true);
-    QCOMPARE(ini.keys("Global"), QStringList({"Ch_test", "ch_panel"}));
+    QCOMPARE(ini.keys("Global"), QStringList({ "Ch_test", "ch_panel" }));
     QCOMPARE(ini.readString("Global", "ch_test"), QStringLiteral("1"));
 }
 
@@ -93,7 +93,7 @@ void IniFileTest::windows1250AndUtf8()
     const QByteArray cp1250 = to1250.encode(text);
     QVERIFY(cp1250 != text.toUtf8());
 
-    const QList<QByteArray> variants = {cp1250, text.toUtf8(), QByteArray("\xEF\xBB\xBF") + text.toUtf8()};
+    const QList<QByteArray> variants = { cp1250, text.toUtf8(), QByteArray("\xEF\xBB\xBF") + text.toUtf8() };
     for (const QByteArray &bytes : variants) {
         IniFile ini;
         ini.parse(bytes);
@@ -111,7 +111,8 @@ void IniFileTest::saveKeepsOrderAndEverythingElse()
     {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("; comment kept\r\n[Global]\r\nb=2\r\na=1\r\n; inner\r\nunknown=keep me\r\n[MainGrid]\r\nsp_ColSize=80\r\n");
+        f.write("; comment kept\r\n[Global]\r\nb=2\r\na=1\r\n; inner\r\nunknown=keep "
+                "me\r\n[MainGrid]\r\nsp_ColSize=80\r\n");
     }
     IniFile ini(path);
     QVERIFY(ini.load());
@@ -122,8 +123,8 @@ void IniFileTest::saveKeepsOrderAndEverythingElse()
 
     IniFile again(path);
     QVERIFY(again.load());
-    QCOMPARE(again.sections(), QStringList({"Global", "MainGrid", "TCP"}));
-    QCOMPARE(again.keys("Global"), QStringList({"b", "a", "unknown", "c"}));
+    QCOMPARE(again.sections(), QStringList({ "Global", "MainGrid", "TCP" }));
+    QCOMPARE(again.keys("Global"), QStringList({ "b", "a", "unknown", "c" }));
     QCOMPARE(again.readInt("Global", "a", 0), 10);
     QCOMPARE(again.readString("Global", "unknown"), QStringLiteral("keep me"));
     QCOMPARE(again.readInt("MainGrid", "sp_ColSize", 0), 80);
@@ -153,7 +154,7 @@ void IniFileTest::saveIsAtomic()
     QVERIFY(!bad.save(&error));
     QVERIFY(!error.isEmpty());
     // No temporary files are left beside the real one.
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({"x.ini"}));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({ "x.ini" }));
 }
 
 void IniFileTest::mixedEncodingLineByLine()

@@ -90,7 +90,8 @@ void TimeTextTest::dateTimeRoundTrip()
 void TimeTextTest::rampTime()
 {
     // 2024-05-01 10:00:00 counted as local seconds since 1970.
-    const quint32 seconds = quint32(QDate(2024, 5, 1).toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * 86400u + 36000u;
+    const quint32 seconds
+        = quint32(QDate(2024, 5, 1).toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * 86400u + 36000u;
     const DateTimeMs v = fromRampTime(seconds, 250);
     QCOMPARE(toQDate(v), QDate(2024, 5, 1));
     QCOMPARE(timeOfDay(v), hms(10, 0, 0, 250));
@@ -106,7 +107,8 @@ void TimeTextTest::czechTexts()
     QCOMPARE(TimeText::czechNumber(1234.5, 2), QStringLiteral("1\u00A0234,50"));
     QCOMPARE(TimeText::czechNumber(0, 2), QStringLiteral("0,00"));
     QCOMPARE(TimeText::czechNumber(-1234567, 0), QStringLiteral("-1\u00A0234\u00A0567"));
-    QCOMPARE(TimeText::dateAndTime(fromQDate(QDate(2026, 1, 2)) + hms(3, 4, 5, 6)), QStringLiteral("02.01.2026 03:04:05.006"));
+    QCOMPARE(TimeText::dateAndTime(fromQDate(QDate(2026, 1, 2)) + hms(3, 4, 5, 6)),
+        QStringLiteral("02.01.2026 03:04:05.006"));
 }
 
 QTEST_GUILESS_MAIN(TimeTextTest)

@@ -81,10 +81,12 @@ void LapChartModelTest::lastTenWithLeaderAtLap14()
     QStringList cells;
     for (int row = 1; row <= 10; ++row)
         cells.append(m.cellText(row, 2));
-    QCOMPARE(cells.first(), QString::number(firstShown) + QStringLiteral("K 00:40.") +
-                                QString::number(firstShown).rightJustified(3, QLatin1Char('0')));
-    QCOMPARE(cells.at(lastShown - firstShown), QString::number(lastShown) + QStringLiteral("K 00:40.") +
-                                                  QString::number(lastShown).rightJustified(3, QLatin1Char('0')));
+    QCOMPARE(cells.first(),
+        QString::number(firstShown) + QStringLiteral("K 00:40.")
+            + QString::number(firstShown).rightJustified(3, QLatin1Char('0')));
+    QCOMPARE(cells.at(lastShown - firstShown),
+        QString::number(lastShown) + QStringLiteral("K 00:40.")
+            + QString::number(lastShown).rightJustified(3, QLatin1Char('0')));
     for (int i = lastShown - firstShown + 1; i < 10; ++i)
         QCOMPARE(cells.at(i), QString());
     QCOMPARE(m.data(m.index(1, 2), Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));

@@ -30,7 +30,8 @@ void NoticesStripTest::showsCountNewestAndColourUntilAcknowledged()
 
     notices.post(QStringLiteral("POZOR Došlo ke změně systémového času/data."), QStringLiteral("Lapora"));
     QVERIFY(!strip.isHidden());
-    QCOMPARE(strip.headline(), QStringLiteral("Upozornění: 1 17:05:09  Lapora: POZOR Došlo ke změně systémového času/data."));
+    QCOMPARE(strip.headline(),
+        QStringLiteral("Upozornění: 1 17:05:09  Lapora: POZOR Došlo ke změně systémového času/data."));
     // A warning alone: amber with black text.
     QCOMPARE(strip.palette().color(QPalette::Window), QColor(0xff, 0xbf, 0x00));
     QCOMPARE(strip.palette().color(QPalette::WindowText), QColor(Qt::black));

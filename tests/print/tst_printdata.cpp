@@ -418,18 +418,30 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("cell");
-        QTest::newRow("plain") << "Eva Malá" << "Eva Malá";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("dde") << "=cmd|'/C calc'!A0" << "'=cmd|'/C calc'!A0";
-        QTest::newRow("plus") << "+420 777" << "'+420 777";
-        QTest::newRow("minus") << "-2+3" << "'-2+3";
-        QTest::newRow("at") << "@SUM(A1)" << "'@SUM(A1)";
-        QTest::newRow("tab") << "\t=1" << "'\t=1";
-        QTest::newRow("carriage return") << "\r=1" << "\"'\r=1\"";
-        QTest::newRow("formula and separator") << "=1;2" << "\"'=1;2\"";
-        QTest::newRow("formula and quote") << "=\"x\"" << "\"'=\"\"x\"\"\"";
-        QTest::newRow("sign inside") << "Eva=Malá-1" << "Eva=Malá-1";
-        QTest::newRow("quote first") << "'Eva" << "'Eva";
+        QTest::newRow("plain") << "Eva Malá"
+                               << "Eva Malá";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("dde") << "=cmd|'/C calc'!A0"
+                             << "'=cmd|'/C calc'!A0";
+        QTest::newRow("plus") << "+420 777"
+                              << "'+420 777";
+        QTest::newRow("minus") << "-2+3"
+                               << "'-2+3";
+        QTest::newRow("at") << "@SUM(A1)"
+                            << "'@SUM(A1)";
+        QTest::newRow("tab") << "\t=1"
+                             << "'\t=1";
+        QTest::newRow("carriage return") << "\r=1"
+                                         << "\"'\r=1\"";
+        QTest::newRow("formula and separator") << "=1;2"
+                                               << "\"'=1;2\"";
+        QTest::newRow("formula and quote") << "=\"x\""
+                                           << "\"'=\"\"x\"\"\"";
+        QTest::newRow("sign inside") << "Eva=Malá-1"
+                                     << "Eva=Malá-1";
+        QTest::newRow("quote first") << "'Eva"
+                                     << "'Eva";
     }
 
     void csvCellKeepsFormulasText()

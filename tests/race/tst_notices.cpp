@@ -24,8 +24,8 @@ public:
     Answer ask(const Request &request) override
     {
         asked.append(request.text);
-        QTest::qFail(qPrintable(QStringLiteral("the race path asked the operator: ") + request.text), __FILE__,
-            __LINE__);
+        QTest::qFail(
+            qPrintable(QStringLiteral("the race path asked the operator: ") + request.text), __FILE__, __LINE__);
         return { request.defaultButton, request.inputDefault };
     }
 
@@ -98,9 +98,12 @@ void NoticesTest::passesGoOnWhileANoticeWaits_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("race not stored") << "race not stored" << "Chyba";
-    QTest::newRow("backup write fails") << "backup write fails" << "Záloha závodu";
-    QTest::newRow("system time changed") << "system time changed" << "Lapora";
+    QTest::newRow("race not stored") << "race not stored"
+                                     << "Chyba";
+    QTest::newRow("backup write fails") << "backup write fails"
+                                        << "Záloha závodu";
+    QTest::newRow("system time changed") << "system time changed"
+                                         << "Lapora";
     QTest::newRow("lap correction not backed up") << "lap correction not backed up"
                                                   << "Chyba opravy času v databázi zálohy.";
 }

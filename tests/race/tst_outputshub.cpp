@@ -72,8 +72,7 @@ void OutputsHubTest::aBatchRebuildsEachViewOnceAtItsEnd()
     // The cool-down began with the last pass: the sign hears the latest word.
     hub.refresh(Output::TcpServer1, false);
     // Rows and the end signal went through at once; nothing was rebuilt yet.
-    QCOMPARE(out.calls,
-        QStringList({ "row 1 00:42.000", "row 2 00:42.000", "row 3 00:42.000", "endSignal" }));
+    QCOMPARE(out.calls, QStringList({ "row 1 00:42.000", "row 2 00:42.000", "row 3 00:42.000", "endSignal" }));
     out.calls.clear();
     hub.endBatch();
     QCOMPARE(out.calls, QStringList({ "lapChart", "refresh 0 running", "refresh 3 stopped", "trackPanel" }));

@@ -67,7 +67,7 @@ void PassProcessorTest::ignoredPassStartsTheNextLap()
     f.pass(1, 4, 81000);
     QCOMPARE(f.engine->data().lap(0, 4), Ms(40000));
     QCOMPARE(f.engine->data().lap(1, 4), Ms(39000));
-    QCOMPARE(f.outputs.rows(), QStringList({"4 00:40.000", "4 00:02.000 ignored", "4 00:39.000"}));
+    QCOMPARE(f.outputs.rows(), QStringList({ "4 00:40.000", "4 00:02.000 ignored", "4 00:39.000" }));
     QVERIFY(f.outputs.calls.contains(QStringLiteral("trackPanel")));
 }
 
@@ -116,7 +116,7 @@ void PassProcessorTest::automaticStart()
     QCOMPARE(r.AutostartKart, 5);
     QCOMPARE(f.engine->data().lap(0, 5), Ms(0));
     QCOMPARE(f.engine->data().PassCount[5], 1);
-    QCOMPARE(f.outputs.rows(), QStringList({"5 00:00.000"}));
+    QCOMPARE(f.outputs.rows(), QStringList({ "5 00:00.000" }));
     QVERIFY(f.outputs.calls.indexOf("closeSettings") < f.outputs.calls.indexOf("clearPassLists"));
     // Other karts measure their zero lap from the START (the PC clock at that moment).
     f.pass(1, 9, 12500);

@@ -291,8 +291,8 @@ void PitTrackerTest::repeatedPassesCountOnce()
     }
     f.passAt(2, 7, hms(10, 0, 0)); // the entry alone, after the exit
     QCOMPARE(f.logText(),
-        QStringList({ "7 in 1 ok in=10:00:00.000 out=0 laps=0 ramp=2",
-            "7 out 1 ok in=0 out=10:01:30.500 laps=0 ramp=3" }));
+        QStringList(
+            { "7 in 1 ok in=10:00:00.000 out=0 laps=0 ramp=2", "7 out 1 ok in=0 out=10:01:30.500 laps=0 ramp=3" }));
     // The next visit counts.
     f.passAt(2, 7, hms(10, 4, 0));
     QCOMPARE(f.tracker.log().lastEntryNumber(7), 2);

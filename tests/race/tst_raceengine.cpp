@@ -83,11 +83,10 @@ void RaceEngineTest::startSetsUpTheRace()
     QVERIFY(d.editDriverNamesEnabled);
     QCOMPARE(d.settingsHeading, QStringLiteral("Během závodu lze měnit pouze nastavení HW"));
 
-    QCOMPARE(f.outputs.refreshes(),
-             QStringList({"html1", "win2", "html3", "tcp1 running", "tcp2", "win4", "html6"}));
+    QCOMPARE(f.outputs.refreshes(), QStringList({ "html1", "win2", "html3", "tcp1 running", "tcp2", "win4", "html6" }));
     QCOMPARE(f.outputs.calls.first(), QStringLiteral("clearPassLists"));
     QCOMPARE(f.services.calls,
-             QStringList({"writeLastRun 2605141430", "initBackup", "loadTop10 Okruh", "backupDriverNames"}));
+        QStringList({ "writeLastRun 2605141430", "initBackup", "loadTop10 Okruh", "backupDriverNames" }));
 
     // A second START changes nothing.
     f.clock.advance(5000);
@@ -149,7 +148,7 @@ void RaceEngineTest::raceByTimeThroughCoolDownToReady()
     f.settings.ed_autostart_minuty = 0;
     f.settings.ed_autostart_sekundy = 2;
     f.settings.ch_tisk_vysl = true;
-    f.outputs.on = {int(Output::TcpServer1), int(Output::TcpServer2)};
+    f.outputs.on = { int(Output::TcpServer1), int(Output::TcpServer2) };
 
     f.engine->startButton();
     const QString raceId = f.engine->state().RaceId;
@@ -166,17 +165,19 @@ void RaceEngineTest::raceByTimeThroughCoolDownToReady()
     f.engine->onAlarmCheck();
     QCOMPARE(f.engine->phase(), RacePhase::CoolDown);
     QVERIFY(!f.engine->alarmArmed());
-    QCOMPARE(f.engine->display().statusText, QStringLiteral("Závod skončil, běží nastavená prodleva pro dojezd: 00:03"));
+    QCOMPARE(
+        f.engine->display().statusText, QStringLiteral("Závod skončil, běží nastavená prodleva pro dojezd: 00:03"));
     QCOMPARE(f.engine->display().clocks[RaceDisplay::Elapsed].text, QStringLiteral("--:--:--"));
     QCOMPARE(f.engine->display().clocks[RaceDisplay::Elapsed].color, Color::Silver);
     QVERIFY(!f.link.SemaforOn);
     QVERIFY(!f.link.rtsRequested);
     QVERIFY(f.link.MajakOn);
-    QCOMPARE(f.outputs.refreshes(), QStringList({"tcp1 stopped", "tcp2"}));
+    QCOMPARE(f.outputs.refreshes(), QStringList({ "tcp1 stopped", "tcp2" }));
     QVERIFY(f.engine->state().RaceRunning);
 
     f.tickCoolDown(1);
-    QCOMPARE(f.engine->display().statusText, QStringLiteral("Závod skončil, běží nastavená prodleva pro dojezd: 00:02"));
+    QCOMPARE(
+        f.engine->display().statusText, QStringLiteral("Závod skončil, běží nastavená prodleva pro dojezd: 00:02"));
     f.tickCoolDown(1);
     QCOMPARE(f.engine->phase(), RacePhase::CoolDown);
     f.tickCoolDown(1); // three seconds after the cool-down began
@@ -184,8 +185,8 @@ void RaceEngineTest::raceByTimeThroughCoolDownToReady()
     QCOMPARE(f.engine->phase(), RacePhase::AutostartPause);
     QCOMPARE(f.engine->display().statusBarText.left(27), QStringLiteral("Ukládání dat do databáze"));
     QCOMPARE(f.services.calls,
-             QStringList({"startBeacon 20", "storing on", "mergeTop10 10000 90", "saveRace " + raceId,
-                          "closeBackup " + raceId, "ch_jmeno 1", "timeSyncAfterRace", "storing off"}));
+        QStringList({ "startBeacon 20", "storing on", "mergeTop10 10000 90", "saveRace " + raceId,
+            "closeBackup " + raceId, "ch_jmeno 1", "timeSyncAfterRace", "storing off" }));
     QVERIFY(f.engine->display().startEnabled);
     QVERIFY(!f.engine->display().raceLocked);
     QCOMPARE(f.engine->display().autostartText, QStringLiteral("0:00:02"));
@@ -341,7 +342,7 @@ void RaceEngineTest::raceWithoutPassesIsInterrupted()
     RaceFixture f;
     f.settings.Ch_autostart = true;
     f.track.ch_run_backup = true;
-    f.outputs.on = {int(Output::HtmlMonitor3), int(Output::TcpServer2), int(Output::HtmlMonitor6)};
+    f.outputs.on = { int(Output::HtmlMonitor3), int(Output::TcpServer2), int(Output::HtmlMonitor6) };
     f.engine->startButton();
     QCOMPARE(f.engine->state().RaceNumber, 1);
     const QString raceId = f.engine->state().RaceId;
@@ -354,8 +355,8 @@ void RaceEngineTest::raceWithoutPassesIsInterrupted()
     QCOMPARE(f.engine->display().statusColor, Color::Olive);
     QVERIFY(f.engine->state().RaceInterrupted);
     QCOMPARE(f.engine->state().RecordCandidate, kMissingTime);
-    QCOMPARE(f.services.calls, QStringList({"startBeacon 20", "storing on", "closeBackup " + raceId, "storing off"}));
-    QCOMPARE(f.outputs.refreshes(), QStringList({"tcp2", "html3", "tcp2", "html6"}));
+    QCOMPARE(f.services.calls, QStringList({ "startBeacon 20", "storing on", "closeBackup " + raceId, "storing off" }));
+    QCOMPARE(f.outputs.refreshes(), QStringList({ "tcp2", "html3", "tcp2", "html6" }));
     QVERIFY(!f.engine->state().AutostartPause);
     QVERIFY(!f.engine->printTimerRunning());
     QVERIFY(f.engine->idleTextTimerRunning());
@@ -514,7 +515,7 @@ void RaceEngineTest::completionByLaps()
     f.track.kola = 3;
     f.engine->startButton();
     // Kart 1 and 2 drive, kart 3 only makes its zero pass.
-    for (int k : {1, 2, 3})
+    for (int k : { 1, 2, 3 })
         f.addLap(k, 0, 2000 + k);
     f.addLap(2, 1, 41000);
     for (int lap = 1; lap <= 3; ++lap) {
@@ -542,7 +543,8 @@ void RaceEngineTest::recordDetection_data()
     const qint64 none = kMissingTime;
     QTest::newRow("off: flag true") << false << true << none << qint64(40000) << QString() << "ch_jmeno 1";
     QTest::newRow("new record") << true << true << qint64(41000) << qint64(40500)
-                                << "writeTrackRecord Okruh 2605141430 40500" << "ch_jmeno 0";
+                                << "writeTrackRecord Okruh 2605141430 40500"
+                                << "ch_jmeno 0";
     QTest::newRow("first record") << true << true << none << qint64(40500) << "writeTrackRecord Okruh 2605141430 40500"
                                   << "ch_jmeno 0";
     QTest::newRow("not faster") << true << true << qint64(40000) << qint64(40500) << QString() << "ch_jmeno 1";
@@ -573,7 +575,7 @@ void RaceEngineTest::recordDetection()
         f.engine->stopWithoutPrint();
     QVERIFY(!f.engine->state().RaceRunning);
     QCOMPARE(f.services.calls.filter("writeTrackRecord").join(""), expectCall);
-    QCOMPARE(f.services.calls.filter("ch_jmeno"), QStringList({flag}));
+    QCOMPARE(f.services.calls.filter("ch_jmeno"), QStringList({ flag }));
     if (!expectCall.isEmpty()) {
         QCOMPARE(f.engine->display().statusBarText, QStringLiteral("!!!! Nový rekord tratě !!!!"));
         QCOMPARE(f.engine->display().recordText, TimeText::lap(bestLap, TimeText::Zeros::Display));
@@ -609,9 +611,9 @@ void RaceEngineTest::startsInOneMinuteGetTheirOwnIds()
         f.clock.advance(5000);
     }
     QCOMPARE(ids,
-        QStringList({ start.toString(QStringLiteral("yyMMddHHmm")),
-            start.addSecs(60).toString(QStringLiteral("yyMMddHHmm")),
-            start.addSecs(120).toString(QStringLiteral("yyMMddHHmm")) }));
+        QStringList(
+            { start.toString(QStringLiteral("yyMMddHHmm")), start.addSecs(60).toString(QStringLiteral("yyMMddHHmm")),
+                start.addSecs(120).toString(QStringLiteral("yyMMddHHmm")) }));
     QCOMPARE(f.services.calls.filter(QStringLiteral("saveRace")),
         QStringList({ "saveRace " + ids[0], "saveRace " + ids[1], "saveRace " + ids[2] }));
 }
@@ -623,9 +625,12 @@ void RaceEngineTest::driverNamesAtStart_data()
     QTest::addColumn<QString>("kart1");
     QTest::addColumn<QString>("kart2");
 
-    QTest::newRow("track table wins") << true << QStringList({"Def1", "Def2"}) << "Trať1" << "";
-    QTest::newRow("definitions") << false << QStringList({"Def1", "Def2"}) << "Def1" << "Def2";
-    QTest::newRow("none: emptied") << false << QStringList() << "" << "";
+    QTest::newRow("track table wins") << true << QStringList({ "Def1", "Def2" }) << "Trať1"
+                                      << "";
+    QTest::newRow("definitions") << false << QStringList({ "Def1", "Def2" }) << "Def1"
+                                 << "Def2";
+    QTest::newRow("none: emptied") << false << QStringList() << ""
+                                   << "";
 }
 
 void RaceEngineTest::driverNamesAtStart()
@@ -679,7 +684,8 @@ void RaceEngineTest::systemTimeChangeWarning()
     f.engine->onSystemTimeCheck();
     int shown = 0;
     for (const Notices::Entry &n : f.notices.entries())
-        shown += n.text == QStringLiteral("POZOR Došlo ke změně systémového času/data.") && n.caption == QStringLiteral("Lapora");
+        shown += n.text == QStringLiteral("POZOR Došlo ke změně systémového času/data.")
+            && n.caption == QStringLiteral("Lapora");
     QCOMPARE(shown, messages);
     QVERIFY(f.prompt.asked.isEmpty());
 }

@@ -83,7 +83,7 @@ void StandingsTest::kartStatistics()
     QVERIFY(!z.hasLaps);
     QCOMPARE(s.leaderLapCount(), 3);
     QCOMPARE(s.raceBestLap(), Ms(40000));
-    QCOMPARE(s.shownKarts(), QList<int>({1, 2}));
+    QCOMPARE(s.shownKarts(), QList<int>({ 1, 2 }));
     // Not ranked by best lap without laps.
     QCOMPARE(s.byBestLap(GapStyle::Thousandths).size(), 1);
 }
@@ -93,7 +93,7 @@ void StandingsTest::equalTotalsSharePositions()
     RaceData d;
     drive(d, 4, 1000, 12, 40000);
     drive(d, 7, 1000, 12, 40000); // level with kart 4 to the millisecond
-    drive(d, 2, 500, 12, 40000);  // leader
+    drive(d, 2, 500, 12, 40000); // leader
     drive(d, 9, 1000, 12, 40100);
     const Standings s(d, 0);
     const QList<StandingRow> rows = s.byLapsAndTime(false, false, GapStyle::Thousandths);
@@ -103,7 +103,7 @@ void StandingsTest::equalTotalsSharePositions()
     QList<int> positions;
     for (const StandingRow &r : rows)
         positions.append(r.position);
-    QCOMPARE(positions, QList<int>({1, 2, 2, 3}));
+    QCOMPARE(positions, QList<int>({ 1, 2, 2, 3 }));
     QCOMPARE(rows[0].gap, QStringLiteral(" "));
     QCOMPARE(rows[1].gap, QStringLiteral("+0:00.500"));
     QCOMPARE(rows[3].gap, QStringLiteral("+0:01.700"));
@@ -149,7 +149,7 @@ void StandingsTest::autostartKartBeforeItsFirstLap()
     d.PassCount[6] = 1; // its zero lap is 0: it started the race
     drive(d, 8, 3000, 0, 0);
     const Standings s(d, 6);
-    QCOMPARE(s.shownKarts(), QList<int>({6, 8}));
+    QCOMPARE(s.shownKarts(), QList<int>({ 6, 8 }));
     const QList<StandingRow> withZero = s.byLapsAndTime(true, true, GapStyle::Thousandths);
     QCOMPARE(withZero.size(), 2);
     // The starting kart's key "9999:00:00.000" sorts before "9999:00:00:03.000".
@@ -200,9 +200,9 @@ void StandingsTest::comparisons()
     QCOMPARE(s.lapChange(1, GapStyle::Thousandths), change);
     // Against the kart above (kart 2, last lap 40.000).
     const Ms diff = last - 40000;
-    const QString against = diff < 0   ? QStringLiteral("-") + Standings::msText(-diff, GapStyle::Thousandths)
-                            : diff > 0 ? QStringLiteral("+") + Standings::msText(diff, GapStyle::Thousandths)
-                                       : Standings::msText(0, GapStyle::Thousandths);
+    const QString against = diff < 0 ? QStringLiteral("-") + Standings::msText(-diff, GapStyle::Thousandths)
+        : diff > 0                   ? QStringLiteral("+") + Standings::msText(diff, GapStyle::Thousandths)
+                                     : Standings::msText(0, GapStyle::Thousandths);
     QCOMPARE(s.changeAgainst(1, 2, GapStyle::Thousandths), against);
     // Fewer than two laps: no change.
     RaceData one;

@@ -106,17 +106,18 @@ void ProgramSettingsStoreTest::applyRewritesOnlyTheChangedKeys_data()
     QTest::addColumn<QByteArray>("oldLine");
     QTest::addColumn<QByteArray>("newLine");
 
-    QTest::newRow("key in other letter case") << std::function<void(ProgramSettings &)>(
-        [](ProgramSettings &s) { s.ch_tisk_vysl = true; }) << QByteArray("ch_TISK_vysl=0\r\n")
-                                              << QByteArray("ch_TISK_vysl=1\r\n");
+    QTest::newRow("key in other letter case")
+        << std::function<void(ProgramSettings &)>([](ProgramSettings &s) { s.ch_tisk_vysl = true; })
+        << QByteArray("ch_TISK_vysl=0\r\n") << QByteArray("ch_TISK_vysl=1\r\n");
     QTest::newRow("number") << std::function<void(ProgramSettings &)>([](ProgramSettings &s) { s.ED_MajakTime = 90; })
                             << QByteArray("ED_MajakTime=45\r\n") << QByteArray("ED_MajakTime=90\r\n");
-    QTest::newRow("PIT panel choice") << std::function<void(ProgramSettings &)>(
-        [](ProgramSettings &s) { s.R_OnScreen_PIT_store_values = 2; }) << QByteArray("R_OnScreen_PIT_store_values=1\r\n")
+    QTest::newRow("PIT panel choice") << std::function<void(ProgramSettings &)>([](ProgramSettings &s) {
+        s.R_OnScreen_PIT_store_values = 2;
+    }) << QByteArray("R_OnScreen_PIT_store_values=1\r\n")
                                       << QByteArray("R_OnScreen_PIT_store_values=2\r\n");
-    QTest::newRow("text of another code page") << std::function<void(ProgramSettings &)>(
-        [](ProgramSettings &s) { s.ed_ext_prg_name = QStringLiteral("/opt/tabule č.3"); })
-                                               << QStringLiteral("ed_ext_prg_name=C:\\Tabule č.2\\tabule.exe\r\n").toUtf8()
+    QTest::newRow("text of another code page") << std::function<void(ProgramSettings &)>([](ProgramSettings &s) {
+        s.ed_ext_prg_name = QStringLiteral("/opt/tabule č.3");
+    }) << QStringLiteral("ed_ext_prg_name=C:\\Tabule č.2\\tabule.exe\r\n").toUtf8()
                                                << QStringLiteral("ed_ext_prg_name=/opt/tabule č.3\r\n").toUtf8();
 }
 

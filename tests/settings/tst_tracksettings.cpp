@@ -82,7 +82,8 @@ void TrackSettingsTest::valuesAsLoaded_data()
     QTest::newRow("laps above") << QByteArray("kola=5000") << "kola" << QVariant(2000);
     QTest::newRow("laps zero") << QByteArray("kola=0") << "kola" << QVariant(1);
     QTest::newRow("laps garbage: the lower bound") << QByteArray("kola=dvacet") << "kola" << QVariant(1);
-    QTest::newRow("laps overflow: the upper bound") << QByteArray("kola=99999999999999999999") << "kola" << QVariant(2000);
+    QTest::newRow("laps overflow: the upper bound")
+        << QByteArray("kola=99999999999999999999") << "kola" << QVariant(2000);
     QTest::newRow("hours above") << QByteArray("hodiny=30") << "hodiny" << QVariant(23);
     QTest::newRow("minutes above") << QByteArray("minuty=75") << "minuty" << QVariant(59);
     QTest::newRow("record limit minutes above")

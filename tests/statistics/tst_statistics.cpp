@@ -153,8 +153,7 @@ void StatisticsTest::timeSum_data()
     QTest::newRow("45.050 + 44.990 s") << QList<Ms>({ 45050, 44990 }) << 1 << 30 << 4 << "00:01:30" << 0.01;
     // Each lap keeps its whole hundredths only: 3 × 0.009 s adds nothing.
     QTest::newRow("milliseconds dropped per lap") << QList<Ms>({ 9, 9, 9 }) << 0 << 0 << 0 << "00:00:00" << 0.0;
-    QTest::newRow("carry into the hour")
-        << QList<Ms>({ hms(0, 59, 59, 990), 10 }) << 0 << 0 << 0 << "01:00:00" << 1.0;
+    QTest::newRow("carry into the hour") << QList<Ms>({ hms(0, 59, 59, 990), 10 }) << 0 << 0 << 0 << "01:00:00" << 1.0;
     QTest::newRow("12 h 5 min") << QList<Ms>({ hms(6, 0, 0), hms(6, 5, 0) }) << 5 << 0 << 0 << "12:05:00" << 12.05;
 }
 

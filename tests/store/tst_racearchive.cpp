@@ -244,8 +244,8 @@ void RaceArchiveTest::progressSteps()
     QVERIFY(f.archive->saveRace(QStringLiteral("data0703"), race, data, pits(3), extras(f.clock.now()), &observer));
     QCOMPARE(observer.calls,
         QStringList({ "show Připravuji sestavu/Ukládám data do databáze", "range 2", "text Probíhá kontrola databáze",
-            "range 5", "text Probíhá příprava dat pro uložení", "text Ukládám časy kol",
-            "text Ukládám časy PIT STOP", "range 3", "hide" }));
+            "range 5", "text Probíhá příprava dat pro uložení", "text Ukládám časy kol", "text Ukládám časy PIT STOP",
+            "range 3", "hide" }));
     QCOMPARE(observer.steps, 1 + 6 + 3);
 
     // While the driver definitions window is open no progress is shown.

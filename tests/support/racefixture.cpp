@@ -176,7 +176,7 @@ void RecordingOutputs::addPassRow(int kart, const QString &timeText, bool ignore
     calls.append(QStringLiteral("row %1 %2%3%4")
                      .arg(kart)
                      .arg(timeText, ignored ? QStringLiteral(" ignored") : QString(),
-                          restored ? QStringLiteral(" restored") : QString()));
+                         restored ? QStringLiteral(" restored") : QString()));
 }
 
 QStringList RecordingOutputs::rows() const

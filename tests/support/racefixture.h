@@ -72,9 +72,9 @@ public:
     bool failBackupInit = false;
     bool failBackupNames = false;
     bool failSave = false;
-    bool beacon = true;       // the relay board drives a beacon
-    bool beaconOn = false;    // a run is in progress
-    int beaconSeconds = 0;    // length of the last run started
+    bool beacon = true; // the relay board drives a beacon
+    bool beaconOn = false; // a run is in progress
+    int beaconSeconds = 0; // length of the last run started
     LinkState *link = nullptr;
     const ProgramSettings *settings = nullptr;
     lapora::Ms trackRecord = lapora::kMissingTime;

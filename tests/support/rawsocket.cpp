@@ -55,14 +55,14 @@ bool RawSocket::sendAll(const QByteArray &bytes, int timeoutMs)
 {
     qsizetype sent = 0;
     return QTest::qWaitFor(
-        [&] {
-            const qint64 n = send(bytes.sliced(sent));
-            if (n < 0)
-                return true;
-            sent += n;
-            return sent == bytes.size();
-        },
-        timeoutMs)
+               [&] {
+                   const qint64 n = send(bytes.sliced(sent));
+                   if (n < 0)
+                       return true;
+                   sent += n;
+                   return sent == bytes.size();
+               },
+               timeoutMs)
         && sent == bytes.size();
 }
 
@@ -108,10 +108,10 @@ bool RawSocket::waitForClose(int timeoutMs)
 bool RawSocket::waitForBytes(qsizetype size, int timeoutMs)
 {
     return QTest::qWaitFor(
-        [&] {
-            readAvailable();
-            return m_received.size() >= size || m_closed;
-        },
-        timeoutMs)
+               [&] {
+                   readAvailable();
+                   return m_received.size() >= size || m_closed;
+               },
+               timeoutMs)
         && m_received.size() >= size;
 }

@@ -7,7 +7,7 @@ Prompt::Answer ScriptedPrompt::ask(const Request &request)
     asked.append(request);
     if (!m_answers.isEmpty())
         return m_answers.takeFirst();
-    return Answer{request.defaultButton, request.inputDefault};
+    return Answer { request.defaultButton, request.inputDefault };
 }
 
 QStringList ScriptedPrompt::texts() const

@@ -12,7 +12,7 @@ public:
     ScriptedPrompt() { Prompt::install(this); }
     ~ScriptedPrompt() override { Prompt::install(nullptr); }
 
-    void answer(Button button, const QString &text = QString()) { m_answers.append(Answer{button, text}); }
+    void answer(Button button, const QString &text = QString()) { m_answers.append(Answer { button, text }); }
     Answer ask(const Request &request) override;
     void ring() override { ++beeps; }
 

@@ -1,4 +1,5 @@
 #include "common/inifile.h"
+#include "settings/programsettingsstore.h"
 #include "support/listwebdata.h"
 #include "support/racefixture.h"
 #include "tcp/ledrecord.h"
@@ -7,7 +8,6 @@
 #include "tcp/ui/tftcpservisstatus.h"
 #include "web/livewebprocess.h"
 #include "web/ui/webserverpane.h"
-#include "settings/programsettingsstore.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -44,8 +44,7 @@ struct UiFixture : RaceFixture {
         ports.ed_tcp_port2 = freePort();
         store.update(ports);
         servers = std::make_unique<TcpServers>(store.current(), *engine, webPage);
-        page = std::make_unique<TcpPage>(
-            store.current(), *servers, dir.filePath(QStringLiteral("ext_tcp_server.ini")));
+        page = std::make_unique<TcpPage>(store.current(), *servers, dir.filePath(QStringLiteral("ext_tcp_server.ini")));
         QObject::connect(page.get(), &TcpPage::edited, &store, &ProgramSettingsStore::update);
         QObject::connect(&store, &ProgramSettingsStore::changed, servers.get(), &TcpServers::followSettings);
         status = std::make_unique<TFTCPServisStatus>(*servers, dir.filePath(QStringLiteral("lapora.ini")));

@@ -55,10 +55,10 @@ void TestHttpRequestParser::heads_data()
     QTest::newRow("websocket") << QByteArray("GET /ws HTTP/1.1\r\nUpgrade: WebSocket\r\nConnection: keep-alive, "
                                              "Upgrade\r\nSec-WebSocket-Key: x\r\n\r\n")
                                << done << 0 << QByteArray("/ws") << true << true;
-    QTest::newRow("upgrade without connection")
-        << QByteArray("GET /ws HTTP/1.1\r\nUpgrade: websocket\r\n\r\n") << done << 0 << QByteArray("/ws") << true << false;
-    QTest::newRow("stray empty lines first") << QByteArray("\r\n\r\nGET / HTTP/1.1\r\n\r\n") << done << 0
-                                             << QByteArray("/") << true << false;
+    QTest::newRow("upgrade without connection") << QByteArray("GET /ws HTTP/1.1\r\nUpgrade: websocket\r\n\r\n") << done
+                                                << 0 << QByteArray("/ws") << true << false;
+    QTest::newRow("stray empty lines first")
+        << QByteArray("\r\n\r\nGET / HTTP/1.1\r\n\r\n") << done << 0 << QByteArray("/") << true << false;
     QTest::newRow("with body") << QByteArray("POST /x HTTP/1.1\r\nContent-Length: 5\r\n\r\n") << body << 0
                                << QByteArray("/x") << true << false;
     QTest::newRow("incomplete") << QByteArray("GET / HTTP/1.1\r\nHost: a\r\n") << head << 0 << QByteArray("/") << true
@@ -68,8 +68,8 @@ void TestHttpRequestParser::heads_data()
     QTest::newRow("extra space") << QByteArray("GET  / HTTP/1.1\r\n\r\n") << failed << 400 << QByteArray() << true
                                  << false;
     QTest::newRow("HTTP/2.0") << QByteArray("GET / HTTP/2.0\r\n\r\n") << failed << 505 << QByteArray() << true << false;
-    QTest::newRow("header without colon") << QByteArray("GET / HTTP/1.1\r\nHost a\r\n\r\n") << failed << 400
-                                          << QByteArray() << true << false;
+    QTest::newRow("header without colon")
+        << QByteArray("GET / HTTP/1.1\r\nHost a\r\n\r\n") << failed << 400 << QByteArray() << true << false;
     QTest::newRow("space before colon") << QByteArray("GET / HTTP/1.1\r\nHost : a\r\n\r\n") << failed << 400
                                         << QByteArray() << true << false;
     QTest::newRow("folded header") << QByteArray("GET / HTTP/1.1\r\nX: a\r\n b\r\n\r\n") << failed << 400
@@ -88,14 +88,14 @@ void TestHttpRequestParser::heads_data()
                                        << QByteArray() << true << false;
     QTest::newRow("256 MB body") << QByteArray("POST / HTTP/1.1\r\nContent-Length: 268435456\r\n\r\n") << failed << 413
                                  << QByteArray() << true << false;
-    QTest::newRow("request line at the cap") << "GET /" + QByteArray(50, 'a') + " HTTP/1.1\r\n\r\n" << done << 0
-                                             << "/" + QByteArray(50, 'a') << true << false;
-    QTest::newRow("request line over the cap") << "GET /" + QByteArray(51, 'a') + " HTTP/1.1\r\n\r\n" << failed << 414
-                                               << QByteArray() << true << false;
-    QTest::newRow("headers at the cap") << "GET / HTTP/1.1\r\nX: " + QByteArray(123, 'a') + "\r\n\r\n" << done << 0
-                                        << QByteArray("/") << true << false;
-    QTest::newRow("headers over the cap") << "GET / HTTP/1.1\r\nX: " + QByteArray(124, 'a') + "\r\n\r\n" << failed
-                                          << 431 << QByteArray() << true << false;
+    QTest::newRow("request line at the cap") << "GET /" + QByteArray(50, 'a') + " HTTP/1.1\r\n\r\n"
+                                             << done << 0 << "/" + QByteArray(50, 'a') << true << false;
+    QTest::newRow("request line over the cap") << "GET /" + QByteArray(51, 'a') + " HTTP/1.1\r\n\r\n"
+                                               << failed << 414 << QByteArray() << true << false;
+    QTest::newRow("headers at the cap") << "GET / HTTP/1.1\r\nX: " + QByteArray(123, 'a') + "\r\n\r\n"
+                                        << done << 0 << QByteArray("/") << true << false;
+    QTest::newRow("headers over the cap") << "GET / HTTP/1.1\r\nX: " + QByteArray(124, 'a') + "\r\n\r\n"
+                                          << failed << 431 << QByteArray() << true << false;
     QTest::newRow("too many headers") << QByteArray("GET / HTTP/1.1\r\nA: 1\r\nB: 1\r\nC: 1\r\nD: 1\r\nE: 1\r\n\r\n")
                                       << failed << 431 << QByteArray() << true << false;
     QTest::newRow("endless empty lines") << QByteArray(100, '\n') << failed << 400 << QByteArray() << true << false;

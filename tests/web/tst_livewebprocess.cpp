@@ -181,8 +181,9 @@ void TestLiveWebProcess::processThatDoesNotReadGetsOnlyTheNewest()
     QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
 
     ProcessFixture f;
-    f.process = std::make_unique<LiveWebProcess>(
-        [&f] { return QJsonObject { { "passes", f.passes }, { "names", QString(20000, u'x') } }; });
+    f.process = std::make_unique<LiveWebProcess>([&f] {
+        return QJsonObject { { "passes", f.passes }, { "names", QString(20000, u'x') } };
+    });
     f.process->setProgram(script);
     QVERIFY(f.process->start(quint16(f.port)));
     QTRY_VERIFY(f.process->processId() > 0);

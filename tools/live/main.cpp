@@ -59,14 +59,14 @@ int main(int argc, char *argv[])
         const char *name;
         int *value;
     };
-    const Option options[] = { { "port", &s.ed_web_port }, { "max-clients", &s.ed_web_max_clients },
-        { "idle-s", &s.ed_web_idle_s }, { "max-request-line", &s.ed_web_max_request_line },
-        { "max-headers", &s.ed_web_max_headers }, { "max-body", &s.ed_web_max_body },
-        { "max-unanswered", &s.ed_web_max_unanswered }, { "send-cap-kb", &s.ed_web_send_cap_kb },
-        { "max-memory-mb", &s.ed_web_max_memory_mb } };
+    const Option options[]
+        = { { "port", &s.ed_web_port }, { "max-clients", &s.ed_web_max_clients }, { "idle-s", &s.ed_web_idle_s },
+              { "max-request-line", &s.ed_web_max_request_line }, { "max-headers", &s.ed_web_max_headers },
+              { "max-body", &s.ed_web_max_body }, { "max-unanswered", &s.ed_web_max_unanswered },
+              { "send-cap-kb", &s.ed_web_send_cap_kb }, { "max-memory-mb", &s.ed_web_max_memory_mb } };
     for (const Option &o : options)
-        parser.addOption(QCommandLineOption(QString::fromLatin1(o.name), QString::fromLatin1(o.name),
-            QStringLiteral("N"), QString::number(*o.value)));
+        parser.addOption(QCommandLineOption(
+            QString::fromLatin1(o.name), QString::fromLatin1(o.name), QStringLiteral("N"), QString::number(*o.value)));
     parser.process(app);
     for (const Option &o : options) {
         bool ok = false;

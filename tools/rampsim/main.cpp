@@ -71,9 +71,12 @@ int main(int argc, char *argv[])
         "setting finds the simulator after a restart.",
         "PATH");
     const QCommandLineOption verbose({ "v", "verbose" }, "Print every request and reply.");
-    const QCommandLineOption slowLaps("slow-laps", "Percent of laps a few seconds slower (spins, traffic).", "PERCENT", "4");
-    const QCommandLineOption startGap("start-gap-ms", "How far apart the karts first cross the lap ramp.", "MS", "1500");
-    const QCommandLineOption passLog("pass-log", "Append every pass a ramp stores to FILE: ramp kart ms-since-epoch.", "FILE");
+    const QCommandLineOption slowLaps(
+        "slow-laps", "Percent of laps a few seconds slower (spins, traffic).", "PERCENT", "4");
+    const QCommandLineOption startGap(
+        "start-gap-ms", "How far apart the karts first cross the lap ramp.", "MS", "1500");
+    const QCommandLineOption passLog(
+        "pass-log", "Append every pass a ramp stores to FILE: ramp kart ms-since-epoch.", "FILE");
     const QCommandLineOption killPidFile("kill-pid-file",
         "Crash testing: kill (SIGKILL) the process whose number FILE holds at the moment --kill-when names, then "
         "empty FILE. Write a number into FILE to arm it again.",

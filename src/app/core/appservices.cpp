@@ -1,8 +1,8 @@
 #include "app/core/appservices.h"
 
-#include "common/settingssave.h"
 #include "common/notices.h"
 #include "common/paths.h"
+#include "common/settingssave.h"
 #include "definitions/definitionstore.h"
 #include "print/raceprinter.h"
 #include "race/racestate.h"

@@ -6,9 +6,9 @@
 #include "common/paths.h"
 #include "common/timetext.h"
 #include "definitions/definitionstore.h"
-#include "lapora_version.h"
 #include "definitions/driverdefinitions.h"
 #include "definitions/nameclipboard.h"
+#include "lapora_version.h"
 #include "monitors/htmlmonitors.h"
 #include "monitors/monitorsettings.h"
 #include "monitors/windowmonitors.h"
@@ -254,8 +254,8 @@ void LaporaCore::buildPassPath()
     }
 
     m_sounds = std::make_unique<PassSoundQueue>();
-    m_passes = std::make_unique<PassProcessor>(
-        *m_engine, m_hardware, m_settings, m_tracks->current(), m_outputs, *m_sounds);
+    m_passes
+        = std::make_unique<PassProcessor>(*m_engine, m_hardware, m_settings, m_tracks->current(), m_outputs, *m_sounds);
     // Rejected passes, PIT faults and failed backup rows go to the service panel's error log.
     m_passes->setErrorLog(m_rampLink.get());
     connect(m_rampLink.get(), &RampLink::passReceived, m_passes.get(), &PassProcessor::processPass);
@@ -271,8 +271,8 @@ void LaporaCore::buildPassPath()
     m_services->setPitLog(&m_pits->log());
 
     // Manual lap corrections: the engine writes them to the backup as it does the passes.
-    m_lapEditor = std::make_unique<LapEditor>(
-        *m_engine, m_settings, m_tracks->current(), m_outputs, *m_sounds, m_notices);
+    m_lapEditor
+        = std::make_unique<LapEditor>(*m_engine, m_settings, m_tracks->current(), m_outputs, *m_sounds, m_notices);
 }
 
 void LaporaCore::buildMonitors()
@@ -282,14 +282,13 @@ void LaporaCore::buildMonitors()
     m_monitorSettings = std::make_unique<MonitorSettings>(loadMonitorSettings(Paths::monitorIni()));
     if (!QFileInfo::exists(Paths::monitorIni()))
         saveMonitorSettings(*m_monitorSettings, Paths::monitorIni());
-    m_htmlMonitors = std::make_unique<HtmlMonitors>(*m_monitorSettings, *m_engine, m_pits->log(), m_settings,
-        m_hardware, m_tracks->current(), Paths::html());
+    m_htmlMonitors = std::make_unique<HtmlMonitors>(
+        *m_monitorSettings, *m_engine, m_pits->log(), m_settings, m_hardware, m_tracks->current(), Paths::html());
     m_htmlMonitors->setTop10(m_top10.get());
     m_htmlMonitors->setProgramStart(m_programStart);
     QString firstLine = QStringLiteral("Motokáry");
-    ProgramSettingsStore::readKeys(Paths::programIni(), [&firstLine](const IniKeyReader &reader) {
-        reader.text(QStringLiteral("Global"), "ED_LINE1", firstLine);
-    });
+    ProgramSettingsStore::readKeys(Paths::programIni(),
+        [&firstLine](const IniKeyReader &reader) { reader.text(QStringLiteral("Global"), "ED_LINE1", firstLine); });
     m_htmlMonitors->setFirstUserLine(firstLine);
     m_outputs.add(m_htmlMonitors.get());
 

@@ -43,7 +43,7 @@ DriverNamesDialog::DriverNamesDialog(const QString &trackName, const QStringList
     layout->addWidget(new QLabel(QStringLiteral("Název tratě: ") + trackName));
 
     m_table = new QTableWidget(kKarts, 2, this);
-    m_table->setHorizontalHeaderLabels({QStringLiteral("Kára"), QStringLiteral("Jezdec")});
+    m_table->setHorizontalHeaderLabels({ QStringLiteral("Kára"), QStringLiteral("Jezdec") });
     m_table->verticalHeader()->hide();
     m_table->setItemDelegateForColumn(1, new NameDelegate(m_table));
     m_table->horizontalHeader()->setStretchLastSection(true);
@@ -113,7 +113,7 @@ void DriverNamesDialog::checkDuplicate(int row)
             continue;
         setCellText(row, QString());
         Prompt::message(QStringLiteral("Nelze zadat dvě stejné jména!"), QStringLiteral("Duplicitní záznam"),
-                        Prompt::Icon::Warning);
+            Prompt::Icon::Warning);
         return;
     }
 }

@@ -8,9 +8,9 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QLabel>
-#include <QTableView>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "print/raceprinter.h"
 #include "print/raceprint.h"
+#include "print/raceprinter.h"
 #include "print/ui/printcommands.h"
 #include "print/ui/printoutput.h"
 

@@ -51,8 +51,8 @@ BackupPane::~BackupPane()
 void BackupPane::refresh()
 {
     const QFileInfo archive(m_backupFolder + QLatin1Char('/') + ZipBackup::archiveName());
-    m_size->setText(archive.isFile() ? QStringLiteral("Velikost archivu: ") + lapora::sizeText(archive.size())
-                                     : QString());
+    m_size->setText(
+        archive.isFile() ? QStringLiteral("Velikost archivu: ") + lapora::sizeText(archive.size()) : QString());
 }
 
 void BackupPane::startBackup()
