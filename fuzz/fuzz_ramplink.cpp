@@ -7,10 +7,10 @@
 #include "common/clock.h"
 #include "ramp/frameparser.h"
 #include "ramp/hardwareconfig.h"
+#include "ramp/linksettings.h"
 #include "ramp/linkstate.h"
 #include "ramp/modbuscrc.h"
 #include "ramp/ramplink.h"
-#include "settings/programsettings.h"
 
 #include <QList>
 
@@ -27,6 +27,13 @@ struct Outcome {
     QStringList errorLog;
 };
 
+// The link's settings as a first start has them.
+class DefaultLinkSettings : public LinkSettingsSource
+{
+public:
+    LinkSettings linkSettings() const override { return {}; }
+};
+
 Outcome run(const uint8_t *data, size_t size, size_t cut)
 {
     HardwareConfig hw;
@@ -34,7 +41,7 @@ Outcome run(const uint8_t *data, size_t size, size_t cut)
     hw.Rampa[0].ProData = true;
     hw.Rampa[1].Aktivni = true;
     LinkState state;
-    ProgramSettings settings;
+    DefaultLinkSettings settings;
     RampLink link(hw, state, settings, LinkTimer::Mode::Manual);
     link.passesLog().setEnabled(true);
     Outcome out;
