@@ -57,6 +57,8 @@ void NoticesStrip::createWidgets()
 
     auto *row = new QHBoxLayout;
     row->setContentsMargins(6, 3, 6, 3);
+    // The count and the newest notice's time must not read as one number.
+    row->setSpacing(16);
     row->addWidget(m_count);
     row->addWidget(m_latest, 1);
     row->addWidget(m_showAll);
