@@ -9,12 +9,11 @@
 #include "store/racearchive.h"
 #include "store/storemodule.h"
 #include "support/scriptedprompt.h"
+#include "support/singlerampsetup.h"
 
 #include <QCoreApplication>
-#include <QDate>
 #include <QFile>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -38,44 +37,15 @@ private:
     void run(Ms ms);
     void pass(int kart) { m_sim->simulator().addPass(1, kart, Clock::now(), 8); }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<ManualClock> m_clock;
-    std::unique_ptr<ScriptedPrompt> m_prompt;
+    SingleRampSetup m_setup;
     std::unique_ptr<LaporaCore> m_core;
     SimulatedAdapter *m_sim = nullptr;
 };
 
 void CoreWithoutWindowsTest::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    Paths::init(m_dir->path());
-    m_clock = std::make_unique<ManualClock>(fromQDate(QDate(2026, 6, 20)) + hms(17, 0, 0));
-    Clock::install(m_clock.get());
-    m_prompt = std::make_unique<ScriptedPrompt>();
-
-    IniFile hw(Paths::hwIni());
-    hw.writeBool("Rampa1", "Aktivni", true);
-    hw.writeInt("Rampa1", "Adresa", 1);
-    hw.writeBool("Rampa1", "ProData", true);
-    hw.writeBool("Rampa1", "ProStart", true);
-    for (const char *ramp : { "Rampa2", "Rampa3", "Rampa4" })
-        hw.writeBool(ramp, "Aktivni", false);
-    hw.writeBool("Rele1", "Aktivni", false);
-    QVERIFY(hw.save());
-    IniFile program(Paths::programIni());
-    program.writeBool("Global", "Ch_test", false);
-    program.writeBool("Global", "Ch_autostart", true);
-    QVERIFY(program.save());
-
-    LaporaCore::Options options;
-    SimulatorConfig track;
-    track.karts = 0; // the test drives every pass itself
-    track.rampPresent = { true, false, false, false };
-    track.relayPresent = false;
-    options.simulator = track;
-    options.linkMode = LinkTimer::Mode::Manual;
-    m_core = std::make_unique<LaporaCore>(options);
+    m_setup.prepare([](IniFile &program) { program.writeBool("Global", "Ch_autostart", true); });
+    m_core = std::make_unique<LaporaCore>(SingleRampSetup::options());
     // Monitor 1's page is written while its monitor is on (its window is the console's).
     m_core->htmlMonitors().setActive(1, true);
     m_core->startRacePath();
@@ -87,16 +57,13 @@ void CoreWithoutWindowsTest::cleanup()
 {
     m_core.reset();
     m_sim = nullptr;
-    m_prompt.reset();
-    Clock::install(nullptr);
-    m_clock.reset();
-    m_dir.reset();
+    m_setup.release();
 }
 
 void CoreWithoutWindowsTest::run(Ms ms)
 {
     for (Ms t = 0; t < ms; t += 10) {
-        m_clock->advance(10);
+        m_setup.clock->advance(10);
         m_core->rampLink().runDueTimers();
     }
 }
@@ -114,10 +81,10 @@ void CoreWithoutWindowsTest::racesAreTimedAndStored()
     QVERIFY(engine.state().RaceRunning);
     const DateTimeMs start = engine.state().StartTime;
     const QString raceId = engine.state().RaceId;
-    m_clock->set(start + 3000);
+    m_setup.clock->set(start + 3000);
     pass(9);
     run(500);
-    m_clock->set(start + 41000);
+    m_setup.clock->set(start + 41000);
     pass(9);
     run(500);
     QCOMPARE(engine.data().PassCount[9], 2);
@@ -140,7 +107,7 @@ void CoreWithoutWindowsTest::racesAreTimedAndStored()
     // STOP, the cool-down (its timer's handler, one call a second), then the store.
     engine.stopButton();
     for (int i = 0; i < 60 && engine.state().RaceRunning; ++i) {
-        m_clock->advance(1000);
+        m_setup.clock->advance(1000);
         engine.onCoolDownTick();
     }
     QVERIFY(!engine.state().RaceRunning);
@@ -151,7 +118,7 @@ void CoreWithoutWindowsTest::racesAreTimedAndStored()
     QCOMPARE(stored.laps.size(), 2);
     QCOMPARE(stored.laps[1][9 - 1], 38000);
     // Nothing on the way asked the operator anything.
-    QVERIFY2(m_prompt->texts().isEmpty(), qPrintable(m_prompt->texts().join(u'\n')));
+    QVERIFY2(m_setup.prompt->texts().isEmpty(), qPrintable(m_setup.prompt->texts().join(u'\n')));
 }
 
 QTEST_GUILESS_MAIN(CoreWithoutWindowsTest)

@@ -20,41 +20,9 @@ AppFixture::~AppFixture()
     stop();
 }
 
-void AppFixture::prepare(const std::function<void(IniFile &program)> &program)
-{
-    dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir->isValid());
-    Paths::init(dir->path());
-    clock = std::make_unique<ManualClock>(fromQDate(QDate(2026, 6, 20)) + hms(17, 0, 0));
-    Clock::install(clock.get());
-    prompt = std::make_unique<ScriptedPrompt>();
-
-    IniFile hw(Paths::hwIni());
-    hw.writeBool("Rampa1", "Aktivni", true);
-    hw.writeInt("Rampa1", "Adresa", 1);
-    hw.writeBool("Rampa1", "ProData", true);
-    hw.writeBool("Rampa1", "ProStart", true);
-    for (const char *ramp : { "Rampa2", "Rampa3", "Rampa4" })
-        hw.writeBool(ramp, "Aktivni", false);
-    hw.writeBool("Rele1", "Aktivni", false);
-    QVERIFY(hw.save());
-    IniFile settings(Paths::programIni());
-    settings.writeBool("Global", "Ch_test", false);
-    if (program)
-        program(settings);
-    QVERIFY(settings.save());
-}
-
 void AppFixture::startApp()
 {
-    LaporaApp::Options options;
-    SimulatorConfig track;
-    track.karts = 0; // the test drives every pass itself
-    track.rampPresent = { true, false, false, false };
-    track.relayPresent = false;
-    options.simulator = track;
-    options.linkMode = LinkTimer::Mode::Manual;
-    app = std::make_unique<LaporaApp>(options);
+    app = std::make_unique<LaporaApp>(options());
     app->start();
     sim = static_cast<SimulatedAdapter *>(app->rampLink().adapter());
 }
@@ -63,11 +31,7 @@ void AppFixture::stop()
 {
     app.reset();
     sim = nullptr;
-    prompt.reset();
-    if (clock)
-        Clock::install(nullptr);
-    clock.reset();
-    dir.reset();
+    release();
 }
 
 void AppFixture::run(Ms ms)
