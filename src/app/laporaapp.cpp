@@ -318,10 +318,8 @@ void LaporaApp::provideCommands()
     w.provideCommand(QStringLiteral("Seznam"), [this] { m_printCenter->openHistory(); });
     w.provideCommand(QStringLiteral("zmeny"), [this] { m_printCenter->showChanges(); });
     w.provideCommand(QStringLiteral("ActDefinice"), [this] { m_definitionsWindow->openModal(); });
-    w.provideCommand(QStringLiteral("ProvozStat"), [this] {
-        TF_ProvozniStatistiky statistics(*m_printCenter, m_mainWindow.get());
-        statistics.exec();
-    });
+    w.provideCommand(
+        QStringLiteral("ProvozStat"), [this] { TF_ProvozniStatistiky::openOver(*m_printCenter, m_mainWindow.get()); });
     w.provideCommand(QStringLiteral("Zalohy"), [this] {
         if (!m_backupOverview) {
             m_backupOverview = std::make_unique<TF_ZalohyP>(

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
@@ -46,6 +47,7 @@ private Q_SLOTS:
     void monthlyRunShowsRowsAndTotals();
     void dayWithoutRacesSaysSo();
     void chartSavesSvgPngAndPdf();
+    void closingTheChartReturnsToTheWindowAndTheConsoleTakesClicks();
     void printWritesPdfAndSaysWhere();
     void previewShowsTheReport();
     void templateListFollowsTheTypeAndEditOpensTheDesigner();
@@ -195,6 +197,54 @@ bool StatisticsWindowTest::onModal(const std::function<void()> &action, const st
     poll.start();
     action();
     return seen;
+}
+
+// The chart opens over the modal statistics window, which hides meanwhile. Closing the chart
+// must bring the statistics window back, still modal, and once that closes the console behind
+// it must take mouse clicks again (START/STOP live there).
+void StatisticsWindowTest::closingTheChartReturnsToTheWindowAndTheConsoleTakesClicks()
+{
+    QWidget console;
+    auto *start = new QPushButton(QStringLiteral("START"), &console);
+    start->setGeometry(10, 10, 120, 40);
+    console.resize(400, 300);
+    console.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&console));
+
+    QPointer<TF_ProvozniStatistiky> w = TF_ProvozniStatistiky::openOver(*m_printing, &console);
+    QVERIFY(w->isVisible());
+    QCOMPARE(QApplication::activeModalWidget(), w.data());
+    w->findChild<QRadioButton *>(QStringLiteral("R_typ_1"))->click();
+    bool chartSeen = false;
+    bool hiddenBehindChart = false;
+    bool backToStatistics = false;
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (auto *chart = qobject_cast<TFstamesgr *>(QApplication::activeModalWidget())) {
+            chartSeen = true;
+            hiddenBehindChart = !w->isVisible();
+            chart->reject();
+        }
+    });
+    poll.start();
+    w->findChild<QPushButton *>(QStringLiteral("b_graf"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(chartSeen, 10000);
+    poll.stop();
+    QVERIFY(hiddenBehindChart);
+    QTRY_VERIFY(w->isVisible());
+    QCOMPARE(QApplication::activeModalWidget(), w.data());
+    QSignalSpy clicked(start, &QPushButton::clicked);
+    // Through the window system, as a real click arrives, so that modal blocking applies.
+    const QPoint onStart = start->geometry().center();
+    QTest::mouseClick(console.windowHandle(), Qt::LeftButton, {}, onStart);
+    QCOMPARE(clicked.count(), 0); // still blocked by the statistics window
+
+    w->close();
+    QTRY_VERIFY(w.isNull());
+    QVERIFY(!QApplication::activeModalWidget());
+    QTest::mouseClick(console.windowHandle(), Qt::LeftButton, {}, onStart);
+    QCOMPARE(clicked.count(), 1);
 }
 
 void StatisticsWindowTest::printWritesPdfAndSaysWhere()

@@ -199,6 +199,14 @@ bool TF_ProvozniStatistiky::computing() const
     return m_progress->running();
 }
 
+TF_ProvozniStatistiky *TF_ProvozniStatistiky::openOver(PrintCenter &printing, QWidget *console)
+{
+    auto *w = new TF_ProvozniStatistiky(printing, console);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->open();
+    return w;
+}
+
 void TF_ProvozniStatistiky::compute()
 {
     run(Then::Show, request());
@@ -247,7 +255,7 @@ void TF_ProvozniStatistiky::finished(const StatisticsReport &report)
     case Then::Show:
         break;
     case Then::Chart: {
-        TFstamesgr chart(report, m_runRequest.year, m_runRequest.month, this);
+        TFstamesgr chart(report, m_runRequest.year, m_runRequest.month, parentWidget());
         hide();
         chart.exec();
         show();

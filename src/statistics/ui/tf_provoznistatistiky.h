@@ -29,6 +29,10 @@ class TF_ProvozniStatistiky : public QDialog
 
 public:
     TF_ProvozniStatistiky(PrintCenter &printing, QWidget *parent = nullptr);
+    // Opens a new window modal over `console` without a nested event loop, deleted when closed.
+    // The window hides itself while its chart is shown; a window waiting in exec() would end
+    // its loop on hiding and leave the console blocked, so it is never run that way.
+    static TF_ProvozniStatistiky *openOver(PrintCenter &printing, QWidget *console);
 
     // The choices of the window as a run request.
     StatisticsRun::Request request() const;
