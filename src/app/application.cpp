@@ -160,9 +160,10 @@ int LaporaApplication::run(int argc, char *argv[])
     }
     if (display.mode == DisplayCheck::Mode::NoScreen)
         return 1;
-    const bool headless = display.mode == DisplayCheck::Mode::Offscreen;
-    if (headless)
+    if (display.mode == DisplayCheck::Mode::Offscreen)
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    else if (display.mode == DisplayCheck::Mode::ScreenIfReachable)
+        qputenv("QT_QPA_PLATFORM", DisplayCheck::kX11OrOffscreen);
 
     // The browser views of the HTML monitor windows need this before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -177,6 +178,25 @@ int LaporaApplication::run(int argc, char *argv[])
     // system allows; the servers leave the top FileBudget::kReserve of it to the race path.
     const qint64 openFileLimit = FileBudget::raiseOpenFileLimit();
     QApplication app(argc, argv);
+    if (display.mode == DisplayCheck::Mode::ScreenIfReachable) {
+        // The list was for this start only; the programs started from here see the platform
+        // this one runs on, as they would have without the list.
+        const bool fellBack = QGuiApplication::platformName() == QLatin1String("offscreen");
+        if (fellBack)
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        else
+            qunsetenv("QT_QPA_PLATFORM");
+        if (fellBack) {
+            display = DisplayCheck::unreachable(rawArguments, QProcessEnvironment::systemEnvironment());
+            if (!display.message.isEmpty()) {
+                std::fprintf(stderr, "%s\n", qUtf8Printable(display.message));
+                std::fflush(stderr);
+            }
+            if (display.mode == DisplayCheck::Mode::NoScreen)
+                return 1;
+        }
+    }
+    const bool headless = display.mode == DisplayCheck::Mode::Offscreen;
     QApplication::setApplicationName(QStringLiteral("Lapora"));
     QApplication::setApplicationVersion(QStringLiteral(LAPORA_VERSION));
 #ifdef Q_OS_UNIX

@@ -37,9 +37,10 @@ DisplayCheck::Plan DisplayCheck::plan(
     if (!environment.value(QStringLiteral("QT_QPA_PLATFORM")).isEmpty()
         || hasArgument(arguments, { "-platform", "--platform" }))
         return {};
-    if (!environment.value(QStringLiteral("DISPLAY")).isEmpty()
-        || !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty())
+    if (!environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty())
         return {};
+    if (!environment.value(QStringLiteral("DISPLAY")).isEmpty())
+        return { Mode::ScreenIfReachable, QString() };
 
     // The help text needs no window, but the application object that prints it needs a platform.
     if (hasArgument(arguments, { "--help", "-h", "-?", "--help-all" }))
@@ -70,6 +71,20 @@ DisplayCheck::Plan DisplayCheck::plan(
     Q_UNUSED(xvfbRun)
     return {};
 #endif
+}
+
+DisplayCheck::Plan DisplayCheck::unreachable(const QStringList &arguments, const QProcessEnvironment &environment)
+{
+    const QString why = QStringLiteral("Obrazovka DISPLAY=") + environment.value(QStringLiteral("DISPLAY"))
+        + QStringLiteral(" neodpovídá (X server neběží nebo nepovoluje přístup). ");
+    if (hasArgument(arguments, { "--help", "-h", "-?", "--help-all" }))
+        return { Mode::Offscreen, QString() };
+    if (hasArgument(arguments, { "--demo" }))
+        return { Mode::Offscreen, why + QStringLiteral("Ukázka poběží bez oken.") };
+    return { Mode::NoScreen,
+        why
+            + QStringLiteral("Spusťte Lapora v grafickém prostředí, bez DISPLAY s volbou --virtual-display "
+                             "(xvfb-run), bez oken s -platform offscreen, nebo ukázku s --demo.") };
 }
 
 QString DisplayCheck::headlessLine(const QString &dataRoot, const QString &liveResultsAddress)

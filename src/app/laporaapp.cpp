@@ -373,10 +373,15 @@ void LaporaApp::firstDisplay()
     w.show();
     m_htmlMonitorsUi->raiseWindows();
     m_windowMonitorsUi->raiseWindows();
-    qCInfo(lcApp) << "ready, main window shown";
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        qCInfo(lcApp) << "ready, windows built without a screen";
+    else
+        qCInfo(lcApp) << "ready, main window shown";
     const QString top10 = QStringLiteral("Generuji TOP 10 tabulku");
     w.setStatusPanel(TF_Hlavni::kStatusPanels - 1, top10, Qt::black, 0);
-    QCoreApplication::processEvents();
+    // Painted at once where the window is already on the screen; never through the event loop,
+    // which would run timers, serial reads and clients' requests in the middle of the start.
+    w.repaint();
     if (restored) {
         // The restored race keeps its maroon status line.
         w.applyDisplay();

@@ -20,6 +20,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace lapora;
 
@@ -32,6 +33,7 @@ class FirstLookTest : public QObject
 private Q_SLOTS:
     void init();
     void cleanup();
+    void startRunsNothingElseOnTheWay();
     void consoleFitsTheSmallScreen();
     void textsAreWhole();
     void pitColumnsFitTheirTexts();
@@ -80,6 +82,21 @@ void FirstLookTest::start()
     QTest::mouseClick(window().findChild<QPushButton *>(QStringLiteral("StartButton1")), Qt::LeftButton);
     QVERIFY(m_app->engine().state().RaceRunning);
     QCoreApplication::processEvents();
+}
+
+// Start-up builds and shows everything without entering the event loop: a timer, a serial read
+// or a client's request already waiting must not run in the middle of it.
+void FirstLookTest::startRunsNothingElseOnTheWay()
+{
+    bool ran = false;
+    QTimer::singleShot(0, this, [&] { ran = true; });
+    m_app = std::make_unique<LaporaApp>(LaporaApp::Options());
+    m_app->start();
+    QVERIFY(!ran);
+    QTRY_VERIFY(ran);
+    // The status line then says no race runs and which one is next.
+    QVERIFY2(m_app->engine().display().statusText.startsWith(QStringLiteral("Neběží žádný závod")),
+        qPrintable(m_app->engine().display().statusText));
 }
 
 void FirstLookTest::consoleFitsTheSmallScreen()

@@ -25,6 +25,8 @@ private Q_SLOTS:
     void headlessLine();
     void demoRunsWithoutDisplay();
     void consoleWithoutDisplayExplains();
+    void displayWithoutServer_data();
+    void displayWithoutServer();
     void virtualDisplay();
 
 private:
@@ -93,6 +95,7 @@ void HeadlessTest::plan_data()
     QTest::addColumn<QString>("message");
 
     const int screen = int(DisplayCheck::Mode::Screen);
+    const int screenIfReachable = int(DisplayCheck::Mode::ScreenIfReachable);
     const int offscreen = int(DisplayCheck::Mode::Offscreen);
     const int virtualDisplay = int(DisplayCheck::Mode::VirtualDisplay);
     const int noScreen = int(DisplayCheck::Mode::NoScreen);
@@ -102,11 +105,15 @@ void HeadlessTest::plan_data()
     const QStringList demoVirtual = demo + QStringList { QStringLiteral("--virtual-display") };
     const QStringList consoleVirtual = console + QStringList { QStringLiteral("--virtual-display") };
 
-    QTest::newRow("X11 display") << demo << QStringList { QStringLiteral("DISPLAY=:0") } << true << screen << QString();
+    QTest::newRow("X11 display") << demo << QStringList { QStringLiteral("DISPLAY=:0") } << true << screenIfReachable
+                                 << QString();
     QTest::newRow("Wayland display") << console << QStringList { QStringLiteral("WAYLAND_DISPLAY=wayland-0") } << false
                                      << screen << QString();
     QTest::newRow("display and --virtual-display")
-        << consoleVirtual << QStringList { QStringLiteral("DISPLAY=:0") } << true << screen << QString();
+        << consoleVirtual << QStringList { QStringLiteral("DISPLAY=:0") } << true << screenIfReachable << QString();
+    QTest::newRow("X11 and Wayland display")
+        << console << QStringList { QStringLiteral("DISPLAY=:0"), QStringLiteral("WAYLAND_DISPLAY=wayland-0") } << false
+        << screen << QString();
     QTest::newRow("platform in the environment")
         << console << QStringList { QStringLiteral("QT_QPA_PLATFORM=offscreen") } << false << screen << QString();
     QTest::newRow("-platform on the command line")
@@ -224,6 +231,58 @@ void HeadlessTest::consoleWithoutDisplayExplains()
     QCOMPARE(errors.count(u'\n'), 1);
     // Nothing started: no data root was made.
     QVERIFY(!QFileInfo::exists(root));
+}
+
+// DISPLAY names an X server that is not there: the console explains in one line and ends
+// without making a data root; the demo goes on without windows.
+void HeadlessTest::displayWithoutServer_data()
+{
+    QTest::addColumn<bool>("demo");
+    QTest::newRow("console") << false;
+    QTest::newRow("demo") << true;
+}
+
+void HeadlessTest::displayWithoutServer()
+{
+    QFETCH(bool, demo);
+    QTemporaryDir tmp;
+    const QString root = tmp.path() + QStringLiteral("/data");
+    QProcessEnvironment env = noDisplay(tmp.path());
+    // A display number no server listens on (the socket folder of the test's own).
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":987"));
+    QProcess lapora;
+    lapora.setProcessEnvironment(env);
+    QStringList arguments { QStringLiteral("--data-dir"), root };
+    if (demo)
+        arguments.prepend(QStringLiteral("--demo"));
+    lapora.start(QStringLiteral(LAPORA_EXECUTABLE), arguments);
+    QVERIFY(lapora.waitForStarted());
+    if (!demo) {
+        QVERIFY(lapora.waitForFinished(30000));
+        QCOMPARE(lapora.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(lapora.exitCode(), 1);
+        const QString errors = QString::fromUtf8(lapora.readAllStandardError());
+        QVERIFY2(errors.contains(QStringLiteral("Obrazovka DISPLAY=:987 neodpovídá")), qPrintable(errors));
+        QVERIFY2(!errors.contains(QStringLiteral("Reinstalling")), qPrintable(errors));
+        QVERIFY(!QFileInfo::exists(root));
+        return;
+    }
+    QElapsedTimer waited;
+    waited.start();
+    QByteArray out;
+    while (!out.contains('\n') && lapora.state() == QProcess::Running && waited.elapsed() < 60000) {
+        lapora.waitForReadyRead(200);
+        out += lapora.readAllStandardOutput();
+    }
+    const QString errors = QString::fromUtf8(lapora.readAllStandardError());
+    QVERIFY2(QString::fromUtf8(out).startsWith(QStringLiteral("Lapora běží bez obrazovky; ")),
+        qPrintable(QString::fromUtf8(out) + errors));
+    QVERIFY2(errors.contains(QStringLiteral("Ukázka poběží bez oken.")), qPrintable(errors));
+    QCOMPARE(lapora.state(), QProcess::Running);
+    // Without windows nothing claims to have shown one.
+    const QString log = readText(root + QStringLiteral("/log/lapora.log"));
+    QVERIFY2(!log.contains(QStringLiteral("main window shown")), qPrintable(log));
+    QVERIFY(stop(lapora));
 }
 
 void HeadlessTest::virtualDisplay()
