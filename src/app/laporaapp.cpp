@@ -58,7 +58,6 @@
 #include "web/ui/webserverpane.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
