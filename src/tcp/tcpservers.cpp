@@ -90,9 +90,10 @@ void TcpServers::followSettings(const ProgramSettings &before, const ProgramSett
 TLedZnackaData TcpServers::ledRecord(int kind) const
 {
     bool running = kind == TLedZnackaData::Running;
-    // The answer tells the sign what runs now: the race clock, or nothing (also in the cool-down).
+    // The answer tells the sign whether a race is in progress: it is until its final end, the
+    // cool-down included, and the sign then shows the time to (or past) the planned end.
     if (kind == TLedZnackaData::Answer)
-        running = m_engine.state().RaceRunning && !m_engine.coolDownRunning();
+        running = m_engine.state().RaceRunning;
     return TLedZnackaData::build(m_engine.state(), m_engine.data(), running, m_settings.ed_tcp_parametr1,
         m_settings.ed_tcp_parametr2, Clock::now());
 }
