@@ -1,12 +1,12 @@
 #include "tcp/tcpservers.h"
 
 #include "common/clock.h"
+#include "common/lanaddresses.h"
 #include "common/secondtick.h"
 #include "monitors/htmlpages.h"
 #include "race/raceengine.h"
 #include "settings/programsettings.h"
 
-#include <QNetworkInterface>
 #include <QTcpSocket>
 
 TcpServers::TcpServers(
@@ -175,17 +175,5 @@ void TcpServers::refresh(Output o, bool raceRunning)
 
 QString TcpServers::localAddress()
 {
-    QString loopback;
-    const QList<QHostAddress> addresses = QNetworkInterface::allAddresses();
-    for (const QHostAddress &a : addresses) {
-        if (a.protocol() != QAbstractSocket::IPv4Protocol)
-            continue;
-        if (a.isLoopback()) {
-            if (loopback.isEmpty())
-                loopback = a.toString();
-            continue;
-        }
-        return a.toString();
-    }
-    return loopback;
+    return lapora::LanAddresses::first();
 }

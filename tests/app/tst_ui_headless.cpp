@@ -1,4 +1,5 @@
 #include "app/displaycheck.h"
+#include "common/lanaddresses.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -186,12 +187,18 @@ void HeadlessTest::demoRunsWithoutDisplay()
         lapora.waitForReadyRead(200);
         out += lapora.readAllStandardOutput();
     }
-    // The address of the live results page, unless its port is taken on this machine.
+    // The addresses of the live results page on the local network (on this PC when it has none),
+    // unless its port is taken on this machine.
     const QRegularExpression expected(
-        QStringLiteral("^Lapora běží bez obrazovky; (živé výsledky: http://localhost:\\d+/; )?data: ")
+        QStringLiteral(
+            "^Lapora běží bez obrazovky; (živé výsledky: http://[\\w.]+:\\d+/(, http://[\\d.]+:\\d+/)*; )?data: ")
         + QRegularExpression::escape(QDir(root).absolutePath() + u'/') + QStringLiteral("\n"));
     QVERIFY2(expected.match(QString::fromUtf8(out)).hasMatch(),
         qPrintable(QString::fromUtf8(out) + QString::fromUtf8(lapora.readAllStandardError())));
+    // A phone cannot open localhost: with a network, the line names this PC's address on it.
+    const QStringList lan = lapora::LanAddresses::ipv4();
+    if (!lan.isEmpty() && out.contains("živé výsledky"))
+        QVERIFY2(out.contains("http://" + lan.first().toLatin1() + ':') && !out.contains("localhost"), out.constData());
     const QString errors = QString::fromUtf8(lapora.readAllStandardError());
     QVERIFY2(!errors.contains(QStringLiteral("platform plugin")), qPrintable(errors));
 
