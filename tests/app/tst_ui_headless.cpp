@@ -197,8 +197,11 @@ void HeadlessTest::demoRunsWithoutDisplay()
         qPrintable(QString::fromUtf8(out) + QString::fromUtf8(lapora.readAllStandardError())));
     // A phone cannot open localhost: with a network, the line names this PC's address on it.
     const QStringList lan = lapora::LanAddresses::ipv4();
-    if (!lan.isEmpty() && out.contains("živé výsledky"))
-        QVERIFY2(out.contains("http://" + lan.first().toLatin1() + ':') && !out.contains("localhost"), out.constData());
+    const QString line = QString::fromUtf8(out);
+    if (!lan.isEmpty() && line.contains(QStringLiteral("živé výsledky")))
+        QVERIFY2(
+            line.contains(QStringLiteral("http://%1:").arg(lan.first())) && !line.contains(QStringLiteral("localhost")),
+            qPrintable(line));
     const QString errors = QString::fromUtf8(lapora.readAllStandardError());
     QVERIFY2(!errors.contains(QStringLiteral("platform plugin")), qPrintable(errors));
 
