@@ -273,8 +273,9 @@ int LaporaApplication::run(int argc, char *argv[])
             // Without windows the demo is watched through the live results page.
             QString address;
             if (options.demo) {
+                // The addresses a phone on the same network opens.
                 if (lapora.startWebServer())
-                    address = QStringLiteral("http://localhost:%1/").arg(lapora.webServer().port());
+                    address = LiveWebProcess::pageAddresses(lapora.webServer().port()).join(QStringLiteral(", "));
                 else
                     qCWarning(lcStart).noquote()
                         << "the live results server cannot listen:" << lapora.webServer().lastError();

@@ -1,11 +1,13 @@
 #include "print/racehistory.h"
 
 #include "common/drivername.h"
+#include "common/searchtext.h"
 #include "common/timetext.h"
 #include "store/racearchive.h"
 #include "store/sqlvalues.h"
 #include "store/tablenames.h"
 
+#include <QSet>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -16,31 +18,23 @@ namespace RaceHistory {
 
 namespace {
 
-// The text with the LIKE wildcards and the escape character made plain.
-QString likeContaining(const QString &text)
+RaceRow readRow(const QSqlQuery &q)
 {
-    QString escaped;
-    for (const QChar c : text) {
-        if (c == u'%' || c == u'_' || c == u'\\')
-            escaped += u'\\';
-        escaped += c;
-    }
-    return u'%' + escaped + u'%';
+    RaceRow r;
+    r.raceId = q.value(0).toString();
+    r.raceNumber = q.value(1).toInt();
+    r.date = SqlValues::dateOr0(q.value(2).toString());
+    r.start = SqlValues::timeOr0(q.value(3).toString());
+    r.end = SqlValues::timeOr0(q.value(4).toString());
+    r.savedAt = SqlValues::dateTimeOr0(q.value(5).toString());
+    return r;
 }
 
 QList<RaceRow> readRows(QSqlQuery &q)
 {
     QList<RaceRow> rows;
-    while (q.next()) {
-        RaceRow r;
-        r.raceId = q.value(0).toString();
-        r.raceNumber = q.value(1).toInt();
-        r.date = SqlValues::dateOr0(q.value(2).toString());
-        r.start = SqlValues::timeOr0(q.value(3).toString());
-        r.end = SqlValues::timeOr0(q.value(4).toString());
-        r.savedAt = SqlValues::dateTimeOr0(q.value(5).toString());
-        rows.append(r);
-    }
+    while (q.next())
+        rows.append(readRow(q));
     return rows;
 }
 
@@ -82,27 +76,34 @@ QList<RaceRow> races(
 {
     if (!TableNames::isMonthTable(monthTable) || !archive.tableFileExists(monthTable))
         return {};
-    QString sql = QStringLiteral("SELECT DISTINCT Cislo, Posloupnost, Datum, Start, Konec, Ulozeno FROM ")
+    const QString wanted = SearchText::folded(search.trimmed());
+    // The names are matched here, not by the database: its LIKE ignores the case of ASCII letters
+    // only, and never the accents. Each race's names text comes once with its header.
+    QString sql = QStringLiteral("SELECT DISTINCT Cislo, Posloupnost, Datum, Start, Konec, Ulozeno, Jezdci FROM ")
         + TableNames::quoted(monthTable);
-    QStringList where;
     QVariantList values;
-    const QString trimmed = search.trimmed();
-    if (!trimmed.isEmpty()) {
-        where.append(QStringLiteral("Jezdci LIKE ? ESCAPE '\\'"));
-        values.append(likeContaining(trimmed));
-    }
     if (day.isValid()) {
-        where.append(QStringLiteral("Datum = ?"));
+        sql += QStringLiteral(" WHERE Datum = ?");
         values.append(SqlValues::date(fromQDate(day)));
     }
-    if (!where.isEmpty())
-        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
-    // One row per race: every lap row repeats the header, but a later save may differ in Ulozeno.
-    sql += QStringLiteral(" GROUP BY Cislo ORDER BY Cislo");
+    // One row per race (and names text): every lap row repeats the header, but a later save may
+    // differ in Ulozeno.
+    sql += QStringLiteral(" GROUP BY Cislo, Jezdci ORDER BY Cislo");
     QSqlQuery q;
     if (!archive.database().exec(sql, values, error, &q))
         return {};
-    return readRows(q);
+    QList<RaceRow> rows;
+    QSet<QString> listed;
+    while (q.next()) {
+        const QString raceId = q.value(0).toString();
+        if (listed.contains(raceId))
+            continue;
+        if (!wanted.isEmpty() && !SearchText::folded(q.value(6).toString()).contains(wanted))
+            continue;
+        listed.insert(raceId);
+        rows.append(readRow(q));
+    }
+    return rows;
 }
 
 QList<RaceRow> racesOfDay(RaceArchive &archive, const QDate &day, QString *error)

@@ -10,8 +10,8 @@
 class RaceArchive;
 
 // Read-only look-ups of the stored races for the race history and the print windows. Every
-// value is bound; a text searched for is matched as it stands (% _ ' and \ are plain
-// characters).
+// value is bound; a text searched for is a plain text (% _ ' and \ are characters like any
+// other), found without regard to case and accents ("novak" finds "Novák").
 namespace RaceHistory {
 
 // " ---" and the day numbers of the month (28/29/30/31 by the Gregorian calendar).
@@ -28,7 +28,8 @@ struct RaceRow {
 };
 
 // The races of a month table (one row per race, in RaceId order), optionally only of one day
-// (day 0: the whole month) and only those whose names text contains `search` (empty: all).
+// (day 0: the whole month) and only those whose names text contains `search` (empty: all),
+// compared as SearchText does.
 // A missing table gives no rows and no error; *error says what failed otherwise.
 QList<RaceRow> races(RaceArchive &archive, const QString &monthTable, const QDate &day = QDate(),
     const QString &search = QString(), QString *error = nullptr);

@@ -183,6 +183,7 @@ LapEditor::Result LapEditor::addLap(int kart, const QString &text, UserMessage *
 void LapEditor::refreshDisplays()
 {
     m_outputs.rebuildLapChart();
-    const bool clockRuns = !m_engine.coolDownRunning();
-    refreshOutputs(m_outputs, RefreshTables::kAfterPass, clockRuns);
+    // A correction is made in a race in progress: the LED sign gets the race as running, also
+    // when the cool-down has begun (unlike a counted pass then).
+    refreshOutputs(m_outputs, RefreshTables::kAfterPass, true);
 }

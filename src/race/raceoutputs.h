@@ -23,8 +23,9 @@ public:
     virtual ~RaceOutputs() = default;
 
     virtual bool isOn(Output) const { return false; }
-    // Regenerates an output. raceRunning matters only to TCP server 1, which tells the sign
-    // whether the race clock runs (false already during the cool-down).
+    // Regenerates an output. raceRunning matters only to TCP server 1: the kind of record it
+    // pushes to the sign (false at the race end and for the passes of the cool-down; true at the
+    // start, for the passes before the cool-down and for manual lap corrections).
     virtual void refresh(Output, bool raceRunning) { (void)raceRunning; }
 
     virtual void clearPassLists() { }

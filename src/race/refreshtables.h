@@ -46,5 +46,5 @@ inline constexpr Output kRaceEnded[]
 } // namespace RefreshTables
 
 // Refreshes the outputs of the table that are switched on, in the table's order. raceRunning
-// tells TCP server 1 whether the race clock runs.
+// tells TCP server 1 which record to push (see RaceOutputs::refresh).
 void refreshOutputs(RaceOutputs &outputs, std::span<const RaceOutputs::Output> table, bool raceRunning);

@@ -17,8 +17,9 @@ struct TLedZnackaData {
     static constexpr int kMaxEntries = 20;
     static constexpr quint16 kId = 513;
 
-    // 0: no race (sent at the end and during the cool-down); 1: the race clock runs;
-    // 9: the answer to a client (1 while the clock runs, else 0).
+    // 0: no race (pushed at the end and with the passes of the cool-down); 1: a race in progress
+    // (pushed at the start, with the passes before the cool-down and after manual lap edits);
+    // 9: the answer to a client (1 while a race is in progress, its cool-down included, else 0).
     enum Kind { Stopped = 0, Running = 1, Answer = 9 };
 
     struct Entry {

@@ -1,12 +1,12 @@
 #include "tcp/tcpservers.h"
 
 #include "common/clock.h"
+#include "common/lanaddresses.h"
 #include "common/secondtick.h"
 #include "monitors/htmlpages.h"
 #include "race/raceengine.h"
 #include "settings/programsettings.h"
 
-#include <QNetworkInterface>
 #include <QTcpSocket>
 
 TcpServers::TcpServers(
@@ -90,9 +90,10 @@ void TcpServers::followSettings(const ProgramSettings &before, const ProgramSett
 TLedZnackaData TcpServers::ledRecord(int kind) const
 {
     bool running = kind == TLedZnackaData::Running;
-    // The answer tells the sign what runs now: the race clock, or nothing (also in the cool-down).
+    // The answer tells the sign whether a race is in progress: it is until its final end, the
+    // cool-down included, and the sign then shows the time to (or past) the planned end.
     if (kind == TLedZnackaData::Answer)
-        running = m_engine.state().RaceRunning && !m_engine.coolDownRunning();
+        running = m_engine.state().RaceRunning;
     return TLedZnackaData::build(m_engine.state(), m_engine.data(), running, m_settings.ed_tcp_parametr1,
         m_settings.ed_tcp_parametr2, Clock::now());
 }
@@ -174,17 +175,5 @@ void TcpServers::refresh(Output o, bool raceRunning)
 
 QString TcpServers::localAddress()
 {
-    QString loopback;
-    const QList<QHostAddress> addresses = QNetworkInterface::allAddresses();
-    for (const QHostAddress &a : addresses) {
-        if (a.protocol() != QAbstractSocket::IPv4Protocol)
-            continue;
-        if (a.isLoopback()) {
-            if (loopback.isEmpty())
-                loopback = a.toString();
-            continue;
-        }
-        return a.toString();
-    }
-    return loopback;
+    return lapora::LanAddresses::first();
 }

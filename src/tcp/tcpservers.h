@@ -65,8 +65,8 @@ public:
     bool isOn(Output o) const override;
     void refresh(Output o, bool raceRunning) override;
 
-    // The first IPv4 address of this PC's network interfaces (not the loopback, unless there is
-    // no other); empty when none is known.
+    // The first LAN address of this PC (LanAddresses::first(): the loopback only when there is no
+    // other); empty when none is known.
     static QString localAddress();
 
 Q_SIGNALS:

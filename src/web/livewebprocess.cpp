@@ -1,6 +1,7 @@
 #include "web/livewebprocess.h"
 
 #include "common/clock.h"
+#include "common/lanaddresses.h"
 #include "settings/programsettings.h"
 #include "web/livewebserver.h"
 
@@ -59,6 +60,21 @@ QString LiveWebProcess::defaultProgram()
 QString LiveWebProcess::pageAddress(const QString &host, quint16 port)
 {
     return LiveWebServer::pageAddress(host, port);
+}
+
+QStringList LiveWebProcess::pageAddresses(quint16 port)
+{
+    return pageAddresses(lapora::LanAddresses::ipv4(), port);
+}
+
+QStringList LiveWebProcess::pageAddresses(const QStringList &lanHosts, quint16 port)
+{
+    QStringList addresses;
+    for (const QString &host : lanHosts)
+        addresses.append(pageAddress(host, port));
+    if (addresses.isEmpty())
+        addresses.append(pageAddress(QStringLiteral("localhost"), port));
+    return addresses;
 }
 
 bool LiveWebProcess::start(quint16 port)

@@ -80,6 +80,10 @@ public:
     QStringList errorLog;
 
     static QString pageAddress(const QString &host, quint16 port);
+    // The page's addresses for the phones of the local network: one per LAN address of this PC
+    // (LanAddresses), or the local one (http://localhost:PORT/) when it has none.
+    static QStringList pageAddresses(quint16 port);
+    static QStringList pageAddresses(const QStringList &lanHosts, quint16 port);
 
 Q_SIGNALS:
     void clientsChanged();

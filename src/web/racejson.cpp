@@ -62,6 +62,35 @@ QList<Row> byBestLap(const Standings &st, const RaceData &data, bool withZeroPas
 
 } // namespace
 
+RaceJson::Phase RaceJson::phaseOf(const RaceState &race, bool hasResults)
+{
+    if (race.RaceRunning) {
+        // The cool-down counts its seconds down; a stop during it empties the count and suppresses
+        // the beacon (as does the finishing of a race interrupted by a restart, which runs a
+        // cool-down of its own), and the race ends at the next tick.
+        return race.CoolDownLeft > 0 || race.BeaconSuppressed ? Phase::CoolDown : Phase::Running;
+    }
+    // The last race ended after it started and left results: they stay until the next start.
+    if (hasResults && race.EndTime != 0 && race.EndTime >= race.StartTime)
+        return Phase::Finished;
+    return Phase::Idle;
+}
+
+QString RaceJson::phaseName(Phase phase)
+{
+    switch (phase) {
+    case Phase::Running:
+        return QStringLiteral("running");
+    case Phase::CoolDown:
+        return QStringLiteral("cool_down");
+    case Phase::Finished:
+        return QStringLiteral("finished");
+    case Phase::Idle:
+        break;
+    }
+    return QStringLiteral("idle");
+}
+
 QString RaceJson::isoTime(lapora::DateTimeMs value)
 {
     return lapora::toQDateTime(value)
@@ -89,25 +118,33 @@ QJsonObject RaceJson::build(const RaceState &race, const RaceData &data, const Q
     QJsonArray standings;
     for (const Row &r : rows) {
         const KartStats &s = st.kart(r.kart);
-        // As on the board: a kart without a lap is listed only with zero passes shown.
+        // As on the board: a kart without a lap is listed only with zero passes shown, and then
+        // after the ranked karts, without a position and a gap: it is not ranked.
         if (s.validLaps == 0 && !zero)
             continue;
+        const bool ranked = s.validLaps > 0;
         // In the keys' order, which is the object's own: each key goes at the end.
         QJsonObject o;
         o.insert(QStringLiteral("best_ms"), msOrNull(s.bestLap, s.validLaps > 0 && s.bestLap != lapora::kMissingTime));
-        o.insert(QStringLiteral("gap"), r.gap.trimmed());
+        o.insert(QStringLiteral("gap"), ranked ? r.gap.trimmed() : QString());
         o.insert(QStringLiteral("kart"), r.kart);
         o.insert(QStringLiteral("laps"), s.validLaps);
         o.insert(QStringLiteral("last_ms"), msOrNull(s.lastLap, s.hasLaps && s.lastLap > 0));
         o.insert(QStringLiteral("name"), data.DriverName[r.kart]);
-        o.insert(QStringLiteral("position"), r.position);
+        o.insert(QStringLiteral("position"), ranked ? QJsonValue(r.position) : QJsonValue(QJsonValue::Null));
         o.insert(QStringLiteral("total_ms"), qint64(s.totalTime));
         standings.append(o);
     }
 
+    const Phase phase = phaseOf(race, !rows.isEmpty());
     QJsonObject raceObject;
     raceObject.insert(QStringLiteral("number"), race.RaceNumber);
     raceObject.insert(QStringLiteral("running"), race.RaceRunning);
+    raceObject.insert(QStringLiteral("phase"), phaseName(phase));
+    raceObject.insert(QStringLiteral("cool_down_end"),
+        phase == Phase::CoolDown ? QJsonValue(isoTime(now + Ms(race.CoolDownLeft) * lapora::kMsPerSecond))
+                                 : QJsonValue(QJsonValue::Null));
+    raceObject.insert(QStringLiteral("end"), timeOrNull(phase == Phase::Finished ? race.EndTime : 0));
     raceObject.insert(QStringLiteral("start"), timeOrNull(race.StartTime));
     raceObject.insert(
         QStringLiteral("planned_end"), timeOrNull(race.RaceRunning || race.StartTime ? race.PlannedEnd : 0));

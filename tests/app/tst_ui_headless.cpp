@@ -1,4 +1,5 @@
 #include "app/displaycheck.h"
+#include "common/lanaddresses.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -193,12 +194,21 @@ void HeadlessTest::demoRunsWithoutDisplay()
         lapora.waitForReadyRead(200);
         out += lapora.readAllStandardOutput();
     }
-    // The address of the live results page, unless its port is taken on this machine.
+    // The addresses of the live results page on the local network (on this PC when it has none),
+    // unless its port is taken on this machine.
     const QRegularExpression expected(
-        QStringLiteral("^Lapora běží bez obrazovky; (živé výsledky: http://localhost:\\d+/; )?data: ")
+        QStringLiteral(
+            "^Lapora běží bez obrazovky; (živé výsledky: http://[\\w.]+:\\d+/(, http://[\\d.]+:\\d+/)*; )?data: ")
         + QRegularExpression::escape(QDir(root).absolutePath() + u'/') + QStringLiteral("\n"));
     QVERIFY2(expected.match(QString::fromUtf8(out)).hasMatch(),
         qPrintable(QString::fromUtf8(out) + QString::fromUtf8(lapora.readAllStandardError())));
+    // A phone cannot open localhost: with a network, the line names this PC's address on it.
+    const QStringList lan = lapora::LanAddresses::ipv4();
+    const QString line = QString::fromUtf8(out);
+    if (!lan.isEmpty() && line.contains(QStringLiteral("živé výsledky")))
+        QVERIFY2(
+            line.contains(QStringLiteral("http://%1:").arg(lan.first())) && !line.contains(QStringLiteral("localhost")),
+            qPrintable(line));
     const QString errors = QString::fromUtf8(lapora.readAllStandardError());
     QVERIFY2(!errors.contains(QStringLiteral("platform plugin")), qPrintable(errors));
 

@@ -84,6 +84,19 @@ private Q_SLOTS:
         QTest::newRow("underscore is plain") << 0 << QStringLiteral("a_b") << QStringList { "0703161000" };
         QTest::newRow("underscore matches no other letter") << 0 << QStringLiteral("O_B") << QStringList();
         QTest::newRow("backslash is plain") << 0 << QStringLiteral("\\") << QStringList();
+        // Typed without care for case or accents.
+        QTest::newRow("upper case with accents")
+            << 0 << QStringLiteral("NOVÁK") << QStringList { "0703151230", "0703161000" };
+        QTest::newRow("without accents") << 0 << QStringLiteral("novak") << QStringList { "0703151230", "0703161000" };
+        QTest::newRow("upper case without accents, one day")
+            << 16 << QStringLiteral("NOVAKOVA") << QStringList { "0703161000" };
+        QTest::newRow("háček and čárka in upper case") << 0 << QStringLiteral("ŘÍHA") << QStringList { "0703151300" };
+        QTest::newRow("háček and čárka left out") << 0 << QStringLiteral("riha") << QStringList { "0703151300" };
+        QTest::newRow("accent typed where the name has none")
+            << 0 << QStringLiteral("Éva") << QStringList { "0703161000" };
+        QTest::newRow("kroužek and háček") << 0 << QStringLiteral("RUZICKOVA") << QStringList { "0703151230" };
+        QTest::newRow("composed and decomposed") << 0 << QStringLiteral("Ru\u030Az") << QStringList { "0703151230" };
+        QTest::newRow("another letter is no match") << 0 << QStringLiteral("nobak") << QStringList();
     }
 
     void raceListAndSearch()
@@ -93,9 +106,9 @@ private Q_SLOTS:
         QFETCH(QStringList, raceIds);
         StoreFixture f;
         store(f, StoreFixture::at(2007, 3, 15, 12, 30), 1, { { 1, { 5000, 30000, 31000 } }, { 2, { 5000, 30500 } } },
-            { QStringLiteral("Jan Novák") });
-        store(f, StoreFixture::at(2007, 3, 15, 13, 0), 2, { { 3, { 5000, 30000 } } },
-            { QString(), QString(), QStringLiteral("Pat O'Brien 100%") });
+            { QStringLiteral("Jan Novák"), QStringLiteral("Lída Růžičková") });
+        store(f, StoreFixture::at(2007, 3, 15, 13, 0), 2, { { 3, { 5000, 30000 } }, { 4, { 5000, 30100 } } },
+            { QString(), QString(), QStringLiteral("Pat O'Brien 100%"), QStringLiteral("Petr Říha") });
         store(f, StoreFixture::at(2007, 3, 16, 10, 0), 1, { { 1, { 5000, 30000 } }, { 2, { 5000, 30300 } } },
             { QStringLiteral("Eva Nováková"), QStringLiteral("a_b") });
         QString error;

@@ -1,4 +1,6 @@
 #include "common/filebudget.h"
+#include "race/lapeditor.h"
+#include "race/outputshub.h"
 #include "support/listwebdata.h"
 #include "support/racefixture.h"
 #include "support/rawsocket.h"
@@ -80,6 +82,10 @@ class TestTcpServers : public QObject
 private Q_SLOTS:
     void ledAnswer_data();
     void ledAnswer();
+    void ledRecordOverRacePhases_data();
+    void ledRecordOverRacePhases();
+    void lapEditPushesRaceInProgress_data();
+    void lapEditPushesRaceInProgress();
     void webAnswerIsUtf8Page();
     void pushReachesEveryClient();
     void garbageAndQuickCloseBreakNothing();
@@ -159,6 +165,133 @@ void TestTcpServers::ledAnswer()
     // The lowest of 25 karts 51..99 (odd) are 51..89.
     if (kartCount == 25)
         QCOMPARE(int(r.entries[19].cislo), 89);
+    QCOMPARE(f.servers->server1().dataLog.first(), r.logLines().first());
+}
+
+namespace {
+
+// The phases of a race of 10 minutes with a cool-down of 30 s, kart 3 and kart 8 with one lap
+// each. "stop" stops the race by STOP 6 minutes after the start, "end" by its planned end.
+void runRaceTo(ServerFixture &f, const QString &phase)
+{
+    f.standardHardware();
+    f.track.minuty = 10;
+    f.track.Ed_Prodleva = 30;
+    f.outputs.turnOnAll();
+    if (phase == QLatin1String("before start"))
+        return;
+    f.engine->startButton();
+    f.pass(1, 3, 5000);
+    f.pass(1, 8, 6000);
+    f.pass(1, 3, 45250);
+    f.pass(1, 8, 47500);
+    if (phase == QLatin1String("running")) {
+        f.clock.set(f.origin + hms(0, 6, 0));
+    } else if (phase == QLatin1String("cool-down after STOP")) {
+        f.clock.set(f.origin + hms(0, 6, 0));
+        f.engine->stopButton();
+        f.tickCoolDown(10);
+    } else {
+        f.clock.set(f.engine->state().PlannedEnd);
+        f.engine->onAlarmCheck();
+        f.tickCoolDown(phase == QLatin1String("finished") ? 30 : 12);
+    }
+}
+
+} // namespace
+
+void TestTcpServers::ledRecordOverRacePhases_data()
+{
+    QTest::addColumn<QString>("phase");
+    QTest::addColumn<bool>("coolDown");
+    QTest::addColumn<int>("stav"); // of the answer to a client
+    QTest::addColumn<int>("konec");
+    QTest::addColumn<int>("kar");
+    // What a counted lap of this phase pushes to the sign.
+    QTest::addColumn<QString>("lapPush");
+
+    QTest::newRow("before start") << QStringLiteral("before start") << false << 0 << 0 << 0 << QString();
+    QTest::newRow("running") << QStringLiteral("running") << false << 1 << 240 << 2 << QStringLiteral("tcp1 running");
+    QTest::newRow("cool-down after STOP")
+        << QStringLiteral("cool-down after STOP") << true << 1 << 230 << 2 << QStringLiteral("tcp1 stopped");
+    QTest::newRow("cool-down after the planned end")
+        << QStringLiteral("cool-down after the planned end") << true << 1 << 12 << 2 << QStringLiteral("tcp1 stopped");
+    QTest::newRow("finished") << QStringLiteral("finished") << false << 0 << 0 << 2 << QString();
+}
+
+// The answer to a client says a race is in progress until its final end, the cool-down
+// included; the pushes of the cool-down's passes say it is not.
+void TestTcpServers::ledRecordOverRacePhases()
+{
+    QFETCH(QString, phase);
+    QFETCH(bool, coolDown);
+    QFETCH(int, stav);
+    QFETCH(int, konec);
+    QFETCH(int, kar);
+    QFETCH(QString, lapPush);
+
+    ServerFixture f;
+    runRaceTo(f, phase);
+    QCOMPARE(f.engine->coolDownRunning(), coolDown);
+    QCOMPARE(f.engine->state().RaceRunning, stav == 1);
+    QVERIFY(f.servers->startServer1());
+
+    auto client = f.connectTo(f.settings.ed_tcp_port, f.servers->server1());
+    client->write("?", 1);
+    TLedZnackaData r;
+    QVERIFY(TLedZnackaData::decode(ServerFixture::readBytes(*client, TLedZnackaData::kSize), &r));
+    QCOMPARE(int(r.stav), stav);
+    QCOMPARE(int(r.konec), konec);
+    QCOMPARE(int(r.zavod), f.engine->state().RaceNumber);
+    QCOMPARE(int(r.kar), kar);
+    if (kar == 2) {
+        QCOMPARE(int(r.entries[0].cislo), 3);
+        QCOMPARE(int(r.entries[0].kola), 1);
+        QCOMPARE(int(r.entries[0].cas_s), 40);
+        QCOMPARE(int(r.entries[0].cas_ms), 250);
+        QCOMPARE(int(r.entries[1].cislo), 8);
+        QCOMPARE(int(r.entries[1].cas_ms), 500);
+    }
+    QCOMPARE(f.servers->server1().dataLog.first(), r.logLines().first());
+
+    if (lapPush.isEmpty())
+        return;
+    f.outputs.calls.clear();
+    f.clock.advance(2000);
+    f.pass(1, 3, f.clock.now() - f.origin);
+    QCOMPARE(f.engine->data().validLapCount(3), 2);
+    QCOMPARE(f.outputs.refreshes().filter(QStringLiteral("tcp1")), QStringList { lapPush });
+}
+
+void TestTcpServers::lapEditPushesRaceInProgress_data()
+{
+    QTest::addColumn<QString>("phase");
+    QTest::newRow("running") << QStringLiteral("running");
+    QTest::newRow("cool-down after STOP") << QStringLiteral("cool-down after STOP");
+}
+
+// A manual correction pushes the race as in progress (kind 1), with the corrected lap.
+void TestTcpServers::lapEditPushesRaceInProgress()
+{
+    QFETCH(QString, phase);
+    ServerFixture f;
+    runRaceTo(f, phase);
+    QVERIFY(f.servers->startServer1());
+    auto client = f.connectTo(f.settings.ed_tcp_port, f.servers->server1());
+
+    OutputsHub hub;
+    hub.add(f.servers.get());
+    LapEditor editor(*f.engine, f.settings, f.track, hub, f.sounds, f.notices);
+    QCOMPARE(editor.editLap(3, 1, QStringLiteral("00:39.125")), LapEditor::Result::Applied);
+
+    TLedZnackaData r;
+    QVERIFY(TLedZnackaData::decode(ServerFixture::readBytes(*client, TLedZnackaData::kSize), &r));
+    QCOMPARE(int(r.stav), 1);
+    QCOMPARE(qint64(r.konec), (f.engine->state().PlannedEnd - f.clock.now()) / 1000);
+    QCOMPARE(int(r.kar), 2);
+    QCOMPARE(int(r.entries[0].cislo), 3);
+    QCOMPARE(int(r.entries[0].cas_s), 39);
+    QCOMPARE(int(r.entries[0].cas_ms), 125);
     QCOMPARE(f.servers->server1().dataLog.first(), r.logLines().first());
 }
 

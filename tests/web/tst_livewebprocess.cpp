@@ -1,4 +1,5 @@
 #include "common/clock.h"
+#include "common/lanaddresses.h"
 #include "support/rawsocket.h"
 #include "web/livewebprocess.h"
 
@@ -72,6 +73,9 @@ private Q_SLOTS:
     void restartsAfterItDies();
     void portInUseIsKnownAtOnce();
     void processThatDoesNotReadGetsOnlyTheNewest();
+    void pageAddressesForPhones_data();
+    void pageAddressesForPhones();
+    void lanAddressesAreReachable();
 };
 
 void TestLiveWebProcess::servesWhatTheConsoleHandsOver()
@@ -197,6 +201,38 @@ void TestLiveWebProcess::processThatDoesNotReadGetsOnlyTheNewest()
     QCOMPARE(f.process->seq(), 500);
     QVERIFY(f.process->currentJson().contains("\"passes\":500"));
     f.process->stop();
+}
+
+void TestLiveWebProcess::pageAddressesForPhones_data()
+{
+    QTest::addColumn<QStringList>("lan");
+    QTest::addColumn<QStringList>("addresses");
+    QTest::newRow("one network") << QStringList { "192.168.1.20" } << QStringList { "http://192.168.1.20:8080/" };
+    QTest::newRow("two networks") << QStringList { "192.168.1.20", "10.0.0.7" }
+                                  << QStringList { "http://192.168.1.20:8080/", "http://10.0.0.7:8080/" };
+    // A PC without a network: the page is still reachable on this PC.
+    QTest::newRow("no network") << QStringList() << QStringList { "http://localhost:8080/" };
+}
+
+void TestLiveWebProcess::pageAddressesForPhones()
+{
+    QFETCH(QStringList, lan);
+    QFETCH(QStringList, addresses);
+    QCOMPARE(LiveWebProcess::pageAddresses(lan, 8080), addresses);
+}
+
+// Whatever this machine's interfaces are: only addresses another device can reach are offered.
+void TestLiveWebProcess::lanAddressesAreReachable()
+{
+    const QStringList lan = lapora::LanAddresses::ipv4();
+    for (const QString &text : lan) {
+        const QHostAddress a(text);
+        QCOMPARE(a.protocol(), QAbstractSocket::IPv4Protocol);
+        QVERIFY2(!a.isLoopback() && !a.isLinkLocal(), qPrintable(text));
+    }
+    QCOMPARE(LiveWebProcess::pageAddresses(8080).size(), std::max<qsizetype>(1, lan.size()));
+    const QString first = lapora::LanAddresses::first();
+    QVERIFY(lan.isEmpty() ? first.isEmpty() || first == QLatin1String("127.0.0.1") : first == lan.first());
 }
 
 QTEST_GUILESS_MAIN(TestLiveWebProcess)

@@ -129,6 +129,8 @@ private Q_SLOTS:
     void raceJson();
     void ordering_data();
     void ordering();
+    void racePhases_data();
+    void racePhases();
     void readOnly_data();
     void readOnly();
     void pushesReachEveryWebSocket();
@@ -217,11 +219,16 @@ void TestLiveWebServer::ordering_data()
     QTest::addColumn<int>("ordering");
     QTest::addColumn<bool>("zeroPasses");
     QTest::addColumn<QList<int>>("karts");
+    QTest::addColumn<QList<int>>("positions"); // 0: none (not ranked)
+    QTest::addColumn<QStringList>("gaps");
 
     // Kart 5: 2 laps (best 40 s); kart 9: 3 laps (best 42 s); kart 3: zero pass only.
-    QTest::newRow("laps and time") << 0 << true << QList<int> { 9, 5, 3 };
-    QTest::newRow("laps and time, no zero passes") << 0 << false << QList<int> { 9, 5 };
-    QTest::newRow("best lap") << 1 << true << QList<int> { 5, 9, 3 };
+    QTest::newRow("laps and time") << 0 << true << QList<int> { 9, 5, 3 } << QList<int> { 1, 2, 0 }
+                                   << QStringList { "", "1 kolo", "" };
+    QTest::newRow("laps and time, no zero passes")
+        << 0 << false << QList<int> { 9, 5 } << QList<int> { 1, 2 } << QStringList { "", "1 kolo" };
+    QTest::newRow("best lap") << 1 << true << QList<int> { 5, 9, 3 } << QList<int> { 1, 2, 0 }
+                              << QStringList { "", "+0:02.00", "" };
 }
 
 void TestLiveWebServer::ordering()
@@ -229,6 +236,8 @@ void TestLiveWebServer::ordering()
     QFETCH(int, ordering);
     QFETCH(bool, zeroPasses);
     QFETCH(QList<int>, karts);
+    QFETCH(QList<int>, positions);
+    QFETCH(QStringList, gaps);
 
     WebFixture f;
     f.monitor3.R_html_poradi3 = ordering;
@@ -241,10 +250,97 @@ void TestLiveWebServer::ordering()
     for (int lap = 1; lap <= 3; ++lap)
         f.addLap(9, lap, 42000 + lap);
     f.pushNow();
-    QList<int> got;
-    for (const QJsonValue &r : f.race().value(QStringLiteral("standings")).toArray())
-        got.append(r.toObject().value(QStringLiteral("kart")).toInt());
+    QList<int> got, gotPositions;
+    QStringList gotGaps;
+    for (const QJsonValue &r : f.race().value(QStringLiteral("standings")).toArray()) {
+        const QJsonObject row = r.toObject();
+        got.append(row.value(QStringLiteral("kart")).toInt());
+        const QJsonValue position = row.value(QStringLiteral("position"));
+        QVERIFY(position.isNull() || position.toInt() > 0);
+        gotPositions.append(position.isNull() ? 0 : position.toInt());
+        gotGaps.append(row.value(QStringLiteral("gap")).toString());
+    }
     QCOMPARE(got, karts);
+    QCOMPARE(gotPositions, positions);
+    QCOMPARE(gotGaps, gaps);
+}
+
+void TestLiveWebServer::racePhases_data()
+{
+    QTest::addColumn<QString>("phase"); // how far the race of 10 minutes with a cool-down of 30 s has come
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("coolDownLeft"); // seconds to "cool_down_end", -1: null
+    QTest::addColumn<bool>("ended"); // "end" is the race's end time
+
+    QTest::newRow("before the first race")
+        << QStringLiteral("before") << false << QStringLiteral("idle") << -1 << false;
+    QTest::newRow("running") << QStringLiteral("running") << true << QStringLiteral("running") << -1 << false;
+    QTest::newRow("cool-down after the planned end")
+        << QStringLiteral("cool-down") << true << QStringLiteral("cool_down") << 18 << false;
+    QTest::newRow("cool-down after STOP")
+        << QStringLiteral("stop") << true << QStringLiteral("cool_down") << 25 << false;
+    QTest::newRow("stopped again during the cool-down")
+        << QStringLiteral("stop twice") << true << QStringLiteral("cool_down") << 0 << false;
+    QTest::newRow("finished") << QStringLiteral("finished") << false << QStringLiteral("finished") << -1 << true;
+    QTest::newRow("ended without a pass")
+        << QStringLiteral("no pass") << false << QStringLiteral("idle") << -1 << false;
+}
+
+// The phase of the race as the phones read it: the cool-down and a finished race are told from a
+// running race and from no race at all.
+void TestLiveWebServer::racePhases()
+{
+    QFETCH(QString, phase);
+    QFETCH(bool, running);
+    QFETCH(QString, shown);
+    QFETCH(int, coolDownLeft);
+    QFETCH(bool, ended);
+
+    WebFixture f;
+    f.track.minuty = 10;
+    f.track.Ed_Prodleva = 30;
+    if (phase != QLatin1String("before")) {
+        f.engine->startButton();
+        if (phase != QLatin1String("no pass")) {
+            f.addLap(5, 0, 2000);
+            f.addLap(5, 1, 41000);
+        }
+    }
+    if (phase == QLatin1String("running")) {
+        f.clock.set(f.engine->state().PlannedEnd - 5000);
+    } else if (phase == QLatin1String("stop") || phase == QLatin1String("stop twice")) {
+        f.clock.advance(hms(0, 4, 0));
+        f.engine->stopButton();
+        f.tickCoolDown(5);
+        if (phase == QLatin1String("stop twice"))
+            f.engine->stopRace(0);
+    } else if (phase != QLatin1String("before")) {
+        f.clock.set(f.engine->state().PlannedEnd);
+        f.engine->onAlarmCheck();
+        f.tickCoolDown(phase == QLatin1String("cool-down") ? 12 : 30);
+    }
+    QCOMPARE(f.engine->state().RaceRunning, running);
+    f.pushNow();
+
+    const QJsonObject race = f.race().value(QStringLiteral("race")).toObject();
+    QCOMPARE(race.value(QStringLiteral("running")).toBool(), running);
+    QCOMPARE(race.value(QStringLiteral("phase")).toString(), shown);
+    const QJsonValue coolDownEnd = race.value(QStringLiteral("cool_down_end"));
+    if (coolDownLeft < 0) {
+        QVERIFY(coolDownEnd.isNull());
+    } else {
+        QCOMPARE(QDateTime::fromString(coolDownEnd.toString(), Qt::ISODateWithMs),
+            toQDateTime(f.clock.now() + coolDownLeft * kMsPerSecond));
+    }
+    const QJsonValue end = race.value(QStringLiteral("end"));
+    if (ended)
+        QCOMPARE(QDateTime::fromString(end.toString(), Qt::ISODateWithMs), toQDateTime(f.engine->state().EndTime));
+    else
+        QVERIFY(end.isNull());
+    // A finished race keeps its results for the phones until the next start.
+    QCOMPARE(f.race().value(QStringLiteral("standings")).toArray().isEmpty(),
+        phase == QLatin1String("before") || phase == QLatin1String("no pass"));
 }
 
 void TestLiveWebServer::readOnly_data()
