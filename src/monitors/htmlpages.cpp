@@ -307,7 +307,7 @@ QString styleLine()
     // makes it smaller when the content would not fit). Cells keep a gap, the signal colours a
     // dark band, and coloured texts of the scripts (PIT times, TOP 10 positions) a dark outline.
     return QStringLiteral("<style>:root{--u:min(0.15625vw,0.208333vh)}body{font-size:calc(16*var(--u))}"
-                          "td{padding:calc(1*var(--u)) calc(6*var(--u))}"
+                          "td{padding:calc(1*var(--u)) calc(3*var(--u))}"
                           ".signal{background:rgba(0,0,0,0.6);border-radius:0.25em;padding:0 0.25em}"
                           ".signal,font[color]{text-shadow:0 0 2px #000,0 0 2px #000}</style>");
 }

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QWidgetAction>
 
 namespace {
@@ -149,13 +150,19 @@ void MonitorWindow::openPlaced(bool titleBar, bool maximized)
     const QScreen *consoleScreen = m_console ? m_console->screen() : QGuiApplication::primaryScreen();
     const QRect place = MonitorPlacement::place(screens, consoleScreen ? consoleScreen->name() : QString(),
         m_monitor - 1, QSize(kNormalWidth, kNormalHeight), expectedFrame(), stored);
-    if (isMaximized())
-        showNormal();
     setGeometry(place);
-    if (maximized || stored.maximized)
+    showNormal();
+    if (maximized || stored.maximized) {
         showMaximized();
-    else
-        showNormal();
+        // A browser view inside makes the platform window anew while it is first shown, and the
+        // new one may come up in its normal state: the window is maximised again once shown.
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible() && isMaximized()) {
+                showNormal();
+                showMaximized();
+            }
+        });
+    }
 }
 
 void MonitorWindow::storeState()
