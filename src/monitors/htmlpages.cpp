@@ -305,11 +305,12 @@ QString styleLine()
 {
     // --u is one pixel of the 640 × 480 design, scaled to the window (the fitting script below
     // makes it smaller when the content would not fit). Cells keep a gap, the signal colours a
-    // dark band, and coloured texts of the scripts (PIT times, TOP 10 positions) a dark outline.
+    // dark band, and every text a thin dark outline, so that the operator's colours (red on teal)
+    // read on a mid-tone background.
     return QStringLiteral("<style>:root{--u:min(0.15625vw,0.208333vh)}body{font-size:calc(16*var(--u))}"
-                          "td{padding:calc(1*var(--u)) calc(3*var(--u))}"
+                          "td{padding:calc(1*var(--u)) calc(4*var(--u))}"
                           ".signal{background:rgba(0,0,0,0.6);border-radius:0.25em;padding:0 0.25em}"
-                          ".signal,font[color]{text-shadow:0 0 2px #000,0 0 2px #000}</style>");
+                          "span,font{text-shadow:0 0 2px rgba(0,0,0,0.9)}</style>");
 }
 
 QStringList fitScript()

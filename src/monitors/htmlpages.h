@@ -56,7 +56,7 @@ QString frameDiv(int inside, int frame, int thickness, int radius, int shadow);
 QString bodyLine(int background);
 QString refreshLine(int seconds);
 // The page's style (the head): type and gaps in pixels of the 640 × 480 design (--u), the
-// signal colours on a dark band.
+// signal colours on a dark band, texts outlined.
 QString styleLine();
 // The script (at the end of the body) that scales the design pixel to the window: the page
 // fills its window and needs no scroll bar.
