@@ -222,6 +222,7 @@ void LaporaApp::createMonitors()
     });
     m_htmlMonitorsUi = std::make_unique<HtmlMonitorsUi>(core.htmlMonitors(), core.monitorSettings(),
         m_mainWindow->monitorButtons(), Paths::monitorIni(), m_mainWindow.get());
+    m_htmlMonitorsUi->setWindowsIni(Paths::windowsIni());
     // "Tisk" of a monitor's menu: the result list.
     m_htmlMonitorsUi->setPrintHandler([this] { m_printCenter->openResultList(); });
 
@@ -354,20 +355,11 @@ void LaporaApp::firstDisplay()
     provideCommands();
     w.rebuildLapChart();
     w.rebuildPitPanel();
-    // The console fills the screen it starts on: the primary monitor, or the whole desktop
-    // when Ra_dm asks for it.
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect area
-            = m_core->settings().Ra_dm == 1 ? screen->availableVirtualGeometry() : screen->availableGeometry();
-        // On a screen smaller than the console's usual minimum (1280 × 720, say) the console
-        // still fits: the minimum gives way to the screen, never below what the panes need.
-        if (!area.isEmpty() && (area.width() < w.minimumWidth() || area.height() < w.minimumHeight())) {
-            const QSize needed = w.centralWidget()->minimumSizeHint();
-            w.setMinimumSize(std::min(w.minimumWidth(), std::max(area.width(), needed.width())),
-                std::min(w.minimumHeight(), std::max(area.height(), needed.height())));
-        }
-        if (area.width() >= w.minimumWidth() && area.height() >= w.minimumHeight())
-            w.setGeometry(area);
+    // The console fills the screen it starts on, maximised: the primary monitor, or the whole
+    // desktop when Ra_dm asks for it.
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const bool wholeDesktop = m_core->settings().Ra_dm == 1;
+        w.prepareToFill(wholeDesktop ? screen->availableVirtualGeometry() : screen->availableGeometry(), !wholeDesktop);
     }
     w.show();
     m_htmlMonitorsUi->raiseWindows();

@@ -134,15 +134,22 @@ QList<Entry> byBestLapThenTotal(const Standings &st, const RaceData &data, bool 
     return entries;
 }
 
+// A text in one of the page's signal colours (red, green), on a dark band of its own so that it
+// reads on any background the operator chose.
+QString signal(const QString &html)
+{
+    return QStringLiteral("<span class=\"signal\">") + html + QStringLiteral("</span>");
+}
+
 // The signed difference of two lap times, coloured: faster green with "-", slower red with "+",
 // equal the zero time in green.
 QString signedDifference(Ms mine, Ms other, int format, const MonitorFont &font, const char *align = "center")
 {
     if (mine < other)
-        return cell(u'-' + timeText(other - mine, format), font, align, kGreen);
+        return cell(signal(u'-' + timeText(other - mine, format)), font, align, kGreen);
     if (mine > other)
-        return cell(u'+' + timeText(mine - other, format), font, align, kRed);
-    return cell(timeText(0, format), font, align, kGreen);
+        return cell(signal(u'+' + timeText(mine - other, format)), font, align, kRed);
+    return cell(signal(timeText(0, format)), font, align, kGreen);
 }
 
 // The variables of the PIT function of a kart: its visits, the limit (followed by afterLimit when
@@ -252,8 +259,8 @@ const SpanTags &spanTags(const MonitorFont &font, const QString &colorOverride)
     k.font = font;
     k.colorOverride = colorOverride;
     k.tags.open = prefix + QStringLiteral("<span style=\"color:")
-        + (colorOverride.isEmpty() ? colorText(font.color) : colorOverride) + QStringLiteral(";font-size:")
-        + num(font.size) + QStringLiteral("px;font-family:") + escaped(font.name) + QStringLiteral("\">");
+        + (colorOverride.isEmpty() ? colorText(font.color) : colorOverride) + QStringLiteral(";font-size:calc(")
+        + num(font.size) + QStringLiteral("*var(--u,1px));font-family:") + escaped(font.name) + QStringLiteral("\">");
     k.tags.close = QStringLiteral("</span>") + suffix;
     return k.tags;
 }
@@ -292,6 +299,38 @@ QString bodyLine(int background)
 QString refreshLine(int seconds)
 {
     return QStringLiteral("<meta http-equiv=\"refresh\" content=\"") + num(seconds) + QStringLiteral("\" >");
+}
+
+QString styleLine()
+{
+    // --u is one pixel of the 640 × 480 design, scaled to the window (the fitting script below
+    // makes it smaller when the content would not fit). Cells keep a gap, the signal colours a
+    // dark band, and every text a thin dark outline, so that the operator's colours (red on teal)
+    // read on a mid-tone background.
+    return QStringLiteral("<style>:root{--u:min(0.15625vw,0.208333vh)}body{font-size:calc(16*var(--u))}"
+                          "td{padding:calc(1*var(--u)) calc(4*var(--u))}"
+                          ".signal{background:rgba(0,0,0,0.6);border-radius:0.25em;padding:0 0.25em}"
+                          "span,font{text-shadow:0 0 2px rgba(0,0,0,0.9)}</style>");
+}
+
+QStringList fitScript()
+{
+    // The page fills its window: the design pixel is the window's share of 640 × 480, made
+    // smaller while the content is wider or taller than the window (no scroll bars). It runs
+    // again when the window changes size and when the content outgrows it.
+    return { QStringLiteral("<script>"), QStringLiteral("(function () {"),
+        QStringLiteral("var root = document.documentElement;"),
+        QStringLiteral("var view = document.scrollingElement || root;"), QStringLiteral("function fit() {"),
+        QStringLiteral("if (!window.innerWidth || !window.innerHeight) { return; }"),
+        QStringLiteral("var u = Math.min(window.innerWidth / 640, window.innerHeight / 480);"),
+        QStringLiteral("for (var i = 0; i < 6; ++i) {"), QStringLiteral("root.style.setProperty(\"--u\", u + \"px\");"),
+        QStringLiteral("var k = Math.min(view.clientWidth / view.scrollWidth, view.clientHeight / view.scrollHeight);"),
+        QStringLiteral("if (k >= 1) { break; }"), QStringLiteral("u = u * k * 0.98;"), QStringLiteral("}"),
+        QStringLiteral("}"), QStringLiteral("fit();"), QStringLiteral("window.addEventListener(\"resize\", fit);"),
+        QStringLiteral(
+            "window.setInterval(function () { if (view.scrollWidth > view.clientWidth || view.scrollHeight > "
+            "view.clientHeight) { fit(); } }, 1000);"),
+        QStringLiteral("})();"), QStringLiteral("</script>") };
 }
 
 QString lapsWord(int laps)
@@ -354,6 +393,7 @@ QStringList monitor1(const HtmlMonitor1Settings &s, const HtmlPageSources &src)
     p << QStringLiteral("<meta http-equiv=\"Content-Language\" content=\"cs\">");
     if (s.ch_html_useexternal)
         p << refreshLine(s.S_Html_Obnoveni1);
+    p << styleLine();
     p << QStringLiteral("</head>");
     p << bodyLine(s.col_html_bck1);
     if (s.ch_html_ram1)
@@ -401,6 +441,7 @@ QStringList monitor1(const HtmlMonitor1Settings &s, const HtmlPageSources &src)
     p << QStringLiteral("</table>");
     if (s.ch_html_ram1)
         p << QStringLiteral("</div>");
+    p << fitScript();
     p << QStringLiteral("</body>");
     return p;
 }
@@ -428,7 +469,7 @@ QStringList monitor3(const HtmlMonitor3Settings &s, const HtmlPageSources &src, 
         p << QStringLiteral("<meta http-equiv=\"Cache-Control\" content=\"no-cache, no-store, must-revalidate\">")
           << QStringLiteral("<meta http-equiv=\"Pragma\" content=\"no-cache\">")
           << QStringLiteral("<meta http-equiv=\"Expires\" content=\"0\">");
-    p << QStringLiteral("</head>") << bodyLine(s.col_html_bck3);
+    p << styleLine() << QStringLiteral("</head>") << bodyLine(s.col_html_bck3);
     if (framed)
         p << frame;
 
@@ -672,7 +713,7 @@ QStringList monitor3(const HtmlMonitor3Settings &s, const HtmlPageSources &src, 
           << QStringLiteral("}") << QStringLiteral("GenerujZapati();")
           << QStringLiteral("window.setInterval(\"GenerujZapati()\", 1000);");
     }
-    p << QStringLiteral("</script>") << QStringLiteral("</body>") << QStringLiteral("</html>");
+    p << QStringLiteral("</script>") << fitScript() << QStringLiteral("</body>") << QStringLiteral("</html>");
     return p;
 }
 
@@ -686,7 +727,7 @@ QStringList monitor6(const HtmlMonitor6Settings &s, const HtmlPageSources &src)
     p << QStringLiteral("<!DOCTYPE html>") << QStringLiteral("<html>") << QStringLiteral("<head>") << kUtf8ContentType;
     if (s.ch_html_useexternal6)
         p << refreshLine(s.S_Html_Obnoveni6);
-    p << QStringLiteral("</head>") << bodyLine(s.col_html_bck6);
+    p << styleLine() << QStringLiteral("</head>") << bodyLine(s.col_html_bck6);
     if (s.ch_html_ram6)
         p << frameDiv(s.col_html_inside6, s.col_html_ramcolor6, s.s_html_tloustka6, s.s_html_radius6, s.s_html_stin6);
     p << kTableOpen100 << QStringLiteral("<tr>");
@@ -769,7 +810,8 @@ QStringList monitor6(const HtmlMonitor6Settings &s, const HtmlPageSources &src)
           << QStringLiteral("window.setInterval(\"Zobraz") + num(n) + QStringLiteral("()\", 250);")
           << QStringLiteral(" ");
     }
-    p << QStringLiteral(" ") << QStringLiteral("</script>") << QStringLiteral("</body>") << QStringLiteral("</html>");
+    p << QStringLiteral(" ") << QStringLiteral("</script>") << fitScript() << QStringLiteral("</body>")
+      << QStringLiteral("</html>");
     return p;
 }
 

@@ -55,6 +55,12 @@ QString cell(const QString &html, const MonitorFont &font, const char *align = "
 QString frameDiv(int inside, int frame, int thickness, int radius, int shadow);
 QString bodyLine(int background);
 QString refreshLine(int seconds);
+// The page's style (the head): type and gaps in pixels of the 640 × 480 design (--u), the
+// signal colours on a dark band, texts outlined.
+QString styleLine();
+// The script (at the end of the body) that scales the design pixel to the window: the page
+// fills its window and needs no scroll bar.
+QStringList fitScript();
 // The lines in UTF-8, separated by CR LF (and the last one followed by CR LF too when
 // crlfAfterLast): the bytes of lines.join("\r\n").toUtf8(), without the joined text.
 QByteArray utf8Lines(const QStringList &lines, bool crlfAfterLast);

@@ -6,6 +6,11 @@
 #include "common/ui/windowplacement.h"
 #include "display/ui/clockstrip.h"
 #include "display/ui/tf_hlavni.h"
+#include "monitors/monitorsettings.h"
+#include "monitors/ui/htmlmonitorsui.h"
+#include "monitors/ui/htmlmonitorwindow.h"
+#include "monitors/ui/windowmonitorsui.h"
+#include "monitors/ui/windowmonitorwindow.h"
 #include "ramp/ui/tfservisstatus.h"
 #include "support/scriptedprompt.h"
 
@@ -14,6 +19,8 @@
 #include <QDate>
 #include <QDialog>
 #include <QFile>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
@@ -21,6 +28,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 using namespace lapora;
@@ -41,12 +49,19 @@ private Q_SLOTS:
     void everyWindowOpensOnTheConsolesScreen_data();
     void everyWindowOpensOnTheConsolesScreen();
     void toolWindowKeepsItsPlace();
+    void consoleOpensMaximised();
+    void monitorsOpenApartOnTheSpectatorsScreen();
+    void monitorWindowKeepsItsPlace();
+    void monitorWithoutTitleBarMoves();
 
 private:
     void startOnSecondScreen();
     // Runs open() and returns the frame of the window it shows (a modal one is closed again).
     QRect shownFrame(const std::function<void()> &open, const std::function<QWidget *()> &toolWindow, QString *name);
     QRect clocks() const;
+    // All six monitors in use and turned on at start, the HTML ones in their own windows.
+    void useAllMonitors(bool titleBars);
+    MonitorWindow *monitorWindow(int monitor) const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<ManualClock> m_clock;
@@ -291,6 +306,176 @@ void PlacementTest::toolWindowKeepsItsPlace()
     QVERIFY(m_app->mainWindow().screen()->availableGeometry().contains(m_app->servicePanel().frameGeometry()));
 }
 
+void PlacementTest::consoleOpensMaximised()
+{
+    m_app = std::make_unique<LaporaApp>(LaporaApp::Options());
+    m_app->start();
+    TF_Hlavni &w = m_app->mainWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // Maximised on its screen: the title bar with its buttons is on the screen, not above it.
+    QVERIFY(w.isMaximized());
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY2(area.contains(w.frameGeometry()),
+        qPrintable(QStringLiteral("frame at %1,%2").arg(w.frameGeometry().x()).arg(w.frameGeometry().y())));
+    QVERIFY(w.geometry().top() > area.top());
+    // Restored, it comes back inside the screen as well.
+    w.showNormal();
+    QTRY_VERIFY(!w.isMaximized());
+    QVERIFY(area.contains(w.frameGeometry()));
+    // Across the whole desktop (no maximising over two screens) the frame lies inside it.
+    const QRect desktop(0, 0, 3520, 1080);
+    const QRect client = TF_Hlavni::fillPlace(desktop, false, QMargins(2, 20, 2, 2));
+    QCOMPARE(client, QRect(2, 20, 3516, 1058));
+}
+
+void PlacementTest::useAllMonitors(bool titleBars)
+{
+    MonitorSettings monitors = loadMonitorSettings(Paths::monitorIni());
+    monitors.global.ext_mon_startup = true;
+    for (int m = 1; m <= 6; ++m)
+        monitors.global.setUsed(m, true);
+    monitors.html1.ch_html_useexternal = monitors.html3.ch_html_useexternal3 = monitors.html6.ch_html_useexternal6
+        = false;
+    monitors.html1.ch_ext_mon_maximize1 = monitors.html3.ch_ext_mon_maximize3 = monitors.html6.ch_ext_mon_maximize6
+        = false;
+    monitors.mon2.ch_ext_mon_maximize2 = monitors.mon4.ch_ext_mon_maximize4 = monitors.mon5.ch_ext_mon_maximize5
+        = false;
+    monitors.html1.ch_title1 = monitors.html3.ch_title3 = monitors.html6.ch_title6 = titleBars;
+    monitors.mon2.ch_title2 = monitors.mon4.ch_title4 = monitors.mon5.ch_title5 = titleBars;
+    QVERIFY(saveMonitorSettings(monitors, Paths::monitorIni()));
+}
+
+MonitorWindow *PlacementTest::monitorWindow(int monitor) const
+{
+    if (monitor == 1 || monitor == 3 || monitor == 6)
+        return m_app->htmlMonitorsUi().window(monitor);
+    return m_app->windowMonitorsUi().existingWindow(monitor);
+}
+
+void PlacementTest::monitorsOpenApartOnTheSpectatorsScreen()
+{
+    useAllMonitors(true);
+    m_app = std::make_unique<LaporaApp>(LaporaApp::Options());
+    m_app->start();
+    // The console is on the primary screen: the monitors open on the other one, cascaded.
+    const QRect spectators = QGuiApplication::screens().at(1)->availableGeometry();
+    QList<QRect> frames;
+    for (int m = 1; m <= 6; ++m) {
+        MonitorWindow *window = monitorWindow(m);
+        QVERIFY2(window && window->isVisible(), qPrintable(QString::number(m)));
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QRect frame = window->frameGeometry();
+        QVERIFY2(spectators.contains(frame),
+            qPrintable(QStringLiteral("monitor %1 at %2,%3 %4x%5")
+                           .arg(m)
+                           .arg(frame.x())
+                           .arg(frame.y())
+                           .arg(frame.width())
+                           .arg(frame.height())));
+        QCOMPARE(window->size(), QSize(MonitorWindow::kNormalWidth, MonitorWindow::kNormalHeight));
+        for (const QRect &earlier : std::as_const(frames))
+            QVERIFY2(frame.top() - earlier.top() >= 20 && frame.left() - earlier.left() >= 100,
+                qPrintable(QStringLiteral("monitor %1 hides the title bar of another").arg(m)));
+        frames.append(frame);
+    }
+}
+
+void PlacementTest::monitorWindowKeepsItsPlace()
+{
+    useAllMonitors(true);
+    m_app = std::make_unique<LaporaApp>(LaporaApp::Options());
+    m_app->start();
+    // The operator drags monitors 3 and 4 to the console's screen.
+    const QRect monitor3(QPoint(150, 200), QSize(800, 500));
+    const QRect monitor4(QPoint(900, 300), QSize(640, 480));
+    monitorWindow(3)->setGeometry(monitor3);
+    monitorWindow(4)->setGeometry(monitor4);
+    QTRY_COMPARE(monitorWindow(3)->geometry(), monitor3);
+    // Turned off and on, monitor 3 comes back there; both do after a restart of the program.
+    m_app->htmlMonitorsUi().turnOff(3);
+    m_app->htmlMonitorsUi().turnOn(3);
+    QTRY_COMPARE(monitorWindow(3)->geometry(), monitor3);
+    QVERIFY(m_app->mainWindow().close());
+    m_app.reset();
+    m_app = std::make_unique<LaporaApp>(LaporaApp::Options());
+    m_app->start();
+    QTRY_COMPARE(monitorWindow(3)->geometry(), monitor3);
+    QTRY_COMPARE(monitorWindow(4)->geometry(), monitor4);
+
+    // A kept place off every screen (a screen that is gone) is brought back onto one.
+    QVERIFY(m_app->mainWindow().close());
+    m_app.reset();
+    IniFile state(Paths::windowsIni());
+    QVERIFY(state.load());
+    state.writeInt("TFhtmlmonitor3", "Left", -3000);
+    state.writeInt("TFmonitor4", "Top", 5000);
+    QVERIFY(state.save());
+    m_app = std::make_unique<LaporaApp>(LaporaApp::Options());
+    m_app->start();
+    for (int m : { 3, 4 }) {
+        const QRect frame = monitorWindow(m)->frameGeometry();
+        const bool inside = std::any_of(QGuiApplication::screens().cbegin(), QGuiApplication::screens().cend(),
+            [&](const QScreen *s) { return s->availableGeometry().contains(frame); });
+        QVERIFY2(inside, qPrintable(QStringLiteral("monitor %1 at %2,%3").arg(m).arg(frame.x()).arg(frame.y())));
+    }
+}
+
+void PlacementTest::monitorWithoutTitleBarMoves()
+{
+    useAllMonitors(false);
+    m_app = std::make_unique<LaporaApp>(LaporaApp::Options());
+    m_app->start();
+    for (int m : { 2, 3 }) {
+        MonitorWindow *window = monitorWindow(m);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(!window->titleBarShown());
+        const QPoint start = window->pos();
+        // "Přesunout" from its pop-up menu: the window follows the pointer until a click.
+        QAction *move = nullptr;
+        for (QAction *a : window->menu()->actions())
+            if (a->text() == QStringLiteral("Přesunout"))
+                move = a;
+        QVERIFY(move);
+        move->trigger();
+        QVERIFY(window->isMoving());
+        const QPoint grab = QCursor::pos();
+        const QPoint to = grab + QPoint(-300, 120);
+        QMouseEvent moved(QEvent::MouseMove, window->mapFromGlobal(to), to, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &moved);
+        QMouseEvent click(
+            QEvent::MouseButtonPress, window->mapFromGlobal(to), to, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &click);
+        QVERIFY(!window->isMoving());
+        QCOMPARE(window->pos(), start + QPoint(-300, 120));
+    }
+    // Esc during a move puts the window back.
+    MonitorWindow *window = monitorWindow(2);
+    const QPoint before = window->pos();
+    window->startMove();
+    const QPoint to = QCursor::pos() + QPoint(50, 50);
+    QMouseEvent moved(QEvent::MouseMove, window->mapFromGlobal(to), to, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &moved);
+    QCOMPARE(window->pos(), before + QPoint(50, 50));
+    QTest::keyClick(window, Qt::Key_Escape);
+    QVERIFY(!window->isMoving());
+    QCOMPARE(window->pos(), before);
+    QVERIFY(m_app->monitorSettings().global.used(2));
+    QVERIFY(window->isVisible());
+
+    // Dragging the body of monitor 2 with the left button moves it too.
+    QWidget *body = qobject_cast<WindowMonitorWindow *>(window)->list()->viewport();
+    const QPoint at = body->mapToGlobal(QPoint(20, 20));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 20), at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(body, &press);
+    QMouseEvent drag(
+        QEvent::MouseMove, QPointF(20, 20), at + QPoint(40, 30), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(body, &drag);
+    QMouseEvent release(
+        QEvent::MouseButtonRelease, QPointF(20, 20), at + QPoint(40, 30), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(body, &release);
+    QCOMPARE(window->pos(), before + QPoint(40, 30));
+}
+
 // Two offscreen screens side by side: the first (primary) 1920 × 1080, the second 1600 × 1000.
 int main(int argc, char *argv[])
 {
@@ -305,6 +490,8 @@ int main(int argc, char *argv[])
     ]})");
     file.close();
     qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QFile::encodeName(configFile));
+    // The HTML monitor windows' browser views.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     PlacementTest test;
     QTEST_SET_MAIN_SOURCE_PATH

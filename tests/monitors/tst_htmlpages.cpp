@@ -128,11 +128,12 @@ void HtmlPagesTest::sharedPieces()
     f.color = 255;
     f.style = MonitorFont::Bold | MonitorFont::Italic;
     QCOMPARE(HtmlPages::fontSpan(QStringLiteral("x"), f),
-        QStringLiteral("<i><b><span style=\"color:#ff0000;font-size:20px;font-family:Arial\">x</span></b></i>"));
+        QStringLiteral(
+            "<i><b><span style=\"color:#ff0000;font-size:calc(20*var(--u,1px));font-family:Arial\">x</span></b></i>"));
     f.style = 0;
     QCOMPARE(HtmlPages::cell(QStringLiteral("y"), f, "left", QStringLiteral("#00FF00")),
-        QStringLiteral(
-            "<td align=\"left\"><span style=\"color:#00FF00;font-size:20px;font-family:Arial\">y</span></td>"));
+        QStringLiteral("<td align=\"left\"><span "
+                       "style=\"color:#00FF00;font-size:calc(20*var(--u,1px));font-family:Arial\">y</span></td>"));
     QCOMPARE(HtmlPages::frameDiv(8421376, 128, 3, 15, 5),
         QStringLiteral("<div style=\"background-color:rgb(0,128,128);padding:1em;border:3px solid rgb(128,0,0);"
                        "border-radius:15px 15px 15px 15px;box-shadow:5px 5px 0px 0px rgb(202,184,191)\">"));
@@ -324,8 +325,10 @@ void HtmlPagesTest::monitor3DifferenceAndChange()
     // Change: against the last lap of the kart above.
     QCOMPARE(column(rows, 8).mid(0, 4), (QStringList { " ", "-0:00.500", "0:00.000", "-0:01.000" }));
     const QString text = page.join(u'\n');
-    QVERIFY(text.contains(QStringLiteral("color:#FF0000;font-size:20px;font-family:Arial\">+0:00.500")));
-    QVERIFY(text.contains(QStringLiteral("color:#00FF00;font-size:20px;font-family:Arial\">-0:02.000")));
+    QVERIFY(text.contains(QStringLiteral(
+        "color:#FF0000;font-size:calc(20*var(--u,1px));font-family:Arial\"><span class=\"signal\">+0:00.500")));
+    QVERIFY(text.contains(QStringLiteral(
+        "color:#00FF00;font-size:calc(20*var(--u,1px));font-family:Arial\"><span class=\"signal\">-0:02.000")));
 
     // By best lap the change column holds only blanks and the gap is against the leader's best.
     s.R_html_poradi3 = 1;

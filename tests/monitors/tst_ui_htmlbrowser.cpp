@@ -14,11 +14,13 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineView>
 
 using namespace lapora;
 
@@ -65,6 +67,8 @@ private Q_SLOTS:
     void pitTimerColours();
     void footerRotates();
     void pitBoardBlankWithoutRace();
+    void pageFillsItsWindow_data();
+    void pageFillsItsWindow();
 
 private:
     void load(const QStringList &lines);
@@ -328,6 +332,107 @@ void HtmlBrowserTest::pitBoardBlankWithoutRace()
     m_race.RaceRunning = true;
     load(HtmlPages::monitor6(HtmlMonitor6Settings(), m_src));
     QCOMPARE(text(QStringLiteral("pitlineK0")), QStringLiteral("7"));
+}
+
+void HtmlBrowserTest::pageFillsItsWindow_data()
+{
+    QTest::addColumn<int>("monitor");
+    QTest::addColumn<int>("headingTable");
+    QTest::addColumn<QStringList>("headings");
+    QTest::newRow("results board, every column") << 3 << 1
+                                                 << QStringList { "Pořadí", "Číslo", "Jezdec", "Stát", "Kolo",
+                                                        "Čas kola", "Odstup", "Nej. kolo", "Rozdíl", "Změna", "PIT" };
+    QTest::newRow("running standings") << 1 << 0
+                                       << QStringList { "Pořadí", "Kára", "Jméno", "Kola", "Poslední", "Nejlepší",
+                                              "Ztráta" };
+    QTest::newRow("PIT board") << 6 << 0 << QStringList { "Číslo káry", "PIT STOP", "Čas od vjezdu" };
+}
+
+void HtmlBrowserTest::pageFillsItsWindow()
+{
+    QFETCH(int, monitor);
+    QFETCH(int, headingTable);
+    QFETCH(QStringList, headings);
+    // Ten karts with laps, names as long as the board shows, differences in both colours, and a
+    // PIT visit each, so that every column has its widest content.
+    const DateTimeMs now = wallNow();
+    m_src.pitDuplex = true;
+    for (int k = 1; k <= 10; ++k) {
+        m_data.setLap(0, k, 100 * k);
+        m_data.setLap(1, k, 31000 + 700 * k);
+        m_data.setLap(2, k, 30000 + 900 * (k % 3));
+        m_data.DriverName[size_t(k)] = QStringLiteral("Šťastný Maxmilián %1").arg(k);
+        m_pits.append({ k, QStringLiteral("in"), now - 40000 + k, 0, 1, QStringLiteral("ok"), 0, 2 });
+        m_pits.append({ k, QStringLiteral("out"), 0, now - 20000 + 37 * k, 1, QStringLiteral("ok"), 0, 3 });
+    }
+    QStringList page;
+    if (monitor == 3) {
+        HtmlMonitor3Settings s;
+        s.Ch_html_PIT3 = true;
+        s.Ch_html_vlajka3 = true;
+        s.R_html_typ_milisekundy3 = 1;
+        s.ed_html3_jezdec_delka = 20;
+        page = HtmlPages::monitor3(s, m_src, HtmlPages::Mode::File);
+    } else if (monitor == 1) {
+        HtmlMonitor1Settings s;
+        s.ed_html1_jezdecdelka = 20;
+        s.R_html_typ_milisekundy1 = 1;
+        page = HtmlPages::monitor1(s, m_src);
+    } else {
+        page = HtmlPages::monitor6(HtmlMonitor6Settings(), m_src);
+    }
+
+    QWebEngineView view;
+    view.setPage(m_page);
+    // What the page measures of itself: whether it scrolls, its headings' boxes, its type.
+    const QString measure = QStringLiteral(
+        "(function () { var v = document.scrollingElement || document.documentElement;"
+        "var cells = Array.from(document.querySelectorAll('table')[%1].rows[0].cells);"
+        "var spans = cells.map(c => c.querySelector('span'));"
+        "return JSON.stringify({ scrollW: v.scrollWidth, clientW: v.clientWidth, scrollH: v.scrollHeight,"
+        "clientH: v.clientHeight, innerH: window.innerHeight, texts: cells.map(c => c.innerText.trim()),"
+        "boxes: spans.map(s => { var r = s.getBoundingClientRect(); return [r.left, r.right]; }),"
+        "font: parseFloat(getComputedStyle(spans[0]).fontSize) }); })()")
+                                .arg(headingTable);
+    const auto measured = [&](const QSize &size) {
+        view.resize(size);
+        view.show();
+        if (!QTest::qWaitForWindowExposed(&view))
+            qWarning("the view was not exposed");
+        load(page);
+        // The page fits itself at load; give a resize that came after it a moment.
+        QTest::qWait(300);
+        return QJsonDocument::fromJson(eval(measure).toString().toUtf8()).object();
+    };
+
+    const QJsonObject small = measured(QSize(640, 480));
+    QVERIFY2(small.value("scrollW").toInt() <= small.value("clientW").toInt(),
+        qPrintable(QStringLiteral("%1 > %2").arg(small.value("scrollW").toInt()).arg(small.value("clientW").toInt())));
+    QVERIFY(small.value("scrollH").toInt() <= small.value("clientH").toInt());
+    QStringList texts;
+    for (const QJsonValue &t : small.value("texts").toArray())
+        texts.append(t.toString());
+    QCOMPARE(texts, headings);
+    // Every heading on its own, with a gap before the next.
+    const QJsonArray boxes = small.value("boxes").toArray();
+    for (int i = 1; i < boxes.size(); ++i) {
+        const double previousRight = boxes[i - 1].toArray()[1].toDouble();
+        const double left = boxes[i].toArray()[0].toDouble();
+        QVERIFY2(left >= previousRight + 2, qPrintable(texts[i - 1] + QStringLiteral(" runs into ") + texts[i]));
+    }
+
+    // The same page on a full HD screen: larger type, the screen filled, still without scrolling.
+    const QJsonObject large = measured(QSize(1920, 1080));
+    QVERIFY2(large.value("font").toDouble() >= 1.5 * small.value("font").toDouble(),
+        qPrintable(QStringLiteral("%1 px at 1920 x 1080, %2 px at 640 x 480")
+                       .arg(large.value("font").toDouble())
+                       .arg(small.value("font").toDouble())));
+    QVERIFY(large.value("scrollW").toInt() <= large.value("clientW").toInt());
+    QVERIFY(large.value("scrollH").toInt() <= large.value("clientH").toInt());
+    if (monitor == 3)
+        QVERIFY2(large.value("scrollH").toInt() >= 0.8 * large.value("innerH").toInt(),
+            qPrintable(QString::number(large.value("scrollH").toInt())));
+    view.hide();
 }
 
 int main(int argc, char **argv)

@@ -8,6 +8,8 @@
 #include "monitors/ui/htmlmonitorsui.h"
 #include "monitors/ui/htmlmonitorwindow.h"
 #include "monitors/ui/monitorbuttons.h"
+#include "monitors/ui/windowmonitorsui.h"
+#include "monitors/ui/windowmonitorwindow.h"
 #include "race/raceengine.h"
 #include "ramp/ramplink.h"
 #include "sim/simulatedadapter.h"
@@ -24,6 +26,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QWebEngineView>
 
@@ -48,6 +51,8 @@ private Q_SLOTS:
     void fontStoredAtOnce();
     void unusedMonitorIsTurnedOff();
     void browserChoices();
+    // Last: it runs the application's event loop to its end.
+    void closingTheConsoleEndsTheProgram();
 
 private:
     void startApp(const MonitorSettings &settings);
@@ -301,7 +306,7 @@ void HtmlMonitorsUiTest::fontStoredAtOnce()
     ui.chooseFont(3, false);
     QCOMPARE(m_f.app->monitorSettings().html3.Values.name, QStringLiteral("Verdana"));
     QCOMPARE(loadMonitorSettings(Paths::monitorIni()).html3.Values.size, 31);
-    QVERIFY(readPage(3).contains(QStringLiteral("font-size:31px;font-family:Verdana")));
+    QVERIFY(readPage(3).contains(QStringLiteral("font-size:calc(31*var(--u,1px));font-family:Verdana")));
     // A cancelled dialog changes nothing.
     ui.setFontChooser([](MonitorFont &font, QWidget *) {
         font.size = 99;
@@ -348,6 +353,40 @@ void HtmlMonitorsUiTest::browserChoices()
     QVERIFY(!ui.startExternalBrowser(3));
     QCOMPARE(m_f.prompt->asked.size(), 1);
     QVERIFY(m_f.prompt->texts().first().contains(QStringLiteral("se nepodařilo spustit")));
+}
+
+void HtmlMonitorsUiTest::closingTheConsoleEndsTheProgram()
+{
+    // The demo's start: monitors in their own windows beside the console.
+    MonitorSettings s;
+    s.global.ext_mon_startup = true;
+    for (int m : { 1, 2, 3 })
+        s.global.setUsed(m, true);
+    s.html1.ch_html_useexternal = false;
+    s.html3.ch_html_useexternal3 = false;
+    startApp(s);
+    QWidget *monitor1 = m_f.app->htmlMonitorsUi().window(1);
+    QWidget *monitor2 = m_f.app->windowMonitorsUi().existingWindow(2);
+    QWidget *monitor3 = m_f.app->htmlMonitorsUi().window(3);
+    QVERIFY(monitor1 && monitor1->isVisible() && monitor2 && monitor2->isVisible() && monitor3->isVisible());
+
+    // "Ukončit program" while the program runs its event loop: the loop ends (the program goes on
+    // to its shutdown), and no monitor window stays open.
+    bool ended = false;
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [&] { ended = true; });
+    QTimer::singleShot(0, this, [&] { m_f.app->mainWindow().command(QStringLiteral("Konec"))->trigger(); });
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(2); });
+    guard.start(30000);
+    const int code = QApplication::exec();
+    guard.stop();
+    QCOMPARE(code, 0);
+    QVERIFY(ended);
+    QVERIFY(!m_f.app->mainWindow().isVisible());
+    QVERIFY(!monitor1->isVisible());
+    QVERIFY(!monitor2->isVisible());
+    QVERIFY(!monitor3->isVisible());
 }
 
 int main(int argc, char **argv)

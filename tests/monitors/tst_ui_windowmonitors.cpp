@@ -368,7 +368,8 @@ void WindowMonitorsUiTest::placementKept()
     ui.turnOn(5);
     QCOMPARE(w->geometry(), QRect(30, 40, 700, 500));
 
-    // A screen that no longer exists: the stored size on the primary screen.
+    // A screen that no longer exists and a place off every screen: the stored size, brought
+    // inside the primary screen at the nearest place.
     windows.writeString(QStringLiteral("TFmonitor5"), QStringLiteral("Screen"), QStringLiteral("gone"));
     QVERIFY(windows.save());
     ui.turnOff(5);
@@ -379,7 +380,8 @@ void WindowMonitorsUiTest::placementKept()
     QVERIFY(again.save());
     ui.turnOn(5);
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    QCOMPARE(w->geometry().topLeft(), area.topLeft());
+    QVERIFY(area.contains(w->frameGeometry()));
+    QCOMPARE(w->geometry(), QRect(area.right() + 1 - 700, 40, 700, 500));
 }
 
 void WindowMonitorsUiTest::visibilityRules_data()

@@ -17,6 +17,8 @@ namespace {
 
 // Set on a window once it has been placed: shown again, it stays where it is.
 const char *const kPlacedProperty = "laporaPlaced";
+// Set on a window that places itself.
+const char *const kPlacesItselfProperty = "laporaPlacesItself";
 
 // The settings window keeps no place of its own; it always opens centred.
 const QStringList kNotKept = { QStringLiteral("TF_Seting") };
@@ -79,14 +81,17 @@ bool WindowPlacement::save()
         if (window->isVisible() && handles(window))
             remember(window);
     }
-    if (!m_dirty || m_stateFile.isEmpty())
+    if (m_changed.isEmpty() || m_stateFile.isEmpty())
         return true;
+    // Only the places that changed: the file's other sections (the monitor windows keep theirs
+    // there too) may have been written since it was read.
     const SettingsSave saved = WindowStateStore::writeKeys(m_stateFile, [this](const IniKeyWriter &writer) {
-        for (auto it = m_places.cbegin(); it != m_places.cend(); ++it) {
-            writer.integer(it.key(), "Left", it->x(), INT_MIN, INT_MAX);
-            writer.integer(it.key(), "Top", it->y(), INT_MIN, INT_MAX);
-            writer.integer(it.key(), "Width", it->width(), 0, 100000);
-            writer.integer(it.key(), "Height", it->height(), 0, 100000);
+        for (const QString &key : std::as_const(m_changed)) {
+            const QRect place = m_places.value(key);
+            writer.integer(key, "Left", place.x(), INT_MIN, INT_MAX);
+            writer.integer(key, "Top", place.y(), INT_MIN, INT_MAX);
+            writer.integer(key, "Width", place.width(), 0, 100000);
+            writer.integer(key, "Height", place.height(), 0, 100000);
         }
     });
     // A file that cannot be read is left alone without a word, as the places are not worth it.
@@ -95,7 +100,7 @@ bool WindowPlacement::save()
             saved.tell();
         return false;
     }
-    m_dirty = false;
+    m_changed.clear();
     return true;
 }
 
@@ -115,9 +120,14 @@ QString WindowPlacement::stateKey(const QWidget *window)
     return kNotKept.contains(key) ? QString() : key;
 }
 
+void WindowPlacement::setPlacesItself(QWidget *window)
+{
+    window->setProperty(kPlacesItselfProperty, true);
+}
+
 bool WindowPlacement::handles(const QWidget *widget) const
 {
-    if (!widget->isWindow() || widget == m_mainWindow)
+    if (!widget->isWindow() || widget == m_mainWindow || widget->property(kPlacesItselfProperty).toBool())
         return false;
     const Qt::WindowType type = widget->windowType();
     return type == Qt::Window || type == Qt::Dialog || type == Qt::Tool;
@@ -213,7 +223,7 @@ void WindowPlacement::remember(QWidget *window)
     if (m_places.value(key) == place)
         return;
     m_places.insert(key, place);
-    m_dirty = true;
+    m_changed.insert(key);
 }
 
 bool WindowPlacement::eventFilter(QObject *watched, QEvent *event)

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QSet>
 
 class QScreen;
 class QWidget;
@@ -48,6 +49,8 @@ public:
 
     // The name a window's place is kept under; empty for a window whose place is not kept.
     static QString stateKey(const QWidget *window);
+    // A window that places itself and keeps its own place (the monitor windows): left alone.
+    static void setPlacesItself(QWidget *window);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -62,5 +65,5 @@ private:
     QPointer<QWidget> m_keepClear;
     QString m_stateFile;
     QHash<QString, QRect> m_places; // by state key
-    bool m_dirty = false;
+    QSet<QString> m_changed; // the keys whose place changed since the last save
 };

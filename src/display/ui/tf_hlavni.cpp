@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
@@ -597,4 +598,40 @@ void TF_Hlavni::closeEvent(QCloseEvent *event)
     }
     Q_EMIT closing();
     event->accept();
+    // Closing the console ends the program, whatever other windows are open (the monitor windows,
+    // the service panels): once this window has gone, the application quits, which closes them
+    // and returns from the event loop to the usual shutdown.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void TF_Hlavni::prepareToFill(const QRect &area, bool maximize)
+{
+    // On a screen smaller than the console's usual minimum (1280 × 720, say) the console still
+    // fits: the minimum gives way to the screen, never below what the panes need.
+    if (!area.isEmpty() && (area.width() < minimumWidth() || area.height() < minimumHeight())) {
+        const QSize needed = centralWidget()->minimumSizeHint();
+        setMinimumSize(std::min(minimumWidth(), std::max(area.width(), needed.width())),
+            std::min(minimumHeight(), std::max(area.height(), needed.height())));
+    }
+    if (area.isEmpty())
+        return;
+    // The frame is known once the window was shown; before, a usual window manager's is taken.
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    const QMargins margins = frame == client ? QMargins(4, 30, 4, 4)
+                                             : QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                                                 frame.right() - client.right(), frame.bottom() - client.bottom());
+    setGeometry(fillPlace(area, maximize, margins));
+    if (maximize)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+QRect TF_Hlavni::fillPlace(const QRect &area, bool maximize, const QMargins &frame)
+{
+    // Maximised, the window manager fits the frame, title bar included, to the screen; the normal
+    // place the window returns to lies a little inside the area. Across the whole desktop (no
+    // window manager maximises over several screens) the frame lies inside the area.
+    if (maximize)
+        return area.adjusted(area.width() / 20, area.height() / 20, -area.width() / 20, -area.height() / 20);
+    return area.marginsRemoved(frame);
 }

@@ -67,6 +67,13 @@ public:
     void onNoteTimer();
     // Paints the race engine's display state.
     void applyDisplay();
+    // Before the first show: the console fills area, maximised (its title bar and buttons on the
+    // screen), or, when maximize is false (the whole desktop over several screens), with its
+    // frame inside area.
+    void prepareToFill(const QRect &area, bool maximize);
+    // The normal (not maximised) client place for prepareToFill; frame: what the window's frame
+    // adds around the client area.
+    static QRect fillPlace(const QRect &area, bool maximize, const QMargins &frame);
     // Opens the settings window on a page (the hardware page while a race runs).
     void openSettings(int page);
     // The lock commands and F3: the lock button of the settings page "Hesla", when protection is

@@ -90,7 +90,21 @@ HtmlMonitorsUi::HtmlMonitorsUi(HtmlMonitors &monitors, MonitorSettings &settings
     connect(&m_monitors, &HtmlMonitors::pageWritten, this, &HtmlMonitorsUi::onPageWritten);
 }
 
-HtmlMonitorsUi::~HtmlMonitorsUi() = default;
+HtmlMonitorsUi::~HtmlMonitorsUi()
+{
+    // Windows still open at the end of the run keep their places.
+    for (const auto &w : m_windows)
+        if (w && w->isVisible())
+            w->storeState();
+}
+
+void HtmlMonitorsUi::setWindowsIni(const QString &path)
+{
+    m_windowsIni = path;
+    for (const auto &w : m_windows)
+        if (w)
+            w->setStateFile(path);
+}
 
 HtmlMonitorWindow *HtmlMonitorsUi::ensureWindow(int monitor)
 {
@@ -102,6 +116,8 @@ HtmlMonitorWindow *HtmlMonitorsUi::ensureWindow(int monitor)
         return m_windows[size_t(i)].get();
     const int m = monitor;
     auto window = std::make_unique<HtmlMonitorWindow>(m);
+    window->setStateFile(m_windowsIni);
+    window->setConsole(m_dialogParent);
     connect(window.get(), &HtmlMonitorWindow::closeRequested, this, &HtmlMonitorsUi::turnOff);
     connect(window.get(), &HtmlMonitorWindow::headFontRequested, this, [this](int mon) { chooseFont(mon, true); });
     connect(window.get(), &HtmlMonitorWindow::valuesFontRequested, this, [this](int mon) { chooseFont(mon, false); });

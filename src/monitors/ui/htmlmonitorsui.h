@@ -62,6 +62,8 @@ public:
     QMenu *propertiesMenu(int monitor);
 
     void setLauncher(Launcher launcher) { m_launcher = std::move(launcher); }
+    // The window-state file the built-in windows keep their places in (ini/okna.ini).
+    void setWindowsIni(const QString &path);
     // "Nastavení monitoru" and "Tisk" work once the program provides them.
     void setSettingsHandler(std::function<void(int monitor)> handler);
     void setPrintHandler(std::function<void()> handler) { m_print = std::move(handler); }
@@ -84,6 +86,7 @@ private:
     MonitorSettings &m_settings;
     MonitorButtons &m_buttons;
     QString m_iniPath;
+    QString m_windowsIni;
     QWidget *m_dialogParent;
     std::array<std::unique_ptr<HtmlMonitorWindow>, 3> m_windows;
     std::array<QMenu *, 3> m_externalMenus {};

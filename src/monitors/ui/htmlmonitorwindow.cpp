@@ -1,9 +1,7 @@
 #include "monitors/ui/htmlmonitorwindow.h"
 
 #include <QAction>
-#include <QGuiApplication>
 #include <QMenu>
-#include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWebEngineView>
@@ -18,6 +16,7 @@ HtmlMonitorWindow::HtmlMonitorWindow(int monitor, QWidget *parent)
     m_view = new QWebEngineView(this);
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(m_view);
+    enableBodyDrag(m_view);
     createMenu();
     connect(m_view, &QWidget::customContextMenuRequested, this,
         [this](const QPoint &pos) { menu()->popup(m_view->mapToGlobal(pos)); });
@@ -50,30 +49,7 @@ void HtmlMonitorWindow::createMenu()
 
 void HtmlMonitorWindow::open(bool titleBar, bool maximized)
 {
-    applyTitleBar(titleBar);
-    if (maximized) {
-        showMaximized();
-    } else {
-        showNormalSize();
-    }
-}
-
-void HtmlMonitorWindow::showNormalSize()
-{
-    if (!m_placed) {
-        // First opening: the three monitors side by side in the lower part of the screen, so
-        // that none hides another until the operator moves them to their screens.
-        m_placed = true;
-        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-            const QRect area = screen->availableGeometry();
-            const int slot = monitor() == 1 ? 0 : monitor() == 3 ? 1 : 2;
-            const int x = area.left() + qMin(slot * (kNormalWidth + 16), qMax(0, area.width() - kNormalWidth));
-            const int y = area.top() + qMax(0, area.height() - kNormalHeight - 60);
-            move(x, y);
-        }
-    }
-    showNormal();
-    resize(kNormalWidth, kNormalHeight);
+    openPlaced(titleBar, maximized);
 }
 
 void HtmlMonitorWindow::showFile(const QString &path)

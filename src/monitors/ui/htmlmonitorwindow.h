@@ -17,12 +17,10 @@ public:
 
     static QString caption(int monitor);
 
-    // Opens the window: title bar shown or not, maximised or at 640 × 480.
+    // Opens the window: title bar shown or not, maximised or at 640 × 480 (openPlaced).
     void open(bool titleBar, bool maximized);
     // Shows the page file; the same file again is loaded anew (the program rewrote it).
     void showFile(const QString &path);
-    // The first opening places the three monitors side by side.
-    void showNormalSize() override;
 
     QWebEngineView *view() const { return m_view; }
 
@@ -33,7 +31,6 @@ Q_SIGNALS:
 private:
     void createMenu();
 
-    bool m_placed = false;
     QString m_file;
     QWebEngineView *m_view = nullptr;
 };

@@ -97,6 +97,7 @@ WindowMonitorWindow *WindowMonitorsUi::window(int monitor)
     if (m_windows[size_t(i)])
         return m_windows[size_t(i)].get();
     auto w = std::make_unique<WindowMonitorWindow>(monitor, m_monitors, m_settings, m_windowsIni);
+    w->setConsole(m_dialogParent);
     connect(w.get(), &WindowMonitorWindow::closeRequested, this, &WindowMonitorsUi::turnOff);
     connect(w.get(), &WindowMonitorWindow::fontRequested, this, &WindowMonitorsUi::chooseListFont);
     connect(w.get(), &WindowMonitorWindow::settingsRequested, this, [this](int m) {

@@ -7,10 +7,8 @@
 
 #include <QAction>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
-#include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -24,14 +22,6 @@ QString fontKey(int monitor)
     return monitor == 2 ? QStringLiteral("ListV_M2.Font") : monitor == 4 ? QStringLiteral("ListV_M4.Font") : QString();
 }
 
-QScreen *screenNamed(const QString &name)
-{
-    for (QScreen *s : QGuiApplication::screens())
-        if (s->name() == name)
-            return s;
-    return nullptr;
-}
-
 } // namespace
 
 WindowMonitorWindow::WindowMonitorWindow(
@@ -42,6 +32,7 @@ WindowMonitorWindow::WindowMonitorWindow(
     , m_windowsIni(windowsIni)
     , m_listFont(designListFont(monitor))
 {
+    setStateFile(windowsIni);
     setObjectName(windowClass(monitor));
     setWindowTitle(caption(monitor));
     setAutoFillBackground(true);
@@ -78,6 +69,7 @@ WindowMonitorWindow::WindowMonitorWindow(
         connect(&m_tick, &QTimer::timeout, &m_monitors, &WindowMonitors::tickMonitor5);
     }
     for (QTableView *v : std::as_const(m_views)) {
+        enableBodyDrag(v->viewport());
         v->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(v, &QWidget::customContextMenuRequested, this,
             [this, v](const QPoint &pos) { menu()->popup(v->viewport()->mapToGlobal(pos)); });
@@ -170,40 +162,8 @@ void WindowMonitorWindow::setPrintAvailable(bool available)
 
 void WindowMonitorWindow::open(bool titleBar, bool maximized)
 {
-    applyTitleBar(titleBar);
-    const MonitorWindowState st = MonitorWindowStorage::load(m_windowsIni, windowClass(monitor()));
-    // The last screen when it is still there, else the primary one. A placement stored without
-    // a screen name belongs to the screen it lies on.
-    QScreen *screen = screenNamed(st.screen);
-    if (!screen && st.screen.isEmpty() && st.geometry.isValid())
-        screen = QGuiApplication::screenAt(st.geometry.center());
-    if (screen && st.geometry.isValid() && screen->geometry().intersects(st.geometry)) {
-        setGeometry(st.geometry);
-    } else if ((screen = QGuiApplication::primaryScreen())) {
-        const QRect area = screen->availableGeometry();
-        if (st.geometry.isValid()) {
-            // The screen it was on is gone: the same size, on the primary screen.
-            setGeometry(QRect(area.topLeft(), st.geometry.size().boundedTo(area.size())));
-        } else {
-            const int slot = monitor() == 2 ? 0 : monitor() == 4 ? 1 : 2;
-            const int x = area.left() + qMin(slot * (kNormalWidth + 16), qMax(0, area.width() - kNormalWidth));
-            setGeometry(x, area.top() + 40, kNormalWidth, kNormalHeight);
-        }
-    }
-    if (maximized || st.maximized) {
-        if (screen)
-            move(screen->availableGeometry().topLeft());
-        showMaximized();
-    } else {
-        showNormal();
-    }
+    openPlaced(titleBar, maximized);
     applyLook();
-}
-
-void WindowMonitorWindow::showNormalSize()
-{
-    showNormal();
-    resize(kNormalWidth, kNormalHeight);
 }
 
 void WindowMonitorWindow::refreshState()
@@ -232,18 +192,16 @@ void WindowMonitorWindow::forgetStoredState(const MonitorFont &font)
     applyLook();
 }
 
-void WindowMonitorWindow::storeState()
+QString WindowMonitorWindow::stateFontKey() const
 {
-    MonitorWindowState st;
-    st.geometry = isMaximized() || isMinimized() ? normalGeometry() : geometry();
-    if (!st.geometry.isValid())
-        st.geometry = geometry();
-    if (QScreen *s = screen())
-        st.screen = s->name();
-    st.maximized = isMaximized();
+    return fontKey(monitor());
+}
+
+std::optional<MonitorFont> WindowMonitorWindow::stateListFont() const
+{
     if (monitor() == 2 || monitor() == 4)
-        st.listFont = m_listFont;
-    MonitorWindowStorage::save(m_windowsIni, windowClass(monitor()), st, fontKey(monitor()));
+        return m_listFont;
+    return std::nullopt;
 }
 
 void WindowMonitorWindow::showEvent(QShowEvent *event)
@@ -258,11 +216,9 @@ void WindowMonitorWindow::showEvent(QShowEvent *event)
 
 void WindowMonitorWindow::hideEvent(QHideEvent *event)
 {
-    if (!isMinimized()) {
+    if (!isMinimized())
         m_tick.stop();
-        storeState();
-    }
-    QWidget::hideEvent(event);
+    MonitorWindow::hideEvent(event);
 }
 
 void WindowMonitorWindow::resizeEvent(QResizeEvent *event)

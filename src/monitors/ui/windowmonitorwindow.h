@@ -32,7 +32,6 @@ public:
     // Opens the window on its last screen when that still exists (else on the primary one):
     // title bar shown or not, maximised or in its stored or normal size.
     void open(bool titleBar, bool maximized);
-    void showNormalSize() override;
     // "Refresh": a full redraw by switching the window state.
     void refreshState();
 
@@ -44,8 +43,6 @@ public:
     void forgetStoredState(const MonitorFont &font);
     // Colours, widths and sizes again from the settings (after they changed).
     void applyLook();
-    // The placement into the window-state storage.
-    void storeState();
 
     QTableView *list(int i = 0) const;
     void setPrintAvailable(bool available);
@@ -56,6 +53,8 @@ Q_SIGNALS:
     void printRequested();
 
 protected:
+    QString stateFontKey() const override;
+    std::optional<MonitorFont> stateListFont() const override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
