@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QButtonGroup>
@@ -271,6 +272,8 @@ void StatisticsWindowTest::chartLabelsNeverOverlap()
         QCoreApplication::processEvents();
         const QList<TFstamesgr::ValueLabel> labels = chart.valueLabels();
         QCOMPARE(labels.size(), 99);
+        // The same two axes for every quantity: none left behind by the one before.
+        QCOMPARE(chart.chart()->axes().size(), 2);
         const double column = chart.columnWidth();
         QVERIFY(column > 0);
         QList<QRectF> shown;
@@ -287,6 +290,10 @@ void StatisticsWindowTest::chartLabelsNeverOverlap()
         if (quantity == StatisticsChart::Quantity::Kilometres)
             QVERIFY(anyHidden); // "123,457" does not fit a ninety-ninth of 900 pixels
     }
+    // Kart numbers that would be cut to dots are not drawn (the tooltip tells them).
+    auto *karts = qobject_cast<QBarCategoryAxis *>(chart.chart()->axes(Qt::Horizontal).value(0));
+    QVERIFY(karts);
+    QVERIFY(!karts->labelsVisible());
     // A wide window has room for the short labels of the rides.
     chart.resize(3000, 800);
     chart.showQuantity(StatisticsChart::Quantity::Rides);
@@ -296,6 +303,7 @@ void StatisticsWindowTest::chartLabelsNeverOverlap()
     for (const TFstamesgr::ValueLabel &label : chart.valueLabels())
         shownRides += label.shown;
     QCOMPARE(shownRides, 99);
+    QVERIFY(karts->labelsVisible());
 }
 
 template <typename Dialog>

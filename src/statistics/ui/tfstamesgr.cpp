@@ -13,6 +13,7 @@
 #include <QCursor>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGraphicsSimpleTextItem>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -76,6 +77,15 @@ void TFstamesgr::createWidgets()
     m_chart->setLocale(QLocale(QLocale::Czech, QLocale::CzechRepublic));
     m_chart->setLocalizeNumbers(true);
     m_chart->legend()->setVisible(false); // one quantity: the axis says what it is
+    m_kartAxis = new QBarCategoryAxis;
+    m_kartAxis->setTitleText(QStringLiteral("Kára"));
+    m_valueAxis = new QCategoryAxis;
+    m_valueAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    m_chart->addAxis(m_kartAxis, Qt::AlignBottom);
+    m_chart->addAxis(m_valueAxis, Qt::AlignLeft);
+    // A zoom moves the bars under the labels.
+    connect(m_valueAxis, &QValueAxis::rangeChanged, this, &TFstamesgr::placeLabels);
+    connect(m_kartAxis, &QBarCategoryAxis::rangeChanged, this, &TFstamesgr::placeLabels);
     m_view = new QChartView(m_chart);
     m_view->setObjectName(QStringLiteral("Chart1"));
     m_view->setRenderHint(QPainter::Antialiasing);
@@ -110,10 +120,6 @@ void TFstamesgr::rebuild()
     m_labels.clear();
     m_chart->removeAllSeries();
     m_series = nullptr;
-    for (QAbstractAxis *axis : m_chart->axes()) {
-        m_chart->removeAxis(axis);
-        delete axis;
-    }
     m_chart->setTitle(QStringLiteral("<b>Provozní statistika za ") + monthName(m_month) + u' ' + QString::number(m_year)
         + QStringLiteral("</b><br>Celkový počet závodů ") + QString::number(m_report.races));
 
@@ -142,24 +148,18 @@ void TFstamesgr::rebuild()
     m_series->setLabelsVisible(false); // placed by placeLabels(): only where they fit
     m_chart->addSeries(m_series);
 
-    auto *axisX = new QBarCategoryAxis;
-    axisX->append(karts);
-    axisX->setTitleText(QStringLiteral("Kára"));
-    auto *axisY = new QCategoryAxis;
+    m_kartAxis->clear();
+    m_kartAxis->append(karts);
     const StatisticsChart::Axis scale = StatisticsChart::axis(highest, m_quantity);
-    axisY->setRange(0, scale.top);
-    axisY->setStartValue(0);
+    for (const QString &label : m_valueAxis->categoriesLabels())
+        m_valueAxis->remove(label);
+    m_valueAxis->setStartValue(0);
+    m_valueAxis->setRange(0, scale.top);
     for (qsizetype i = 0; i < scale.ticks.size(); ++i)
-        axisY->append(scale.labels.at(i), scale.ticks.at(i));
-    axisY->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    axisY->setTitleText(StatisticsChart::axisTitle(m_quantity));
-    m_chart->addAxis(axisX, Qt::AlignBottom);
-    m_chart->addAxis(axisY, Qt::AlignLeft);
-    m_series->attachAxis(axisX);
-    m_series->attachAxis(axisY);
-    // A zoom moves the bars under the labels.
-    connect(axisY, &QValueAxis::rangeChanged, this, &TFstamesgr::placeLabels);
-    connect(axisX, &QBarCategoryAxis::rangeChanged, this, &TFstamesgr::placeLabels);
+        m_valueAxis->append(scale.labels.at(i), scale.ticks.at(i));
+    m_valueAxis->setTitleText(StatisticsChart::axisTitle(m_quantity));
+    m_series->attachAxis(m_kartAxis);
+    m_series->attachAxis(m_valueAxis);
     connect(m_series, &QBarSeries::hovered, this, [this](bool status, int index) {
         if (status && index >= 0 && index < m_report.karts.size())
             QToolTip::showText(QCursor::pos(), StatisticsChart::kartSummary(m_report.karts.at(index)), m_view);
@@ -187,6 +187,14 @@ void TFstamesgr::placeLabels()
     const QRectF plot = m_chart->plotArea();
     // A label stays within its kart's column, with a little room to the next one.
     const double room = columnWidth() * 0.9;
+    // Kart numbers that do not fit their columns would be cut to dots: the bar's tooltip tells
+    // them instead.
+    const bool kartsFit = room >= QFontMetrics(m_kartAxis->labelsFont()).horizontalAdvance(QStringLiteral("99")) + 2;
+    if (m_kartAxis->labelsVisible() != kartsFit) {
+        m_kartAxis->setLabelsVisible(kartsFit);
+        m_kartAxis->setTitleText(
+            kartsFit ? QStringLiteral("Kára") : QStringLiteral("Kára (číslo ukáže najetí myší na sloupec)"));
+    }
     bool hidden = false;
     for (qsizetype i = 0; i < m_labels.size(); ++i) {
         QGraphicsSimpleTextItem *label = m_labels.at(i);

@@ -7,7 +7,9 @@
 #include <QList>
 #include <QRectF>
 
+class QBarCategoryAxis;
 class QBarSeries;
+class QCategoryAxis;
 class QChart;
 class QChartView;
 class QComboBox;
@@ -69,5 +71,8 @@ private:
     QComboBox *m_quantityBox = nullptr;
     QLabel *m_note = nullptr;
     QBarSeries *m_series = nullptr;
+    // Made once and kept: the kart axis and the value axis, which each quantity fills anew.
+    QBarCategoryAxis *m_kartAxis = nullptr;
+    QCategoryAxis *m_valueAxis = nullptr;
     QList<QGraphicsSimpleTextItem *> m_labels;
 };
