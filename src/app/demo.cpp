@@ -26,7 +26,8 @@ void Demo::prepareDataRoot()
     track.ed_spodni_limit_kola = 15;
     track.ED_cena = 250;
     track.poznamka = QStringLiteral("Simulovaná trať");
-    track.ch_defince_priorita = true;
+    // The priority flag stays off, as on a new track: a race takes the names typed for the coming
+    // races (F7). The names table below is what "Načíst jména z definice trati." copies there.
     // Every pass goes to the running-race backup, as on a track that must survive a crash.
     track.ch_run_backup = true;
     track.names[0] = QStringLiteral("Novák");

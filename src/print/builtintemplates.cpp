@@ -43,13 +43,15 @@ Builtin mainPrint(int n)
     const bool portrait = n <= 9;
     const bool large = n >= 15;
     const double width = large ? 420 - 24 : (portrait ? 210 - 20 : 297 - 20);
-    const double firstColumn = 26;
+    // Wide enough for the longest row label ("Celková dráha (km)") in the detail band's type.
+    const double firstColumn = 31;
     const double column = (width - firstColumn) / n;
     const int parameterAd = 14 + n, parameterId = 15 + n;
 
     QString t;
     t += QStringLiteral("# Hlavní tisk výsledků, %1 sloupců kár na stránku.\n").arg(n);
     t += QStringLiteral("# {P1}..{P12} hlavička závodu, {P13} roh záhlaví, {P14}..{P%1} záhlaví kár,\n").arg(13 + n);
+    t += QStringLiteral("# {page} / {pages} stránka a počet stránek tisku.\n");
     t += QStringLiteral("# {P%1} reklama, {P%2} interní číslo závodu, {P%3} rekord tratě.\n")
              .arg(parameterAd)
              .arg(parameterId)
@@ -61,8 +63,10 @@ Builtin mainPrint(int n)
 
     t += QStringLiteral("band pageHeader height=40\n");
     t += text(0, 0, width - 50, 8, QStringLiteral("{P1}"), QStringLiteral("fontsize=15 bold"));
+    // The page and the page count of the document as it is laid out: a page of karts whose lap
+    // rows run on counts its every sheet.
     t += text(
-        width - 50, 0, 50, 8, QStringLiteral("Stránka: {P11} / {P12}"), QStringLiteral("align=right fontsize=10"));
+        width - 50, 0, 50, 8, QStringLiteral("Stránka: {page} / {pages}"), QStringLiteral("align=right fontsize=10"));
     t += text(0, 8, width, 6, QStringLiteral("{P2}"), QStringLiteral("fontsize=10"));
     const double col2 = width / 2;
     t += labelled(0, 16, 36, col2 - 36, QStringLiteral("Závod číslo:"), QStringLiteral("{P3}"));

@@ -3,6 +3,7 @@
 #include "common/drivername.h"
 #include "common/fieldtext.h"
 #include "common/timetext.h"
+#include "print/printedtimes.h"
 
 #include <algorithm>
 
@@ -23,12 +24,6 @@ Ms lapTime(const RaceArchive::StoredRace &race, int lap, int kart)
 QString field(const QString &text)
 {
     return lapora::cutToLength(text, kFieldLength);
-}
-
-// The end shown on the print: Konec − Prodleva when the race had a cool-down.
-Ms printedEnd(const RaceArchive::StoredRace &race)
-{
-    return race.coolDown != 0 ? race.end - race.coolDown : race.end;
 }
 
 } // namespace
@@ -105,10 +100,8 @@ QList<ReportSection> build(const RaceArchive::StoredRace &race, const PrintSetti
                 raceBest = t;
         }
 
-    const Ms end = printedEnd(race);
-    const Ms duration = race.virtualDuration != 0
-        ? race.virtualDuration
-        : (end / lapora::kMsPerSecond - race.start / lapora::kMsPerSecond) * lapora::kMsPerSecond;
+    const Ms end = PrintedTimes::end(race);
+    const Ms duration = PrintedTimes::duration(race);
 
     QStringList fields;
     for (int i = 0; i <= n; ++i)

@@ -3,6 +3,7 @@
 #include "common/drivername.h"
 #include "common/fieldtext.h"
 #include "common/timetext.h"
+#include "print/printedtimes.h"
 #include "race/pitlog.h"
 
 #include <QSet>
@@ -95,12 +96,12 @@ ReportSection build(const RaceArchive::StoredRace &race, Ranking ranking)
     std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.key < b.key; });
 
     const QStringList names = lapora::DriverName::namesFromText(race.driverNames);
-    const Ms end = race.coolDown != 0 ? race.end - race.coolDown : race.end;
+    const Ms end = PrintedTimes::end(race);
     ReportSection s;
     s.parameters = { caption(ranking), QString::number(race.raceNumber) + QStringLiteral("    (") + race.raceId + u')',
         TimeText::shortDate(race.raceDate), race.trackName, QString::number(entries.size()),
         QString::number(race.lapLength), TimeText::longTime(race.start), TimeText::longTime(end),
-        TimeText::longTime(race.virtualDuration != 0 ? race.virtualDuration : race.end - race.start) };
+        TimeText::longTime(PrintedTimes::duration(race)) };
     s.fields = { QStringLiteral("Poradi"), QStringLiteral("Kara"), QStringLiteral("Jmeno"), QStringLiteral("Kola"),
         QStringLiteral("Posledni"), QStringLiteral("Nejlepsi"), QStringLiteral("Ztrata"), QStringLiteral("Soucet") };
 

@@ -11,6 +11,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #ifdef __GLIBC__
@@ -125,6 +126,7 @@ void ReportRenderer::prepareStyles(QPainter &painter, double dpi) const
         return;
     m_stylesDpi = dpi;
     m_fonts.clear();
+    m_fittedFonts.clear();
     m_rawFonts.clear();
     for (int b = 0; b < ReportTemplate::kBandCount; ++b) {
         const QList<Item> &items = m_report.band(Band(b)).items;
@@ -177,6 +179,39 @@ const ReportRenderer::ShapedText &ReportRenderer::shape(FontSlot &slot, const QS
     for (const QGlyphRun &run : runs)
         st.runs.append({ rawFontIndex(run.rawFont()), run.glyphIndexes(), run.positions() });
     return *slot.shaped.insert(text, st);
+}
+
+int ReportRenderer::fittingFont(QPainter &painter, int font, const QString &text, double room) const
+{
+    const double width = shape(m_fonts[font], text, painter.device()).width;
+    if (width <= room || width <= 0)
+        return font;
+    const QFont base = m_fonts.at(font).font;
+    // Tenths of a point: a few sizes serve all the texts of a column.
+    int tenths = int(std::floor(base.pointSizeF() * 10.0 * room / width));
+    constexpr int kSmallest = 20; // 2 pt: below that a text is unreadable anyway
+    int fitted = font;
+    for (; tenths >= kSmallest; --tenths) {
+        const quint64 key = (quint64(font) << 32) | quint64(tenths);
+        auto found = m_fittedFonts.constFind(key);
+        if (found != m_fittedFonts.constEnd()) {
+            fitted = *found;
+        } else {
+            QFont smaller = base;
+            smaller.setPointSizeF(tenths / 10.0);
+            // The painter resolves the font against its device, as it does when text is drawn.
+            painter.setFont(smaller);
+            FontSlot added;
+            added.font = painter.font();
+            added.lineHeight = QFontMetricsF(added.font, painter.device()).height();
+            m_fonts.append(added);
+            fitted = int(m_fonts.size() - 1);
+            m_fittedFonts.insert(key, fitted);
+        }
+        if (shape(m_fonts[fitted], text, painter.device()).width <= room)
+            break;
+    }
+    return fitted;
 }
 
 void ReportRenderer::paintPage(QPainter &painter, int page, double dpi) const
@@ -234,9 +269,9 @@ void ReportRenderer::paintPage(QPainter &painter, int page, double dpi) const
                 const QString text = itemText(item, page, placed.row);
                 if (text.isEmpty())
                     break;
-                FontSlot &slot = m_fonts[styles.at(i).font];
                 const QRectF inner = box.adjusted(inset, 0, -inset, 0);
                 if (item.wrap || text.contains(u'\n')) {
+                    FontSlot &slot = m_fonts[styles.at(i).font];
                     if (currentFont != styles.at(i).font) {
                         painter.setFont(slot.font);
                         currentFont = styles.at(i).font;
@@ -246,7 +281,12 @@ void ReportRenderer::paintPage(QPainter &painter, int page, double dpi) const
                 }
                 // One line: each distinct text is shaped once for the whole document (a lap
                 // chart repeats the same few thousand times on hundreds of pages) and drawn as
-                // its glyphs, placed from the font's metrics.
+                // its glyphs, placed from the font's metrics. A text wider than its box is drawn
+                // smaller, so that it stays inside (a long row label, a long driver's name).
+                const int font = fittingFont(painter, styles.at(i).font, text, inner.width());
+                if (font != styles.at(i).font)
+                    currentFont = -1; // the painter's font was used to resolve the smaller one
+                FontSlot &slot = m_fonts[font];
                 const ShapedText &shaped = shape(slot, text, painter.device());
                 double x = inner.left();
                 if (item.align & Qt::AlignRight)

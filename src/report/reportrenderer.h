@@ -16,7 +16,8 @@ class QPagedPaintDevice;
 class QPainter;
 
 // Draws a laid-out report with QPainter: on any paged device (QPdfWriter, QPrinter) or, page by
-// page, on a painter of the caller (a preview).
+// page, on a painter of the caller (a preview). A one-line text never runs out of its box: when
+// it is wider than the box, it is drawn in a smaller size of its font.
 class ReportRenderer
 {
 public:
@@ -68,6 +69,9 @@ private:
     };
     void prepareStyles(QPainter &painter, double dpi) const;
     const ShapedText &shape(FontSlot &slot, const QString &text, QPaintDevice *device) const;
+    // The font slot in which a one-line text fits `room` device dots: the item's own when it fits,
+    // else the same font made smaller until it does.
+    int fittingFont(QPainter &painter, int font, const QString &text, double room) const;
     int rawFontIndex(const QRawFont &font) const;
 
     ReportTemplate m_report;
@@ -78,5 +82,7 @@ private:
     mutable double m_stylesDpi = 0;
     mutable std::array<QList<ItemStyle>, ReportTemplate::kBandCount> m_styles;
     mutable QList<FontSlot> m_fonts;
+    // Smaller copies of the fonts, per font slot and size in tenths of a point.
+    mutable QHash<quint64, int> m_fittedFonts;
     mutable QList<QRawFont> m_rawFonts;
 };

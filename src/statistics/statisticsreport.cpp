@@ -100,6 +100,11 @@ TimeSum TimeSum::fromHundredths(qint64 hundredths)
     return t;
 }
 
+double TimeSum::decimalHours() const
+{
+    return double(hours) + minutes / 60.0 + seconds / 3600.0 + hundredths / 360000.0;
+}
+
 void TimeSum::addWholeSeconds(const TimeSum &other)
 {
     const qint64 s = qint64(seconds) + other.seconds;

@@ -49,8 +49,8 @@ struct TimeSum {
     // minutes into hours, as the totals line adds the karts' sums.
     void addWholeSeconds(const TimeSum &other);
     QString text() const { return StatisticsTexts::hoursText(hours, minutes, seconds); }
-    // The chart's value: the hours before the decimal point and the minutes as two digits after it.
-    double chartValue() const { return double(hours) + minutes / 100.0; }
+    // The sum in hours, for measuring (a chart's axis): 12 h 5 min is 12.0833.
+    double decimalHours() const;
 };
 
 // One kart's figures in an operating statistic.

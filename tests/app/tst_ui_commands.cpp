@@ -6,6 +6,8 @@
 #include "display/ui/tf_hlavni.h"
 #include "race/raceengine.h"
 #include "security/sectionlock.h"
+#include "settings/trackmanager.h"
+#include "settings/tracksettings.h"
 #include "settings/ui/passwordspage.h"
 #include "settings/ui/settingswindow.h"
 #include "support/scriptedprompt.h"
@@ -13,9 +15,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDate>
 #include <QDialog>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -45,6 +50,7 @@ private Q_SLOTS:
     void externalProgramAtStart();
     void aboutWindow();
     void shiftEnterMovesTheFocus();
+    void trackBoxEditsTheChosenTracksRecord();
 
 private:
     void writeSettings(const QList<std::pair<QString, QString>> &keys);
@@ -421,6 +427,44 @@ void CommandsTest::shiftEnterMovesTheFocus()
     QTest::keyClick(box, Qt::Key_Return, Qt::ShiftModifier);
     QVERIFY(QApplication::focusWidget());
     QVERIFY(QApplication::focusWidget() != box);
+}
+
+// The track box's pop-up menu: "Nastavit trať" and "Editovat rekord"; the latter opens the record
+// window of the track chosen in the box.
+void CommandsTest::trackBoxEditsTheChosenTracksRecord()
+{
+    TrackSettings other;
+    other.nazev = QStringLiteral("Kartodrom Sever");
+    QVERIFY(TrackFile(Paths::trackIni()).save(other));
+    QVERIFY(TrackFile(Paths::trackIni()).writeRecord(other.nazev, QStringLiteral("7"), 41123));
+    TrackList::save(Paths::windowsIni(), { TrackSettings::defaultTrackName(), other.nazev });
+    startApp();
+    TF_Hlavni &w = window();
+    w.show();
+    auto *box = w.findChild<QComboBox *>("ComboBox1");
+    QVERIFY(box);
+    QCOMPARE(box->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QStringList items;
+    for (QAction *a : box->actions())
+        items << a->text();
+    QCOMPARE(items, (QStringList { QStringLiteral("Nastavit trať"), QStringLiteral("Editovat rekord") }));
+
+    box->setCurrentIndex(box->findText(other.nazev));
+    QCOMPARE(m_app->tracks().current().nazev, other.nazev);
+    QString heading, time;
+    bool opened = false;
+    QTimer::singleShot(0, this, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        QVERIFY(modal);
+        opened = modal->objectName() == QStringLiteral("TFrekord");
+        heading = modal->findChild<QLabel *>("heading")->text();
+        time = modal->findChild<QLineEdit *>("ed_rekord")->text();
+        modal->close();
+    });
+    box->actions().at(1)->trigger();
+    QVERIFY(opened);
+    QCOMPARE(heading, QStringLiteral("Trať: ") + other.nazev);
+    QCOMPARE(time, QStringLiteral("00:41.123"));
 }
 
 QTEST_MAIN(CommandsTest)

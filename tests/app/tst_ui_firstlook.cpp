@@ -3,9 +3,12 @@
 #include "common/clock.h"
 #include "common/inifile.h"
 #include "common/paths.h"
+#include "definitions/definitionstore.h"
 #include "display/pitpanelmodel.h"
 #include "display/ui/tf_hlavni.h"
 #include "race/raceengine.h"
+#include "settings/trackmanager.h"
+#include "settings/tracksettings.h"
 #include "support/scriptedprompt.h"
 
 #include <QAbstractButton>
@@ -38,6 +41,7 @@ private Q_SLOTS:
     void textsAreWhole();
     void pitColumnsFitTheirTexts();
     void commandNoteStaysFiveSeconds();
+    void demoRaceTakesTheDefinedNames();
 
 private:
     void start();
@@ -256,6 +260,29 @@ void FirstLookTest::commandNoteStaysFiveSeconds()
 }
 
 // One offscreen screen of 1280 × 720.
+void FirstLookTest::demoRaceTakesTheDefinedNames()
+{
+    // The demo track has the default priority flag: its names table never hides what the operator
+    // typed for the coming races (F7).
+    TrackSettings demo;
+    TrackFile(Paths::trackIni()).load(Demo::trackName(), demo);
+    QCOMPARE(demo.nazev, Demo::trackName());
+    QCOMPARE(demo.ch_defince_priorita, TrackSettings().ch_defince_priorita);
+    QVERIFY(!demo.ch_defince_priorita);
+
+    m_app = std::make_unique<LaporaApp>(LaporaApp::Options());
+    m_app->start();
+    QVERIFY(QTest::qWaitForWindowExposed(&window()));
+    QCOMPARE(m_app->tracks().current().nazev, Demo::trackName());
+    QVERIFY(m_app->core().definitionStore().setDefinition(1, 2, QStringLiteral("Jana Nová"), Clock::now()));
+    QTest::mouseClick(window().findChild<QPushButton *>(QStringLiteral("StartButton1")), Qt::LeftButton);
+    QVERIFY(m_app->engine().state().RaceRunning);
+    QCOMPARE(m_app->engine().state().RaceNumber, 1);
+    QCOMPARE(m_app->engine().data().DriverName[2], QStringLiteral("Jana Nová"));
+    // Karts without a definition have no name: the table is not used behind the operator's back.
+    QCOMPARE(m_app->engine().data().DriverName[1], QString());
+}
+
 int main(int argc, char *argv[])
 {
     QTemporaryDir config;

@@ -297,6 +297,53 @@ private Q_SLOTS:
         QCOMPARE(MainPrint::build(b.race, settings, MainPrint::Request()).first().parameters.at(13), expected);
     }
 
+    // Both prints show the race's own end and duration: the stored end less the cool-down, the
+    // duration from the start to it in whole seconds (or the virtual one).
+    void raceEndAndDuration_data()
+    {
+        QTest::addColumn<Ms>("start");
+        QTest::addColumn<Ms>("end");
+        QTest::addColumn<Ms>("coolDown");
+        QTest::addColumn<Ms>("virtualDuration");
+        QTest::addColumn<QString>("endText");
+        QTest::addColumn<QString>("durationText");
+        QTest::newRow("3 min + 20 s cool-down")
+            << lapora::hms(12, 0, 0, 800) << lapora::hms(12, 3, 20, 500) << lapora::hms(0, 0, 20) << Ms(0)
+            << QStringLiteral("12:03:00") << QStringLiteral("0:03:00");
+        QTest::newRow("no cool-down") << lapora::hms(12, 0, 0, 800) << lapora::hms(12, 10, 0, 900) << Ms(0) << Ms(0)
+                                      << QStringLiteral("12:10:00") << QStringLiteral("0:10:00");
+        QTest::newRow("cut to whole seconds")
+            << lapora::hms(12, 0, 0, 999) << lapora::hms(12, 4, 1, 0) << lapora::hms(0, 1, 0) << Ms(0)
+            << QStringLiteral("12:03:01") << QStringLiteral("0:03:01");
+        QTest::newRow("virtual duration")
+            << lapora::hms(12, 0, 0) << lapora::hms(12, 3, 20) << lapora::hms(0, 0, 20) << lapora::hms(0, 12, 0)
+            << QStringLiteral("12:03:00") << QStringLiteral("0:12:00");
+    }
+
+    void raceEndAndDuration()
+    {
+        QFETCH(Ms, start);
+        QFETCH(Ms, end);
+        QFETCH(Ms, coolDown);
+        QFETCH(Ms, virtualDuration);
+        QFETCH(QString, endText);
+        QFETCH(QString, durationText);
+        RaceBuilder b;
+        b.even(3, 4, 40000);
+        b.race.start = start;
+        b.race.end = end;
+        b.race.coolDown = coolDown;
+        b.race.virtualDuration = virtualDuration;
+        const ReportSection main = MainPrint::build(b.race, PrintSettings(), MainPrint::Request()).first();
+        QCOMPARE(main.parameters.at(8), endText);
+        QCOMPARE(main.parameters.at(9), durationText);
+        for (auto ranking : { ResultList::Ranking::LapsAndTime, ResultList::Ranking::BestLap }) {
+            const ReportSection list = ResultList::build(b.race, ranking);
+            QCOMPARE(list.parameters.at(7), endText);
+            QCOMPARE(list.parameters.at(8), durationText);
+        }
+    }
+
     void resultListByLaps()
     {
         RaceBuilder b;

@@ -304,13 +304,10 @@ private Q_SLOTS:
         // 12 karts × 30 laps: pages of karts, each one sheet in portrait and on A3, two in A4 landscape.
         const QList<std::pair<int, int>> mainPages { { 5, 3 }, { 6, 2 }, { 7, 2 }, { 8, 2 }, { 9, 2 }, { 10, 4 },
             { 11, 4 }, { 12, 2 }, { 13, 2 }, { 14, 2 }, { 15, 1 }, { 20, 1 } };
-        for (const auto &[n, pages] : mainPages) {
-            const int groups = (12 + n - 1) / n;
+        // "Stránka:" counts the sheets of the document, also where a page of karts takes two.
+        for (const auto &[n, pages] : mainPages)
             QTest::newRow(qPrintable(MainPrint::module(n)))
-                << MainPrint::module(n) << pages
-                << (QStringList(header) << QStringLiteral("Stránka: 1 / %1").arg(groups)
-                                        << QStringLiteral("Bohumila/7"));
-        }
+                << MainPrint::module(n) << pages << (QStringList(header) << QStringLiteral("Bohumila/7"));
         const QStringList list { "Výsledková listina", "Podle:", "Číslo závodu:", "7    (0703151230)", "Pořadí", "Kára",
             "Jméno", "Kola", "Poslední", "Nejlepší", "Ztráta", "Součet", "Adam Ryšavý", "0:30.031" };
         QTest::newRow("VYSL1") << QStringLiteral("VYSL1") << 1
@@ -379,6 +376,10 @@ private Q_SLOTS:
             QVERIFY2(all.contains(expected),
                 qPrintable(module + QStringLiteral(": no „") + expected + QStringLiteral("“ in\n") + all));
         QVERIFY2(text.last().contains(QStringLiteral("list %1 / %1").arg(pages)), qPrintable(text.last()));
+        if (module.startsWith(QLatin1String("TISK")))
+            for (int page = 0; page < pages; ++page)
+                QVERIFY2(text.at(page).contains(QStringLiteral("Stránka: %1 / %2").arg(page + 1).arg(pages)),
+                    qPrintable(text.at(page)));
         QCOMPARE(prompt.texts(), QStringList());
     }
 };

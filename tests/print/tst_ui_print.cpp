@@ -15,11 +15,18 @@
 #include "print/ui/tftisk.h"
 #include "race/raceengine.h"
 #include "ramp/ramplink.h"
+#include "report/reportrenderer.h"
 #include "sim/simulatedadapter.h"
 #include "store/racearchive.h"
+#include "store/storefixture.h"
+#include "store/storemodule.h"
+#include "store/tablenames.h"
 #include "support/app/appfixture.h"
 #include "support/scriptedprompt.h"
 #include <QPlainTextEdit>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QTimer>
 
 #include <QApplication>
 #include <QComboBox>
@@ -48,6 +55,7 @@ private Q_SLOTS:
     void mainPrintWindow();
     void historyWindow();
     void editorRefusesABrokenTemplate();
+    void previewShowsEveryPageOfThePrint();
 
 private:
     void pass(int kart);
@@ -263,6 +271,41 @@ void TestUiPrint::editorRefusesABrokenTemplate()
     QVERIFY(editor.save());
     QVERIFY(editor.errorText().isEmpty());
     QVERIFY(store.byCounter(counter)->text.endsWith(QStringLiteral("# upraveno\n")));
+}
+
+// The preview shows the document as it prints: every page of karts, each sheet counted in
+// "Stránka: n / m", so that the preview and the PDF agree.
+void TestUiPrint::previewShowsEveryPageOfThePrint()
+{
+    // 8 karts at 5 columns: two pages of karts.
+    RaceState race = StoreFixture::race(Clock::now() - hms(0, 30, 0), 4);
+    RaceData data;
+    for (int kart = 1; kart <= 8; ++kart)
+        StoreFixture::drive(data, kart, 6);
+    RaceArchive &archive = m_f.app->store().archive();
+    SaveRaceExtras extras;
+    extras.savedAt = Clock::now();
+    QString error;
+    QVERIFY2(archive.saveRace(TableNames::monthTableName(race.StartTime), race, data, {}, extras, nullptr, &error),
+        qPrintable(error));
+
+    const auto printed = m_f.app->printCenter().printing().prepareRace(race.RaceId, true, false, true, 0, &error);
+    QVERIFY2(printed, qPrintable(error));
+    const int pages = ReportRenderer(printed->report, printed->sections).pageCount();
+    QCOMPARE(pages, 2);
+
+    int previewPages = -1;
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        auto *preview = dialog->findChild<QPrintPreviewWidget *>();
+        QVERIFY(preview);
+        preview->updatePreview();
+        previewPages = preview->pageCount();
+        dialog->reject();
+    });
+    m_f.app->printCenter().printRace(race.RaceId, true, false, false);
+    QCOMPARE(previewPages, pages);
 }
 
 QTEST_MAIN(TestUiPrint)

@@ -3,6 +3,8 @@
 #include "report/reporttemplate.h"
 
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -229,6 +231,68 @@ private Q_SLOTS:
         QVERIFY(text.contains(QStringLiteral("Motokáry Žďár 2/2")));
         QVERIFY(text.contains(QStringLiteral("60|0:41.059")));
         QVERIFY(text.contains(QStringLiteral("Konec 7")));
+    }
+
+    // A one-line text wider than its box is drawn smaller and stays inside it, whatever its
+    // alignment; a text that fits keeps its size.
+    void textStaysInsideItsBox_data()
+    {
+        QTest::addColumn<QString>("align");
+        QTest::newRow("left") << QStringLiteral("left");
+        QTest::newRow("center") << QStringLiteral("center");
+        QTest::newRow("right") << QStringLiteral("right");
+    }
+
+    void textStaysInsideItsBox()
+    {
+        QFETCH(QString, align);
+        // The ink of a text drawn in a box `width` mm wide: its left and right column in pixels.
+        const auto ink = [&](const QString &text, double width) {
+            const auto t = ReportTemplate::parse(
+                QStringLiteral("page size=A4 orientation=portrait margin=10 font=\"DejaVu Sans\" fontsize=7.5\n"
+                               "band detail height=5\n"
+                               "text x=0 y=0 w=%1 h=5 align=%2 text=\"{F:Kara}\"\n")
+                    .arg(width)
+                    .arg(align));
+            ReportSection s;
+            s.fields = { QStringLiteral("Kara") };
+            s.addRow({ text });
+            const ReportRenderer r(*t, { s });
+            constexpr double dpi = 300;
+            QImage image(int(210 / 25.4 * dpi), int(40 / 25.4 * dpi), QImage::Format_RGB32);
+            image.setDotsPerMeterX(int(dpi / 0.0254));
+            image.setDotsPerMeterY(int(dpi / 0.0254));
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            r.paintPage(painter, 0, dpi);
+            painter.end();
+            int left = image.width(), right = -1;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qGray(image.pixel(x, y)) < 128) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+            const double perMm = dpi / 25.4;
+            return std::tuple { left, right, int(10 * perMm), int((10 + width) * perMm) };
+        };
+        const QString label = QStringLiteral("Celková dráha (km)");
+        const auto [left, right, boxLeft, boxRight] = ink(label, 20);
+        QVERIFY(right >= 0); // drawn at all
+        QVERIFY2(left >= boxLeft && right <= boxRight,
+            qPrintable(QStringLiteral("ink %1..%2, box %3..%4").arg(left).arg(right).arg(boxLeft).arg(boxRight)));
+        // In a box wide enough the same text keeps its size: wider ink than in the narrow box.
+        const auto [wideLeft, wideRight, wideBoxLeft, wideBoxRight] = ink(label, 100);
+        Q_UNUSED(wideBoxLeft);
+        Q_UNUSED(wideBoxRight);
+        QVERIFY(wideRight - wideLeft > right - left);
+        const auto [kLeft, kRight, kBoxLeft, kBoxRight] = ink(QStringLiteral("Kolo"), 20);
+        const auto [wLeft, wRight, wBoxLeft, wBoxRight] = ink(QStringLiteral("Kolo"), 100);
+        Q_UNUSED(kBoxLeft);
+        Q_UNUSED(kBoxRight);
+        Q_UNUSED(wBoxLeft);
+        Q_UNUSED(wBoxRight);
+        QCOMPARE(kRight - kLeft, wRight - wLeft);
     }
 
     void unwritablePdfFails()

@@ -1,4 +1,5 @@
 #include "common/timevalue.h"
+#include "statistics/statisticschart.h"
 #include "statistics/statisticsreport.h"
 #include "statistics/statisticsrun.h"
 #include "store/racearchive.h"
@@ -105,6 +106,10 @@ private Q_SLOTS:
     void texts_data();
     void texts();
     void stepsGiveTheSameReport();
+    void chartValues_data();
+    void chartValues();
+    void chartAxis_data();
+    void chartAxis();
 };
 
 void StatisticsTest::lapsAndRides_data()
@@ -149,12 +154,14 @@ void StatisticsTest::timeSum_data()
     QTest::addColumn<int>("seconds");
     QTest::addColumn<int>("hundredths");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<double>("bar"); // the chart's bar of the operating hours
-    QTest::newRow("45.050 + 44.990 s") << QList<Ms>({ 45050, 44990 }) << 1 << 30 << 4 << "00:01:30" << 0.01;
+    QTest::addColumn<double>("hours"); // the sum in hours, as the chart measures it
+    QTest::newRow("45.050 + 44.990 s") << QList<Ms>({ 45050, 44990 }) << 1 << 30 << 4 << "00:01:30" << 9004 / 360000.0;
     // Each lap keeps its whole hundredths only: 3 × 0.009 s adds nothing.
     QTest::newRow("milliseconds dropped per lap") << QList<Ms>({ 9, 9, 9 }) << 0 << 0 << 0 << "00:00:00" << 0.0;
     QTest::newRow("carry into the hour") << QList<Ms>({ hms(0, 59, 59, 990), 10 }) << 0 << 0 << 0 << "01:00:00" << 1.0;
-    QTest::newRow("12 h 5 min") << QList<Ms>({ hms(6, 0, 0), hms(6, 5, 0) }) << 5 << 0 << 0 << "12:05:00" << 12.05;
+    // 12 h 5 min is 12 1/12 hours, not 12.05.
+    QTest::newRow("12 h 5 min") << QList<Ms>({ hms(6, 0, 0), hms(6, 5, 0) }) << 5 << 0 << 0 << "12:05:00"
+                                << 12 + 5 / 60.0;
 }
 
 void StatisticsTest::timeSum()
@@ -175,8 +182,8 @@ void StatisticsTest::timeSum()
     QCOMPARE(t.seconds, seconds);
     QCOMPARE(t.hundredths, hundredths);
     QCOMPARE(t.text(), text);
-    QFETCH(double, bar);
-    QCOMPARE(t.chartValue(), bar);
+    QFETCH(double, hours);
+    QCOMPARE(t.decimalHours(), hours);
 }
 
 void StatisticsTest::operatingReport()
@@ -218,7 +225,7 @@ void StatisticsTest::operatingReport()
     QCOMPARE(month.karts.at(0).laps, 15);
     QCOMPARE(
         month.parameters(QDate(), 2026, 5), QStringList({ "Květen", "2026", "3", "21", "2", "120:09:46", "7,2", "5" }));
-    QCOMPARE(month.karts.at(1).time().chartValue(), 120.0);
+    QCOMPARE(month.karts.at(1).time().decimalHours(), 120.0);
 }
 
 void StatisticsTest::turnover_data()
@@ -360,6 +367,78 @@ void StatisticsTest::stepsGiveTheSameReport()
             "Počítám den: 16.5.2026, závod: 2605161000" }));
     QCOMPARE(run.report().rows(), whole.rows());
     QCOMPARE(run.report().parameters(QDate(), 2026, 5), whole.parameters(QDate(), 2026, 5));
+}
+
+// The chart's figures: each quantity's bar in its own unit and its label as the table writes it
+// (decimal comma; hours as h:mm).
+void StatisticsTest::chartValues_data()
+{
+    using Q = StatisticsChart::Quantity;
+    QTest::addColumn<int>("quantity");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("laps") << int(Q::Laps) << 1234.0 << "1234";
+    QTest::newRow("km") << int(Q::Kilometres) << 12.35 << "12,35";
+    QTest::newRow("rides") << int(Q::Rides) << 17.0 << "17";
+    QTest::newRow("hours") << int(Q::Hours) << 12 + 5 / 60.0 + 30 / 3600.0 << "12:05";
+}
+
+void StatisticsTest::chartValues()
+{
+    QFETCH(int, quantity);
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    KartFigures kart;
+    kart.kart = 7;
+    kart.laps = 1234;
+    kart.metres = 12350;
+    kart.rides = 17;
+    kart.hundredths = (12 * 3600 + 5 * 60 + 30) * 100 + 99;
+    const auto q = StatisticsChart::Quantity(quantity);
+    QCOMPARE(StatisticsChart::value(kart, q), value + (q == StatisticsChart::Quantity::Hours ? 99 / 360000.0 : 0));
+    QCOMPARE(StatisticsChart::valueText(kart, q), text);
+    QVERIFY(!StatisticsChart::valueText(kart, q).contains(u'.'));
+    QCOMPARE(StatisticsChart::kartSummary(kart),
+        QStringLiteral("Kára 7\nPočet kol: 1234\nDráha: 12,35 km\nZávody: 17\nProvozní hodiny: 12:05:30"));
+    // Each quantity has a colour of its own that shows on white (no yellow).
+    const QColor c = StatisticsChart::color(q);
+    QVERIFY(c.lightness() < 160);
+    for (auto other : StatisticsChart::quantities())
+        QVERIFY(other == q || StatisticsChart::color(other) != c);
+}
+
+void StatisticsTest::chartAxis_data()
+{
+    using Q = StatisticsChart::Quantity;
+    QTest::addColumn<int>("quantity");
+    QTest::addColumn<double>("highest");
+    QTest::addColumn<double>("step");
+    QTest::addColumn<QStringList>("labels");
+    QTest::newRow("laps") << int(Q::Laps) << 410.0 << 50.0
+                          << QStringList { "0", "50", "100", "150", "200", "250", "300", "350", "400", "450" };
+    QTest::newRow("few rides") << int(Q::Rides) << 3.0 << 1.0 << QStringList { "0", "1", "2", "3", "4" };
+    QTest::newRow("km") << int(Q::Kilometres) << 4.2 << 0.5
+                        << QStringList { "0,0", "0,5", "1,0", "1,5", "2,0", "2,5", "3,0", "3,5", "4,0", "4,5", "5,0" };
+    QTest::newRow("hours") << int(Q::Hours) << 2.5 << 0.5
+                           << QStringList { "0:00", "0:30", "1:00", "1:30", "2:00", "2:30", "3:00" };
+    QTest::newRow("many hours") << int(Q::Hours) << 120.0 << 20.0
+                                << QStringList { "0:00", "20:00", "40:00", "60:00", "80:00", "100:00", "120:00",
+                                       "140:00" };
+    QTest::newRow("minutes") << int(Q::Hours) << 0.4 << 0.25 << QStringList { "0:00", "0:15", "0:30" };
+}
+
+void StatisticsTest::chartAxis()
+{
+    QFETCH(int, quantity);
+    QFETCH(double, highest);
+    QFETCH(double, step);
+    QFETCH(QStringList, labels);
+    const StatisticsChart::Axis a = StatisticsChart::axis(highest, StatisticsChart::Quantity(quantity));
+    QCOMPARE(a.step, step);
+    QCOMPARE(a.labels, labels);
+    QVERIFY(a.top >= highest);
+    QCOMPARE(a.ticks.size(), labels.size());
+    QCOMPARE(a.ticks.last(), a.top);
 }
 
 QTEST_GUILESS_MAIN(StatisticsTest)

@@ -12,7 +12,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
 #include <QButtonGroup>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QComboBox>
 #include <QDateEdit>
@@ -48,6 +52,9 @@ private Q_SLOTS:
     void dayWithoutRacesSaysSo();
     void chartSavesSvgPngAndPdf();
     void closingTheChartReturnsToTheWindowAndTheConsoleTakesClicks();
+    void chartShowsOneQuantityOnItsOwnAxis_data();
+    void chartShowsOneQuantityOnItsOwnAxis();
+    void chartLabelsNeverOverlap();
     void printWritesPdfAndSaysWhere();
     void previewShowsTheReport();
     void templateListFollowsTheTypeAndEditOpensTheDesigner();
@@ -157,10 +164,9 @@ void StatisticsWindowTest::chartSavesSvgPngAndPdf()
     QCOMPARE(chart.windowTitle(), QStringLiteral("Provozní statistika Květen 2026"));
     QVERIFY(chart.chart()->title().contains(QStringLiteral("Celkový počet závodů 2")));
     QCOMPARE(chart.proposedName(), QStringLiteral("grm2605.svg"));
-    for (auto arrangement : { TFstamesgr::Arrangement::Behind, TFstamesgr::Arrangement::Stacked,
-             TFstamesgr::Arrangement::Percent, TFstamesgr::Arrangement::SideBySide }) {
-        chart.setArrangement(arrangement);
-        QVERIFY(!chart.chart()->series().isEmpty());
+    for (auto quantity : StatisticsChart::quantities()) {
+        chart.showQuantity(quantity);
+        QCOMPARE(chart.chart()->series().size(), 1);
     }
 
     QTemporaryDir out;
@@ -178,6 +184,128 @@ void StatisticsWindowTest::chartSavesSvgPngAndPdf()
     QVERIFY(pdf.read(5) == "%PDF-");
     QVERIFY(!chart.saveTo(out.filePath(QStringLiteral("grm2605.wmf"))));
     QVERIFY(!chart.saveTo(QStringLiteral("/nonexistent-folder/grm.png")));
+}
+
+// One quantity at a time, on an axis of its own with its unit, in a colour that shows on white,
+// with its values written as the table writes them (decimal comma, hours as h:mm).
+void StatisticsWindowTest::chartShowsOneQuantityOnItsOwnAxis_data()
+{
+    using Q = StatisticsChart::Quantity;
+    QTest::addColumn<int>("quantity");
+    QTest::addColumn<QString>("axisTitle");
+    QTest::addColumn<QStringList>("values");
+    QTest::newRow("laps") << int(Q::Laps) << "Počet kol" << QStringList { "120", "12" };
+    QTest::newRow("km") << int(Q::Kilometres) << "Dráha (km)" << QStringList { "37,5", "3,75" };
+    QTest::newRow("rides") << int(Q::Rides) << "Počet závodů" << QStringList { "3", "0" };
+    QTest::newRow("hours") << int(Q::Hours) << "Provozní hodiny (h:mm)" << QStringList { "1:30", "0:09" };
+}
+
+namespace {
+
+StatisticsReport chartReport(int karts)
+{
+    StatisticsReport report;
+    report.type = StatisticType::MonthlyOperating;
+    report.races = 3;
+    for (int k = 1; k <= karts; ++k) {
+        KartFigures f;
+        f.kart = k;
+        f.laps = k == 1 ? 120 : 12;
+        f.rides = k == 1 ? 3 : 0;
+        f.metres = qint64(f.laps) * 312 + (f.laps / 12) * 6; // 37,5 km and 3,75 km
+        f.hundredths = k == 1 ? 90 * 60 * 100 : 9 * 60 * 100 + 5999;
+        report.karts.append(f);
+    }
+    return report;
+}
+
+} // namespace
+
+void StatisticsWindowTest::chartShowsOneQuantityOnItsOwnAxis()
+{
+    QFETCH(int, quantity);
+    QFETCH(QString, axisTitle);
+    QFETCH(QStringList, values);
+    TFstamesgr chart(chartReport(2), 2026, 5);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    chart.showQuantity(StatisticsChart::Quantity(quantity));
+    QCOMPARE(chart.findChild<QComboBox *>(QStringLiteral("cb_velicina"))->currentText(),
+        StatisticsChart::caption(StatisticsChart::Quantity(quantity)));
+    QCoreApplication::processEvents();
+
+    QCOMPARE(chart.chart()->series().size(), 1);
+    auto *series = qobject_cast<QBarSeries *>(chart.chart()->series().first());
+    QVERIFY(series);
+    QCOMPARE(series->barSets().size(), 1);
+    const QColor color = series->barSets().first()->color();
+    QCOMPARE(color, StatisticsChart::color(StatisticsChart::Quantity(quantity)));
+    QVERIFY2(color.lightness() < 160, qPrintable(color.name())); // no pale yellow on white
+    const QList<QAbstractAxis *> vertical = chart.chart()->axes(Qt::Vertical);
+    QCOMPARE(vertical.size(), 1);
+    QCOMPARE(vertical.first()->titleText(), axisTitle);
+    // Every axis label is a Czech number or h:mm: no decimal point anywhere.
+    const QStringList ticks = qobject_cast<QCategoryAxis *>(vertical.first())->categoriesLabels();
+    QVERIFY(ticks.size() >= 3);
+    for (const QString &tick : ticks)
+        QVERIFY2(!tick.contains(u'.'), qPrintable(tick));
+
+    QStringList texts;
+    for (const TFstamesgr::ValueLabel &label : chart.valueLabels()) {
+        texts << label.text;
+        QVERIFY2(label.shown, qPrintable(label.text)); // two wide columns: every value fits
+    }
+    QCOMPARE(texts, values);
+}
+
+// 99 karts on a small window: a label that does not fit its kart's column is not drawn (the bar's
+// tooltip tells it), and the labels drawn never overlap.
+void StatisticsWindowTest::chartLabelsNeverOverlap()
+{
+    StatisticsReport report = chartReport(99);
+    for (KartFigures &k : report.karts)
+        k.metres = 123456 + k.kart; // "123,457" ...: wide labels
+    TFstamesgr chart(report, 2026, 5);
+    chart.resize(900, 500);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    for (auto quantity : StatisticsChart::quantities()) {
+        chart.showQuantity(quantity);
+        QCoreApplication::processEvents();
+        const QList<TFstamesgr::ValueLabel> labels = chart.valueLabels();
+        QCOMPARE(labels.size(), 99);
+        // The same two axes for every quantity: none left behind by the one before.
+        QCOMPARE(chart.chart()->axes().size(), 2);
+        const double column = chart.columnWidth();
+        QVERIFY(column > 0);
+        QList<QRectF> shown;
+        for (const TFstamesgr::ValueLabel &label : labels) {
+            if (!label.shown)
+                continue;
+            QVERIFY(label.rect.width() <= column);
+            for (const QRectF &other : std::as_const(shown))
+                QVERIFY2(!other.intersects(label.rect), qPrintable(label.text));
+            shown.append(label.rect);
+        }
+        const bool anyHidden = shown.size() < labels.size();
+        QCOMPARE(chart.findChild<QLabel *>(QStringLiteral("valueNote"))->isVisible(), anyHidden);
+        if (quantity == StatisticsChart::Quantity::Kilometres)
+            QVERIFY(anyHidden); // "123,457" does not fit a ninety-ninth of 900 pixels
+    }
+    // Kart numbers that would be cut to dots are not drawn (the tooltip tells them).
+    auto *karts = qobject_cast<QBarCategoryAxis *>(chart.chart()->axes(Qt::Horizontal).value(0));
+    QVERIFY(karts);
+    QVERIFY(!karts->labelsVisible());
+    // A wide window has room for the short labels of the rides.
+    chart.resize(3000, 800);
+    chart.showQuantity(StatisticsChart::Quantity::Rides);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    int shownRides = 0;
+    for (const TFstamesgr::ValueLabel &label : chart.valueLabels())
+        shownRides += label.shown;
+    QCOMPARE(shownRides, 99);
+    QVERIFY(karts->labelsVisible());
 }
 
 template <typename Dialog>

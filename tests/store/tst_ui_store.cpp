@@ -100,7 +100,8 @@ void StoreWindowsTest::backupOverview()
     auto *grid = window.findChild<QTableWidget *>(QStringLiteral("grid"));
     QCOMPARE(grid->rowCount(), 2);
     QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("0703151000")); // by start time
-    QCOMPARE(grid->item(1, 3)->text(), QStringLiteral("12.30.00"));
+    // A time of day with colons, as everywhere else in the program.
+    QCOMPARE(grid->item(1, 3)->text(), QStringLiteral("12:30:00"));
     QCOMPARE(grid->item(1, 6)->text(), QStringLiteral("Ne"));
 
     grid->selectRow(1);

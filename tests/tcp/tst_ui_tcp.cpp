@@ -77,8 +77,9 @@ class TestUiTcp : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void samePortRule_data();
-    void samePortRule();
+    void typingAPortNeverTouchesTheOther();
+    void completePortIsChecked_data();
+    void completePortIsChecked();
     void enablingStartsAndStopsTheServer();
     void detectAddressCaption();
     void serviceWindowShowsStatusClientsAndLogs();
@@ -87,30 +88,95 @@ private Q_SLOTS:
     void webPaneStartsStopsAndSaves();
 };
 
-void TestUiTcp::samePortRule_data()
+namespace {
+
+// Types a port into a box key by key, as the operator does: the old value selected, then each
+// digit. Nothing is confirmed.
+void typePort(QSpinBox *box, const QString &digits)
+{
+    box->setFocus();
+    box->selectAll();
+    for (QChar digit : digits)
+        QTest::keyClick(box, digit.toLatin1());
+}
+
+} // namespace
+
+void TestUiTcp::typingAPortNeverTouchesTheOther()
+{
+    UiFixture f;
+    f.preset([](ProgramSettings &s) {
+        s.ch_tcp_server = s.ch_tcp_server2 = true;
+        s.ed_tcp_port = 85;
+        s.ed_tcp_port2 = 870;
+    });
+    f.page->show();
+    QVERIFY(QTest::qWaitForWindowActive(f.page.get()));
+    f.page->refresh();
+    QSpinBox *port1 = f.find<QSpinBox>(f.page.get(), QStringLiteral("ed_tcp_port"));
+    QSpinBox *port2 = f.find<QSpinBox>(f.page.get(), QStringLiteral("ed_tcp_port2"));
+    // "8", "87", "870" (server 2's port), a digit at a time: while typing nothing is checked,
+    // told or changed.
+    port1->setFocus();
+    port1->selectAll();
+    for (char digit : { '8', '7', '0' }) {
+        QTest::keyClick(port1, digit);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.prompt.texts(), QStringList());
+        QCOMPARE(f.current().ed_tcp_port, 85);
+        QCOMPARE(f.current().ed_tcp_port2, 870);
+        QCOMPARE(port2->value(), 870);
+    }
+    QCOMPARE(port1->text(), QStringLiteral("870"));
+    // Enter completes 870: equal to the other port, it is told once and handed on nowhere.
+    QTest::keyClick(port1, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(f.prompt.texts(), QStringList { QStringLiteral("Číslo portu TCP serveru 1 a 2 nemůže být stená") });
+    QCOMPARE(f.prompt.captions().last(), QStringLiteral("Chybné číslo portu !"));
+    QCOMPARE(f.prompt.asked.last().icon, Prompt::Icon::Warning);
+    QCOMPARE(f.current().ed_tcp_port, 85);
+    QCOMPARE(f.current().ed_tcp_port2, 870);
+    QCOMPARE(port1->value(), 870); // the box keeps what was typed, for the operator to mend
+    QCOMPARE(port2->value(), 870);
+    QVERIFY(!f.page->readyToCommit());
+
+    // A different port, complete, is handed on; the other stays as it was.
+    f.prompt.clear();
+    typePort(port1, QStringLiteral("871"));
+    QCOMPARE(f.current().ed_tcp_port, 85);
+    port2->setFocus(); // the focus leaves the box: the value is complete
+    QCoreApplication::processEvents();
+    QCOMPARE(f.current().ed_tcp_port, 871);
+    QCOMPARE(f.current().ed_tcp_port2, 870);
+    QCOMPARE(f.prompt.texts(), QStringList());
+    QVERIFY(f.page->readyToCommit());
+}
+
+void TestUiTcp::completePortIsChecked_data()
 {
     QTest::addColumn<int>("server");
     QTest::addColumn<int>("port1");
     QTest::addColumn<int>("port2");
-    QTest::addColumn<int>("entered");
-    QTest::addColumn<int>("expected1");
-    QTest::addColumn<int>("expected2");
+    QTest::addColumn<QString>("entered");
+    QTest::addColumn<int>("stored1");
+    QTest::addColumn<int>("stored2");
     QTest::addColumn<bool>("warned");
 
-    QTest::newRow("server 1 takes server 2's port") << 1 << 85 << 87 << 87 << 87 << 86 << true;
-    QTest::newRow("server 2 takes server 1's port") << 2 << 85 << 87 << 85 << 84 << 85 << true;
-    QTest::newRow("different ports") << 1 << 85 << 87 << 88 << 88 << 87 << false;
-    QTest::newRow("port 1 moves the other up") << 2 << 1 << 87 << 1 << 2 << 1 << true;
+    QTest::newRow("server 1 takes server 2's port") << 1 << 85 << 87 << "87" << 85 << 87 << true;
+    QTest::newRow("server 2 takes server 1's port") << 2 << 85 << 87 << "85" << 85 << 87 << true;
+    QTest::newRow("different ports") << 1 << 85 << 87 << "88" << 88 << 87 << false;
+    QTest::newRow("port 1 beside the other") << 2 << 1 << 87 << "1" << 1 << 87 << true;
+    QTest::newRow("server 2 moves") << 2 << 85 << 87 << "9000" << 85 << 9000 << false;
 }
 
-void TestUiTcp::samePortRule()
+void TestUiTcp::completePortIsChecked()
 {
     QFETCH(int, server);
     QFETCH(int, port1);
     QFETCH(int, port2);
-    QFETCH(int, entered);
-    QFETCH(int, expected1);
-    QFETCH(int, expected2);
+    QFETCH(QString, entered);
+    QFETCH(int, stored1);
+    QFETCH(int, stored2);
     QFETCH(bool, warned);
 
     UiFixture f;
@@ -119,21 +185,24 @@ void TestUiTcp::samePortRule()
         s.ed_tcp_port = port1;
         s.ed_tcp_port2 = port2;
     });
+    f.page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.page.get()));
     f.page->refresh();
     QSpinBox *spin
         = f.find<QSpinBox>(f.page.get(), server == 1 ? QStringLiteral("ed_tcp_port") : QStringLiteral("ed_tcp_port2"));
     QVERIFY(spin);
-    spin->setValue(entered);
-    QCOMPARE(f.current().ed_tcp_port, expected1);
-    QCOMPARE(f.current().ed_tcp_port2, expected2);
-    QCOMPARE(f.prompt.texts().contains(QStringLiteral("Číslo portu TCP serveru 1 a 2 nemůže být stená")), warned);
-    if (warned) {
-        QCOMPARE(f.prompt.captions().last(), QStringLiteral("Chybné číslo portu !"));
-        QCOMPARE(f.prompt.asked.last().icon, Prompt::Icon::Warning);
-        // The other spin box shows the moved port.
-        QCOMPARE(f.find<QSpinBox>(f.page.get(), QStringLiteral("ed_tcp_port"))->value(), expected1);
-        QCOMPARE(f.find<QSpinBox>(f.page.get(), QStringLiteral("ed_tcp_port2"))->value(), expected2);
-    }
+    typePort(spin, entered);
+    QTest::keyClick(spin, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(f.current().ed_tcp_port, stored1);
+    QCOMPARE(f.current().ed_tcp_port2, stored2);
+    QCOMPARE(f.prompt.texts().count(QStringLiteral("Číslo portu TCP serveru 1 a 2 nemůže být stená")), warned ? 1 : 0);
+    // The other box never moves.
+    QSpinBox *other
+        = f.find<QSpinBox>(f.page.get(), server == 1 ? QStringLiteral("ed_tcp_port2") : QStringLiteral("ed_tcp_port"));
+    QCOMPARE(other->value(), server == 1 ? port2 : port1);
+    QCOMPARE(spin->value(), entered.toInt());
+    QCOMPARE(f.page->readyToCommit(), !warned);
 }
 
 void TestUiTcp::enablingStartsAndStopsTheServer()

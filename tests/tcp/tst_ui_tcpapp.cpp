@@ -15,6 +15,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -45,6 +47,7 @@ class TcpAppTest : public QObject
 private Q_SLOTS:
     void serversFollowTheRace();
     void serviceWindowCommand();
+    void okAndApplyRefuseEqualPorts();
 };
 
 void TcpAppTest::serversFollowTheRace()
@@ -132,6 +135,71 @@ void TcpAppTest::serviceWindowCommand()
     action->trigger();
     app.tcpStatus().close();
     QVERIFY(!action->isChecked());
+}
+
+// "&OK" and "Použít" check the ports as they stand, typed but not confirmed: equal ports are told,
+// nothing is written and the window stays; once they differ, OK writes both.
+void TcpAppTest::okAndApplyRefuseEqualPorts()
+{
+    QTemporaryDir dir;
+    Paths::init(dir.path());
+    ScriptedPrompt prompt;
+    const int port1 = 9000 + freePort() % 990, port2 = port1 + 1, port3 = port1 + 2;
+    {
+        IniFile ini(Paths::programIni());
+        ini.load();
+        ini.writeString("Global", "ed_FTDI_popis", "/dev/null-adapter");
+        ini.writeBool("Global", "Ch_test", false);
+        ini.writeBool("TCP", "ch_tcp_server", true);
+        ini.writeBool("TCP", "ch_tcp_server2", true);
+        ini.writeString("TCP", "ed_tcp_port", QString::number(port1));
+        ini.writeString("TCP", "ed_tcp_port2", QString::number(port2));
+        QVERIFY(ini.save());
+    }
+    const auto storedPorts = [] {
+        IniFile ini(Paths::programIni());
+        ini.load();
+        return std::pair { ini.readInt("TCP", "ed_tcp_port", -1), ini.readInt("TCP", "ed_tcp_port2", -1) };
+    };
+    LaporaApp app { LaporaApp::Options() };
+    app.start();
+    SettingsWindow &w = app.settingsWindow();
+    w.prepareToShow(SettingsWindow::Page::Tcp);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    auto *portBox = w.findChild<QSpinBox *>(QStringLiteral("ed_tcp_port"));
+    QVERIFY(portBox && portBox->isVisible());
+    QPushButton *ok = nullptr, *apply = nullptr;
+    for (QPushButton *b : w.findChildren<QPushButton *>()) {
+        if (b->text() == QStringLiteral("&OK"))
+            ok = b;
+        else if (b->text() == QStringLiteral("Použít"))
+            apply = b;
+    }
+    QVERIFY(ok && apply);
+
+    portBox->setFocus();
+    portBox->selectAll();
+    QTest::keyClicks(portBox, QString::number(port2));
+    for (QPushButton *button : { apply, ok }) {
+        prompt.clear();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(prompt.texts(), QStringList { QStringLiteral("Číslo portu TCP serveru 1 a 2 nemůže být stená") });
+        QVERIFY(w.isVisible());
+        QCOMPARE(app.settings().ed_tcp_port, port1);
+        QCOMPARE(app.settings().ed_tcp_port2, port2);
+        QCOMPARE(storedPorts(), (std::pair { port1, port2 }));
+    }
+
+    prompt.clear();
+    portBox->setFocus();
+    portBox->selectAll();
+    QTest::keyClicks(portBox, QString::number(port3));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QCOMPARE(prompt.texts(), QStringList());
+    QVERIFY(!w.isVisible());
+    QCOMPARE(storedPorts(), (std::pair { port3, port2 }));
 }
 
 QTEST_MAIN(TcpAppTest)

@@ -17,8 +17,14 @@ TrackPanel::TrackPanel(QWidget *parent)
     m_trackBox->setMinimumWidth(200);
     m_trackBox->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto *setTrack = new QAction(QStringLiteral("Nastavit trať"), m_trackBox);
+    setTrack->setObjectName(QStringLiteral("trackBoxSetTrack"));
     connect(setTrack, &QAction::triggered, this, &TrackPanel::settingsRequested);
     m_trackBox->addAction(setTrack);
+    // The record window of the chosen track (the quick switch makes it the current one).
+    auto *editRecord = new QAction(QStringLiteral("Editovat rekord"), m_trackBox);
+    editRecord->setObjectName(QStringLiteral("trackBoxEditRecord"));
+    connect(editRecord, &QAction::triggered, this, &TrackPanel::recordClicked);
+    m_trackBox->addAction(editRecord);
     // One caption and value a row under the track box: narrow enough for a 1280 pixel screen.
     layout->addWidget(m_trackBox, 0, 0, 1, 2);
     layout->setHorizontalSpacing(6);

@@ -7,7 +7,8 @@ class QLabel;
 struct TrackSettings;
 
 // "Rychlé přepínání tratí": the quick track switch and the current track's laps, duration,
-// cool-down, record and price. A click on the record asks for the record window.
+// cool-down, record and price. A click on the record, or "Editovat rekord" of the track box's
+// pop-up menu, asks for the record window.
 class TrackPanel : public QGroupBox
 {
     Q_OBJECT
@@ -28,6 +29,7 @@ Q_SIGNALS:
     void trackChosen(const QString &name);
     // "Nastavit trať" of the box's pop-up menu.
     void settingsRequested();
+    // A click on the record or "Editovat rekord" of the pop-up menu.
     void recordClicked();
 
 protected:

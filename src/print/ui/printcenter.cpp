@@ -50,8 +50,10 @@ PrintOutput::Result PrintCenter::printRace(
     QString error;
     // A quiet print (the one after a race) shows nothing: a template problem is a notice.
     UserMessage problem;
+    // The preview shows every page of karts too: it is the document that prints, and its page
+    // numbers are the printed ones.
     const auto prepared
-        = m_print.prepareRace(raceId, withLaps, twenty, print, selectedCounter, &error, quiet ? &problem : nullptr);
+        = m_print.prepareRace(raceId, withLaps, twenty, true, selectedCounter, &error, quiet ? &problem : nullptr);
     if (!problem.isEmpty() && m_notices)
         m_notices->post(problem.text, problem.caption, Notices::Severity::Error);
     if (!prepared) {

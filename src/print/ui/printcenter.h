@@ -31,7 +31,7 @@ public:
     RaceArchive &archive() override { return m_archive; }
 
     // printRace: the main result print of a stored race. With `print` every page goes to the
-    // printer (or a PDF); without, the first page of karts is shown in the preview.
+    // printer (or a PDF); without, the same pages are shown in the preview.
     PrintOutput::Result printRace(const QString &raceId, bool withLaps, bool twenty, bool print,
         int selectedCounter = 0, bool quiet = false) override;
     // The automatic print after a race: lap rows per "Typ tisku", the default template; the note

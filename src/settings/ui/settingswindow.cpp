@@ -2,6 +2,7 @@
 
 #include "common/paths.h"
 #include "common/prompt.h"
+#include "common/ui/commitcheck.h"
 #include "settings/programsettingsstore.h"
 #include "settings/trackmanager.h"
 #include "settings/ui/backuppane.h"
@@ -187,6 +188,8 @@ void SettingsWindow::setTcpPage(QWidget *page)
         m_tcpPlaceholder = nullptr;
     }
     m_tcpLayout->addWidget(page);
+    if (auto *check = dynamic_cast<CommitCheck *>(page))
+        m_commitChecks.append(check);
 }
 
 void SettingsWindow::setDatabasePage(QWidget *page)
@@ -326,8 +329,20 @@ void SettingsWindow::pressLockButton()
     m_passwordsPage->pressLockButton();
 }
 
+bool SettingsWindow::pagesReadyToCommit()
+{
+    for (CommitCheck *check : std::as_const(m_commitChecks))
+        if (!check->readyToCommit())
+            return false;
+    return true;
+}
+
 void SettingsWindow::ok()
 {
+    // A page whose values do not hold together has said why; the window stays open and nothing
+    // is written.
+    if (!pagesReadyToCommit())
+        return;
     saveProgramSettings();
     const bool trackCommitted = commitTrack();
     saveSectionLock();
@@ -341,6 +356,8 @@ void SettingsWindow::ok()
 
 void SettingsWindow::apply()
 {
+    if (!pagesReadyToCommit())
+        return;
     const bool trackCommitted = commitTrack();
     saveProgramSettings();
     saveSectionLock();

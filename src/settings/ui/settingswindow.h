@@ -5,6 +5,7 @@
 #include <QDialog>
 
 struct ProgramSettings;
+class CommitCheck;
 class ProgramSettingsStore;
 class BackupPane;
 class ExternalPage;
@@ -55,7 +56,8 @@ public:
     void setTop10Page(QWidget *page);
     // The database overview page (takes ownership).
     void setDatabasePage(QWidget *page);
-    // The page "TCP Servery"; the window takes ownership.
+    // The page "TCP Servery"; the window takes ownership. A page that is a CommitCheck is asked
+    // before "&OK" and "Použít" commit.
     void setTcpPage(QWidget *page);
     // The button "Úprava rekordu" of the page "Tratě" (the main window's record button and F12):
     // the record window of the current track, modal.
@@ -105,6 +107,8 @@ private:
     bool saveProgramSettings();
     bool commitTrack();
     bool saveSectionLock();
+    // Every page that must agree before "&OK" and "Použít" commit; false when one refused.
+    bool pagesReadyToCommit();
 
     ProgramSettingsStore &m_programSettings;
     const ProgramSettings &m_settings; // the settings in effect, m_programSettings.current()
@@ -133,6 +137,7 @@ private:
     QPushButton *m_okButton = nullptr;
     QPushButton *m_applyButton = nullptr;
     QPushButton *m_cancelButton = nullptr;
+    QList<CommitCheck *> m_commitChecks;
     bool m_panelAtOpen = true;
     bool m_fitted = false;
 };

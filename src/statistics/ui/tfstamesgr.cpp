@@ -6,26 +6,32 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
-#include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGraphicsSimpleTextItem>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPercentBarSeries>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
-#include <QStackedBarSeries>
 #include <QSvgGenerator>
+#include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
+#include <algorithm>
+
 using namespace StatisticsTexts;
+using StatisticsChart::Quantity;
 
 TFstamesgr::TFstamesgr(const StatisticsReport &report, int year, int month, QWidget *parent)
     : QDialog(parent)
@@ -35,24 +41,25 @@ TFstamesgr::TFstamesgr(const StatisticsReport &report, int year, int month, QWid
 {
     setObjectName(QStringLiteral("TFstamesgr"));
     setWindowTitle(QStringLiteral("Provozní statistika ") + monthName(month) + u' ' + QString::number(year));
+    createWidgets();
+    rebuild();
+    resize(1200, 700);
+}
 
+void TFstamesgr::createWidgets()
+{
     auto *layout = new QVBoxLayout(this);
     auto *controls = new QHBoxLayout;
-    controls->addWidget(new QLabel(QStringLiteral("Zobrazení ")));
-    m_arrangementBox = new QComboBox;
-    m_arrangementBox->setObjectName(QStringLiteral("cb_zobrazeni"));
-    m_arrangementBox->addItems({ QStringLiteral("Za sebou "), QStringLiteral("Vedle sebe"),
-        QStringLiteral("Na sobě ( součet)"), QStringLiteral("Na sobě ( do 100 % ]") });
-    m_arrangementBox->setCurrentIndex(int(m_arrangement));
-    controls->addWidget(m_arrangementBox);
-    m_km = new QCheckBox(QStringLiteral("Dráha (km)"));
-    m_rides = new QCheckBox(QStringLiteral("Závody"));
-    m_hours = new QCheckBox(QStringLiteral("Provozní hod."));
-    for (QCheckBox *c : { m_km, m_rides, m_hours }) {
-        c->setChecked(true);
-        controls->addWidget(c);
-        connect(c, &QCheckBox::toggled, this, &TFstamesgr::rebuild);
-    }
+    controls->addWidget(new QLabel(QStringLiteral("Zobrazit:")));
+    m_quantityBox = new QComboBox;
+    m_quantityBox->setObjectName(QStringLiteral("cb_velicina"));
+    for (Quantity q : StatisticsChart::quantities())
+        m_quantityBox->addItem(StatisticsChart::caption(q), int(q));
+    controls->addWidget(m_quantityBox);
+    m_note = new QLabel(QStringLiteral("Hodnoty, které se nad sloupec nevejdou, ukáže najetí myší na sloupec."));
+    m_note->setObjectName(QStringLiteral("valueNote"));
+    m_note->setVisible(false);
+    controls->addWidget(m_note);
     controls->addStretch(1);
     auto *save = new QPushButton(QStringLiteral("Uložit záznam"));
     save->setObjectName(QStringLiteral("b_ulozit"));
@@ -67,7 +74,18 @@ TFstamesgr::TFstamesgr(const StatisticsReport &report, int year, int month, QWid
 
     m_chart = new QChart;
     m_chart->setAnimationOptions(QChart::NoAnimation);
-    m_chart->legend()->setAlignment(Qt::AlignBottom);
+    m_chart->setLocale(QLocale(QLocale::Czech, QLocale::CzechRepublic));
+    m_chart->setLocalizeNumbers(true);
+    m_chart->legend()->setVisible(false); // one quantity: the axis says what it is
+    m_kartAxis = new QBarCategoryAxis;
+    m_kartAxis->setTitleText(QStringLiteral("Kára"));
+    m_valueAxis = new QCategoryAxis;
+    m_valueAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    m_chart->addAxis(m_kartAxis, Qt::AlignBottom);
+    m_chart->addAxis(m_valueAxis, Qt::AlignLeft);
+    // A zoom moves the bars under the labels.
+    connect(m_valueAxis, &QValueAxis::rangeChanged, this, &TFstamesgr::placeLabels);
+    connect(m_kartAxis, &QBarCategoryAxis::rangeChanged, this, &TFstamesgr::placeLabels);
     m_view = new QChartView(m_chart);
     m_view->setObjectName(QStringLiteral("Chart1"));
     m_view->setRenderHint(QPainter::Antialiasing);
@@ -78,112 +96,133 @@ TFstamesgr::TFstamesgr(const StatisticsReport &report, int year, int month, QWid
     m_view->addAction(zoomBack);
     layout->addWidget(m_view, 1);
 
-    connect(m_arrangementBox, &QComboBox::currentIndexChanged, this,
-        [this](int index) { setArrangement(Arrangement(index)); });
+    connect(m_quantityBox, &QComboBox::currentIndexChanged, this,
+        [this](int index) { showQuantity(Quantity(m_quantityBox->itemData(index).toInt())); });
+    connect(m_chart, &QChart::plotAreaChanged, this, &TFstamesgr::placeLabels);
     connect(save, &QPushButton::clicked, this, &TFstamesgr::saveWithDialog);
     connect(print, &QPushButton::clicked, this, &TFstamesgr::printChart);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    rebuild();
-    resize(1200, 700);
 }
 
-void TFstamesgr::setArrangement(Arrangement arrangement)
+void TFstamesgr::showQuantity(Quantity quantity)
 {
-    m_arrangement = arrangement;
-    if (m_arrangementBox->currentIndex() != int(arrangement))
-        m_arrangementBox->setCurrentIndex(int(arrangement));
-    rebuild();
+    m_quantity = quantity;
+    const int index = m_quantityBox->findData(int(quantity));
+    if (m_quantityBox->currentIndex() != index)
+        m_quantityBox->setCurrentIndex(index); // comes back here
+    else
+        rebuild();
 }
 
 void TFstamesgr::rebuild()
 {
+    qDeleteAll(m_labels);
+    m_labels.clear();
     m_chart->removeAllSeries();
-    for (QAbstractAxis *axis : m_chart->axes())
-        m_chart->removeAxis(axis);
+    m_series = nullptr;
     m_chart->setTitle(QStringLiteral("<b>Provozní statistika za ") + monthName(m_month) + u' ' + QString::number(m_year)
         + QStringLiteral("</b><br>Celkový počet závodů ") + QString::number(m_report.races));
 
+    const QColor color = StatisticsChart::color(m_quantity);
+    auto *set = new QBarSet(StatisticsChart::caption(m_quantity));
+    set->setColor(color);
+    set->setBorderColor(color.darker(130));
     QStringList karts;
-    auto *laps = new QBarSet(QStringLiteral("Počet kol"));
-    auto *km = new QBarSet(QStringLiteral("Dráha (Km)"));
-    auto *rides = new QBarSet(QStringLiteral("Závody"));
-    auto *hours = new QBarSet(QStringLiteral("Provozní hod."));
+    double highest = 0;
+    QFont labelFont = font();
+    labelFont.setPointSizeF(std::max(7.0, labelFont.pointSizeF() - 1));
     for (const KartFigures &k : std::as_const(m_report.karts)) {
         karts.append(QString::number(k.kart));
-        laps->append(k.laps);
-        km->append(k.km());
-        rides->append(k.rides);
-        hours->append(k.time().chartValue());
+        const double value = StatisticsChart::value(k, m_quantity);
+        set->append(value);
+        highest = std::max(highest, value);
+        auto *label = new QGraphicsSimpleTextItem(StatisticsChart::valueText(k, m_quantity), m_chart);
+        label->setFont(labelFont);
+        label->setBrush(Qt::black);
+        label->setZValue(10);
+        label->setVisible(false);
+        m_labels.append(label);
     }
-    laps->setColor(Qt::red);
-    km->setColor(Qt::green);
-    rides->setColor(Qt::blue);
-    hours->setColor(Qt::yellow);
-    for (QBarSet *set : { laps, km, rides, hours })
-        set->setLabelColor(Qt::black);
-    QList<QBarSet *> sets { laps };
-    for (auto [set, box] : { std::pair { km, m_km }, std::pair { rides, m_rides }, std::pair { hours, m_hours } }) {
-        if (box->isChecked())
-            sets.append(set);
+    m_series = new QBarSeries;
+    m_series->append(set);
+    m_series->setLabelsVisible(false); // placed by placeLabels(): only where they fit
+    m_chart->addSeries(m_series);
+
+    m_kartAxis->clear();
+    m_kartAxis->append(karts);
+    const StatisticsChart::Axis scale = StatisticsChart::axis(highest, m_quantity);
+    for (const QString &label : m_valueAxis->categoriesLabels())
+        m_valueAxis->remove(label);
+    m_valueAxis->setStartValue(0);
+    m_valueAxis->setRange(0, scale.top);
+    for (qsizetype i = 0; i < scale.ticks.size(); ++i)
+        m_valueAxis->append(scale.labels.at(i), scale.ticks.at(i));
+    m_valueAxis->setTitleText(StatisticsChart::axisTitle(m_quantity));
+    m_series->attachAxis(m_kartAxis);
+    m_series->attachAxis(m_valueAxis);
+    connect(m_series, &QBarSeries::hovered, this, [this](bool status, int index) {
+        if (status && index >= 0 && index < m_report.karts.size())
+            QToolTip::showText(QCursor::pos(), StatisticsChart::kartSummary(m_report.karts.at(index)), m_view);
         else
-            delete set;
-    }
+            QToolTip::hideText();
+    });
+    placeLabels();
+    // The axes' room is known once the chart has laid itself out anew.
+    QTimer::singleShot(0, this, &TFstamesgr::placeLabels);
+}
 
-    QList<QAbstractBarSeries *> series;
-    switch (m_arrangement) {
-    case Arrangement::Behind:
-        // One series per figure on the same axes: each draws over the one before it.
-        for (QBarSet *set : sets) {
-            auto *s = new QBarSeries;
-            s->append(set);
-            series.append(s);
-        }
-        break;
-    case Arrangement::SideBySide:
-        series.append(new QBarSeries);
-        break;
-    case Arrangement::Stacked:
-        series.append(new QStackedBarSeries);
-        break;
-    case Arrangement::Percent:
-        series.append(new QPercentBarSeries);
-        break;
-    }
-    if (m_arrangement != Arrangement::Behind)
-        series.first()->append(sets);
+double TFstamesgr::columnWidth() const
+{
+    if (!m_series)
+        return 0;
+    if (m_report.karts.size() < 2)
+        return m_chart->plotArea().width();
+    return m_chart->mapToPosition(QPointF(1, 0), m_series).x() - m_chart->mapToPosition(QPointF(0, 0), m_series).x();
+}
 
-    auto *axisX = new QBarCategoryAxis;
-    axisX->append(karts);
-    axisX->setTitleText(QStringLiteral("Kára"));
-    auto *axisY = new QValueAxis;
-    m_chart->addAxis(axisX, Qt::AlignBottom);
-    m_chart->addAxis(axisY, Qt::AlignLeft);
-    for (QAbstractBarSeries *s : series) {
-        s->setLabelsVisible(true);
-        s->setLabelsPosition(m_arrangement == Arrangement::SideBySide || m_arrangement == Arrangement::Behind
-                ? QAbstractBarSeries::LabelsOutsideEnd
-                : QAbstractBarSeries::LabelsCenter);
-        s->setLabelsPrecision(6);
-        m_chart->addSeries(s);
-        s->attachAxis(axisX);
-        s->attachAxis(axisY);
+void TFstamesgr::placeLabels()
+{
+    if (!m_series)
+        return;
+    const QRectF plot = m_chart->plotArea();
+    // A label stays within its kart's column, with a little room to the next one.
+    const double room = columnWidth() * 0.9;
+    // Kart numbers that do not fit their columns would be cut to dots: the bar's tooltip tells
+    // them instead.
+    const bool kartsFit = room >= QFontMetrics(m_kartAxis->labelsFont()).horizontalAdvance(QStringLiteral("99")) + 2;
+    if (m_kartAxis->labelsVisible() != kartsFit) {
+        m_kartAxis->setLabelsVisible(kartsFit);
+        m_kartAxis->setTitleText(
+            kartsFit ? QStringLiteral("Kára") : QStringLiteral("Kára (číslo ukáže najetí myší na sloupec)"));
     }
-    if (m_arrangement != Arrangement::Percent) {
-        double top = 0;
-        for (const KartFigures &k : std::as_const(m_report.karts)) {
-            double stacked = k.laps;
-            double highest = k.laps;
-            for (auto [value, box] : { std::pair { k.km(), m_km }, std::pair { double(k.rides), m_rides },
-                     std::pair { k.time().chartValue(), m_hours } })
-                if (box->isChecked()) {
-                    stacked += value;
-                    highest = std::max(highest, value);
-                }
-            top = std::max(top, m_arrangement == Arrangement::Stacked ? stacked : highest);
-        }
-        axisY->setRange(0, top > 0 ? top * 1.08 : 1);
-        axisY->applyNiceNumbers();
+    bool hidden = false;
+    for (qsizetype i = 0; i < m_labels.size(); ++i) {
+        QGraphicsSimpleTextItem *label = m_labels.at(i);
+        const double value = StatisticsChart::value(m_report.karts.at(i), m_quantity);
+        const QPointF top = m_chart->mapToPosition(QPointF(double(i), value), m_series);
+        const QSizeF size = label->boundingRect().size();
+        const double y = std::max(plot.top(), top.y() - size.height() - 2);
+        label->setPos(top.x() - size.width() / 2, y);
+        const bool inPlot = top.x() >= plot.left() && top.x() <= plot.right();
+        const bool fits = size.width() <= room;
+        label->setVisible(inPlot && fits && !plot.isEmpty());
+        hidden = hidden || (inPlot && !fits);
     }
+    m_note->setVisible(hidden);
+}
+
+QList<TFstamesgr::ValueLabel> TFstamesgr::valueLabels() const
+{
+    QList<ValueLabel> labels;
+    for (const QGraphicsSimpleTextItem *label : m_labels)
+        labels.append({ label->text(), QRectF(label->pos(), label->boundingRect().size()), label->isVisible() });
+    return labels;
+}
+
+void TFstamesgr::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    QTimer::singleShot(0, this, &TFstamesgr::placeLabels);
 }
 
 QString TFstamesgr::proposedName() const

@@ -33,8 +33,8 @@ namespace {
 
 QString hhmmss(DateTimeMs value)
 {
-    // "hh.mm.ss"
-    return TimeText::hoursMinutesSeconds(timeOfDay(value)).replace(u':', u'.');
+    // "hh:mm:ss", with colons as every other time of day the program shows.
+    return TimeText::hoursMinutesSeconds(timeOfDay(value));
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 QSpinBox *spin(const QString &name, int min, int max)
@@ -34,9 +36,24 @@ TcpPage::TcpPage(const ProgramSettings &settings, TcpServers &servers, const QSt
     , m_extIniPath(extIniPath)
     , m_ext(loadExtTcpServerSettings(extIniPath))
 {
+    m_portWarning.setSingleShot(true);
+    m_portWarning.setInterval(0);
+    connect(&m_portWarning, &QTimer::timeout, this, [this] {
+        if (portsClash())
+            warnPortClash();
+    });
     createWidgets();
     connectWidgets();
     refresh();
+}
+
+TcpPage::~TcpPage()
+{
+    // The boxes go with the widget base, after this page's members: a box that loses the focus
+    // then must not reach them.
+    for (const ServerWidgets &w : m_widgets)
+        if (w.port)
+            w.port->disconnect(this);
 }
 
 QGroupBox *TcpPage::createServerGroup(int server)
@@ -132,9 +149,15 @@ void TcpPage::connectWidgets()
             if (!m_updating)
                 setServerEnabled(server, on);
         });
+        // Without keyboard tracking the box hands its value on when it is complete: Enter, the
+        // focus leaving it, an arrow step.
         connect(w.port, &QSpinBox::valueChanged, this, [this, server](int port) {
             if (!m_updating)
                 setPort(server, port);
+        });
+        connect(w.port, &QSpinBox::editingFinished, this, [this] {
+            if (portsClash())
+                m_portWarning.start();
         });
         connect(w.autoRestart, &QCheckBox::toggled, this, [this, server](bool on) {
             if (m_updating)
@@ -168,6 +191,7 @@ void TcpPage::connectWidgets()
 
 void TcpPage::refresh()
 {
+    m_portWarning.stop();
     m_updating = true;
     const bool enabled[2] = { m_settings.ch_tcp_server, m_settings.ch_tcp_server2 };
     const int ports[2] = { m_settings.ed_tcp_port, m_settings.ed_tcp_port2 };
@@ -214,19 +238,51 @@ void TcpPage::restartServer(int server)
 
 void TcpPage::setPort(int server, int port)
 {
-    ProgramSettings s = m_settings;
-    int &own = server == 1 ? s.ed_tcp_port : s.ed_tcp_port2;
-    int &other = server == 1 ? s.ed_tcp_port2 : s.ed_tcp_port;
-    own = port;
-    const bool clash = port == other;
-    if (clash)
-        other = port > 1 ? port - 1 : port + 1;
-    commit(s);
-    if (clash) {
-        refresh();
-        Prompt::message(QStringLiteral("Číslo portu TCP serveru 1 a 2 nemůže být stená"),
-            QStringLiteral("Chybné číslo portu !"), Prompt::Icon::Warning);
+    QSpinBox *box = m_widgets[server - 1].port;
+    if (box->value() != port) {
+        const bool updating = std::exchange(m_updating, true);
+        box->setValue(port);
+        m_updating = updating;
     }
+    portsEdited();
+}
+
+bool TcpPage::portsClash() const
+{
+    return m_widgets[0].port->value() == m_widgets[1].port->value();
+}
+
+void TcpPage::portsEdited()
+{
+    // Both boxes are handed on together once they differ: a port left equal to the other's waits
+    // in its box until one of them changes.
+    if (portsClash())
+        return;
+    const int port1 = m_widgets[0].port->value();
+    const int port2 = m_widgets[1].port->value();
+    if (port1 == m_settings.ed_tcp_port && port2 == m_settings.ed_tcp_port2)
+        return;
+    ProgramSettings s = m_settings;
+    s.ed_tcp_port = port1;
+    s.ed_tcp_port2 = port2;
+    commit(s);
+}
+
+bool TcpPage::readyToCommit()
+{
+    for (const ServerWidgets &w : m_widgets)
+        w.port->interpretText();
+    m_portWarning.stop();
+    if (!portsClash())
+        return true;
+    warnPortClash();
+    return false;
+}
+
+void TcpPage::warnPortClash()
+{
+    Prompt::message(QStringLiteral("Číslo portu TCP serveru 1 a 2 nemůže být stená"),
+        QStringLiteral("Chybné číslo portu !"), Prompt::Icon::Warning);
 }
 
 void TcpPage::addPane(QWidget *pane)

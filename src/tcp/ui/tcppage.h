@@ -1,7 +1,9 @@
 #pragma once
 
+#include "common/ui/commitcheck.h"
 #include "tcp/exttcpserversettings.h"
 
+#include <QTimer>
 #include <QWidget>
 
 struct ProgramSettings;
@@ -19,12 +21,18 @@ class TcpServers;
 // changed copy of the program settings to edited(); the servers follow the settings' owner, so
 // switching a server on or off starts or stops it at once. The restart buttons act on the servers
 // directly.
-class TcpPage : public QWidget
+//
+// The two servers never share a port. A port is checked when its value is complete (Enter, the
+// focus leaving the box, "&OK", "Použít"), never while it is typed: two equal ports are not
+// handed on, the operator is told, and the window refuses to commit until they differ. Neither
+// port is ever changed behind the operator's back.
+class TcpPage : public QWidget, public CommitCheck
 {
     Q_OBJECT
 
 public:
     TcpPage(const ProgramSettings &settings, TcpServers &servers, const QString &extIniPath, QWidget *parent = nullptr);
+    ~TcpPage() override;
 
     void refresh();
     // Writes ext_tcp_server.ini (the settings window saves or closes).
@@ -34,7 +42,12 @@ public:
     // What the buttons and edits do (tests call them).
     void setServerEnabled(int server, bool enabled);
     void restartServer(int server);
+    // A port as the box hands it on (an arrow step, or a typed value when it is complete). Equal
+    // ports are kept in the boxes only.
     void setPort(int server, int port);
+    // "&OK" and "Použít": a value still being typed counts; equal ports are told and refused.
+    bool readyToCommit() override;
+    bool portsClash() const;
     void detectAddress();
     // A further group under the servers' (the live results web server).
     void addPane(QWidget *pane);
@@ -47,6 +60,8 @@ private:
     void connectWidgets();
     QGroupBox *createServerGroup(int server);
     void commit(const ProgramSettings &changed);
+    void portsEdited();
+    void warnPortClash();
 
     struct ServerWidgets {
         QCheckBox *enabled = nullptr;
@@ -61,6 +76,9 @@ private:
     QString m_extIniPath;
     ExtTcpServerSettings m_ext;
     bool m_updating = false;
+    // The warning after a box was left with a clashing port: after the event that left it, so
+    // that "&OK" pressed by that very click or Enter tells it once.
+    QTimer m_portWarning;
 
     ServerWidgets m_widgets[2];
     QSpinBox *m_brightness = nullptr;
