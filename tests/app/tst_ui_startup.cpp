@@ -178,7 +178,9 @@ void StartupTest::withoutDemoNothingInTheTemporaryFolder()
         lapora.start(QStringLiteral(LAPORA_EXECUTABLE), arguments(root));
         QVERIFY(lapora.waitForStarted());
         // The line is in the file while the program runs: a kill now would not lose it.
-        QVERIFY2(waitForText(logPath, QStringLiteral("ready, main window shown"), run), qPrintable(readText(logPath)));
+        // (offscreen here: the windows are built without a screen)
+        QVERIFY2(waitForText(logPath, QStringLiteral("ready, windows built without a screen"), run),
+            qPrintable(readText(logPath)));
         QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
         QVERIFY(endsNormally(lapora));
         QCOMPARE(readText(logPath).count(QStringLiteral("exit, code 0")), run);
