@@ -76,6 +76,18 @@ private:
         QSqlDatabase::removeDatabase(QStringLiteral("peek"));
         return rows;
     }
+    // What the program wrote on standard output up to its first line end (a minute at most).
+    static QByteArray firstLine(QProcess &process)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        QByteArray out;
+        while (!out.contains('\n') && process.state() == QProcess::Running && waited.elapsed() < 60000) {
+            process.waitForReadyRead(200);
+            out += process.readAllStandardOutput();
+        }
+        return out;
+    }
     static bool stop(QProcess &process)
     {
         process.terminate();
@@ -189,11 +201,7 @@ void HeadlessTest::demoRunsWithoutDisplay()
     // One line on standard output says how it runs and where its data are.
     QElapsedTimer waited;
     waited.start();
-    QByteArray out;
-    while (!out.contains('\n') && lapora.state() == QProcess::Running && waited.elapsed() < 60000) {
-        lapora.waitForReadyRead(200);
-        out += lapora.readAllStandardOutput();
-    }
+    const QByteArray out = firstLine(lapora);
     // The addresses of the live results page on the local network (on this PC when it has none),
     // unless its port is taken on this machine.
     const QRegularExpression expected(
@@ -277,13 +285,7 @@ void HeadlessTest::displayWithoutServer()
         QVERIFY(!QFileInfo::exists(root));
         return;
     }
-    QElapsedTimer waited;
-    waited.start();
-    QByteArray out;
-    while (!out.contains('\n') && lapora.state() == QProcess::Running && waited.elapsed() < 60000) {
-        lapora.waitForReadyRead(200);
-        out += lapora.readAllStandardOutput();
-    }
+    const QByteArray out = firstLine(lapora);
     const QString errors = QString::fromUtf8(lapora.readAllStandardError());
     QVERIFY2(QString::fromUtf8(out).startsWith(QStringLiteral("Lapora běží bez obrazovky; ")),
         qPrintable(QString::fromUtf8(out) + errors));
