@@ -181,12 +181,10 @@ int LaporaApplication::run(int argc, char *argv[])
     if (display.mode == DisplayCheck::Mode::ScreenIfReachable) {
         // The list was for this start only; the programs started from here see the platform
         // this one runs on, as they would have without the list.
-        const bool fellBack = QGuiApplication::platformName() == QLatin1String("offscreen");
-        if (fellBack)
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        else
+        if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
             qunsetenv("QT_QPA_PLATFORM");
-        if (fellBack) {
+        } else {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
             display = DisplayCheck::unreachable(rawArguments, QProcessEnvironment::systemEnvironment());
             if (!display.message.isEmpty()) {
                 std::fprintf(stderr, "%s\n", qUtf8Printable(display.message));
