@@ -30,7 +30,7 @@ import sys
 #   4 store, definitions, report     the archive and the running backup; driver definitions;
 #                                    the report engine
 #   5 display, monitors, tcp, web,   the outputs: view models, monitors, TCP and web servers,
-#     print, statistics              printing, operating statistics
+#     print, statistics, central     printing, operating statistics, the central archive upload
 #   6 common/ui and every */ui       the windows
 #   7 app, tools/*                   assembly and the executables
 LAYERS = {
@@ -49,6 +49,7 @@ LAYERS = {
     "web": 5,
     "print": 5,
     "statistics": 5,
+    "central": 5,
     "common/ui": 6,
     "ramp/ui": 6,
     "settings/ui": 6,
@@ -61,13 +62,14 @@ LAYERS = {
     "web/ui": 6,
     "print/ui": 6,
     "statistics/ui": 6,
+    "central/ui": 6,
     "app": 7,
     "tools/live": 7,
     "tools/rampsim": 7,
 }
 
 CORE = ["common", "ramp", "security", "settings", "sim", "race", "store", "definitions", "report",
-        "display", "monitors", "tcp", "web", "print", "statistics"]
+        "display", "monitors", "tcp", "web", "print", "statistics", "central"]
 
 # Who may include whom (besides its own module). A module's windows may include that module and
 # what it may include, plus common/ui; a window that needs more is named here with the reason.
@@ -87,6 +89,7 @@ ALLOWED = {
     "web": ["common", "settings", "race", "monitors", "tcp"],  # the page of monitor 3; server limits
     "print": ["common", "settings", "race", "store", "report"],
     "statistics": ["common", "store", "print"],  # its prints use the print templates
+    "central": ["common", "settings", "race", "store"],
     # the window placement keeps the windows' places through the owner of okna.ini
     "common/ui": ["common", "settings"],
     "ramp/ui": ["ramp", "common", "common/ui",
@@ -106,6 +109,7 @@ ALLOWED = {
                  "definitions"],  # the race history fills the names clipboard
     "statistics/ui": ["statistics", "common", "store", "print", "common/ui",
                       "print/ui"],  # prints and edits its templates with the print windows
+    "central/ui": ["central", "common", "settings", "common/ui"],
     "app": [m for m in LAYERS if m != "app" and not m.startswith("tools/")],
     "tools/live": ["common", "settings", "race", "monitors", "tcp", "web"],
     "tools/rampsim": ["common", "ramp", "sim"],
