@@ -26,11 +26,14 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -140,6 +143,14 @@ struct PassBench {
     }
 };
 
+// Lets the uploader's signals arrive for a while, without spinning.
+void waitForEvents(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 void printPasses(const char *what, std::vector<double> perPass)
 {
     std::sort(perPass.begin(), perPass.end());
@@ -156,6 +167,8 @@ void printPasses(const char *what, std::vector<double> perPass)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    // Figures appear as they are measured, also when the output goes to a file.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QTemporaryDir root;
     const QString stateDir = root.filePath(QStringLiteral("pg"));
     QString conninfo = qEnvironmentVariable("LAPORA_BENCH_PG");
@@ -217,14 +230,14 @@ int main(int argc, char *argv[])
         upload.start();
         // Wait until races are flowing, then time the passes while they flow.
         while (uploader.state().kind != CentralState::Kind::Sending && upload.elapsed() < 30000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            waitForEvents(50);
         const int before = uploader.state().pending;
         bench.run(kTimedLaps, busy);
         QCoreApplication::processEvents();
         sentWhileTiming = before - uploader.state().pending;
     }
     while (uploader.state().kind != CentralState::Kind::Sent && upload.elapsed() < 1800000) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        waitForEvents(100);
         if (uploader.state().kind == CentralState::Kind::Failed) {
             std::fprintf(stderr, "upload failed: %s\n", qPrintable(uploader.state().reason));
             break;

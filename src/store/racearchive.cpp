@@ -101,6 +101,13 @@ bool RaceArchive::open(QString *error)
     // The outbox and the identity for the central archive. A database that refuses them now is
     // still opened: storing a race tries again inside its own transaction and says why it failed.
     CentralOutbox::ensureTables(m_db);
+    // Every look-up of a stored race goes by its number: month tables made by an older program
+    // get their index once (a table of a busy month is otherwise read whole for each race).
+    for (const QString &name : m_db.tableNames()) {
+        const bool pit = name.startsWith(QLatin1String("PIT"), Qt::CaseInsensitive);
+        if (TableNames::isMonthTable(pit ? name.mid(3) : name))
+            indexRaceIds(name);
+    }
     return true;
 }
 
@@ -117,14 +124,25 @@ bool RaceArchive::checkTable(const QString &name, QString *error) const
     return false;
 }
 
+bool RaceArchive::indexRaceIds(const QString &table, QString *error)
+{
+    const QString index = table + QStringLiteral("_Cislo");
+    if (!checkTable(table, error) || !checkTable(index, error))
+        return false;
+    return m_db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + quoted(index) + QStringLiteral(" ON ")
+            + quoted(table) + QStringLiteral(" (Cislo)"),
+        {}, error);
+}
+
 bool RaceArchive::createRaceTable(const QString &name, QString *error)
 {
-    return m_db.createTable(name, TableLayouts::monthRace(), error);
+    return m_db.createTable(name, TableLayouts::monthRace(), error) && indexRaceIds(name, error);
 }
 
 bool RaceArchive::createPitTable(const QString &monthTable, QString *error)
 {
-    return m_db.createTable(TableNames::pitTableName(monthTable), TableLayouts::monthPit(), error);
+    const QString name = TableNames::pitTableName(monthTable);
+    return m_db.createTable(name, TableLayouts::monthPit(), error) && indexRaceIds(name, error);
 }
 
 bool RaceArchive::createTop10Table(QString *error)

@@ -99,6 +99,8 @@ public:
     static SaveRaceExtras extrasFor(const TrackSettings &track, const QString &version, lapora::DateTimeMs now);
 
 private:
+    // An index on Cislo: the race and PIT tables of a month are read race by race.
+    bool indexRaceIds(const QString &table, QString *error = nullptr);
     bool ensureMonthTables(const QString &monthTable, QString *error);
     bool checkTable(const QString &name, QString *error) const;
 
