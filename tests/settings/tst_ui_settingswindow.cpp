@@ -340,7 +340,7 @@ void SettingsWindowTest::raceHidesPages()
     QCOMPARE(m_window->heading(), QStringLiteral("Během závodu lze měnit pouze nastavení HW"));
     for (Page page : { Page::Global, Page::Tracks, Page::Database, Page::Sound, Page::Passwords })
         QVERIFY(!m_window->isPageVisible(page));
-    for (Page page : { Page::Hardware, Page::Top10, Page::Tcp, Page::External })
+    for (Page page : { Page::Hardware, Page::Top10, Page::Tcp, Page::Central, Page::External })
         QVERIFY(m_window->isPageVisible(page));
     m_window->prepareToShow(Page::Tracks);
     QCOMPARE(m_window->currentPage(), Page::Hardware);
