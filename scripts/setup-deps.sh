@@ -12,7 +12,7 @@ PACKAGES=(
   poppler-utils
   python3
   libqrencode-dev
-  postgresql libqt6sql6-psql
+  postgresql libqt6sql6-psql libpq-dev
 )
 
 missing=()

@@ -39,7 +39,7 @@ public:
     // until the thread has read or made it.
     QString installationId() const { return m_installationId; }
 
-signals:
+Q_SIGNALS:
     void stateChanged(const CentralState &state);
     void connectionTested(bool ok, const QString &text);
     void wholeArchiveQueued(int races);

@@ -6,6 +6,7 @@
 #include "race/racedata.h"
 #include "race/racestate.h"
 #include "settings/tracksettings.h"
+#include "store/centraloutbox.h"
 #include "store/saveraceobserver.h"
 #include "store/sqlvalues.h"
 #include "store/tablelayouts.h"
@@ -95,7 +96,12 @@ QString RaceArchive::filePath() const
 bool RaceArchive::open(QString *error)
 {
     QDir().mkpath(m_folder);
-    return m_db.open(filePath(), StoreDatabase::Durability::Normal, error);
+    if (!m_db.open(filePath(), StoreDatabase::Durability::Normal, error))
+        return false;
+    // The outbox and the identity for the central archive. A database that refuses them now is
+    // still opened: storing a race tries again inside its own transaction and says why it failed.
+    CentralOutbox::ensureTables(m_db);
+    return true;
 }
 
 void RaceArchive::close()
@@ -296,6 +302,10 @@ bool RaceArchive::saveRace(const QString &monthTable, const RaceState &race, con
         }
     }
 
+    // The central archive's copy is due in the same transaction: stored means queued for it.
+    if (CentralOutbox::recordChange(m_db, race.RaceId, error) == 0)
+        return fail();
+
     if (!m_db.commit(error))
         return finish(false);
     return finish(true);
@@ -359,8 +369,16 @@ bool RaceArchive::updateStoredDriverNames(const QString &raceId, const QString &
     const QString table = monthTableHolding(raceId);
     if (!checkTable(table, error))
         return false;
-    return m_db.exec(QStringLiteral("UPDATE ") + quoted(table) + QStringLiteral(" SET Jezdci = ? WHERE Cislo = ?"),
-        { names, raceId }, error);
+    if (!m_db.transaction(error))
+        return false;
+    QSqlQuery update(m_db.database());
+    if (!m_db.exec(QStringLiteral("UPDATE ") + quoted(table) + QStringLiteral(" SET Jezdci = ? WHERE Cislo = ?"),
+            { names, raceId }, error, &update)
+        || (update.numRowsAffected() > 0 && CentralOutbox::recordChange(m_db, raceId, error) == 0)) {
+        m_db.rollback();
+        return false;
+    }
+    return m_db.commit(error);
 }
 
 bool RaceArchive::testDatabase(DateTimeMs today)
