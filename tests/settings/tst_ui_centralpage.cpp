@@ -106,7 +106,8 @@ void CentralPageTest::pageSitsAfterTheTcpPage()
 
 void CentralPageTest::editingWritesTheSection()
 {
-    const QString connection = QStringLiteral("host=db.example.invalid dbname=lapora user=trat1 sslmode=require");
+    // Nobody listens on port 1: the uploader, once switched on, fails at once.
+    const QString connection = QStringLiteral("host=127.0.0.1 port=1 dbname=lapora user=trat1 sslmode=disable");
     typeInto("ed_central_conninfo", QStringLiteral("  ") + connection + QStringLiteral(" "));
     typeInto("ed_track_code", QStringLiteral("BRNO1"));
     typeInto("ed_track_name", QStringLiteral("Motokáry Brno"));
@@ -209,7 +210,7 @@ void CentralPageTest::connectionTestFailsOnAClosedPort()
     const QString reason = tested.first().at(1).toString();
     QVERIFY(!reason.isEmpty());
     QVERIFY(button->isEnabled());
-    QCOMPARE(page().testText(), QStringLiteral("Spojení se nezdařilo: ") + reason);
+    QCOMPARE(page().testText(), reason);
     QVERIFY(child<QLabel>("centralTestResult")->styleSheet().contains(QStringLiteral("#c00000")));
 }
 

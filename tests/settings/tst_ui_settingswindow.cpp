@@ -139,7 +139,7 @@ void SettingsWindowTest::pagesInOrder()
         titles.append(tabs->tabText(i));
     QCOMPARE(titles,
         QStringList({ "Globální ", "Hardware", "Tratě", "Databáze ", "Zvuky", "Hesla", "TOP 10 Tabulka", "TCP Servery",
-            "Externí program" }));
+            "Centrální archiv", "Externí program" }));
     QCOMPARE(button("&OK")->toolTip(), QStringLiteral("Uloží změny"));
     QCOMPARE(button("Použít")->toolTip(), QStringLiteral("Aktualizuje změny"));
     QCOMPARE(button("&Storno")->toolTip(), QStringLiteral("Storno "));

@@ -75,7 +75,7 @@ void CentralPage::createWidgets()
     m_trackCode = new QLineEdit;
     m_trackCode->setObjectName(QStringLiteral("ed_track_code"));
     m_trackCode->setPlaceholderText(QStringLiteral("BRNO1"));
-    m_trackCode->setToolTip(QStringLiteral("Krátký kód tratě v rámci sítě"));
+    m_trackCode->setToolTip(QStringLiteral("Krátký kód tratě v rámci sítě; bez něj se závody neodesílají"));
     grid->addWidget(m_trackCode, 4, 1);
     grid->addWidget(new QLabel(QStringLiteral("Název tratě:")), 5, 0);
     m_trackName = new QLineEdit;
@@ -228,8 +228,8 @@ void CentralPage::showTested(bool ok, const QString &text)
 {
     m_testRunning = false;
     m_testResult->setStyleSheet(ok ? kGreen : kRed);
-    m_testResult->setText(
-        ok ? QStringLiteral("Spojení funguje: ") + text : QStringLiteral("Spojení se nezdařilo: ") + text);
+    // The uploader's answer says it whole: "Spojení funguje: PostgreSQL 15.8, ..." or why not.
+    m_testResult->setText(text);
     enableCommands();
 }
 
