@@ -94,7 +94,13 @@ int currentVersion(QSqlDatabase db, QString *error)
 
 bool upgrade(QSqlDatabase db, QString *error, int upTo)
 {
-    if (!run(db,
+    const int at = currentVersion(db, error);
+    if (at < 0)
+        return false;
+    // Made by the first console that connects (asked first: the server would note every
+    // "already exists" on the uploader's error output).
+    if (at == 0
+        && !run(db,
             QStringLiteral("CREATE TABLE IF NOT EXISTS lapora_schema_version ("
                            "version integer PRIMARY KEY, file text NOT NULL, "
                            "applied_at timestamptz NOT NULL DEFAULT now())"),
@@ -103,6 +109,8 @@ bool upgrade(QSqlDatabase db, QString *error, int upTo)
     for (const Step &step : steps()) {
         if (upTo >= 0 && step.version > upTo)
             break;
+        if (step.version <= at)
+            continue;
         if (!db.transaction()) {
             setError(error, errorText(db.lastError()));
             return false;

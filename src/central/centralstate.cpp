@@ -2,9 +2,9 @@
 
 QString CentralState::waitingText(int races)
 {
-    const QString noun = races == 1                ? QStringLiteral("závod")
-        : races >= 2 && races <= 4                 ? QStringLiteral("závody")
-                                                   : QStringLiteral("závodů");
+    const QString noun = races == 1 ? QStringLiteral("závod")
+        : races >= 2 && races <= 4  ? QStringLiteral("závody")
+                                    : QStringLiteral("závodů");
     return QStringLiteral("čeká %1 %2").arg(races).arg(noun);
 }
 

@@ -109,6 +109,12 @@ QVariant intOrNull(const QVariant &value)
     return ok ? QVariant(number) : QVariant(QMetaType::fromType<int>());
 }
 
+// Qt's SQL drivers send a null QString as NULL; a text column of ours holds "" instead.
+QString text(const QString &value)
+{
+    return value.isNull() ? QStringLiteral("") : value;
+}
+
 QVariant textOrNull(const QString &text)
 {
     return text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
@@ -193,8 +199,8 @@ bool CentralUpload::registerInstallation(QString *error)
                        "VALUES (?::uuid, ?, ?, ?) ON CONFLICT (installation_id) DO UPDATE SET "
                        "track_code = EXCLUDED.track_code, track_name = EXCLUDED.track_name, "
                        "program_version = EXCLUDED.program_version"),
-        { m_identity.installationId, m_identity.trackCode.trimmed(), m_identity.trackName.trimmed(),
-            m_identity.programVersion },
+        { m_identity.installationId, m_identity.trackCode.trimmed(), text(m_identity.trackName.trimmed()),
+            text(m_identity.programVersion) },
         error);
 }
 
@@ -250,8 +256,9 @@ CentralUpload::Result CentralUpload::send(const CentralOutbox::Entry &entry, QSt
             { m_identity.installationId, m_identity.trackCode.trimmed(), race.raceId, entry.revision, race.raceNumber,
                 SqlValues::date(race.raceDate), SqlValues::dateTime(startAt), SqlValues::dateTime(endAt),
                 qlonglong(race.coolDown), qlonglong(race.virtualDuration), QString::number(race.raceLaps, 'f', 2),
-                race.lapLength, race.trackName, race.autostartKart, priceText(race.priceUnits), race.currency,
-                race.nest, versionOf(race.version), textOrNull(race.savedAt ? SqlValues::dateTime(race.savedAt) : QString()) },
+                race.lapLength, text(race.trackName), race.autostartKart, priceText(race.priceUnits),
+                text(race.currency), text(race.nest), text(versionOf(race.version)),
+                textOrNull(race.savedAt ? SqlValues::dateTime(race.savedAt) : QString()) },
             error, &upsert))
         return fail();
     if (!upsert.next()) {
@@ -288,10 +295,13 @@ CentralUpload::Result CentralUpload::send(const CentralOutbox::Entry &entry, QSt
     for (int i = 0; i < pits.size(); ++i) {
         const PitEvent &p = pits.at(i);
         if (!exec(db,
-                QStringLiteral("INSERT INTO lapora_pits (race_key, event, kart, direction, visit_number, entry_time, "
-                               "exit_time, laps_so_far, status, ramp) VALUES (?, ?, ?, ?, ?, ?::time, ?::time, ?, ?, ?)"),
-                { raceKey, i + 1, p.kart, p.direction, p.visitNumber, textOrNull(p.entryTime ? SqlValues::time(p.entryTime) : QString()),
-                    textOrNull(p.exitTime ? SqlValues::time(p.exitTime) : QString()), p.lapsSoFar, p.status, p.ramp },
+                QStringLiteral(
+                    "INSERT INTO lapora_pits (race_key, event, kart, direction, visit_number, entry_time, "
+                    "exit_time, laps_so_far, status, ramp) VALUES (?, ?, ?, ?, ?, ?::time, ?::time, ?, ?, ?)"),
+                { raceKey, i + 1, p.kart, text(p.direction), p.visitNumber,
+                    textOrNull(p.entryTime ? SqlValues::time(p.entryTime) : QString()),
+                    textOrNull(p.exitTime ? SqlValues::time(p.exitTime) : QString()), p.lapsSoFar, text(p.status),
+                    p.ramp },
                 error))
             return fail();
     }
@@ -350,9 +360,9 @@ bool CentralUpload::sendTop10IfChanged(QString *error)
         const QString date = q.value(2).toString();
         const Ms lap = SqlValues::timeOr0(q.value(7).toString());
         const QString active = q.value(3).toString().trimmed().toLower();
-        QVariantList values { q.value(0).toInt(), q.value(1).toString(), textOrNull(date.left(10)),
+        QVariantList values { q.value(0).toInt(), text(q.value(1).toString()), textOrNull(date.left(10)),
             active != QLatin1String("ne"), intOrNull(q.value(4)), intOrNull(q.value(5)), intOrNull(q.value(6)),
-            lap ? QVariant(qlonglong(lap)) : QVariant(QMetaType::fromType<qlonglong>()), q.value(8).toString() };
+            lap ? QVariant(qlonglong(lap)) : QVariant(QMetaType::fromType<qlonglong>()), text(q.value(8).toString()) };
         for (const QVariant &v : values)
             digest.addData(QByteArray(v.toString().toUtf8() + '\x1f'));
         digest.addData("\x1e");

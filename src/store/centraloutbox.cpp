@@ -46,9 +46,9 @@ int recordChange(StoreDatabase &db, const QString &raceId, QString *error)
             { raceId }, error))
         return 0;
     bool ran = false;
-    const int revision = db.scalar(QStringLiteral("SELECT Revize FROM central_revisions WHERE Cislo = ?"), { raceId },
-                               &ran, error)
-                             .toInt();
+    const int revision
+        = db.scalar(QStringLiteral("SELECT Revize FROM central_revisions WHERE Cislo = ?"), { raceId }, &ran, error)
+              .toInt();
     if (!ran || revision <= 0)
         return 0;
     // A race already waiting keeps its place and carries the newer revision.
@@ -103,11 +103,11 @@ int queueWholeArchive(StoreDatabase &db, QString *error)
     if (!ensureTables(db, error) || !db.transaction(error))
         return -1;
     for (const QString &month : months) {
-        const QString from = QStringLiteral(" FROM ") + TableNames::quoted(month) + QStringLiteral(" WHERE ")
-            + kRaceIdCondition;
+        const QString from
+            = QStringLiteral(" FROM ") + TableNames::quoted(month) + QStringLiteral(" WHERE ") + kRaceIdCondition;
         const bool ok = db.exec(QStringLiteral("INSERT INTO central_revisions (Cislo, Revize) SELECT DISTINCT Cislo, 1")
-                    + from + QStringLiteral(" ON CONFLICT (Cislo) DO NOTHING"),
-                {}, error)
+                                + from + QStringLiteral(" ON CONFLICT (Cislo) DO NOTHING"),
+                            {}, error)
             && db.exec(QStringLiteral("INSERT INTO central_outbox (Cislo, Revize) SELECT Cislo, Revize "
                                       "FROM central_revisions WHERE Cislo IN (SELECT Cislo")
                     + from + QStringLiteral(") ORDER BY Cislo ON CONFLICT (Cislo) DO NOTHING"),
