@@ -3,11 +3,19 @@
 #include "central/centraluploader.h"
 #include "central/ui/centralindicator.h"
 #include "central/ui/centralpage.h"
+#include "common/clock.h"
+#include "common/drivername.h"
 #include "common/inifile.h"
 #include "common/paths.h"
 #include "display/ui/tf_hlavni.h"
+#include "print/ui/printcenter.h"
+#include "race/raceengine.h"
 #include "settings/ui/settingswindow.h"
+#include "sim/simulatedadapter.h"
+#include "store/racearchive.h"
+#include "store/storemodule.h"
 #include "support/app/appfixture.h"
+#include "support/pgcluster.h"
 #include "support/scriptedprompt.h"
 
 #include <QCheckBox>
@@ -42,6 +50,8 @@ private Q_SLOTS:
     void indicatorFollowsTheState_data();
     void indicatorFollowsTheState();
     void failuresAreLoggedOncePerCause();
+    void connectionTestSucceedsOnTheCluster();
+    void storedAndRenamedRacesReachTheArchive();
 
 private:
     CentralPage &page() { return m_f.app->centralPage(); }
@@ -53,13 +63,22 @@ private:
     QByteArray programIni() const;
     // Types the text into a field and leaves it, as the operator does.
     void typeInto(const char *field, const QString &text);
+    // A new database of the test cluster for one test; empty (and the test failed) without one.
+    QString clusterDatabase();
+    // Drives a race of karts 3 and 7 (two laps each) on the simulated ramp and stops it; its id.
+    QString driveRace();
 
     AppFixture m_f;
+    QString m_database;
 };
 
 void CentralPageTest::init()
 {
-    m_f.prepare();
+    // The first pass starts a race; a stored race is not printed.
+    m_f.prepare([](IniFile &program) {
+        program.writeBool("Global", "Ch_autostart", true);
+        program.writeBool("Global", "ch_tisk_vysl", false);
+    });
     m_f.startApp();
     m_f.app->settingsWindow().prepareToShow(SettingsWindow::Page::Central);
     m_f.app->settingsWindow().show();
@@ -68,7 +87,49 @@ void CentralPageTest::init()
 
 void CentralPageTest::cleanup()
 {
+    // The uploader's thread ends with the program, before its database goes.
     m_f.stop();
+    if (!m_database.isEmpty())
+        TestPgCluster::dropDatabase(m_database);
+    m_database.clear();
+}
+
+QString CentralPageTest::clusterDatabase()
+{
+    QString why;
+    if (!TestPgCluster::available(&why)) {
+        QTest::qFail(qPrintable(why), __FILE__, __LINE__);
+        return QString();
+    }
+    m_database = TestPgCluster::createDatabase(&why);
+    if (m_database.isEmpty())
+        QTest::qFail(qPrintable(why), __FILE__, __LINE__);
+    return m_database;
+}
+
+QString CentralPageTest::driveRace()
+{
+    auto pass = [this](int kart) { m_f.sim->simulator().addPass(1, kart, Clock::now(), 8); };
+    m_f.run(2000);
+    pass(3);
+    m_f.run(500);
+    if (!m_f.app->engine().state().RaceRunning)
+        return QString();
+    const QString id = m_f.app->engine().state().RaceId;
+    const lapora::DateTimeMs start = m_f.app->engine().state().StartTime;
+    m_f.clock->set(start + 2000);
+    pass(7);
+    m_f.run(300);
+    for (int lap = 1; lap <= 2; ++lap) {
+        m_f.clock->set(start + lap * 40000 + 100);
+        pass(3);
+        m_f.run(300);
+        m_f.clock->set(start + lap * 40000 + 3500);
+        pass(7);
+        m_f.run(300);
+    }
+    m_f.app->engine().stopButton();
+    return id;
 }
 
 QByteArray CentralPageTest::programIni() const
@@ -358,6 +419,57 @@ void CentralPageTest::failuresAreLoggedOncePerCause()
     QCOMPARE(centralLines.at(2), QStringLiteral("central archive: cannot send: ") + refused);
     QCOMPARE(centralLines.at(3), QStringLiteral("central archive: sent again after: ") + refused);
     QCOMPARE(centralLines.at(4), QStringLiteral("central archive: cannot send: ") + refused);
+}
+
+void CentralPageTest::connectionTestSucceedsOnTheCluster()
+{
+    const QString database = clusterDatabase();
+    QVERIFY(!database.isEmpty());
+    // The password comes from the cluster's password file, as on a track PC.
+    child<QLineEdit>("ed_central_conninfo")->setText(TestPgCluster::conninfo(database));
+    QSignalSpy tested(&uploader(), &CentralUploader::connectionTested);
+    child<QPushButton>("centralTest")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(tested.size(), 1, 30000);
+    QVERIFY2(tested.first().at(0).toBool(), qPrintable(tested.first().at(1).toString()));
+    QVERIFY(page().testText().startsWith(QStringLiteral("Spojení funguje: PostgreSQL")));
+    QVERIFY(child<QLabel>("centralTestResult")->styleSheet().contains(QStringLiteral("#007000")));
+    QVERIFY(child<QPushButton>("centralTest")->isEnabled());
+}
+
+void CentralPageTest::storedAndRenamedRacesReachTheArchive()
+{
+    const QString database = clusterDatabase();
+    QVERIFY(!database.isEmpty());
+    typeInto("ed_central_conninfo", TestPgCluster::conninfo(database));
+    typeInto("ed_track_code", QStringLiteral("BRNO1"));
+    child<QCheckBox>("ch_central")->click();
+    CentralIndicator &indicator = m_f.app->centralIndicator();
+    QTRY_COMPARE_WITH_TIMEOUT(uploader().state().kind, CentralState::Kind::Sent, 30000);
+    QTRY_COMPARE(indicator.text(), QStringLiteral("Archiv: odesláno"));
+    QVERIFY(indicator.isVisible());
+
+    // A stored race goes to the archive; the indicator and the page follow.
+    const QString id = driveRace();
+    QVERIFY(!id.isEmpty());
+    QVERIFY(!m_f.app->engine().state().RaceRunning);
+    const QString count = QStringLiteral("SELECT count(*) FROM lapora_races WHERE race_id = '%1'").arg(id);
+    QTRY_COMPARE_WITH_TIMEOUT(TestPgCluster::scalar(database, count), QStringLiteral("1"), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(uploader().state().kind, CentralState::Kind::Sent, 30000);
+    QTRY_COMPARE(indicator.text(), QStringLiteral("Archiv: odesláno"));
+    QCOMPARE(page().stateText(), QStringLiteral("odesláno"));
+
+    // Drivers renamed in the race history: the race goes again with its new names.
+    QStringList names(99);
+    names[2] = QStringLiteral("Jan Novák");
+    RaceArchive &archive = m_f.app->store().archive();
+    QVERIFY(archive.updateStoredDriverNames(id, lapora::DriverName::namesText(names)));
+    m_f.app->printCenter().noteStoredRaceChanged(id);
+    const QString revision = QStringLiteral("SELECT revision FROM lapora_races WHERE race_id = '%1'").arg(id);
+    QTRY_COMPARE_WITH_TIMEOUT(TestPgCluster::scalar(database, revision), QStringLiteral("2"), 30000);
+    const QString name = QStringLiteral("SELECT driver_name FROM lapora_karts k JOIN lapora_races r USING (race_key) "
+                                        "WHERE r.race_id = '%1' AND k.kart = 3")
+                             .arg(id);
+    QCOMPARE(TestPgCluster::scalar(database, name), QStringLiteral("Jan Novák"));
 }
 
 QTEST_MAIN(CentralPageTest)
