@@ -19,6 +19,11 @@ const QString kRaceIdCondition = QStringLiteral("length(Cislo) = 10 AND Cislo NO
 
 } // namespace
 
+bool isOwnTable(const QString &name)
+{
+    return name.startsWith(QLatin1String("central_"), Qt::CaseInsensitive);
+}
+
 bool ensureTables(StoreDatabase &db, QString *error)
 {
     const bool created = db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS central_outbox ("

@@ -18,6 +18,9 @@ class StoreDatabase;
 // the installation's UUID and what the uploader remembers between runs).
 namespace CentralOutbox {
 
+// Whether a table of the local archive is one of the outbox's own.
+bool isOwnTable(const QString &name);
+
 // Creates the tables when missing and the installation's identity at the first start.
 bool ensureTables(StoreDatabase &db, QString *error = nullptr);
 

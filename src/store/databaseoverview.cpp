@@ -1,6 +1,7 @@
 #include "store/databaseoverview.h"
 
 #include "common/sizetext.h"
+#include "store/centraloutbox.h"
 #include "store/racearchive.h"
 #include "store/tablenames.h"
 
@@ -23,7 +24,9 @@ QList<Table> tables(RaceArchive &archive)
     }
     QList<Table> list;
     for (const QString &name : archive.database().tableNames())
-        list.append({ name, sizes.value(name, -1) });
+        // The central archive's bookkeeping is not a table of races the operator looks after.
+        if (!CentralOutbox::isOwnTable(name))
+            list.append({ name, sizes.value(name, -1) });
     return list;
 }
 

@@ -116,6 +116,7 @@ void StoreTablesTest::unsafeNamesNeverReachSql()
 {
     QFETCH(QString, name);
     StoreFixture f;
+    const QStringList before = f.archive->database().tableNames();
     QVERIFY(!TableNames::isSafe(name));
     QString error;
     QVERIFY(!f.archive->createRaceTable(name, &error));
@@ -123,7 +124,7 @@ void StoreTablesTest::unsafeNamesNeverReachSql()
     QVERIFY(!f.archive->tableFileExists(name));
     QCOMPARE(f.archive->countRaces(name), -1);
     QVERIFY(!f.archive->raceExists(QStringLiteral("0703151230"), name));
-    QVERIFY(f.archive->database().tableNames().isEmpty());
+    QCOMPARE(f.archive->database().tableNames(), before);
 }
 
 void StoreTablesTest::upperCaseComparison()
@@ -210,7 +211,8 @@ void StoreTablesTest::firstStartCreatesEveryTable()
     QVERIFY(ensureTables(*f.archive, *f.backup, f.clock.now(), 90));
     QVERIFY(prompt.asked.isEmpty());
     QCOMPARE(f.archive->database().tableNames(),
-        QStringList({ "PITdata0712", "PITdata0801", "data0712", "data0801", "definice", "top10" }));
+        QStringList({ "PITdata0712", "PITdata0801", "central_identity", "central_outbox", "central_revisions",
+            "data0712", "data0801", "definice", "top10" }));
     QCOMPARE(f.backup->database().tableNames(), QStringList({ "aktivni", "rampy" }));
     QVERIFY(!f.archive->tableFileExists(QStringLiteral("predlohy")));
     QVERIFY(QFile::exists(f.dir.path() + QStringLiteral("/data2/lapora.sqlite")));
@@ -219,7 +221,7 @@ void StoreTablesTest::firstStartCreatesEveryTable()
     // A second start finds everything and creates nothing.
     QVERIFY(ensureTables(*f.archive, *f.backup, f.clock.now(), 90));
     QVERIFY(prompt.asked.isEmpty());
-    QCOMPARE(f.archive->database().tableNames().size(), 6);
+    QCOMPARE(f.archive->database().tableNames().size(), 9);
 }
 
 void StoreTablesTest::upperCaseTableCountsAsExisting()
