@@ -2,6 +2,8 @@
 
 #include "app/core/appservices.h"
 
+#include "central/ui/centralindicator.h"
+#include "central/ui/centralpage.h"
 #include "common/clock.h"
 #include "common/inifile.h"
 #include "common/paths.h"
@@ -65,6 +67,7 @@
 #include <QLoggingCategory>
 #include <QScreen>
 #include <QSoundEffect>
+#include <QStatusBar>
 #include <QUrl>
 
 Q_LOGGING_CATEGORY(lcApp, "lapora.app")
@@ -120,6 +123,7 @@ void LaporaApp::start()
     createSettingsWindow();
     createMonitors();
     createTcpPage();
+    createCentralArchive();
     createServicePanel();
     createDefinitions();
     firstDisplay();
@@ -274,6 +278,18 @@ void LaporaApp::createTcpPage()
         }
     });
     connect(m_tcpStatus.get(), &TFTCPServisStatus::closed, action, [action] { action->setChecked(false); });
+}
+
+void LaporaApp::createCentralArchive()
+{
+    LaporaCore &core = *m_core;
+    m_centralPage = new CentralPage(core.centralUploader(), core.programSettings());
+    m_settingsWindow->setCentralPage(m_centralPage);
+    connect(m_mainWindow.get(), &TF_Hlavni::settingsOpening, m_centralPage, &CentralPage::refresh);
+    m_centralIndicator = new CentralIndicator(core.centralUploader());
+    m_mainWindow->statusBar()->addPermanentWidget(m_centralIndicator);
+    // Drivers renamed in the race history: the changed race goes to the archive again.
+    connect(m_printCenter.get(), &PrintCenter::storedRaceChanged, &core, &LaporaCore::storedRaceChanged);
 }
 
 void LaporaApp::createServicePanel()

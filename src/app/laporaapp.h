@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class CentralIndicator;
+class CentralPage;
 class TFDefinice;
 class HardwarePage;
 class HtmlMonitorsUi;
@@ -67,6 +69,10 @@ public:
     TFMon_Nastav &monitorSettingsWindow() { return *m_monitorSettingsWindow; }
     TcpServers &tcpServers() { return m_core->tcpServers(); }
     TFTCPServisStatus &tcpStatus() { return *m_tcpStatus; }
+    // The page "Centrální archiv" (owned by the settings window) and the status bar's indicator
+    // of the upload (owned by the main window).
+    CentralPage &centralPage() { return *m_centralPage; }
+    CentralIndicator &centralIndicator() { return *m_centralIndicator; }
     LiveWebProcess &webServer() { return m_core->webServer(); }
     // Starts the live results web server on the port (0: the port of the settings), whatever its
     // setting says (the demo without a display serves the page this way). False when it cannot
@@ -85,6 +91,7 @@ private:
     void createMonitors();
     void createDefinitions();
     void createTcpPage();
+    void createCentralArchive();
     void refreshLinkPanels();
     void createPrinting();
     void provideCommands();
@@ -97,6 +104,8 @@ private:
     std::unique_ptr<TF_Hlavni> m_mainWindow;
     std::unique_ptr<SettingsWindow> m_settingsWindow;
     HardwarePage *m_hardwarePage = nullptr; // owned by the settings window
+    CentralPage *m_centralPage = nullptr; // owned by the settings window
+    CentralIndicator *m_centralIndicator = nullptr; // owned by the main window
     std::unique_ptr<TFServisStatus> m_servicePanel;
     std::unique_ptr<SaveProgress> m_saveProgress;
     std::unique_ptr<TF_ZalohyP> m_backupOverview;

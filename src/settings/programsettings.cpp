@@ -97,6 +97,16 @@ template <typename Settings, typename Visitor> void visitWeb(Settings &s, Visito
     v.integer(kWeb, "ed_web_max_memory_mb", s.ed_web_max_memory_mb, 256, 65536);
 }
 
+const QString kCentral = QStringLiteral("CentralArchive");
+
+template <typename Settings, typename Visitor> void visitCentral(Settings &s, Visitor &&v)
+{
+    v.boolean(kCentral, "ch_central", s.ch_central);
+    v.text(kCentral, "ed_central_conninfo", s.ed_central_conninfo);
+    v.text(kCentral, "ed_track_code", s.ed_track_code);
+    v.text(kCentral, "ed_track_name", s.ed_track_name);
+}
+
 } // namespace
 
 ProgramSettingsParts differingParts(const ProgramSettings &a, const ProgramSettings &b)
@@ -106,11 +116,14 @@ ProgramSettingsParts differingParts(const ProgramSettings &a, const ProgramSetti
         parts |= ProgramSettingsPart::ServicePanel;
     if (!(a.web == b.web))
         parts |= ProgramSettingsPart::Web;
+    if (!(a.central == b.central))
+        parts |= ProgramSettingsPart::Central;
     // The settings window's part: everything but the other parts.
     ProgramSettings ownA = a;
     ProgramSettings ownB = b;
     ownA.servicePanel = ownB.servicePanel = ServicePanelSettings();
     ownA.web = ownB.web = WebServerSettings();
+    ownA.central = ownB.central = CentralArchiveSettings();
     if (!(ownA == ownB))
         parts |= ProgramSettingsPart::Program;
     return parts;
@@ -126,6 +139,7 @@ void readProgramSettingsKeys(const IniKeyReader &reader, ProgramSettings &settin
     if (panel.ed_servis_simulace_heslo.isEmpty())
         panel.ed_servis_simulace_heslo = word;
     visitWeb(settings.web, reader);
+    visitCentral(settings.central, reader);
 }
 
 void writeProgramSettingsKeys(const IniKeyWriter &writer, const ProgramSettings &settings, ProgramSettingsParts parts)
@@ -136,6 +150,8 @@ void writeProgramSettingsKeys(const IniKeyWriter &writer, const ProgramSettings 
         visitServicePanel(settings.servicePanel, writer);
     if (parts & ProgramSettingsPart::Web)
         visitWeb(settings.web, writer);
+    if (parts & ProgramSettingsPart::Central)
+        visitCentral(settings.central, writer);
 }
 
 QString autostartPauseText(const ProgramSettings &settings)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/centralarchivesettings.h"
 #include "settings/servicepanelsettings.h"
 #include "settings/webserversettings.h"
 
@@ -10,7 +11,8 @@ struct IniKeyReader;
 struct IniKeyWriter;
 
 // The program settings of lapora.ini: sections Global, Sound and TCP as the settings window edits
-// them, the service panel's keys and the live web server's section Web. One instance lives for
+// them, the service panel's keys, the live web server's section Web and the central archive's
+// section CentralArchive. One instance lives for
 // the whole run in ProgramSettingsStore, the owner of the file; every change is in effect at once
 // and reaches the file when the owner writes it.
 struct ProgramSettings {
@@ -75,13 +77,16 @@ struct ProgramSettings {
     ServicePanelSettings servicePanel;
     // Section Web (written by the web server pane at each change).
     WebServerSettings web;
+    // Section CentralArchive (written by the central archive page at each change).
+    CentralArchiveSettings central;
 
     bool operator==(const ProgramSettings &) const = default;
 };
 
 // The parts of the program settings that are written together: the settings window's keys,
-// the service panel's, the web server's. A part is written whole, other parts' keys stay.
-enum class ProgramSettingsPart { Program = 0x1, ServicePanel = 0x2, Web = 0x4 };
+// the service panel's, the web server's, the central archive's. A part is written whole, other
+// parts' keys stay.
+enum class ProgramSettingsPart { Program = 0x1, ServicePanel = 0x2, Web = 0x4, Central = 0x8 };
 Q_DECLARE_FLAGS(ProgramSettingsParts, ProgramSettingsPart)
 Q_DECLARE_OPERATORS_FOR_FLAGS(ProgramSettingsParts)
 // The parts in which two settings differ.

@@ -8,10 +8,11 @@
 #include <QString>
 
 // The owner of lapora.ini. The program settings (the settings window's keys of sections Global,
-// Sound and TCP, the ramp service panel's keys, the live web server's section Web) live here for
-// the whole run: current() is the one copy that the link, the race engine, the outputs and the
-// windows read, so a change is in effect for all of them at once; changed() tells those that
-// must act on a change. Windows edit a copy and hand it back.
+// Sound and TCP, the ramp service panel's keys, the live web server's section Web, the central
+// archive's section CentralArchive) live here for the whole run: current() is the one copy that
+// the link, the race engine, the outputs and the windows read, so a change is in effect for all
+// of them at once; changed() tells those that must act on a change. Windows edit a copy and hand
+// it back.
 //
 // The other keys of the file belong to the windows that use them (the grids' looks, the print
 // window's keys, the TCP service window's, the record window's) or are the program's state (the

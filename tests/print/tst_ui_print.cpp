@@ -3,6 +3,7 @@
 #include "common/drivername.h"
 #include "common/inifile.h"
 #include "common/paths.h"
+#include "common/ui/drivernamesdialog.h"
 #include "definitions/nameclipboard.h"
 #include "display/ui/tf_hlavni.h"
 #include "print/mainprint.h"
@@ -34,6 +35,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTableWidget>
@@ -237,6 +239,28 @@ void TestUiPrint::historyWindow()
     QCOMPARE(m_f.prompt->texts().value(1), QStringLiteral("Do schránky bylo zkopírováno: 1 jezdců"));
     QCOMPARE(lapora::DriverName::namesFromText(m_f.app->printCenter().nameClipboard()->text()).value(6),
         QStringLiteral("Pat O'Brien 100%"));
+
+    // Drivers renamed after the race: stored, and the program hears of the changed race (the
+    // central archive sends it again); a refusal at the question changes nothing.
+    QSignalSpy changed(&m_f.app->printCenter(), &PrintCenter::storedRaceChanged);
+    m_f.prompt->answer(Prompt::Button::No);
+    history.editNames();
+    QCOMPARE(changed.size(), 0);
+    m_f.prompt->answer(Prompt::Button::Yes);
+    QTimer::singleShot(0, [] {
+        auto *dialog = qobject_cast<DriverNamesDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        dialog->table()->item(2, 1)->setText(QStringLiteral("Jan Novák"));
+        dialog->accept();
+    });
+    history.editNames();
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.first().first().toString(), id);
+    RaceArchive::StoredRace stored;
+    RaceArchive &archive = m_f.app->store().archive();
+    QVERIFY(archive.loadRace(id, archive.monthTableHolding(id), &stored));
+    QCOMPARE(lapora::DriverName::namesFromText(stored.driverNames).value(2), QStringLiteral("Jan Novák"));
 
     // Lap sheets and the export land in the print folder.
     QVERIFY(m_f.app->printCenter().writeLapSheets(id));

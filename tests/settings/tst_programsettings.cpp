@@ -93,6 +93,11 @@ void ProgramSettingsTest::defaultsOfTheTable()
     QCOMPARE(s.ch_auto_tcp_reactivate, true);
     QCOMPARE(s.ed_tcp_port2, 87);
     QCOMPARE(s.ch_auto_tcp_reactivate2, true);
+    // The upload to the central archive is off until the operator sets it up.
+    QCOMPARE(s.central.ch_central, false);
+    QVERIFY(s.central.ed_central_conninfo.isEmpty());
+    QVERIFY(s.central.ed_track_code.isEmpty());
+    QVERIFY(s.central.ed_track_name.isEmpty());
 }
 
 using Field = std::function<QVariant(const ProgramSettings &)>;

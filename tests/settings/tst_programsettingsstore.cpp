@@ -25,6 +25,7 @@ private Q_SLOTS:
     void applyRewritesOnlyTheChangedKeys();
     void firstApplyWritesTheWholeTableAsSaveDid();
     void otherPartsAreWrittenByThemselves();
+    void centralArchiveSectionRoundTrip();
     void failedWriteKeepsTheOldSettings_data();
     void failedWriteKeepsTheOldSettings();
     void changedOncePerRealChange();
@@ -212,6 +213,53 @@ void ProgramSettingsStoreTest::otherPartsAreWrittenByThemselves()
     QVERIFY(readFile().contains("ch_servis_status_prujezd=0\r\n"));
     QVERIFY(store.save(ProgramSettingsPart::ServicePanel));
     QVERIFY(readFile().contains("ch_servis_status_prujezd=1\r\n"));
+}
+
+void ProgramSettingsStoreTest::centralArchiveSectionRoundTrip()
+{
+    // The central archive's section is a part of its own: a file without it gives the defaults
+    // (switched off, no connection), a change writes the four keys in their order at the end of
+    // the file and nothing else, and the file reads back as written, keys in any letter case.
+    writeFile(operatorsFile());
+    ProgramSettingsStore store(m_path);
+    store.load();
+    QCOMPARE(store.current().central, CentralArchiveSettings());
+    QCOMPARE(store.current().central.ch_central, false);
+    QVERIFY(store.current().central.ed_central_conninfo.isEmpty());
+    const QByteArray original = readFile();
+
+    ProgramSettings changed = store.current();
+    changed.central.ch_central = true;
+    changed.central.ed_central_conninfo = QStringLiteral("host=db.example.cz dbname=lapora user=trat1 sslmode=require");
+    changed.central.ed_track_code = QStringLiteral("BRNO1");
+    changed.central.ed_track_name = QStringLiteral("Motokáry Brno – hala");
+    QCOMPARE(differingParts(store.current(), changed), ProgramSettingsParts(ProgramSettingsPart::Central));
+    QVERIFY(store.apply(changed));
+    const QByteArray cp1250 = QStringEncoder("windows-1250").encode(QStringLiteral("Tabule č.2"));
+    QByteArray expected = original;
+    expected.replace(cp1250, QStringLiteral("Tabule č.2").toUtf8());
+    expected += QStringLiteral("[CentralArchive]\r\nch_central=1\r\n"
+                               "ed_central_conninfo=host=db.example.cz dbname=lapora user=trat1 sslmode=require\r\n"
+                               "ed_track_code=BRNO1\r\ned_track_name=Motokáry Brno – hala\r\n\r\n")
+                    .toUtf8();
+    QCOMPARE(readFile(), expected);
+    QCOMPARE(ProgramSettingsStore::read(m_path), changed);
+
+    // The settings window's save leaves the section alone; switching off rewrites only its key.
+    changed.central.ch_central = false;
+    store.update(changed);
+    QVERIFY(store.save());
+    QByteArray saved = readFile();
+    QVERIFY(saved.contains("[CentralArchive]\r\nch_central=1\r\n"));
+    QVERIFY(store.save(ProgramSettingsPart::Central));
+    saved.replace("[CentralArchive]\r\nch_central=1\r\n", "[CentralArchive]\r\nch_central=0\r\n");
+    QCOMPARE(readFile(), saved);
+
+    writeFile("[centralarchive]\r\nCH_CENTRAL=1\r\nED_CENTRAL_CONNINFO=service=lapora\r\n");
+    const CentralArchiveSettings read = ProgramSettingsStore::read(m_path).central;
+    QCOMPARE(read.ch_central, true);
+    QCOMPARE(read.ed_central_conninfo, QStringLiteral("service=lapora"));
+    QVERIFY(read.ed_track_code.isEmpty());
 }
 
 void ProgramSettingsStoreTest::failedWriteKeepsTheOldSettings_data()

@@ -139,9 +139,11 @@ void SettingsPagesTest::firstStartShowsDefaults()
     QVERIFY(child<QCheckBox>("ch_ext_error_msg")->isChecked());
     QVERIFY(!child<QCheckBox>("cb_heslo")->isChecked());
     QVERIFY(child<QGroupBox>("sectionGroup")->isHidden());
-    // The TCP page is another window's; it keeps its place.
+    // The TCP and central archive pages are other windows'; they keep their places.
     auto *tabs = m_window->findChild<QTabWidget *>();
     QCOMPARE(tabs->tabText(int(SettingsWindow::Page::Tcp)), QStringLiteral("TCP Servery"));
+    QCOMPARE(tabs->tabText(int(SettingsWindow::Page::Central)), QStringLiteral("Centrální archiv"));
+    QCOMPARE(tabs->tabText(int(SettingsWindow::Page::External)), QStringLiteral("Externí program"));
 
     button("&OK")->click();
     QCOMPARE(readProgramSettings(Paths::programIni()), ProgramSettings());

@@ -139,7 +139,7 @@ void SettingsWindowTest::pagesInOrder()
         titles.append(tabs->tabText(i));
     QCOMPARE(titles,
         QStringList({ "Globální ", "Hardware", "Tratě", "Databáze ", "Zvuky", "Hesla", "TOP 10 Tabulka", "TCP Servery",
-            "Externí program" }));
+            "Centrální archiv", "Externí program" }));
     QCOMPARE(button("&OK")->toolTip(), QStringLiteral("Uloží změny"));
     QCOMPARE(button("Použít")->toolTip(), QStringLiteral("Aktualizuje změny"));
     QCOMPARE(button("&Storno")->toolTip(), QStringLiteral("Storno "));
@@ -340,7 +340,7 @@ void SettingsWindowTest::raceHidesPages()
     QCOMPARE(m_window->heading(), QStringLiteral("Během závodu lze měnit pouze nastavení HW"));
     for (Page page : { Page::Global, Page::Tracks, Page::Database, Page::Sound, Page::Passwords })
         QVERIFY(!m_window->isPageVisible(page));
-    for (Page page : { Page::Hardware, Page::Top10, Page::Tcp, Page::External })
+    for (Page page : { Page::Hardware, Page::Top10, Page::Tcp, Page::Central, Page::External })
         QVERIFY(m_window->isPageVisible(page));
     m_window->prepareToShow(Page::Tracks);
     QCOMPARE(m_window->currentPage(), Page::Hardware);

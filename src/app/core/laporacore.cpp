@@ -1,6 +1,7 @@
 #include "app/core/laporacore.h"
 
 #include "app/core/appservices.h"
+#include "central/centraluploader.h"
 #include "common/clock.h"
 #include "common/inikeyreader.h"
 #include "common/paths.h"
@@ -37,6 +38,7 @@
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcCore, "lapora.app")
+Q_LOGGING_CATEGORY(lcCoreCentral, "lapora.central")
 
 LaporaCore::LaporaCore(const Options &options, QObject *parent)
     : QObject(parent)
@@ -54,10 +56,13 @@ LaporaCore::LaporaCore(const Options &options, QObject *parent)
     buildPassPath();
     buildMonitors();
     buildTcpServers();
+    buildCentralUpload();
 }
 
 LaporaCore::~LaporaCore()
 {
+    // The upload's thread ends first (its destructor stops it); it only reads the archive.
+    m_central.reset();
     // The outputs read the engine; the pass path feeds it.
     m_definitions.reset();
     m_webServer.reset();
@@ -335,6 +340,52 @@ bool LaporaCore::startWebServer(int port)
         qCInfo(lcCore).noquote() << "Živé výsledky:"
                                  << LiveWebProcess::pageAddress(TcpServers::localAddress(), quint16(port));
     return started;
+}
+
+void LaporaCore::buildCentralUpload()
+{
+    // The archive is open: the uploader reads its outbox in its own thread with its own
+    // connections, and nothing on the race path ever waits for it.
+    m_central = std::make_unique<CentralUploader>(Paths::data2());
+    connect(m_central.get(), &CentralUploader::stateChanged, this, &LaporaCore::logCentralState);
+    m_central->configure(m_settings.central);
+    // Switched on or off, or another connection: it applies at once.
+    connect(&m_programSettings, &ProgramSettingsStore::changed, this,
+        [this](const ProgramSettings &before, const ProgramSettings &now) {
+            if (!(before.central == now.central))
+                m_central->configure(now.central);
+        });
+    // A stored race (at the end of a race, or one that waited in memory) is sent at once rather
+    // than at the uploader's next look.
+    connect(m_engine.get(), &RaceEngine::storingFinished, m_central.get(), &CentralUploader::wake);
+    connect(this, &LaporaCore::unsavedRacesStored, m_central.get(), &CentralUploader::wake);
+}
+
+void LaporaCore::storedRaceChanged()
+{
+    m_central->wake();
+}
+
+void LaporaCore::logCentralState(const CentralState &state)
+{
+    // A server that stays away fails every retry with the same words: one line per cause, and
+    // one when the races flow again.
+    if (state.kind == CentralState::Kind::Failed) {
+        if (state.reason != m_centralLoggedReason) {
+            m_centralLoggedReason = state.reason;
+            qCWarning(lcCoreCentral).noquote() << "central archive: cannot send:" << state.reason;
+        }
+        return;
+    }
+    if (m_centralLoggedReason.isEmpty())
+        return;
+    if (state.kind == CentralState::Kind::Sent || state.kind == CentralState::Kind::Sending) {
+        qCInfo(lcCoreCentral).noquote() << "central archive: sent again after:" << m_centralLoggedReason;
+        m_centralLoggedReason.clear();
+    } else if (state.kind == CentralState::Kind::Off) {
+        qCInfo(lcCoreCentral).noquote() << "central archive: upload switched off";
+        m_centralLoggedReason.clear();
+    }
 }
 
 void LaporaCore::buildDefinitions()

@@ -23,6 +23,8 @@
 
 class AppServices;
 class BackupServices;
+class CentralUploader;
+struct CentralState;
 class DefinitionStore;
 class DriverDefinitions;
 class HtmlMonitors;
@@ -47,7 +49,7 @@ struct UnsavedRaceFile;
 // What times a race, without a single window: the settings, the store and its services, the
 // link to the track, the race engine with its pass processing, PIT tracking and lap editor, and
 // the outputs that run on their own (HTML and window monitor pages, TCP servers, the live web
-// server, the driver definitions).
+// server, the driver definitions) and the upload of stored races to the central archive.
 //
 // Built in two steps. The constructor builds everything in its start-up order; windows then
 // join the outputs hub and connect to the signals. startRacePath() restores a race a crash
@@ -132,6 +134,12 @@ public:
     WindowMonitors &windowMonitors() { return *m_windowMonitors; }
     TcpServers &tcpServers() { return *m_tcpServers; }
     LiveWebProcess &webServer() { return *m_webServer; }
+    // The upload of stored races to the chain's central archive (its own thread; it follows the
+    // section CentralArchive of the settings).
+    CentralUploader &centralUploader() { return *m_central; }
+    // A stored race changed after it was stored (its drivers renamed in the race history): the
+    // upload sends it again now.
+    void storedRaceChanged();
     // After startRacePath():
     DefinitionStore &definitionStore() { return *m_definitionStore; }
     NameClipboard &nameClipboard() { return *m_nameClipboard; }
@@ -152,6 +160,9 @@ private:
     void buildTcpServers();
     void buildWebServer();
     void buildDefinitions();
+    void buildCentralUpload();
+    // Logs the upload's failures once per cause, and its recovery.
+    void logCentralState(const CentralState &state);
     void writeMissingSettingsFiles();
     void showUnsavedRaces();
     void tell(const UserMessage &message);
@@ -184,6 +195,8 @@ private:
     std::unique_ptr<WindowMonitors> m_windowMonitors;
     std::unique_ptr<TcpServers> m_tcpServers;
     std::unique_ptr<LiveWebProcess> m_webServer;
+    std::unique_ptr<CentralUploader> m_central;
+    QString m_centralLoggedReason; // the failure last written to the log; empty once it recovered
     std::unique_ptr<DefinitionStore> m_definitionStore;
     std::unique_ptr<NameClipboard> m_nameClipboard;
     std::unique_ptr<DriverDefinitions> m_definitions;

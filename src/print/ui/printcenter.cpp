@@ -165,6 +165,11 @@ void PrintCenter::openPitPrint()
     m_pitPrint->raise();
 }
 
+void PrintCenter::noteStoredRaceChanged(const QString &raceId)
+{
+    Q_EMIT storedRaceChanged(raceId);
+}
+
 void PrintCenter::openHistory(QWidget *parent)
 {
     TF_sezna history(*this, parent ? parent : m_mainWindow);

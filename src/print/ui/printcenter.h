@@ -64,10 +64,13 @@ public:
     QWidget *mainWindow() const { return m_mainWindow; }
     // The template selected in the main print window's grid (0: none, or the window is closed).
     int selectedMainTemplate() const override;
+    void noteStoredRaceChanged(const QString &raceId) override;
 
 Q_SIGNALS:
     // Something for the status line: a PDF written, a printer that failed.
     void note(const QString &text);
+    // A stored race was changed in the archive after it was stored.
+    void storedRaceChanged(const QString &raceId);
 
 private:
     void tell(const QString &text);

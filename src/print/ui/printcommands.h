@@ -33,4 +33,6 @@ public:
     virtual NameClipboard *nameClipboard() const = 0;
     // The template selected in the main print window's grid (0: none, or the window is closed).
     virtual int selectedMainTemplate() const = 0;
+    // A stored race was changed in the archive (its drivers renamed in the race history).
+    virtual void noteStoredRaceChanged(const QString &raceId) = 0;
 };

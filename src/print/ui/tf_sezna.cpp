@@ -332,6 +332,8 @@ void TF_sezna::editNames()
         if (!m_center.archive().updateStoredDriverNames(
                 race.raceId, lapora::DriverName::namesText(dialog.names()), &error))
             Prompt::message(error, QStringLiteral("Chyba databáze"), Prompt::Icon::Error);
+        else
+            m_center.noteStoredRaceChanged(race.raceId);
     }
     showDetails();
 }

@@ -147,6 +147,12 @@ void SettingsWindow::createPages()
     m_tcpPlaceholder = placeholderPage();
     m_tcpLayout->addWidget(m_tcpPlaceholder);
     m_pages->addTab(m_tcpHost, QStringLiteral("TCP Servery"));
+    auto *centralHost = new QWidget;
+    m_centralLayout = new QVBoxLayout(centralHost);
+    m_centralLayout->setContentsMargins(0, 0, 0, 0);
+    m_centralPlaceholder = placeholderPage();
+    m_centralLayout->addWidget(m_centralPlaceholder);
+    m_pages->addTab(scrollable(centralHost), QStringLiteral("Centrální archiv"));
     m_externalPage = new ExternalPage(m_settings);
     m_pages->addTab(scrollable(m_externalPage), QStringLiteral("Externí program"));
 }
@@ -190,6 +196,15 @@ void SettingsWindow::setTcpPage(QWidget *page)
     m_tcpLayout->addWidget(page);
     if (auto *check = dynamic_cast<CommitCheck *>(page))
         m_commitChecks.append(check);
+}
+
+void SettingsWindow::setCentralPage(QWidget *page)
+{
+    if (m_centralPlaceholder) {
+        delete m_centralPlaceholder;
+        m_centralPlaceholder = nullptr;
+    }
+    m_centralLayout->addWidget(page);
 }
 
 void SettingsWindow::setDatabasePage(QWidget *page)

@@ -19,7 +19,7 @@ class QPushButton;
 class QTabWidget;
 class QVBoxLayout;
 
-// The settings window TF_Seting: nine pages, the heading, "&OK", "Použít" and "&Storno". It is
+// The settings window TF_Seting: ten pages, the heading, "&OK", "Použít" and "&Storno". It is
 // created once at start-up and shown modally.
 //
 // No page holds a writable reference to a live settings set. Program settings: a page hands a
@@ -34,7 +34,7 @@ class SettingsWindow : public QDialog
     Q_OBJECT
 
 public:
-    enum class Page { Global, Hardware, Tracks, Database, Sound, Passwords, Top10, Tcp, External };
+    enum class Page { Global, Hardware, Tracks, Database, Sound, Passwords, Top10, Tcp, Central, External };
 
     SettingsWindow(ProgramSettingsStore &settings, TrackManager &tracks, QWidget *parent = nullptr);
 
@@ -42,8 +42,8 @@ public:
     int openModal(Page page);
     // Prepares the window for showing, as openModal does before it runs the dialog.
     void prepareToShow(Page page);
-    // While a race runs only "Hardware", "TOP 10 Tabulka", "TCP Servery" and "Externí program"
-    // can be reached and the track cannot be committed; a restored race has its own heading.
+    // While a race runs only "Hardware", "TOP 10 Tabulka", "TCP Servery", "Centrální archiv" and
+    // "Externí program" can be reached and the track cannot be committed; a restored race has its own heading.
     void setRaceRunning(bool running, bool restored = false);
     // A race starts by itself or by the remote start input: the window closes; the edits of the
     // track and hardware pages are dropped, the race runs on the committed track.
@@ -59,6 +59,9 @@ public:
     // The page "TCP Servery"; the window takes ownership. A page that is a CommitCheck is asked
     // before "&OK" and "Použít" commit.
     void setTcpPage(QWidget *page);
+    // The page "Centrální archiv" (the upload of stored races to the chain's archive); the
+    // window takes ownership.
+    void setCentralPage(QWidget *page);
     // The button "Úprava rekordu" of the page "Tratě" (the main window's record button and F12):
     // the record window of the current track, modal.
     void editRecord();
@@ -126,6 +129,8 @@ private:
     QWidget *m_tcpHost = nullptr;
     QVBoxLayout *m_tcpLayout = nullptr;
     QWidget *m_tcpPlaceholder = nullptr;
+    QVBoxLayout *m_centralLayout = nullptr;
+    QWidget *m_centralPlaceholder = nullptr;
     QVBoxLayout *m_hardwareLayout = nullptr;
     QWidget *m_hardwarePlaceholder = nullptr;
     QWidget *m_top10Host = nullptr;
