@@ -206,6 +206,24 @@ int main(int argc, char *argv[])
         }
         std::printf("backlog: %d races of %d karts x %d laps stored in %.1f s (outbox %d)\n", kRaces, kKarts, kLaps,
             double(timer.elapsed()) / 1000, CentralOutbox::pendingCount(archive.database()));
+        // An archive written by a program that did not index the race numbers: the first opening
+        // adds the indexes once.
+        for (const QString &name : archive.database().tableNames())
+            if (TableNames::isMonthTable(name) || TableNames::isMonthTable(name.mid(3)))
+                archive.database().exec(
+                    QStringLiteral("DROP INDEX IF EXISTS ") + TableNames::quoted(name + QStringLiteral("_Cislo")));
+    }
+    {
+        RaceArchive archive(folder);
+        timer.start();
+        archive.open();
+        const qint64 first = timer.elapsed();
+        archive.close();
+        timer.start();
+        archive.open();
+        std::printf("opening the archive: %lld ms the first time (indexes of the race numbers added), %lld ms "
+                    "after\n",
+            (long long)first, (long long)timer.elapsed());
     }
 
     ManualClock clock(fromQDate(QDate(2026, 12, 12)) + hms(10, 0, 0));
