@@ -144,6 +144,7 @@ Figures load(quint16 port, const QList<QByteArray> &paths, int clients, int tota
             }
         });
         socket->connectToHost(QStringLiteral("127.0.0.1"), port);
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         if (!socket->waitForConnected(5000))
             ++failed;
     }

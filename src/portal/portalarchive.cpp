@@ -145,12 +145,14 @@ bool PortalArchive::races(const QString &track, const QDate &date, QList<RaceRow
 
 bool PortalArchive::race(const QString &track, const QString &raceId, Race *out, bool *found, QString *error)
 {
+    // Found through the key of (installation, race id): the track's installations are few.
     QSqlQuery head(m_db);
     if (!run(head,
             QStringLiteral("SELECT race_key, track_code, track_name, race_id, race_number, revision, race_date, "
-                           "start_at, end_at, lap_length_m FROM lapora_races WHERE track_code = ? AND race_id = ? "
-                           "ORDER BY uploaded_at DESC, race_key DESC LIMIT 1"),
-            { track, raceId }, error))
+                           "start_at, end_at, lap_length_m FROM lapora_races WHERE race_id = ? AND track_code = ? "
+                           "AND installation_id IN (SELECT installation_id FROM lapora_installations "
+                           "WHERE track_code = ?) ORDER BY uploaded_at DESC, race_key DESC LIMIT 1"),
+            { raceId, track, track }, error))
         return false;
     *found = head.next();
     if (!*found)

@@ -36,6 +36,9 @@ void PortalListener::incomingConnection(qintptr descriptor)
         delete socket;
         return;
     }
+    // An answer goes out in more than one write: without this its tail would wait for the
+    // client's delayed acknowledgement.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_connections.insert(socket, { socket, m_clock.elapsed(), 0 });
     // Connected before the HTTP server connects its own: the size is checked before it parses.
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
