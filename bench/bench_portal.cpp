@@ -15,13 +15,15 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstdio>
@@ -112,6 +114,8 @@ Figures load(quint16 port, const QList<QByteArray> &paths, int clients, int tota
     latencies.reserve(total);
     int issued = 0, done = 0, failed = 0;
     QElapsedTimer clock;
+    // A plain event loop: QTest's waiting sleeps between its checks, which would be measured.
+    QEventLoop loop;
     auto send = [&](Client &c) {
         if (issued >= total)
             return;
@@ -140,6 +144,8 @@ Figures load(quint16 port, const QList<QByteArray> &paths, int clients, int tota
                 client->buffer.remove(0, end + 4 + length);
                 latencies.push_back(double(client->sent.nsecsElapsed()) / 1e6);
                 ++done;
+                if (done >= total)
+                    loop.quit();
                 send(*client);
             }
         });
@@ -151,7 +157,9 @@ Figures load(quint16 port, const QList<QByteArray> &paths, int clients, int tota
     clock.start();
     for (Client &c : all)
         send(c);
-    QTest::qWaitFor([&] { return done >= total; }, 600000);
+    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+    if (done < total)
+        loop.exec();
     Figures f;
     f.seconds = double(clock.nsecsElapsed()) / 1e9;
     f.requests = done;

@@ -16,6 +16,7 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTest>
 
 namespace {
@@ -98,6 +99,7 @@ private Q_SLOTS:
     void injectionRefused();
     void cacheFollowsTheArchive();
     void connectionLimits();
+    void archiveAway();
     void executable();
 
 private:
@@ -456,6 +458,33 @@ void TestPortal::connectionLimits()
     QVERIFY(e.waitForClose());
     QVERIFY(e.received().startsWith("HTTP/1.1 200"));
     QVERIFY(e.received().endsWith("\r\n\r\n")); // HEAD: no body
+}
+
+// An archive that does not answer: every address gets 503 (a page or JSON), a wrong parameter
+// still its 400, and the site connects when the archive is there.
+void TestPortal::archiveAway()
+{
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost));
+    const quint16 closed = probe.serverPort();
+    probe.close();
+    PortalSite away(QStringLiteral("host=127.0.0.1 port=%1 dbname=x user=y").arg(closed));
+    QString error;
+    QVERIFY(!away.open(&error));
+    QVERIFY(!away.isOpen());
+    const PortalResponse page = away.answer("GET", QUrl(QStringLiteral("http://x/trat/BRNO1")));
+    QCOMPARE(page.status, 503);
+    QVERIFY(page.contentType.startsWith("text/html"));
+    QVERIFY(QString::fromUtf8(page.body).contains(QStringLiteral("nedostupný")));
+    const PortalResponse json = away.answer("GET", QUrl(QStringLiteral("http://x/api/tracks")));
+    QCOMPARE(json.status, 503);
+    QCOMPARE(QJsonDocument::fromJson(json.body).object().value(QStringLiteral("status")).toInt(), 503);
+    QCOMPARE(away.answer("GET", QUrl(QStringLiteral("http://x/api/search?name=a;b"))).status, 400);
+
+    PortalSite later(m_chain->conninfo());
+    QVERIFY(!later.isOpen());
+    QCOMPARE(later.answer("GET", QUrl(QStringLiteral("http://x/api/days?track=PRAHA"))).status, 200);
+    QVERIFY(later.isOpen());
 }
 
 void TestPortal::executable()
