@@ -428,12 +428,13 @@ void TestPortal::connectionLimits()
     QVERIFY(c.waitForClose());
     QVERIFY(c.received().startsWith("HTTP/1.1 503"));
     QCOMPARE(server.listener()->cutCount(QStringLiteral("full")), 1);
-    QTest::qWait(800);
+    QTest::qWait(1200);
     QVERIFY(a.sendAll("GET /api/tracks HTTP/1.1\r\nHost: x\r\n\r\n"));
     QVERIFY(a.waitForBytes(12));
     QVERIFY(a.received().startsWith("HTTP/1.1 200"));
 
-    // Idle: closed after the idle time, the one in use later than the other.
+    // Idle: closed after the idle time; the one in use 1.2 s later than the other goes at a later
+    // check (the checks are a second apart).
     QVERIFY(b.waitForClose(4000));
     QCOMPARE(server.listener()->cutCount(QStringLiteral("idle")), 1);
     QVERIFY(a.waitForClose(4000));
