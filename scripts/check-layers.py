@@ -30,7 +30,8 @@ import sys
 #   4 store, definitions, report     the archive and the running backup; driver definitions;
 #                                    the report engine
 #   5 display, monitors, tcp, web,   the outputs: view models, monitors, TCP and web servers,
-#     print, statistics, central     printing, operating statistics, the central archive upload
+#     print, statistics, central,    printing, operating statistics, the central archive upload;
+#     portal                         the results site read from the central archive
 #   6 common/ui and every */ui       the windows
 #   7 app, tools/*                   assembly and the executables
 LAYERS = {
@@ -50,6 +51,7 @@ LAYERS = {
     "print": 5,
     "statistics": 5,
     "central": 5,
+    "portal": 5,
     "common/ui": 6,
     "ramp/ui": 6,
     "settings/ui": 6,
@@ -66,10 +68,11 @@ LAYERS = {
     "app": 7,
     "tools/live": 7,
     "tools/rampsim": 7,
+    "tools/portal": 7,
 }
 
 CORE = ["common", "ramp", "security", "settings", "sim", "race", "store", "definitions", "report",
-        "display", "monitors", "tcp", "web", "print", "statistics", "central"]
+        "display", "monitors", "tcp", "web", "print", "statistics", "central", "portal"]
 
 # Who may include whom (besides its own module). A module's windows may include that module and
 # what it may include, plus common/ui; a window that needs more is named here with the reason.
@@ -90,6 +93,7 @@ ALLOWED = {
     "print": ["common", "settings", "race", "store", "report"],
     "statistics": ["common", "store", "print"],  # its prints use the print templates
     "central": ["common", "settings", "race", "store"],
+    "portal": ["common", "central", "tcp"],  # the archive's connection; the cut log of servers
     # the window placement keeps the windows' places through the owner of okna.ini
     "common/ui": ["common", "settings"],
     "ramp/ui": ["ramp", "common", "common/ui",
@@ -113,6 +117,7 @@ ALLOWED = {
     "app": [m for m in LAYERS if m != "app" and not m.startswith("tools/")],
     "tools/live": ["common", "settings", "race", "monitors", "tcp", "web"],
     "tools/rampsim": ["common", "ramp", "sim"],
+    "tools/portal": ["common", "portal"],
 }
 
 # Headers that the build generates (not in the tree), and the module they count as.
