@@ -3,9 +3,9 @@
 // the cost of a handled pass on the main thread while that upload runs, against the same passes
 // without it.
 //
-// The server: LAPORA_BENCH_PG (a connection string whose password is in the password file), or
-// else a throw-away cluster started here with the tests' script.
+// The server: see BenchPgServer.
 
+#include "benchpg.h"
 #include "benchrace.h"
 
 #include "central/centraluploader.h"
@@ -21,13 +21,11 @@
 #include "store/centraloutbox.h"
 #include "store/racearchive.h"
 #include "store/tablenames.h"
-#include "support/pgcluster.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -170,40 +168,18 @@ int main(int argc, char *argv[])
     // Figures appear as they are measured, also when the output goes to a file.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QTemporaryDir root;
-    const QString stateDir = root.filePath(QStringLiteral("pg"));
-    QString conninfo = qEnvironmentVariable("LAPORA_BENCH_PG");
-    bool ownCluster = false;
-    if (conninfo.isEmpty()) {
-        qputenv("LAPORA_TEST_PG_STATE", QFile::encodeName(stateDir));
-        if (QProcess::execute(
-                QStringLiteral("bash"), { QStringLiteral(LAPORA_PGCLUSTER_SCRIPT), QStringLiteral("start"), stateDir })
-            != 0) {
-            std::fprintf(stderr, "could not start a PostgreSQL cluster\n");
-            return 1;
-        }
-        ownCluster = true;
-        QString why;
-        if (!TestPgCluster::available(&why)) {
-            std::fprintf(stderr, "%s\n", qPrintable(why));
-            return 1;
-        }
-        conninfo = TestPgCluster::conninfo();
-    }
-    auto stopCluster = [&] {
-        if (ownCluster)
-            QProcess::execute(
-                QStringLiteral("bash"), { QStringLiteral(LAPORA_PGCLUSTER_SCRIPT), QStringLiteral("stop"), stateDir });
-    };
+    BenchPgServer pg;
+    const QString conninfo = pg.start();
+    if (conninfo.isEmpty())
+        return 1;
 
     const QString folder = root.filePath(QStringLiteral("data2"));
     QElapsedTimer timer;
     timer.start();
     {
         RaceArchive archive(folder);
-        if (!archive.open() || !fillArchive(archive)) {
-            stopCluster();
+        if (!archive.open() || !fillArchive(archive))
             return 1;
-        }
         std::printf("backlog: %d races of %d karts x %d laps stored in %.1f s (outbox %d)\n", kRaces, kKarts, kLaps,
             double(timer.elapsed()) / 1000, CentralOutbox::pendingCount(archive.database()));
         // An archive written by a program that did not index the race numbers: the first opening
@@ -268,6 +244,5 @@ int main(int argc, char *argv[])
     printPasses("while the upload runs", busy);
     std::printf("(races sent while the passes were timed: %d)\n", sentWhileTiming);
     Clock::install(nullptr);
-    stopCluster();
     return 0;
 }

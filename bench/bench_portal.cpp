@@ -8,10 +8,10 @@
 // server: LAPORA_BENCH_PG (a connection string to an empty database whose password is in the
 // password file), or else a throw-away cluster started here with the tests' script.
 
+#include "benchpg.h"
 #include "central/centralconnection.h"
 #include "central/centralschema.h"
 #include "common/searchtext.h"
-#include "support/pgcluster.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -184,33 +184,14 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    QTemporaryDir root;
-    const QString stateDir = root.filePath(QStringLiteral("pg"));
-    QString conninfo = qEnvironmentVariable("LAPORA_BENCH_PG");
-    bool ownCluster = false;
-    if (conninfo.isEmpty()) {
-        qputenv("LAPORA_TEST_PG_STATE", QFile::encodeName(stateDir));
-        if (QProcess::execute(
-                QStringLiteral("bash"), { QStringLiteral(LAPORA_PGCLUSTER_SCRIPT), QStringLiteral("start"), stateDir })
-            != 0) {
-            std::fprintf(stderr, "could not start a PostgreSQL cluster\n");
-            return 1;
-        }
-        ownCluster = true;
-        QString why;
-        if (!TestPgCluster::available(&why)) {
-            std::fprintf(stderr, "%s\n", qPrintable(why));
-            return 1;
-        }
-        conninfo = TestPgCluster::conninfo();
-    }
+    BenchPgServer pg;
+    const QString conninfo = pg.start();
+    if (conninfo.isEmpty())
+        return 1;
     QProcess portal;
     auto finish = [&](int code) {
         portal.terminate();
         portal.waitForFinished(5000);
-        if (ownCluster)
-            QProcess::execute(
-                QStringLiteral("bash"), { QStringLiteral(LAPORA_PGCLUSTER_SCRIPT), QStringLiteral("stop"), stateDir });
         return code;
     };
 
