@@ -116,7 +116,10 @@ void CentralWorker::fail(const QString &reason)
 
 void CentralWorker::configure(const CentralArchiveSettings &settings)
 {
-    const bool changed = !(settings == m_settings);
+    // The results site's address is the prints' business: a new one keeps the connection.
+    CentralArchiveSettings upload = settings;
+    upload.ed_portal_url = m_settings.ed_portal_url;
+    const bool changed = !(upload == m_settings);
     m_settings = settings;
     if (changed) {
         disconnectServer();

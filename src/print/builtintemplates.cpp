@@ -23,6 +23,11 @@ QString line(double x1, double y1, double x2, double y2, const QString &extra = 
         .arg(num(x1), num(y1), num(x2), num(y2), extra.isEmpty() ? QString() : u' ' + extra);
 }
 
+QString qr(double x, double y, double w, double h, const QString &content)
+{
+    return QStringLiteral("qr x=%1 y=%2 w=%3 h=%4 text=\"%5\"\n").arg(num(x), num(y), num(w), num(h), content);
+}
+
 // Labelled values of the race header: label, then the value in bold.
 QString labelled(double x, double y, double labelWidth, double valueWidth, const QString &label, const QString &value)
 {
@@ -46,7 +51,7 @@ Builtin mainPrint(int n)
     // Wide enough for the longest row label ("Celková dráha (km)") in the detail band's type.
     const double firstColumn = 31;
     const double column = (width - firstColumn) / n;
-    const int parameterAd = 14 + n, parameterId = 15 + n;
+    const int parameterAd = 14 + n, parameterId = 15 + n, parameterPage = 17 + n;
 
     QString t;
     t += QStringLiteral("# Hlavní tisk výsledků, %1 sloupců kár na stránku.\n").arg(n);
@@ -56,6 +61,9 @@ Builtin mainPrint(int n)
              .arg(parameterAd)
              .arg(parameterId)
              .arg(parameterId + 1);
+    t += QStringLiteral("# {P%1} adresa stránky závodu na webu výsledků (QR kód), {P%2} její krátký tvar.\n")
+             .arg(parameterPage)
+             .arg(parameterPage + 1);
     t += QStringLiteral("page size=%1 orientation=%2 margin=%3 font=\"DejaVu Sans\" fontsize=8\n")
              .arg(large ? QStringLiteral("A3") : QStringLiteral("A4"),
                  portrait ? QStringLiteral("portrait") : QStringLiteral("landscape"))
@@ -93,7 +101,12 @@ Builtin mainPrint(int n)
             QStringLiteral("frame align=center fontsize=7.5"));
 
     t += QStringLiteral("band summary height=30\n");
-    t += text(0, 3, width, 26, QStringLiteral("{P%1}").arg(parameterAd), QStringLiteral("wrap valign=top fontsize=9"));
+    t += text(
+        0, 3, width - 32, 22, QStringLiteral("{P%1}").arg(parameterAd), QStringLiteral("wrap valign=top fontsize=9"));
+    // The race's page on the results site: nothing when no address is set.
+    t += qr(width - 27, 0, 27, 26, QStringLiteral("{P%1}").arg(parameterPage));
+    t += text(0, 25.5, width, 4.5, QStringLiteral("{P%1}").arg(parameterPage + 1),
+        QStringLiteral("align=right fontsize=7 color=#333333"));
 
     t += QStringLiteral("band pageFooter height=6\n");
     t += line(0, 1, width, 1);
@@ -111,7 +124,8 @@ Builtin resultList(bool byLaps)
     const double width = 190;
     QString t;
     t += QStringLiteral("# Výsledková listina. {P1} způsob pořadí, {P2} číslo závodu, {P3} datum, {P4} trať,\n"
-                        "# {P5} počet kár, {P6} délka kola, {P7} start, {P8} konec, {P9} doba trvání.\n");
+                        "# {P5} počet kár, {P6} délka kola, {P7} start, {P8} konec, {P9} doba trvání,\n"
+                        "# {P10} adresa stránky závodu na webu výsledků (QR kód), {P11} její krátký tvar.\n");
     t += QStringLiteral("page size=A4 orientation=portrait margin=10 font=\"DejaVu Sans\" fontsize=9\n");
     t += QStringLiteral("band pageHeader height=44\n");
     t += text(0, 0, width, 11, QStringLiteral("Výsledková listina"), QStringLiteral("align=center fontsize=18 bold"));
@@ -153,6 +167,10 @@ Builtin resultList(bool byLaps)
                     QString::fromLatin1(c.align), qstrcmp(c.field, "Kara") == 0 ? QStringLiteral(" bold") : QString()));
         x += c.width;
     }
+    // The race's page on the results site after the last row; left out when no address is set.
+    t += QStringLiteral("band summary height=32\n");
+    t += qr(width - 29, 3, 29, 29, QStringLiteral("{P10}"));
+    t += text(0, 3, width - 30, 29, QStringLiteral("{P11}"), QStringLiteral("align=right fontsize=9"));
     t += QStringLiteral("band pageFooter height=6\n");
     t += line(0, 1, width, 1);
     t += text(0, 1.5, width / 2, 4.5, QStringLiteral("Závod {P2}"), QStringLiteral("fontsize=7 color=#555555"));

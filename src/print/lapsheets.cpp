@@ -5,6 +5,7 @@
 #include "common/timetext.h"
 #include "print/mainprint.h"
 #include "print/otherprints.h"
+#include "report/reportrenderer.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -93,7 +94,7 @@ void drawChart(QPainter &p, const QRectF &area, const QList<Ms> &laps, int bestL
 }
 
 bool writeSheet(const RaceArchive::StoredRace &race, const MainPrint::Kart &kart, const QString &name,
-    const Standing &standing, const QString &path, QString *error)
+    const Standing &standing, const RacePageAddress &page, const QString &path, QString *error)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -151,7 +152,21 @@ bool writeSheet(const RaceArchive::StoredRace &race, const MainPrint::Kart &kart
             p.setFont(font(12, true));
             p.drawText(box.adjusted(0, 0, 0, -1.5 * kMm), Qt::AlignHCenter | Qt::AlignBottom, values.at(i));
         }
-        drawChart(p, mm(left, 52, width, 45), laps, kart.bestLap);
+        if (page.isEmpty()) {
+            drawChart(p, mm(left, 52, width, 45), laps, kart.bestLap);
+        } else {
+            // The race's page on the results site beside the chart: the code to scan and the
+            // address to type.
+            const double codeSide = 30;
+            drawChart(p, mm(left, 52, width - codeSide - 3, 45), laps, kart.bestLap);
+            const QRectF code = mm(left + width - codeSide, 50, codeSide, codeSide);
+            ReportRenderer::paintQr(p, code, page.url, Qt::black);
+            p.setPen(QColor(0x33, 0x33, 0x33));
+            p.setFont(font(6.5));
+            p.drawText(mm(left + width - codeSide - 3, 79, codeSide + 3, 18),
+                Qt::AlignHCenter | Qt::AlignTop | Qt::TextWrapAnywhere,
+                QStringLiteral("Výsledky online:\n") + page.shortText);
+        }
 
         // Laps in columns of 40 rows, four columns a page.
         const int rowsPerColumn = 40, columns = 4;
@@ -220,7 +235,8 @@ QString sheetFileName(const QString &raceId, int kart)
     return QStringLiteral("%1_kara%2.pdf").arg(raceId).arg(kart, 2, 10, QLatin1Char('0'));
 }
 
-bool writeSheets(const RaceArchive::StoredRace &race, const QString &folder, QStringList *written, QString *error)
+bool writeSheets(const RaceArchive::StoredRace &race, const QString &folder, QStringList *written, QString *error,
+    const RacePageAddress &page)
 {
     if (!ensureFolder(folder, error))
         return false;
@@ -228,7 +244,7 @@ bool writeSheets(const RaceArchive::StoredRace &race, const QString &folder, QSt
     const QHash<int, Standing> table = standings(race);
     for (const MainPrint::Kart &kart : MainPrint::printedKarts(race, false)) {
         const QString path = QDir(folder).filePath(sheetFileName(race.raceId, kart.kart));
-        if (!writeSheet(race, kart, names.value(kart.kart - 1).trimmed(), table.value(kart.kart), path, error))
+        if (!writeSheet(race, kart, names.value(kart.kart - 1).trimmed(), table.value(kart.kart), page, path, error))
             return false;
         if (written)
             written->append(path);

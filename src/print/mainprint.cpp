@@ -126,6 +126,8 @@ QList<ReportSection> build(const RaceArchive::StoredRace &race, const PrintSetti
         s.parameters.append(settings.ch_reklama ? settings.M_zaver : QString());
         s.parameters.append(request.raceId);
         s.parameters.append(timeText(request.record.time, thousandths));
+        s.parameters.append(request.page.url);
+        s.parameters.append(request.page.shortText);
 
         auto row = [&](const QString &first) {
             QStringList r(n + 1);

@@ -3,6 +3,7 @@
 #include "common/timevalue.h"
 #include "print/printsettings.h"
 #include "report/reportsection.h"
+#include "settings/racepageaddress.h"
 #include "store/racearchive.h"
 
 #include <QList>
@@ -25,6 +26,7 @@ struct Request {
     bool allPages = true; // false: only the first page of karts (preview, designer)
     QString raceId; // as the caller passed it
     Record record;
+    RacePageAddress page; // the race's page on the results site; empty: none
 };
 
 // The module of a column count: "TISK" + n + "R".

@@ -55,10 +55,12 @@ QString parameterList()
                           "3 Parametr - Datum závodu\n4 Parametr - Název tratě\n"
                           "5 Parametr - počet aktivních motokár v závodě\n6 Parametr - Délka trati\n"
                           "7 Parametr - Čas startu závodu\n8 Parametr - Čas skončení závodu\n"
-                          "9 Parametr - Doba trvání závodu");
+                          "9 Parametr - Doba trvání závodu\n"
+                          "10 Parametr - Adresa stránky závodu na webu výsledků (QR kód)\n"
+                          "11 Parametr - Krátká adresa stránky závodu");
 }
 
-ReportSection build(const RaceArchive::StoredRace &race, Ranking ranking)
+ReportSection build(const RaceArchive::StoredRace &race, Ranking ranking, const RacePageAddress &page)
 {
     struct Entry {
         int kart = 0;
@@ -101,7 +103,7 @@ ReportSection build(const RaceArchive::StoredRace &race, Ranking ranking)
     s.parameters = { caption(ranking), QString::number(race.raceNumber) + QStringLiteral("    (") + race.raceId + u')',
         TimeText::shortDate(race.raceDate), race.trackName, QString::number(entries.size()),
         QString::number(race.lapLength), TimeText::longTime(race.start), TimeText::longTime(end),
-        TimeText::longTime(PrintedTimes::duration(race)) };
+        TimeText::longTime(PrintedTimes::duration(race)), page.url, page.shortText };
     s.fields = { QStringLiteral("Poradi"), QStringLiteral("Kara"), QStringLiteral("Jmeno"), QStringLiteral("Kola"),
         QStringLiteral("Posledni"), QStringLiteral("Nejlepsi"), QStringLiteral("Ztrata"), QStringLiteral("Soucet") };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report/reportsection.h"
+#include "settings/racepageaddress.h"
 #include "store/racearchive.h"
 #include "store/storerecords.h"
 
@@ -16,7 +17,8 @@ QString module(Ranking ranking);
 QString caption(Ranking ranking);
 // "1 kolo", "2 kola" .. "4 kola", "5 kol" ...
 QString lapsBehindText(int laps);
-ReportSection build(const RaceArchive::StoredRace &race, Ranking ranking);
+// `page`: the race's page on the results site (parameters 10 and 11; empty when none).
+ReportSection build(const RaceArchive::StoredRace &race, Ranking ranking, const RacePageAddress &page = {});
 // The parameters as "Zobraz seznam parametrů" lists them.
 QString parameterList();
 

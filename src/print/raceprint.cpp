@@ -3,6 +3,7 @@
 #include "common/prompt.h"
 #include "print/mainprint.h"
 #include "report/reportrenderer.h"
+#include "settings/programsettingsstore.h"
 #include "settings/trackrecordeditor.h"
 #include "settings/tracksettings.h"
 #include "store/racearchive.h"
@@ -126,6 +127,7 @@ std::optional<RacePrint::Prepared> RacePrint::prepareRace(const QString &raceId,
     request.record.holder = holder;
     request.record.lowerLimit = track.recordLimit();
     request.record.printHolder = TrackRecordEditor::readNameFlag(m_paths.programIni);
+    request.page = racePage(raceId);
 
     p.report = *report;
     p.sections = MainPrint::build(race, settings, request);
@@ -147,7 +149,7 @@ std::optional<RacePrint::Prepared> RacePrint::prepareResultList(
     if (!m_archive.loadRace(raceId, m_archive.monthTableHolding(raceId), &race, error))
         return std::nullopt;
     p.report = *report;
-    p.sections = { ResultList::build(race, ranking) };
+    p.sections = { ResultList::build(race, ranking, racePage(raceId)) };
     p.raceId = raceId;
     p.fileName = raceId + u'_' + p.module + QStringLiteral(".pdf");
     p.title = QStringLiteral("Výsledková listina závodu %1 (%2)").arg(race.raceNumber).arg(raceId);
@@ -202,6 +204,11 @@ std::optional<RacePrint::Prepared> RacePrint::prepareChanges(int selectedCounter
     p.fileName = QStringLiteral("zmeny.pdf");
     p.title = QStringLiteral("Poslední změny");
     return p;
+}
+
+RacePageAddress RacePrint::racePage(const QString &raceId) const
+{
+    return RacePageAddress::of(ProgramSettingsStore::read(m_paths.programIni).central, raceId);
 }
 
 QString RacePrint::writePdf(const Prepared &prepared, QString *error) const

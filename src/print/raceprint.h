@@ -6,6 +6,7 @@
 #include "print/templatestore.h"
 #include "report/reportsection.h"
 #include "report/reporttemplate.h"
+#include "settings/racepageaddress.h"
 
 #include <optional>
 
@@ -65,6 +66,9 @@ public:
     std::optional<Prepared> preparePitFrom(
         const QString &raceId, const PitPrint::Header &header, const QList<PitEvent> &events, int selectedCounter = 0);
     std::optional<Prepared> prepareChanges(int selectedCounter = 0);
+
+    // The race's page on the results site, as the settings file holds it now (empty: none).
+    RacePageAddress racePage(const QString &raceId) const;
 
     // Writes the report into the output folder; returns the file's path, or empty with *error.
     QString writePdf(const Prepared &prepared, QString *error = nullptr) const;

@@ -1,6 +1,32 @@
 #include "report/reportlayout.h"
 
 using Band = ReportTemplate::Band;
+using Item = ReportTemplate::Item;
+using Segment = ReportTemplate::Segment;
+
+namespace {
+
+// True when every item of the band is a text or a QR code made only of the section's parameters
+// and all of them are empty: such a band (a summary with the advertising text switched off, the
+// code of a race page that has no address) would take room and maybe a page for nothing.
+bool showsNothing(const ReportTemplate::BandDef &band, const ReportSection &section)
+{
+    for (const Item &item : band.items) {
+        if (item.kind != Item::Kind::Text && item.kind != Item::Kind::Qr)
+            return false;
+        if (item.kind == Item::Kind::Text && (item.frame || item.fill.isValid()))
+            return false;
+        for (const Segment &segment : item.text) {
+            if (segment.kind != Segment::Kind::Parameter)
+                return false;
+            if (segment.index <= section.parameters.size() && !section.parameters.at(segment.index - 1).isEmpty())
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
 
 ReportLayout ReportLayout::build(const ReportTemplate &report, const QList<ReportSection> &sections)
 {
@@ -46,7 +72,7 @@ ReportLayout ReportLayout::build(const ReportTemplate &report, const QList<Repor
             layout.pages.last().bands.append({ Band::Detail, int(r), y });
             y += detail;
         }
-        if (hasSummary) {
+        if (hasSummary && !showsNothing(report.band(Band::Summary), sections.at(s))) {
             if (y + summary > bottom + kEpsilon)
                 newPage(s);
             layout.pages.last().bands.append({ Band::Summary, -1, y });

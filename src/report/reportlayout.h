@@ -8,7 +8,8 @@
 // Where each band goes: the pages of a document, each with its bands top to bottom. Every
 // section starts a new page; each page has the page header and the column header at its top and
 // the page footer at its bottom; detail rows fill the rest and break to the next page; the
-// summary follows the section's last row, on a new page when it does not fit. A section without
+// summary follows the section's last row, on a new page when it does not fit, and is left out
+// when all it holds is parameters that are empty for the section. A section without
 // rows still gives one page.
 struct ReportLayout {
     struct PlacedBand {

@@ -1,10 +1,13 @@
 #include "report/reportrenderer.h"
 
+#include "common/qrcode.h"
+
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPdfWriter>
 #include <QRawFont>
 #include <QSaveFile>
@@ -108,6 +111,19 @@ QStringList ReportRenderer::pageTexts(int page) const
         for (const Item &item : m_report.band(placed.band).items)
             if (item.kind == Item::Kind::Text)
                 texts.append(itemText(item, page, placed.row));
+    return texts;
+}
+
+QStringList ReportRenderer::pageQrTexts(int page) const
+{
+    QStringList texts;
+    for (const ReportLayout::PlacedBand &placed : m_layout.pages.at(page).bands)
+        for (const Item &item : m_report.band(placed.band).items)
+            if (item.kind == Item::Kind::Qr) {
+                const QString text = itemText(item, page, placed.row);
+                if (!text.isEmpty())
+                    texts.append(text);
+            }
     return texts;
 }
 
@@ -261,6 +277,9 @@ void ReportRenderer::paintPage(QPainter &painter, int page, double dpi) const
                     painter.fillRect(box, item.fill);
                 painter.drawRect(box);
                 break;
+            case Item::Kind::Qr:
+                paintQr(painter, box, itemText(item, page, placed.row), item.color);
+                break;
             case Item::Kind::Text: {
                 if (item.fill.isValid())
                     painter.fillRect(box, item.fill);
@@ -326,6 +345,42 @@ void ReportRenderer::paintPage(QPainter &painter, int page, double dpi) const
         painter.setPen(g.color);
         painter.drawGlyphRun(QPointF(0, 0), run);
     }
+}
+
+QRectF ReportRenderer::qrArea(const QRectF &box, int modules)
+{
+    // Square and centred, with a quiet zone of four modules on every side inside the box.
+    const double side = std::min(box.width(), box.height());
+    const double module = side / (modules + 8);
+    const double codeSide = module * modules;
+    return QRectF(box.center().x() - codeSide / 2, box.center().y() - codeSide / 2, codeSide, codeSide);
+}
+
+void ReportRenderer::paintQr(QPainter &painter, const QRectF &box, const QString &text, const QColor &color)
+{
+    const QrCode code = QrCode::encode(text);
+    if (code.isNull())
+        return;
+    const QRectF area = qrArea(box, code.size());
+    const double module = area.width() / code.size();
+    // The dark runs of each row as one filled path: a printer gets a few hundred rectangles, not
+    // a picture that it would have to scale.
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    for (int y = 0; y < code.size(); ++y) {
+        int x = 0;
+        while (x < code.size()) {
+            if (!code.isDark(x, y)) {
+                ++x;
+                continue;
+            }
+            const int from = x;
+            while (x < code.size() && code.isDark(x, y))
+                ++x;
+            path.addRect(QRectF(area.left() + from * module, area.top() + y * module, (x - from) * module, module));
+        }
+    }
+    painter.fillPath(path, color);
 }
 
 bool ReportRenderer::print(QPagedPaintDevice *device, QString *error, const Progress &progress) const

@@ -32,6 +32,8 @@ public:
     QString itemText(const ReportTemplate::Item &item, int page, int row) const;
     // All texts drawn on a page, top to bottom, band by band.
     QStringList pageTexts(int page) const;
+    // The texts of the QR codes drawn on a page (those with an empty text draw nothing).
+    QStringList pageQrTexts(int page) const;
 
     // Paints one page; the painter's origin is the paper's top left corner and `dpi` its dots per
     // inch.
@@ -44,6 +46,11 @@ public:
     // Writes the whole report as a PDF file; the file is replaced only when it was written whole.
     bool writePdf(
         const QString &path, const QString &title, QString *error = nullptr, const Progress &progress = {}) const;
+
+    // Where a QR code of `modules` modules on a side goes in an item's box (without the quiet
+    // zone); and the code of a text painted there. An empty text paints nothing.
+    static QRectF qrArea(const QRectF &box, int modules);
+    static void paintQr(QPainter &painter, const QRectF &box, const QString &text, const QColor &color);
 
 private:
     QFont fontOf(const ReportTemplate::Item &item) const;

@@ -242,7 +242,7 @@ std::optional<ReportTemplate> ReportTemplate::parse(const QString &text, QString
             return fail(lineNo, why);
         const Token head = tokens.takeFirst();
         if (head.hasValue)
-            return fail(lineNo, QStringLiteral("řádek musí začínat slovem page, band, text, line nebo frame"));
+            return fail(lineNo, QStringLiteral("řádek musí začínat slovem page, band, text, line, frame nebo qr"));
         const QString statement = head.key.toLower();
 
         if (statement == QLatin1String("page")) {
@@ -338,8 +338,11 @@ std::optional<ReportTemplate> ReportTemplate::parse(const QString &text, QString
             item.kind = Item::Kind::Line;
         else if (statement == QLatin1String("frame"))
             item.kind = Item::Kind::Frame;
+        else if (statement == QLatin1String("qr"))
+            item.kind = Item::Kind::Qr;
         else
-            return fail(lineNo, QStringLiteral("neznámý příkaz „%1“ (page, band, text, line, frame)").arg(head.key));
+            return fail(
+                lineNo, QStringLiteral("neznámý příkaz „%1“ (page, band, text, line, frame, qr)").arg(head.key));
         if (currentBand < 0)
             return fail(lineNo, QStringLiteral("prvek musí být uvnitř pásu (nejdřív band ...)"));
 
@@ -349,6 +352,7 @@ std::optional<ReportTemplate> ReportTemplate::parse(const QString &text, QString
             const QString key = t.key.toLower();
             const bool isLine = item.kind == Item::Kind::Line;
             const bool isText = item.kind == Item::Kind::Text;
+            const bool isQr = item.kind == Item::Kind::Qr;
             if ((key == QLatin1String("x") || key == QLatin1String("x1")) && (key == QLatin1String("x1")) == isLine) {
                 if (!toNumber(t, 0, 2000, &item.x, &why))
                     return fail(lineNo, why);
@@ -368,10 +372,10 @@ std::optional<ReportTemplate> ReportTemplate::parse(const QString &text, QString
             } else if (key == QLatin1String("y2") && isLine) {
                 if (!toNumber(t, 0, 2000, &y2, &why))
                     return fail(lineNo, why);
-            } else if (key == QLatin1String("width") && !isText) {
+            } else if (key == QLatin1String("width") && !isText && !isQr) {
                 if (!toNumber(t, 0.05, 5, &item.penWidth, &why))
                     return fail(lineNo, why);
-            } else if (key == QLatin1String("text") && isText) {
+            } else if (key == QLatin1String("text") && (isText || isQr)) {
                 if (!compileText(t.value, &item.text, &why))
                     return fail(lineNo, why);
                 hasText = true;
@@ -412,7 +416,8 @@ std::optional<ReportTemplate> ReportTemplate::parse(const QString &text, QString
                 else
                     return fail(lineNo,
                         QStringLiteral("svislé zarovnání musí být top, center nebo bottom, je „%1“").arg(t.value));
-            } else if ((key == QLatin1String("color") || (key == QLatin1String("fill") && !isLine)) && t.hasValue) {
+            } else if ((key == QLatin1String("color") || (key == QLatin1String("fill") && !isLine && !isQr))
+                && t.hasValue) {
                 const QColor color = QColor::fromString(t.value);
                 if (!color.isValid())
                     return fail(lineNo, QStringLiteral("neznámá barva „%1“ (např. #336699 nebo black)").arg(t.value));
@@ -427,8 +432,8 @@ std::optional<ReportTemplate> ReportTemplate::parse(const QString &text, QString
         } else if (item.w <= 0 || item.h <= 0) {
             return fail(lineNo, QStringLiteral("prvek %1 musí mít kladnou šířku w a výšku h").arg(statement));
         }
-        if (item.kind == Item::Kind::Text && !hasText)
-            return fail(lineNo, QStringLiteral("prvek text musí mít vlastnost text=\"...\""));
+        if ((item.kind == Item::Kind::Text || item.kind == Item::Kind::Qr) && !hasText)
+            return fail(lineNo, QStringLiteral("prvek %1 musí mít vlastnost text=\"...\"").arg(statement));
         result.m_bands[currentBand].items.append(item);
     }
 

@@ -23,12 +23,14 @@
 //   band detail height=5
 //   text x=0 y=0 w=20 h=5 align=right frame text="{F:Kara}"
 //   frame x=0 y=0 w=190 h=5
+//   qr x=160 y=0 w=25 h=25 text="{P20}"
 //
 // Positions and sizes are millimetres inside the page margins, relative to the band. In texts,
 // {P3} is the third numbered parameter, {F:Name} the field Name of the current data row, {page}
 // and {pages} the page number and the page count of the whole document, {{ and }} braces.
-// Bands: pageHeader and columnHeader start every page, pageFooter ends every page, detail is
-// drawn once per data row and summary once after the last row of each data set.
+// A qr item draws the QR code of its text, square and centred in its box with a quiet zone of
+// four modules; an empty text draws nothing. Bands: pageHeader and columnHeader start every page, pageFooter ends every
+// page, detail is drawn once per data row and summary once after the last row of each data set.
 class ReportTemplate
 {
 public:
@@ -44,11 +46,11 @@ public:
     };
 
     struct Item {
-        enum class Kind { Text, Line, Frame };
+        enum class Kind { Text, Line, Frame, Qr };
         Kind kind = Kind::Text;
         int sourceLine = 0;
         double x = 0, y = 0, w = 0, h = 0; // Line: from (x, y) to (x + w, y + h)
-        QList<Segment> text;
+        QList<Segment> text; // Text and Qr
         QString fontFamily; // empty: the page's
         double fontSize = 0; // points; 0: the page's
         bool bold = false, italic = false;

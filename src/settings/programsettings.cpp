@@ -105,6 +105,7 @@ template <typename Settings, typename Visitor> void visitCentral(Settings &s, Vi
     v.text(kCentral, "ed_central_conninfo", s.ed_central_conninfo);
     v.text(kCentral, "ed_track_code", s.ed_track_code);
     v.text(kCentral, "ed_track_name", s.ed_track_name);
+    v.text(kCentral, "ed_portal_url", s.ed_portal_url);
 }
 
 } // namespace

@@ -113,7 +113,8 @@ private Q_SLOTS:
             for (int i = 0; i < columns; ++i)
                 QCOMPARE(s.parameters.at(13 + i), i < perPage.at(page) ? QString::number(nextKart + i) : QString());
             nextKart += perPage.at(page);
-            QCOMPARE(s.parameters.size(), 13 + columns + 3);
+            // Advertising, race id, record, the race page's address and its short form.
+            QCOMPARE(s.parameters.size(), 13 + columns + 5);
         }
     }
 
@@ -129,13 +130,16 @@ private Q_SLOTS:
         MainPrint::Request request;
         request.raceId = QStringLiteral("2612131405");
         request.record.time = 40000 - 97;
+        request.page = { QStringLiteral("https://v.example.cz/zavod/A/2612131405"),
+            QStringLiteral("v.example.cz/zavod/A/2612131405") };
         const ReportSection s = MainPrint::build(b.race, settings, request).first();
         const QStringList expected { QStringLiteral("Motokáry"), QStringLiteral("Druhý řádek"), QStringLiteral("7"),
             QStringLiteral("13.12.2026"), QStringLiteral("Hala"), QStringLiteral("1"), QStringLiteral("200"),
             QStringLiteral("14:05:00"), QStringLiteral("14:15:30"), QStringLiteral("0:10:30"), QStringLiteral("1"),
             QStringLiteral("1"), QStringLiteral("Kolo  Jezdec/Kára"), QStringLiteral("3"), QString(), QString(),
-            QString(), QString(), QStringLiteral("Reklama"), QStringLiteral("2612131405"),
-            QStringLiteral("00:39.903") };
+            QString(), QString(), QStringLiteral("Reklama"), QStringLiteral("2612131405"), QStringLiteral("00:39.903"),
+            QStringLiteral("https://v.example.cz/zavod/A/2612131405"),
+            QStringLiteral("v.example.cz/zavod/A/2612131405") };
         QCOMPARE(s.parameters, expected);
         // A virtual duration replaces the real one; the advertising slot stays when it is off.
         b.race.virtualDuration = lapora::hms(0, 12, 0);

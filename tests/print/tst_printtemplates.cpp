@@ -3,17 +3,22 @@
 #include "common/drivername.h"
 #include "common/inifile.h"
 #include "print/builtintemplates.h"
+#include "print/lapsheets.h"
 #include "print/mainprint.h"
 #include "print/raceprint.h"
 #include "print/templatecommands.h"
 #include "report/reportrenderer.h"
+#include "settings/programsettingsstore.h"
 #include "store/storeservices.h"
+#include "support/qrsample.h"
 #include "support/scriptedprompt.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace lapora;
@@ -290,6 +295,96 @@ private Q_SLOTS:
         QVERIFY(!f.print->prepareRace(QStringLiteral("0703151111"), true, false, true, 0, &error));
         QVERIFY(!error.isEmpty());
         QCOMPARE(f.ptsFiles(), QStringList());
+    }
+
+    // With the results site's address set (and races going to the central archive under a track
+    // code), the result print, the result list and every lap sheet carry the QR code and the
+    // short address of the race's page; without it they carry nothing, not even room.
+    void printsCarryTheRacePage_data()
+    {
+        QTest::addColumn<bool>("central");
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("url"); // empty: no code expected
+        QTest::newRow("set") << true << QStringLiteral("https://vysledky.example.cz/")
+                             << QStringLiteral("https://vysledky.example.cz/zavod/BRNO_1/0703151230");
+        QTest::newRow("not uploaded") << false << QStringLiteral("https://vysledky.example.cz") << QString();
+        QTest::newRow("no address") << true << QString() << QString();
+        QTest::newRow("not an address") << true << QStringLiteral("vysledky.example.cz") << QString();
+    }
+
+    void printsCarryTheRacePage()
+    {
+        QFETCH(bool, central);
+        QFETCH(QString, site);
+        QFETCH(QString, url);
+        PrintFixture f;
+        ProgramSettings settings;
+        settings.central.ch_central = central;
+        settings.central.ed_track_code = QStringLiteral(" BRNO_1 ");
+        settings.central.ed_portal_url = site;
+        QVERIFY(ProgramSettingsStore::write(f.print->paths().programIni, settings, ProgramSettingsPart::Central).ok);
+        const QString shortText = url.mid(int(QStringLiteral("https://").size()));
+        const RacePageAddress page = f.print->racePage(f.race.RaceId);
+        QCOMPARE(page.url, url);
+        QCOMPARE(page.shortText, shortText);
+
+        QString error;
+        QList<RacePrint::Prepared> prints;
+        for (bool twenty : { false, true }) {
+            auto prepared = f.print->prepareRace(f.race.RaceId, true, twenty, true, 0, &error);
+            QVERIFY2(prepared, qPrintable(error));
+            prints.append(*prepared);
+        }
+        for (auto ranking : { ResultList::Ranking::BestLap, ResultList::Ranking::LapsAndTime }) {
+            auto prepared = f.print->prepareResultList(f.race.RaceId, ranking, 0, &error);
+            QVERIFY2(prepared, qPrintable(error));
+            prints.append(*prepared);
+        }
+        for (const RacePrint::Prepared &p : prints) {
+            const ReportRenderer r(p.report, p.sections);
+            QStringList codes, texts;
+            for (int page = 0; page < r.pageCount(); ++page) {
+                codes += r.pageQrTexts(page);
+                texts += r.pageTexts(page);
+            }
+            if (url.isEmpty()) {
+                QVERIFY2(codes.isEmpty(), qPrintable(p.module));
+            } else {
+                // The main print's summary closes every page of karts.
+                QCOMPARE(codes, QStringList(p.sections.size(), url));
+                QVERIFY2(texts.contains(shortText), qPrintable(p.module));
+            }
+        }
+        // The result list of twelve karts stays one page with or without the code.
+        QCOMPARE(ReportRenderer(prints.last().report, prints.last().sections).pageCount(), 1);
+
+        // A lap sheet as the driver gets it: the PDF, rasterised, shows the code of the page.
+        const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+        if (pdftoppm.isEmpty())
+            QSKIP("pdftoppm (poppler-utils) is not installed");
+        RaceArchive::StoredRace race;
+        QVERIFY(f.archive->loadRace(f.race.RaceId, QStringLiteral("data0703"), &race));
+        QTemporaryDir out;
+        QStringList written;
+        QVERIFY2(LapSheets::writeSheets(race, out.path(), &written, &error, page), qPrintable(error));
+        QCOMPARE(written.size(), 12);
+        QProcess p;
+        p.start(pdftoppm,
+            { QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-f"), QStringLiteral("1"),
+                QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                written.first(), out.filePath(QStringLiteral("sheet")) });
+        QVERIFY(p.waitForFinished(60000));
+        const QImage image(out.filePath(QStringLiteral("sheet.png")));
+        QVERIFY(!image.isNull());
+        const double k = 200 / 25.4;
+        // Beside the chart: 30 mm at the right edge of the 180 mm body that starts 15 mm in, 50 mm down.
+        const QRectF box(165 * k, 50 * k, 30 * k, 30 * k);
+        const QrCode code = QrCode::encode(url.isEmpty() ? QStringLiteral("-") : url);
+        const int wrong = qrMismatches(image, ReportRenderer::qrArea(box, code.size()), code);
+        if (url.isEmpty())
+            QVERIFY(wrong > 0);
+        else
+            QCOMPARE(wrong, 0);
     }
 
     void goldenPdfs_data()

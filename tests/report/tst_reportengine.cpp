@@ -1,6 +1,7 @@
 #include "report/reportlayout.h"
 #include "report/reportrenderer.h"
 #include "report/reporttemplate.h"
+#include "support/qrsample.h"
 
 #include <QFile>
 #include <QImage>
@@ -73,6 +74,11 @@ private Q_SLOTS:
                                     << QStringLiteral("Řádek 2: v textu je „}“");
         QTest::newRow("text without text") << QStringLiteral("band detail height=5\ntext x=0 y=0 w=5 h=5\n")
                                            << QStringLiteral("Řádek 2: prvek text musí mít");
+        QTest::newRow("qr without text") << QStringLiteral("band detail height=5\nqr x=0 y=0 w=20 h=20\n")
+                                         << QStringLiteral("Řádek 2: prvek qr musí mít vlastnost text");
+        QTest::newRow("qr with fill") << QStringLiteral(
+            "band detail height=5\nqr x=0 y=0 w=20 h=20 fill=red text=\"{P1}\"\n")
+                                      << QStringLiteral("Řádek 2: neznámá vlastnost „fill“ prvku qr");
         QTest::newRow("zero width") << QStringLiteral("band detail height=5\nframe x=0 y=0 w=0 h=5\n")
                                     << QStringLiteral("Řádek 2: prvek frame musí mít kladnou");
         QTest::newRow("bad paper") << QStringLiteral("page size=A9\nband detail height=5\n")
@@ -293,6 +299,114 @@ private Q_SLOTS:
         Q_UNUSED(wBoxLeft);
         Q_UNUSED(wBoxRight);
         QCOMPARE(kRight - kLeft, wRight - wLeft);
+    }
+
+    // A QR code is drawn square and centred in its box, module for module as the encoder made it,
+    // with a light quiet zone; its text takes parameters like any text.
+    void qrCodeIsDrawnInItsBox_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("square") << QStringLiteral("x=10 y=5 w=30 h=30")
+                                << QStringLiteral("https://vysledky.example.cz/zavod/BRNO1/2612131405");
+        QTest::newRow("wide box") << QStringLiteral("x=0 y=0 w=120 h=25") << QStringLiteral("http://kart.cz/zavod/A/1");
+        QTest::newRow("tall box, long text")
+            << QStringLiteral("x=150 y=2 w=38 h=60")
+            << QStringLiteral("https://výsledky.motokáry-žďár.cz/síť/zavod/ZDAR-HALA-2/2612131405?x=")
+                + QString(80, u'a');
+    }
+
+    void qrCodeIsDrawnInItsBox()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, address);
+        QString error;
+        const auto t = ReportTemplate::parse(QStringLiteral("page size=A4 margin=10\nband pageHeader height=70\n"
+                                                            "qr %1 text=\"{P1}\"\nband detail height=5\n")
+                                                 .arg(box),
+            &error);
+        QVERIFY2(t, qPrintable(error));
+        const ReportTemplate::Item item = t->band(ReportTemplate::Band::PageHeader).items.first();
+        QCOMPARE(item.kind, ReportTemplate::Item::Kind::Qr);
+        ReportRenderer r(*t, { section(0, { address }) });
+        QCOMPARE(r.pageQrTexts(0), QStringList { address });
+        QVERIFY(r.pageTexts(0).isEmpty());
+
+        const double dpi = 300, k = dpi / 25.4;
+        QImage image(QSize(int(210 * k), int(100 * k)), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            r.paintPage(painter, 0, dpi);
+        }
+        const QrCode code = QrCode::encode(address);
+        QVERIFY(!code.isNull());
+        const QRectF boxPx((10 + item.x) * k, (10 + item.y) * k, item.w * k, item.h * k);
+        const QRectF area = ReportRenderer::qrArea(boxPx, code.size());
+        QCOMPARE(area.width(), area.height());
+        QVERIFY(boxPx.contains(area));
+        QCOMPARE(area.center(), boxPx.center());
+        // The quiet zone of four modules fits the box's shorter side.
+        QVERIFY(qAbs(area.width() / code.size() * (code.size() + 8) - qMin(boxPx.width(), boxPx.height())) < 1e-6);
+        QCOMPARE(qrMismatches(image, area, code), 0);
+
+        // The same box without a text draws nothing.
+        ReportRenderer empty(*t, { section(0, { QString() }) });
+        QVERIFY(empty.pageQrTexts(0).isEmpty());
+        QImage blank(image.size(), QImage::Format_RGB32);
+        blank.fill(Qt::white);
+        {
+            QPainter painter(&blank);
+            empty.paintPage(painter, 0, dpi);
+        }
+        QImage white(image.size(), QImage::Format_RGB32);
+        white.fill(Qt::white);
+        QCOMPARE(blank, white);
+    }
+
+    // A summary made only of parameters that are empty for the section takes no room: no blank
+    // band and no page of its own after a full page. Anything else in it keeps it.
+    void emptySummaryTakesNoRoom_data()
+    {
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<QStringList>("parameters");
+        QTest::addColumn<bool>("shown");
+        const QString onlyParameters = QStringLiteral("text x=0 y=0 w=100 h=5 text=\"{P2}\"\n"
+                                                      "qr x=150 y=0 w=30 h=30 text=\"{P3}\"\n");
+        QTest::newRow("all empty") << onlyParameters << QStringList { QStringLiteral("A") } << false;
+        QTest::newRow("empty texts") << onlyParameters << QStringList { QStringLiteral("A"), QString(), QString() }
+                                     << false;
+        QTest::newRow("a text") << onlyParameters << QStringList { QStringLiteral("A"), QStringLiteral("reklama") }
+                                << true;
+        QTest::newRow("an address") << onlyParameters
+                                    << QStringList { QStringLiteral("A"), QString(), QStringLiteral("http://a.cz/") }
+                                    << true;
+        QTest::newRow("a literal") << QStringLiteral("text x=0 y=0 w=100 h=5 text=\"Konec {P2}\"\n")
+                                   << QStringList { QStringLiteral("A") } << true;
+        QTest::newRow("a line") << QStringLiteral("line x1=0 y1=1 x2=190 y2=1\n") << QStringList { QStringLiteral("A") }
+                                << true;
+        QTest::newRow("a framed empty text") << QStringLiteral("text x=0 y=0 w=100 h=5 frame text=\"{P2}\"\n")
+                                             << QStringList { QStringLiteral("A") } << true;
+    }
+
+    void emptySummaryTakesNoRoom()
+    {
+        QFETCH(QString, summary);
+        QFETCH(QStringList, parameters);
+        QFETCH(bool, shown);
+        // 55 rows of 5 mm fill the 277 mm body to 275 mm: a 30 mm summary needs a page of its own.
+        const auto t = ReportTemplate::parse(QStringLiteral("page size=A4 orientation=portrait margin=10\n"
+                                                            "band detail height=5\ntext x=0 y=0 w=50 h=4 "
+                                                            "text=\"{F:Kara}\"\nband summary height=30\n")
+            + summary);
+        QVERIFY(t);
+        const ReportLayout layout = ReportLayout::build(*t, { section(55, parameters) });
+        QCOMPARE(layout.pages.size(), shown ? 2 : 1);
+        bool hasSummary = false;
+        for (const ReportLayout::Page &page : layout.pages)
+            for (const ReportLayout::PlacedBand &band : page.bands)
+                hasSummary |= band.band == ReportTemplate::Band::Summary;
+        QCOMPARE(hasSummary, shown);
     }
 
     void unwritablePdfFails()

@@ -218,7 +218,7 @@ void ProgramSettingsStoreTest::otherPartsAreWrittenByThemselves()
 void ProgramSettingsStoreTest::centralArchiveSectionRoundTrip()
 {
     // The central archive's section is a part of its own: a file without it gives the defaults
-    // (switched off, no connection), a change writes the four keys in their order at the end of
+    // (switched off, no connection), a change writes the five keys in their order at the end of
     // the file and nothing else, and the file reads back as written, keys in any letter case.
     writeFile(operatorsFile());
     ProgramSettingsStore store(m_path);
@@ -233,6 +233,7 @@ void ProgramSettingsStoreTest::centralArchiveSectionRoundTrip()
     changed.central.ed_central_conninfo = QStringLiteral("host=db.example.cz dbname=lapora user=trat1 sslmode=require");
     changed.central.ed_track_code = QStringLiteral("BRNO1");
     changed.central.ed_track_name = QStringLiteral("Motokáry Brno – hala");
+    changed.central.ed_portal_url = QStringLiteral("https://vysledky.example.cz");
     QCOMPARE(differingParts(store.current(), changed), ProgramSettingsParts(ProgramSettingsPart::Central));
     QVERIFY(store.apply(changed));
     const QByteArray cp1250 = QStringEncoder("windows-1250").encode(QStringLiteral("Tabule č.2"));
@@ -240,7 +241,8 @@ void ProgramSettingsStoreTest::centralArchiveSectionRoundTrip()
     expected.replace(cp1250, QStringLiteral("Tabule č.2").toUtf8());
     expected += QStringLiteral("[CentralArchive]\r\nch_central=1\r\n"
                                "ed_central_conninfo=host=db.example.cz dbname=lapora user=trat1 sslmode=require\r\n"
-                               "ed_track_code=BRNO1\r\ned_track_name=Motokáry Brno – hala\r\n\r\n")
+                               "ed_track_code=BRNO1\r\ned_track_name=Motokáry Brno – hala\r\n"
+                               "ed_portal_url=https://vysledky.example.cz\r\n\r\n")
                     .toUtf8();
     QCOMPARE(readFile(), expected);
     QCOMPARE(ProgramSettingsStore::read(m_path), changed);

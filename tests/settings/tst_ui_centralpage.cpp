@@ -10,6 +10,7 @@
 #include "display/ui/tf_hlavni.h"
 #include "print/ui/printcenter.h"
 #include "race/raceengine.h"
+#include "settings/racepageaddress.h"
 #include "settings/ui/settingswindow.h"
 #include "sim/simulatedadapter.h"
 #include "store/racearchive.h"
@@ -44,6 +45,8 @@ private Q_SLOTS:
     void editingWritesTheSection();
     void refusedConnectionIsNotWritten_data();
     void refusedConnectionIsNotWritten();
+    void refusedSiteAddressIsNotWritten_data();
+    void refusedSiteAddressIsNotWritten();
     void connectionTestFailsOnAClosedPort();
     void wholeArchiveAsksFirst();
     void gaugeFollowsTheQueue();
@@ -172,11 +175,13 @@ void CentralPageTest::editingWritesTheSection()
     typeInto("ed_central_conninfo", QStringLiteral("  ") + connection + QStringLiteral(" "));
     typeInto("ed_track_code", QStringLiteral("BRNO1"));
     typeInto("ed_track_name", QStringLiteral("Motokáry Brno"));
+    typeInto("ed_portal_url", QStringLiteral(" https://vysledky.example.cz/ "));
     // Each field is in effect and in the file as soon as it is complete, before any "&OK".
     CentralArchiveSettings expected;
     expected.ed_central_conninfo = connection;
     expected.ed_track_code = QStringLiteral("BRNO1");
     expected.ed_track_name = QStringLiteral("Motokáry Brno");
+    expected.ed_portal_url = QStringLiteral("https://vysledky.example.cz/");
     QCOMPARE(m_f.app->settings().central, expected);
     QCOMPARE(ProgramSettingsStore::read(Paths::programIni()).central, expected);
     const QByteArray section = QByteArray("[CentralArchive]\r\nch_central=0\r\ned_central_conninfo=")
@@ -199,6 +204,40 @@ void CentralPageTest::editingWritesTheSection()
     // "&Storno" takes back nothing of the page: the section was written at each change.
     m_f.app->settingsWindow().reject();
     QCOMPARE(ProgramSettingsStore::read(Paths::programIni()).central.ed_track_code, QStringLiteral("BRNO1"));
+}
+
+void CentralPageTest::refusedSiteAddressIsNotWritten_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::newRow("no scheme") << QStringLiteral("vysledky.example.cz");
+    QTest::newRow("other scheme") << QStringLiteral("ftp://vysledky.example.cz");
+    QTest::newRow("a password") << QStringLiteral("https://admin:tajne123@vysledky.example.cz");
+    QTest::newRow("a query") << QStringLiteral("https://vysledky.example.cz/?id=tajne123");
+    QTest::newRow("no host") << QStringLiteral("https:///zavod");
+}
+
+void CentralPageTest::refusedSiteAddressIsNotWritten()
+{
+    QFETCH(QString, address);
+    const QString good = QStringLiteral("http://192.168.1.20:8090");
+    typeInto("ed_portal_url", good);
+    QCOMPARE(m_f.app->settings().central.ed_portal_url, good);
+    QVERIFY(child<QLabel>("centralPortalProblem")->isHidden());
+    const QByteArray before = programIni();
+
+    typeInto("ed_portal_url", address);
+    // Refused with the reason in red: a print must not carry a code that leads nowhere.
+    QVERIFY(child<QLabel>("centralPortalProblem")->isVisible());
+    QCOMPARE(child<QLabel>("centralPortalProblem")->text(), RacePageAddress::problem(address));
+    QVERIFY(!RacePageAddress::problem(address).isEmpty());
+    QCOMPARE(m_f.app->settings().central.ed_portal_url, good);
+    QCOMPARE(programIni(), before);
+    QCOMPARE(child<QLineEdit>("ed_portal_url")->text(), address);
+
+    // An empty address is allowed: no codes on the prints.
+    typeInto("ed_portal_url", QString());
+    QVERIFY(child<QLabel>("centralPortalProblem")->isHidden());
+    QCOMPARE(m_f.app->settings().central.ed_portal_url, QString());
 }
 
 void CentralPageTest::refusedConnectionIsNotWritten_data()

@@ -1,8 +1,8 @@
+#include "common/qrcode.h"
 #include "monitors/monitorsettings.h"
 #include "support/racefixture.h"
 #include "support/rawsocket.h"
 #include "web/livewebserver.h"
-#include "web/qrimage.h"
 #include "web/racejson.h"
 
 #include <QJsonArray>

@@ -4,6 +4,7 @@
 #include "central/centraluploader.h"
 #include "common/prompt.h"
 #include "settings/programsettingsstore.h"
+#include "settings/racepageaddress.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -82,6 +83,17 @@ void CentralPage::createWidgets()
     m_trackName->setObjectName(QStringLiteral("ed_track_name"));
     m_trackName->setToolTip(QStringLiteral("Název tratě, jak ho ukazují výsledky sítě"));
     grid->addWidget(m_trackName, 5, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Stránky s výsledky:")), 6, 0);
+    m_portalUrl = new QLineEdit;
+    m_portalUrl->setObjectName(QStringLiteral("ed_portal_url"));
+    m_portalUrl->setPlaceholderText(QStringLiteral("https://vysledky.example.cz"));
+    m_portalUrl->setToolTip(QStringLiteral("Adresa stránek s výsledky sítě (program lapora-portal). Je-li vyplněna, "
+                                           "nesou výsledky, výsledková listina a listy kol QR kód stránky závodu."));
+    grid->addWidget(m_portalUrl, 6, 1);
+    m_portalProblem = wrappedLabel(QStringLiteral("centralPortalProblem"));
+    m_portalProblem->setStyleSheet(kRed);
+    m_portalProblem->hide();
+    grid->addWidget(m_portalProblem, 7, 1);
 
     auto *testRow = new QHBoxLayout;
     m_test = new QPushButton(QStringLiteral("Test spojení"));
@@ -90,7 +102,7 @@ void CentralPage::createWidgets()
     testRow->addWidget(m_test);
     m_testResult = wrappedLabel(QStringLiteral("centralTestResult"));
     testRow->addWidget(m_testResult, 1);
-    grid->addLayout(testRow, 6, 0, 1, 2);
+    grid->addLayout(testRow, 8, 0, 1, 2);
     grid->setColumnStretch(1, 1);
     layout->addWidget(upload);
 
@@ -127,6 +139,7 @@ void CentralPage::connectWidgets()
     connect(m_connection, &QLineEdit::editingFinished, this, [this] { setConnection(m_connection->text()); });
     connect(m_trackCode, &QLineEdit::editingFinished, this, [this] { setTrackCode(m_trackCode->text()); });
     connect(m_trackName, &QLineEdit::editingFinished, this, [this] { setTrackName(m_trackName->text()); });
+    connect(m_portalUrl, &QLineEdit::editingFinished, this, [this] { setPortalUrl(m_portalUrl->text()); });
     connect(m_test, &QPushButton::clicked, this, &CentralPage::testConnection);
     connect(m_sendAll, &QPushButton::clicked, this, &CentralPage::sendWholeArchive);
     connect(&m_uploader, &CentralUploader::stateChanged, this, &CentralPage::showState);
@@ -141,7 +154,9 @@ void CentralPage::refresh()
     m_connection->setText(m_settings.ed_central_conninfo);
     m_trackCode->setText(m_settings.ed_track_code);
     m_trackName->setText(m_settings.ed_track_name);
+    m_portalUrl->setText(m_settings.ed_portal_url);
     m_updating = false;
+    showPortalProblem(RacePageAddress::problem(m_settings.ed_portal_url));
     // A connection written into the file by hand is judged as a typed one.
     const QString &connection = m_settings.ed_central_conninfo;
     showProblem(connection.isEmpty() ? QString() : CentralConnInfo::problem(connection));
@@ -188,6 +203,26 @@ void CentralPage::setTrackName(const QString &name)
     CentralArchiveSettings changed = m_settings;
     changed.ed_track_name = name.trimmed();
     commit(changed);
+}
+
+bool CentralPage::setPortalUrl(const QString &address)
+{
+    const QString text = address.trimmed();
+    // Refused as the connection is: nothing is written, the text stays for the operator to mend.
+    const QString problem = RacePageAddress::problem(text);
+    showPortalProblem(problem);
+    if (!problem.isEmpty())
+        return false;
+    CentralArchiveSettings changed = m_settings;
+    changed.ed_portal_url = text;
+    commit(changed);
+    return true;
+}
+
+void CentralPage::showPortalProblem(const QString &problem)
+{
+    m_portalProblem->setText(problem);
+    m_portalProblem->setVisible(!problem.isEmpty());
 }
 
 void CentralPage::commit(const CentralArchiveSettings &changed)

@@ -40,6 +40,8 @@ public:
     bool setConnection(const QString &conninfo);
     void setTrackCode(const QString &code);
     void setTrackName(const QString &name);
+    // The results site's address; false (and the reason shown) when it is not a usable address.
+    bool setPortalUrl(const QString &address);
     // "Test spojení": the connection as it stands in the field, whether written or not.
     void testConnection();
     // "Odeslat celý archiv": asks first.
@@ -59,6 +61,7 @@ private:
     void showTested(bool ok, const QString &text);
     void showQueued(int races);
     void showProblem(const QString &problem);
+    void showPortalProblem(const QString &problem);
     void enableCommands();
 
     CentralUploader &m_uploader;
@@ -71,6 +74,8 @@ private:
     QLabel *m_problem = nullptr;
     QLineEdit *m_trackCode = nullptr;
     QLineEdit *m_trackName = nullptr;
+    QLineEdit *m_portalUrl = nullptr;
+    QLabel *m_portalProblem = nullptr;
     QPushButton *m_test = nullptr;
     QLabel *m_testResult = nullptr;
     QPushButton *m_sendAll = nullptr;

@@ -94,7 +94,7 @@ bool PrintCenter::autoPrint(const QString &raceId)
     QString error;
     QStringList written;
     if (m_archive.loadRace(raceId, m_archive.monthTableHolding(raceId), &race, &error)
-        && LapSheets::writeSheets(race, m_print.paths().output, &written, &error))
+        && LapSheets::writeSheets(race, m_print.paths().output, &written, &error, m_print.racePage(raceId)))
         tell(result.note + QStringLiteral("; listy kol jezdců: %1").arg(written.size()));
     else
         tell(result.note + QStringLiteral("; listy kol jezdců se nepodařilo vytvořit: ") + error);
@@ -108,7 +108,7 @@ bool PrintCenter::writeLapSheets(const QString &raceId, QWidget *parent)
     QString error;
     QStringList written;
     if (!m_archive.loadRace(raceId, m_archive.monthTableHolding(raceId), &race, &error)
-        || !LapSheets::writeSheets(race, m_print.paths().output, &written, &error)) {
+        || !LapSheets::writeSheets(race, m_print.paths().output, &written, &error, m_print.racePage(raceId))) {
         Prompt::message(QStringLiteral("Listy kol se nepodařilo vytvořit: ") + error, QStringLiteral("Chyba tisku"),
             Prompt::Icon::Error);
         return false;

@@ -155,7 +155,8 @@ void TFTisk::createWidgets()
         "8 Parametr - Start závodu\n9 Parametr - Konec závodu\n10 Parametr - Doba trvání závodu\n11 Parametr - "
         "Stránka\n"
         "12 Parametr - Počet stránek\n13 Parametr - Záhlaví prvního sloupce, 14.. Parametr - záhlaví kár (jméno/kára)\n"
-        "Za záhlavími kár: text reklamy, interní číslo závodu, rekord tratě\n"
+        "Za záhlavími kár: text reklamy, interní číslo závodu, rekord tratě, adresa stránky závodu na webu "
+        "výsledků (pro QR kód), krátká adresa stránky\n"
         "Pole dat: Sloupec_0 (kolo / popis řádku), Sloupec_1 .. Sloupec_n (časy kár)"));
     connect(m_templates, &TemplatePanel::editRequested, this, [this](const TemplateStore::Row &row) {
         const QString raceId = m_races->selectedForPrint();

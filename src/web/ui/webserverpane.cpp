@@ -1,10 +1,10 @@
 #include "web/ui/webserverpane.h"
 
 #include "common/prompt.h"
+#include "common/qrcode.h"
 #include "settings/programsettingsstore.h"
 #include "tcp/tcpservers.h"
 #include "web/livewebprocess.h"
-#include "web/qrimage.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
