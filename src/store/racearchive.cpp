@@ -8,6 +8,7 @@
 #include "settings/tracksettings.h"
 #include "store/centraloutbox.h"
 #include "store/saveraceobserver.h"
+#include "store/sqlitestatement.h"
 #include "store/sqlvalues.h"
 #include "store/tablelayouts.h"
 #include "store/tablenames.h"
@@ -16,6 +17,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <array>
 
 using namespace lapora;
 using TableNames::quoted;
@@ -258,39 +261,46 @@ bool RaceArchive::saveRace(const QString &monthTable, const RaceState &race, con
     progress.text(QStringLiteral("Probíhá příprava dat pro uložení"));
 
     {
-        QSqlQuery insert(m_db.database());
-        if (!insert.prepare(insertSql(monthTable, TableLayouts::monthRace()))) {
-            setError(error, insert.lastError().text());
+        // Up to 2001 rows of 99 lap times: bound straight on SQLite, the times written once as
+        // ASCII into one buffer a row.
+        SqliteStatement insert(m_db.database(), insertSql(monthTable, TableLayouts::monthRace()));
+        if (!insert.isValid()) {
+            setError(error, insert.error());
             return fail();
         }
         progress.text(QStringLiteral("Ukládám časy kol"));
         // Columns after Pocitadlo: 11 header fields, 99 lap times, 7 trailer fields.
         int c = 0;
-        insert.bindValue(c++, race.RaceId);
-        insert.bindValue(c++, race.RaceNumber);
-        insert.bindValue(c++, SqlValues::date(race.RaceDate));
-        insert.bindValue(c++, SqlValues::time(race.StartTime));
-        insert.bindValue(c++, SqlValues::time(race.EndTime));
-        insert.bindValue(c++, SqlValues::time(race.CoolDown));
-        insert.bindValue(c++, SqlValues::time(race.VirtualDuration));
-        insert.bindValue(c++, double(race.RaceLaps));
-        insert.bindValue(c++, race.LapLength);
-        insert.bindValue(c++, RaceData::kMaxKart);
-        insert.bindValue(c++, race.TrackName);
+        insert.bind(c++, race.RaceId);
+        insert.bind(c++, qint64(race.RaceNumber));
+        insert.bind(c++, SqlValues::date(race.RaceDate));
+        insert.bind(c++, SqlValues::time(race.StartTime));
+        insert.bind(c++, SqlValues::time(race.EndTime));
+        insert.bind(c++, SqlValues::time(race.CoolDown));
+        insert.bind(c++, SqlValues::time(race.VirtualDuration));
+        insert.bind(c++, double(race.RaceLaps));
+        insert.bind(c++, qint64(race.LapLength));
+        insert.bind(c++, qint64(RaceData::kMaxKart));
+        insert.bind(c++, race.TrackName);
         const int firstLap = c;
         c += RaceData::kMaxKart;
-        insert.bindValue(c++, names);
-        insert.bindValue(c++, extras.currency);
-        insert.bindValue(c++, note);
-        insert.bindValue(c++, extras.note);
-        insert.bindValue(c++, savedAt);
-        insert.bindValue(c++, race.AutostartKart);
-        insert.bindValue(c++, extras.priceUnits);
+        insert.bind(c++, names);
+        insert.bind(c++, extras.currency);
+        insert.bind(c++, note);
+        insert.bind(c++, extras.note);
+        insert.bind(c++, savedAt);
+        insert.bind(c++, qint64(race.AutostartKart));
+        insert.bind(c++, extras.priceUnits);
+        constexpr int kTimeSize = 12;
+        std::array<char, RaceData::kMaxKart * kTimeSize> times {};
         for (int lap = 0; lap <= lapCount; ++lap) {
-            for (int kart = 1; kart <= RaceData::kMaxKart; ++kart)
-                insert.bindValue(firstLap + kart - 1, SqlValues::time(data.lap(lap, kart)));
-            if (!insert.exec()) {
-                setError(error, insert.lastError().text());
+            for (int kart = 1; kart <= RaceData::kMaxKart; ++kart) {
+                char *text = times.data() + (kart - 1) * kTimeSize;
+                SqlValues::timeAscii(data.lap(lap, kart), text);
+                insert.bindAscii(firstLap + kart - 1, text, kTimeSize);
+            }
+            if (!insert.step()) {
+                setError(error, insert.error());
                 return fail();
             }
             progress.step();

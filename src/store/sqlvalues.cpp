@@ -24,11 +24,6 @@ bool digits(const QString &text, int pos, int count, int *out)
     return true;
 }
 
-QString twoDigits(qint64 v)
-{
-    return QString::number(v).rightJustified(2, u'0');
-}
-
 } // namespace
 
 QString date(DateTimeMs value)
@@ -36,30 +31,34 @@ QString date(DateTimeMs value)
     return toQDate(value).toString(QStringLiteral("yyyy-MM-dd"));
 }
 
+void timeAscii(Ms value, char *out)
+{
+    const Ms t = timeOfDay(value);
+    const int h = int(t / kMsPerHour), m = int(t / kMsPerMinute % 60), s = int(t / kMsPerSecond % 60),
+              z = int(t % 1000);
+    const auto put2 = [&out](int v) {
+        *out++ = char('0' + v / 10);
+        *out++ = char('0' + v % 10);
+    };
+    put2(h);
+    *out++ = ':';
+    put2(m);
+    *out++ = ':';
+    put2(s);
+    *out++ = '.';
+    *out++ = char('0' + z / 100);
+    put2(z % 100);
+}
+
 QString time(Ms value)
 {
     // Written digit by digit: a stored race formats up to 200 000 lap times.
     static const QString zero = QStringLiteral("00:00:00.000");
-    const Ms t = timeOfDay(value);
-    if (t == 0)
+    if (timeOfDay(value) == 0)
         return zero;
-    const int h = int(t / kMsPerHour), m = int(t / kMsPerMinute % 60), s = int(t / kMsPerSecond % 60),
-              z = int(t % 1000);
-    QString text(12, Qt::Uninitialized);
-    QChar *c = text.data();
-    const auto put2 = [&c](int v) {
-        *c++ = QChar(u'0' + v / 10);
-        *c++ = QChar(u'0' + v % 10);
-    };
-    put2(h);
-    *c++ = u':';
-    put2(m);
-    *c++ = u':';
-    put2(s);
-    *c++ = u'.';
-    *c++ = QChar(u'0' + z / 100);
-    put2(z % 100);
-    return text;
+    char text[12];
+    timeAscii(value, text);
+    return QString::fromLatin1(text, 12);
 }
 
 QString dateTime(DateTimeMs value)

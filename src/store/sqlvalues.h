@@ -13,6 +13,8 @@ namespace lapora::SqlValues {
 QString date(DateTimeMs value);
 // The time of day of the value; whole days are dropped, so a duration below 24 hours keeps its value.
 QString time(Ms value);
+// The same twelve characters written into out[0..11] (no terminating zero).
+void timeAscii(Ms value, char *out);
 QString dateTime(DateTimeMs value);
 
 // Each returns false (and leaves *out alone) when the text is not in its form. An empty text is

@@ -156,6 +156,18 @@ void RaceArchiveTest::headerFieldsOfEveryRow()
     QCOMPARE(q.value(15).toInt(), 12);
     QCOMPARE(q.value(16).toLongLong(), qint64(1502500));
     QVERIFY2(!q.next(), "every row repeats the same header");
+    // Numbers are stored as numbers and texts as texts, as the other readers of the month tables
+    // expect them.
+    QVERIFY(q.exec(QStringLiteral("SELECT DISTINCT typeof(Cislo), typeof(Posloupnost), typeof(Datum), typeof(Start), "
+                                  "typeof(Pocetkol), typeof(Delkakola), typeof(Pocetaut), typeof(Trat), "
+                                  "typeof(Generace), typeof(Placeno), typeof(F1ptime), typeof(F12ptime) "
+                                  "FROM data0703")));
+    QVERIFY(q.next());
+    const QStringList types { "text", "integer", "text", "text", "real", "integer", "integer", "text", "integer",
+        "integer", "text", "text" };
+    for (int i = 0; i < types.size(); ++i)
+        QCOMPARE(q.value(i).toString(), types.at(i));
+    QVERIFY(!q.next());
     // An autostart kart's zero lap of 0 is stored as the empty time.
     QCOMPARE(
         f.archive->database().scalar(QStringLiteral("SELECT F12ptime FROM data0703 ORDER BY Pocitadlo")).toString(),
