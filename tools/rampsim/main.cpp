@@ -5,6 +5,7 @@
 
 #include "common/clock.h"
 #include "common/timetext.h"
+#include "lapora_version.h"
 #include "sim/simulatorconfig.h"
 
 #include "ramp/rampframes.h"
@@ -49,6 +50,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("lapora-rampsim"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(LAPORA_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -56,6 +58,7 @@ int main(int argc, char *argv[])
                        "\"FTDI popis:\". Commands on standard input: start, stop, stopbt, in4 (relay inputs held "
                        "for one second), pass RAMP KART, status RAMP BITS, quit."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption karts({ "k", "karts" }, "Karts on the track (0-99).", "N", "8");
     const QCommandLineOption lap("lap-ms", "Typical lap time in ms.", "MS", "42000");
     const QCommandLineOption spread("spread-ms", "How much karts and laps differ, in ms.", "MS", "1500");
