@@ -2,7 +2,7 @@
 #
 # Installed: the console and its programs in bin/, the desktop entry, the icon, the AppStream
 # metainfo, the manual pages, the udev rule of the serial adapters and the package's documents.
-# The manual pages and the Debian changelog are made by the target lapora-package-docs (not part
+# The manual pages and the changelog are made by the target lapora-package-docs (not part
 # of the normal build: it runs the built programs with --help); package.sh builds it before CPack.
 
 include(GNUInstallDirs)
@@ -32,12 +32,16 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${CMAKE_SOURCE_DIR}/packag
 # its own with the archive's password, which only the chain's administrator sets up, and a track
 # PC does not run it at all.
 install(FILES ${CMAKE_SOURCE_DIR}/tools/portal/lapora-portal.service DESTINATION ${LAPORA_DOC_DIR}/examples)
-install(FILES ${CMAKE_SOURCE_DIR}/packaging/lapora.lintian-overrides
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME lapora)
+# Lintian finds no warning today; one that has to stay goes into this file with its reason.
+if(EXISTS ${CMAKE_SOURCE_DIR}/packaging/lapora.lintian-overrides)
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/lapora.lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME lapora)
+endif()
 
-# Manual pages from each program's --help and --version (help2man), and the Debian changelog.
+# Manual pages from each program's --help and --version (help2man), and the changelog (the
+# package is native: its version is the program's, without a Debian revision).
 # The programs run from the build folder by name, so the pages show "lapora", not a build path.
-configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog.Debian.in ${LAPORA_PACKAGING_OUT}/changelog.Debian @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog.in ${LAPORA_PACKAGING_OUT}/changelog @ONLY)
 set(LAPORA_MAN_PAGES)
 set(LAPORA_MAN_lapora "race timing console for go-kart tracks")
 set(LAPORA_MAN_lapora-rampsim "simulated timing ramps and relay board of Lapora on a pseudo-terminal")
@@ -45,23 +49,31 @@ set(LAPORA_MAN_lapora-live "live results web server of Lapora, started by the co
 set(LAPORA_MAN_lapora-portal "results site of a chain of Lapora tracks, read from the central archive")
 foreach(program lapora lapora-rampsim lapora-live lapora-portal)
   set(page ${LAPORA_PACKAGING_OUT}/man/${program}.1)
+  # A page may have more sections than the help says, in packaging/<program>.h2m.
+  set(include)
+  set(include_file)
+  if(EXISTS ${CMAKE_SOURCE_DIR}/packaging/${program}.h2m)
+    set(include_file ${CMAKE_SOURCE_DIR}/packaging/${program}.h2m)
+    set(include --include=${include_file})
+  endif()
   add_custom_command(OUTPUT ${page}.gz
     COMMAND ${CMAKE_COMMAND} -E make_directory ${LAPORA_PACKAGING_OUT}/man
     COMMAND ${CMAKE_COMMAND} -E env "PATH=$<TARGET_FILE_DIR:${program}>:$ENV{PATH}" QT_QPA_PLATFORM=offscreen
-            help2man --no-info --no-discard-stderr --section=1 "--name=${LAPORA_MAN_${program}}"
+            LC_ALL=C.UTF-8
+            help2man --no-info --locale=C.UTF-8 --section=1 "--name=${LAPORA_MAN_${program}}" ${include}
             --output=${page} ${program}
     COMMAND gzip -9nf ${page}
-    DEPENDS ${program}
+    DEPENDS ${program} ${include_file}
     VERBATIM)
   list(APPEND LAPORA_MAN_PAGES ${page}.gz)
 endforeach()
-add_custom_command(OUTPUT ${LAPORA_PACKAGING_OUT}/changelog.Debian.gz
-  COMMAND gzip -9nkf ${LAPORA_PACKAGING_OUT}/changelog.Debian
-  DEPENDS ${LAPORA_PACKAGING_OUT}/changelog.Debian
+add_custom_command(OUTPUT ${LAPORA_PACKAGING_OUT}/changelog.gz
+  COMMAND gzip -9nkf ${LAPORA_PACKAGING_OUT}/changelog
+  DEPENDS ${LAPORA_PACKAGING_OUT}/changelog
   VERBATIM)
-add_custom_target(lapora-package-docs DEPENDS ${LAPORA_MAN_PAGES} ${LAPORA_PACKAGING_OUT}/changelog.Debian.gz)
+add_custom_target(lapora-package-docs DEPENDS ${LAPORA_MAN_PAGES} ${LAPORA_PACKAGING_OUT}/changelog.gz)
 install(FILES ${LAPORA_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 OPTIONAL)
-install(FILES ${LAPORA_PACKAGING_OUT}/changelog.Debian.gz DESTINATION ${LAPORA_DOC_DIR} OPTIONAL)
+install(FILES ${LAPORA_PACKAGING_OUT}/changelog.gz DESTINATION ${LAPORA_DOC_DIR} OPTIONAL)
 
 # The Debian package.
 set(CPACK_GENERATOR DEB)
@@ -76,8 +88,8 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${LAPORA_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "race timing console for go-kart tracks")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "race timing console for go-kart tracks
-Lapora times the races of an indoor go-kart track: it polls the timing ramps
+# The synopsis is the summary above; this is the extended description under it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Lapora times the races of an indoor go-kart track: it polls the timing ramps
 and the relay board on one serial line, counts the laps, keeps the live
 standings, starts and ends races, stores them, and shows the results on
 spectator monitors, LED signs and the spectators' phones.

@@ -46,7 +46,8 @@ deb=$(ls "$BUILD_DIR"/lapora_*.deb)
 
 echo "lintian $deb:"
 lintian --fail-on error,warning --display-info "$deb" || {
-  echo "package.sh: lintian found errors or warnings without an override (packaging/lapora.lintian-overrides)" >&2
+  echo "package.sh: lintian found an error, or a warning without an override: fix it, or put the" \
+    "override with its reason into packaging/lapora.lintian-overrides" >&2
   exit 1
 }
 echo "$deb"

@@ -203,6 +203,8 @@ int LaporaApplication::run(int argc, char *argv[])
     const bool headless = display.mode == DisplayCheck::Mode::Offscreen;
     QApplication::setApplicationName(QStringLiteral("Lapora"));
     QApplication::setApplicationVersion(QStringLiteral(LAPORA_VERSION));
+    // The installed desktop entry: the desktop shows its name and icon for the program's windows.
+    QGuiApplication::setDesktopFileName(QStringLiteral("cz.lapora.Lapora"));
 #ifdef Q_OS_UNIX
     quitOnTerminationSignals(&app);
 #endif

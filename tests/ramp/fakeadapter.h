@@ -31,8 +31,8 @@ public:
     FtStatus open(const QString &description) override
     {
         openedWith.append(description);
-        if (openStatus == FtStatus::Ok)
-            m_open = true;
+        // As the real adapter: an adapter already open is closed first.
+        m_open = openStatus == FtStatus::Ok;
         return openStatus;
     }
     FtStatus close() override
