@@ -119,7 +119,11 @@ while read -r path; do
   case "$path" in
     */icon-theme.cache | */mimeinfo.cache | /usr/lib/python3*/__pycache__* | */__pycache__/*) continue ;;
   esac
-  grep -qxF "$path" "$work/owned" || left+=("$path")
+  grep -qxF "$path" "$work/owned" && continue
+  # The dependencies' alternatives (update-alternatives links such as x-terminal-emulator).
+  link=$(readlink "$path" || true)
+  [[ "$link" == /etc/alternatives/* ]] && continue
+  left+=("$path")
 done < <(comm -13 "$work/usr-before" "$work/usr-after")
 if ((${#left[@]} > 0)); then
   echo "package-check: left in /usr after the purge:" >&2
@@ -127,3 +131,10 @@ if ((${#left[@]} > 0)); then
   exit 1
 fi
 echo "package-check: installed, ran and purged $deb; nothing of it is left in /usr"
+
+# The packages apt brought for it go as well: the machine's packages are as they were.
+mapfile -t brought < <(comm -13 "$work/packages-before" "$work/packages-after")
+if ((${#brought[@]} > 0)); then
+  echo "== apt-get purge of what the installation brought: ${brought[*]}"
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get purge -y "${brought[@]}" >/dev/null
+fi
