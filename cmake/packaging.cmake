@@ -14,6 +14,11 @@ set(LAPORA_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/lapora)
 set(LAPORA_PACKAGING_OUT ${CMAKE_BINARY_DIR}/packaging)
 
 install(TARGETS lapora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The installed programs resolve every symbol at start, so that their relocation table is
+# read-only afterwards (with the toolchain's default -z relro).
+foreach(program lapora lapora-rampsim lapora-live lapora-portal)
+  target_link_options(${program} PRIVATE LINKER:-z,now)
+endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/${LAPORA_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/lapora.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
