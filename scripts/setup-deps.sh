@@ -13,6 +13,7 @@ PACKAGES=(
   python3
   libqrencode-dev
   postgresql libqt6sql6-psql libpq-dev
+  help2man
 )
 
 missing=()

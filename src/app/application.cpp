@@ -2,6 +2,7 @@
 
 #include "app/demo.h"
 #include "app/displaycheck.h"
+#include "app/firststart.h"
 #include "app/laporaapp.h"
 #include "common/filebudget.h"
 #include "common/instancelock.h"
@@ -10,8 +11,10 @@
 #include "common/prompt.h"
 #include "common/temporarydataroot.h"
 #include "common/ui/messageboxprompt.h"
+#include "display/ui/tf_hlavni.h"
 #include "lapora_version.h"
 #include "settings/programsettings.h"
+#include "settings/ui/settingswindow.h"
 #include "web/livewebprocess.h"
 
 #include <QApplication>
@@ -20,6 +23,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
@@ -123,6 +127,8 @@ CommandLineOptions LaporaApplication::parseOptions(const QStringList &arguments)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Lapora – časomíra pro motokárové tratě"));
     parser.addHelpOption();
+    // "Lapora 3.59.0": the name and version set on the application object.
+    parser.addVersionOption();
     const QCommandLineOption dataDir(
         QStringLiteral("data-dir"), QStringLiteral("Datová složka programu."), QStringLiteral("DIR"));
     const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Simulovaná trať (bez hardware)."));
@@ -197,6 +203,8 @@ int LaporaApplication::run(int argc, char *argv[])
     const bool headless = display.mode == DisplayCheck::Mode::Offscreen;
     QApplication::setApplicationName(QStringLiteral("Lapora"));
     QApplication::setApplicationVersion(QStringLiteral(LAPORA_VERSION));
+    // The installed desktop entry: the desktop shows its name and icon for the program's windows.
+    QGuiApplication::setDesktopFileName(QStringLiteral("cz.lapora.Lapora"));
 #ifdef Q_OS_UNIX
     quitOnTerminationSignals(&app);
 #endif
@@ -217,6 +225,15 @@ int LaporaApplication::run(int argc, char *argv[])
     std::unique_ptr<TemporaryDataRoot> demoRoot;
     QStringList staleDemoRoots;
     QString root = Paths::resolveRoot(options.dataDir);
+    // An installed program on a machine without settings: the demo track, or the hardware page
+    // once the console is up.
+    bool openHardwarePage = false;
+    if (FirstStart::applies(QCoreApplication::applicationDirPath(), options.demo, !options.dataDir.isEmpty(), root)) {
+        if (FirstStart::ask() == FirstStart::Choice::Demo)
+            options.demo = true;
+        else
+            openHardwarePage = !options.unattended;
+    }
     if (options.demo && options.dataDir.isEmpty()) {
         staleDemoRoots = TemporaryDataRoot::removeStale(QDir::tempPath());
         demoRoot = std::make_unique<TemporaryDataRoot>(QDir::tempPath());
@@ -282,6 +299,11 @@ int LaporaApplication::run(int argc, char *argv[])
             qCInfo(lcStart).noquote() << line;
             std::fprintf(stdout, "%s\n", qUtf8Printable(line));
             std::fflush(stdout);
+        }
+        if (openHardwarePage) {
+            // Modal: opened from the event loop, so that the console is shown behind it.
+            QTimer::singleShot(0, &lapora.mainWindow(),
+                [&lapora] { lapora.mainWindow().openSettings(int(SettingsWindow::Page::Hardware)); });
         }
         if (!g_terminationRequested)
             rc = QApplication::exec();

@@ -26,6 +26,12 @@ bool hasArgument(const QStringList &arguments, std::initializer_list<const char 
     return false;
 }
 
+// The help and the version are printed and the program ends: no window, no data root.
+bool onlyPrints(const QStringList &arguments)
+{
+    return hasArgument(arguments, { "--help", "-h", "-?", "--help-all", "--version", "-v" });
+}
+
 } // namespace
 
 DisplayCheck::Plan DisplayCheck::plan(
@@ -42,8 +48,9 @@ DisplayCheck::Plan DisplayCheck::plan(
     if (!environment.value(QStringLiteral("DISPLAY")).isEmpty())
         return { Mode::ScreenIfReachable, QString() };
 
-    // The help text needs no window, but the application object that prints it needs a platform.
-    if (hasArgument(arguments, { "--help", "-h", "-?", "--help-all" }))
+    // The help and version texts need no window, but the application object that prints them
+    // needs a platform.
+    if (onlyPrints(arguments))
         return { Mode::Offscreen, QString() };
 
     const bool demo = hasArgument(arguments, { "--demo" });
@@ -77,7 +84,7 @@ DisplayCheck::Plan DisplayCheck::unreachable(const QStringList &arguments, const
 {
     const QString why = QStringLiteral("Obrazovka DISPLAY=") + environment.value(QStringLiteral("DISPLAY"))
         + QStringLiteral(" neodpovídá (X server neběží nebo nepovoluje přístup). ");
-    if (hasArgument(arguments, { "--help", "-h", "-?", "--help-all" }))
+    if (onlyPrints(arguments))
         return { Mode::Offscreen, QString() };
     if (hasArgument(arguments, { "--demo" }))
         return { Mode::Offscreen, why + QStringLiteral("Ukázka poběží bez oken.") };

@@ -39,7 +39,7 @@ public:
     static Plan plan(const QStringList &arguments, const QProcessEnvironment &environment, const QString &xvfbRun);
 
     // A ScreenIfReachable start whose X server did not answer (Qt fell back to offscreen): the
-    // demo and the help go on without windows, the console ends with a message.
+    // demo, the help and the version go on without windows, the console ends with a message.
     static Plan unreachable(const QStringList &arguments, const QProcessEnvironment &environment);
 
     // The line a run without a screen prints once it has started: where its data are and, when

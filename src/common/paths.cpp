@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QStringList>
 
 namespace {
@@ -25,22 +24,42 @@ QString folder(const char *name)
 }
 } // namespace
 
+QString Paths::chooseRoot(const RootSources &sources)
+{
+    if (!sources.commandLineDir.isEmpty())
+        return withSlash(sources.commandLineDir);
+    if (!sources.homeVariable.isEmpty())
+        return withSlash(sources.homeVariable);
+    // A portable installation keeps its data beside the program, as on the original PC; an
+    // installed one shares its folder with every other program of the system.
+    if (!sources.programDir.isEmpty() && sources.programDirWritable && !isInstalledProgramDir(sources.programDir))
+        return withSlash(sources.programDir);
+    // As the XDG base directories say: a relative $XDG_DATA_HOME is invalid and ignored.
+    const QString data = !sources.xdgDataHome.isEmpty() && QDir::isAbsolutePath(sources.xdgDataHome)
+        ? sources.xdgDataHome
+        : sources.home + QStringLiteral("/.local/share");
+    return withSlash(data + QStringLiteral("/lapora"));
+}
+
+bool Paths::isInstalledProgramDir(const QString &programDir)
+{
+    if (programDir.isEmpty() || QDir::isRelativePath(programDir))
+        return false;
+    const QString clean = QDir::cleanPath(programDir);
+    return clean == QLatin1String("/usr") || clean.startsWith(QLatin1String("/usr/"));
+}
+
 QString Paths::resolveRoot(const QString &commandLineDir)
 {
-    if (!commandLineDir.isEmpty())
-        return withSlash(commandLineDir);
-    const QString env = qEnvironmentVariable("LAPORA_HOME");
-    if (!env.isEmpty())
-        return withSlash(env);
-    const QString appDir = QCoreApplication::applicationDirPath();
-    const QFileInfo info(appDir);
-    // A portable installation keeps its data beside the program, as on the original PC.
-    if (!appDir.isEmpty() && info.isDir() && info.isWritable())
-        return withSlash(appDir);
-    QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (data.isEmpty())
-        data = QDir::homePath() + QStringLiteral("/.local/share");
-    return withSlash(data + QStringLiteral("/lapora"));
+    RootSources sources;
+    sources.commandLineDir = commandLineDir;
+    sources.homeVariable = qEnvironmentVariable("LAPORA_HOME");
+    sources.programDir = QCoreApplication::applicationDirPath();
+    const QFileInfo info(sources.programDir);
+    sources.programDirWritable = !sources.programDir.isEmpty() && info.isDir() && info.isWritable();
+    sources.xdgDataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    sources.home = QDir::homePath();
+    return chooseRoot(sources);
 }
 
 void Paths::init(const QString &root)

@@ -3,12 +3,30 @@
 #include <QString>
 
 // The data root and the eight folders inside it. Every path ends with '/'. The root is chosen once at
-// start-up (command line, then $LAPORA_HOME, then the executable's folder when writable, then
-// the user's data folder) and stays the same for the whole run.
+// start-up (command line, then $LAPORA_HOME, then the executable's folder when writable and the
+// program is not installed under /usr, then the user's data folder) and stays the same for the
+// whole run.
 class Paths
 {
 public:
-    // Chooses the data root by the rules above. commandLineDir may be empty.
+    // What the choice of the data root depends on, taken from the command line and the
+    // environment by resolveRoot(), given by hand in tests.
+    struct RootSources {
+        QString commandLineDir; // --data-dir, may be empty
+        QString homeVariable; // $LAPORA_HOME, may be empty
+        QString programDir; // the folder of the executable
+        bool programDirWritable = false;
+        QString xdgDataHome; // $XDG_DATA_HOME, may be empty (or relative: then ignored)
+        QString home; // the user's home folder
+    };
+
+    // The data root for these sources, ending with '/'. A program installed under /usr (by the
+    // package) never keeps its data beside itself, not even when it runs as root and could write
+    // there: its root is $XDG_DATA_HOME/lapora, else ~/.local/share/lapora.
+    static QString chooseRoot(const RootSources &sources);
+    // Whether an executable in this folder belongs to an installed program (under /usr).
+    static bool isInstalledProgramDir(const QString &programDir);
+    // Chooses the data root by the rules above for this process. commandLineDir may be empty.
     static QString resolveRoot(const QString &commandLineDir);
     // Sets the root and creates the folders (errors are not reported: later file work fails
     // with its own message).

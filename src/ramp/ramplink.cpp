@@ -161,6 +161,7 @@ void RampLink::timerOpenTimer()
             m_timerTx->start(m_settings.linkSettings().txIntervalMs);
             m_timerOpen->stop();
             m_portOpen = true;
+            m_openProblem.clear();
             refreshStatusBar();
             return;
         }
@@ -171,6 +172,15 @@ void RampLink::timerOpenTimer()
         const int code = int(status);
         if (m_errorLog.enabled() && code >= 1 && code <= 17)
             logError(FtStatusName::name(code, FtStatusName::Origin::Open));
+        // The open is retried every second: the reason is told when it appears or changes.
+        const QString problem = m_adapter ? m_adapter->lastOpenProblem() : QString();
+        if (problem != m_openProblem) {
+            m_openProblem = problem;
+            if (!problem.isEmpty()) {
+                qCWarning(lcRamp).noquote() << problem;
+                Q_EMIT openProblemFound(problem);
+            }
+        }
     } catch (...) {
         logException("TimerOpen", exceptionText());
     }

@@ -133,6 +133,9 @@ public:
     bool detectAdapter(QString *description, UserMessage *refusal = nullptr);
 
     bool portOpen() const { return m_portOpen; }
+    // What the operator should do so that the adapter opens (missing rights to the device, say);
+    // empty while it opens or when the status code says it all.
+    const QString &openProblem() const { return m_openProblem; }
     int slotCounter() const { return m_slotCounter; }
     // What the ramp's passes are used for, "Pro: ( Start Časy )".
     QString rolesText(int ramp) const;
@@ -170,6 +173,9 @@ Q_SIGNALS:
     void logChanged();
     // A valid reply of any device arrived.
     void replyArrived();
+    // The adapter could not be opened for a reason the operator can remove (the text says how).
+    // Told once when the reason appears, not at every retry.
+    void openProblemFound(const QString &text);
 
 private:
     // Inactive slots in a row from slot on (at most all the other slots of the cycle).
@@ -199,6 +205,7 @@ private:
 
     FrameParser m_parser;
     bool m_portOpen = false;
+    QString m_openProblem;
     int m_slotCounter = 0;
     // Inactive slots that the running wait of TimerTx covers; they are passed over when it fires.
     int m_mergedSlots = 0;

@@ -25,6 +25,9 @@ public:
     virtual FtStatus open(const QString &description) = 0;
     virtual FtStatus close() = 0;
     virtual bool isOpen() const = 0;
+    // What the operator should do about the last failed open() (a device without rights, one that
+    // another program holds), in Czech; empty when the status code says it all or open() succeeded.
+    virtual QString lastOpenProblem() const { return QString(); }
 
     virtual FtStatus setBaudRate(int baud) = 0;
     // 8 data bits, 1 stop bit, no parity: (8, 0, 0).

@@ -1,10 +1,14 @@
 #include "ramp/serialportadapter.h"
 
+#include "ramp/serialopenerror.h"
+
+#include <QFile>
 #include <QSerialPort>
 #include <QSerialPortInfo>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <pwd.h>
 #include <unistd.h>
 #endif
 
@@ -24,6 +28,27 @@ QList<QSerialPortInfo> usbPorts()
         (info.vendorIdentifier() == kFtdiVendor ? ftdi : other).append(info);
     }
     return ftdi + other;
+}
+
+// The errno of a check whether this user may read and write the device; 0 when it may.
+int accessError(const QString &location)
+{
+#ifdef Q_OS_UNIX
+    return ::access(QFile::encodeName(location).constData(), R_OK | W_OK) == 0 ? 0 : errno;
+#else
+    Q_UNUSED(location)
+    return 0;
+#endif
+}
+
+// The name the operator logs in with (the command to join a group names it).
+QString userName()
+{
+#ifdef Q_OS_UNIX
+    if (const passwd *entry = ::getpwuid(::geteuid()))
+        return QString::fromLocal8Bit(entry->pw_name);
+#endif
+    return qEnvironmentVariable("USER");
 }
 
 } // namespace
@@ -52,6 +77,7 @@ FtStatus SerialPortAdapter::deviceDescription(int index, QString *description)
 FtStatus SerialPortAdapter::open(const QString &description)
 {
     close();
+    m_openProblem.clear();
     const QString wanted = description.left(kDescriptionLength);
     QString location;
     if (wanted.startsWith(u'/')) {
@@ -70,6 +96,9 @@ FtStatus SerialPortAdapter::open(const QString &description)
     auto port = std::make_unique<QSerialPort>();
     port->setPortName(location);
     if (!port->open(QIODevice::ReadWrite)) {
+        const SerialOpenError::Cause cause = SerialOpenError::classify(port->error(), accessError(location));
+        m_openProblem
+            = SerialOpenError::operatorText(cause, location, userName(), SerialOpenError::deviceGroup(location));
         return port->error() == QSerialPort::DeviceNotFoundError ? FtStatus::DeviceNotFound : FtStatus::DeviceNotOpened;
     }
     m_port = std::move(port);

@@ -20,6 +20,7 @@ public:
     FtStatus open(const QString &description) override;
     FtStatus close() override;
     bool isOpen() const override;
+    QString lastOpenProblem() const override { return m_openProblem; }
     FtStatus setBaudRate(int baud) override;
     FtStatus setDataCharacteristics(int dataBits, int stopBits, int parity) override;
     FtStatus purge(int mask) override;
@@ -37,6 +38,7 @@ private:
     void connectPort();
 
     std::unique_ptr<QSerialPort> m_port;
+    QString m_openProblem;
     std::function<void()> m_dataArrived;
     // The port's readyRead is being handled.
     bool m_announcing = false;

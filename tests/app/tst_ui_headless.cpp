@@ -1,5 +1,6 @@
 #include "app/displaycheck.h"
 #include "common/lanaddresses.h"
+#include "lapora_version.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,6 +27,7 @@ private Q_SLOTS:
     void headlessLine();
     void demoRunsWithoutDisplay();
     void consoleWithoutDisplayExplains();
+    void versionAndHelpWithoutDisplay();
     void displayWithoutServer_data();
     void displayWithoutServer();
     void virtualDisplay();
@@ -145,6 +147,8 @@ void HeadlessTest::plan_data()
         << QStringList() << true << noScreen << QStringLiteral("--virtual-display");
     QTest::newRow("help needs no screen") << QStringList { QStringLiteral("lapora"), QStringLiteral("--help") }
                                           << QStringList() << false << offscreen << QString();
+    QTest::newRow("version needs no screen") << QStringList { QStringLiteral("lapora"), QStringLiteral("--version") }
+                                             << QStringList() << false << offscreen << QString();
     QTest::newRow("virtual display asked") << consoleVirtual << QStringList() << true << virtualDisplay << QString();
     QTest::newRow("virtual display for the demo")
         << demoVirtual << QStringList() << true << virtualDisplay << QString();
@@ -249,6 +253,30 @@ void HeadlessTest::consoleWithoutDisplayExplains()
     QCOMPARE(errors.count(u'\n'), 1);
     // Nothing started: no data root was made.
     QVERIFY(!QFileInfo::exists(root));
+}
+
+// The version and the help (what the manual page is made from) print on a machine without a
+// display, list every option, and start nothing.
+void HeadlessTest::versionAndHelpWithoutDisplay()
+{
+    QTemporaryDir tmp;
+    QProcessEnvironment env = noDisplay(tmp.path());
+    env.insert(QStringLiteral("LAPORA_HOME"), tmp.path() + QStringLiteral("/data"));
+    QProcess lapora;
+    lapora.setProcessEnvironment(env);
+    lapora.start(QStringLiteral(LAPORA_EXECUTABLE), { QStringLiteral("--version") });
+    QVERIFY(lapora.waitForFinished(30000));
+    QCOMPARE(lapora.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(lapora.readAllStandardOutput()).trimmed(), QStringLiteral("Lapora " LAPORA_VERSION));
+
+    lapora.start(QStringLiteral(LAPORA_EXECUTABLE), { QStringLiteral("--help") });
+    QVERIFY(lapora.waitForFinished(30000));
+    QCOMPARE(lapora.exitCode(), 0);
+    const QString help = QString::fromUtf8(lapora.readAllStandardOutput());
+    for (const char *option :
+        { "--data-dir <DIR>", "--demo", "--unattended", "--virtual-display", "--version", "--help" })
+        QVERIFY2(help.contains(QLatin1String(option)), qPrintable(help));
+    QVERIFY(!QFileInfo::exists(tmp.path() + QStringLiteral("/data")));
 }
 
 // DISPLAY names an X server that is not there: the console explains in one line and ends

@@ -31,8 +31,8 @@ public:
     FtStatus open(const QString &description) override
     {
         openedWith.append(description);
-        if (openStatus == FtStatus::Ok)
-            m_open = true;
+        // As the real adapter: an adapter already open is closed first.
+        m_open = openStatus == FtStatus::Ok;
         return openStatus;
     }
     FtStatus close() override
@@ -42,6 +42,7 @@ public:
         return was ? FtStatus::Ok : FtStatus::InvalidHandle;
     }
     bool isOpen() const override { return m_open; }
+    QString lastOpenProblem() const override { return m_open ? QString() : openProblem; }
     FtStatus setBaudRate(int baud) override
     {
         this->baud = baud;
@@ -86,6 +87,8 @@ public:
     QStringList devices;
     FtStatus countStatus = FtStatus::Ok;
     FtStatus openStatus = FtStatus::Ok;
+    // What a failed open tells the operator.
+    QString openProblem;
     FtStatus rxStatus = FtStatus::Ok;
     bool throwOnWrite = false;
     // Whether the adapter tells when bytes arrive; the link's handler for it.

@@ -157,6 +157,7 @@ private Q_SLOTS:
     void readsInChunks();
     void openFailures_data();
     void openFailures();
+    void openProblemToldOnce();
     void rxFailureReopens();
     void txExceptionKeepsTheSlot();
     void linkTimeoutAndRecovery();
@@ -939,6 +940,49 @@ void RampLinkTest::openFailures()
     QCOMPARE(rig.adapter->purges, (QList<int> { 1, 2 }));
     QCOMPARE(rig.adapter->rts, QList<bool> { false });
     QCOMPARE(rig.link->statusPanels()[0], (LinkStatusPanels::Panel { "FTDI OK", 55, LinkStatusPanels::okColor() }));
+}
+
+// A device the user may not open: the link keeps its status code and retries every second, but
+// tells the operator's text once, and again only after the device opened and failed anew.
+void RampLinkTest::openProblemToldOnce()
+{
+    Rig rig;
+    rig.link->errorLog().setEnabled(true);
+    QSignalSpy told(rig.link.get(), &RampLink::openProblemFound);
+    rig.adapter->openStatus = FtStatus::DeviceNotOpened;
+    rig.adapter->openProblem = QStringLiteral("bez práv");
+    rig.link->startAdapterTimers();
+    rig.run(200 + 3000);
+    QCOMPARE(rig.adapter->openedWith.size(), 4);
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told.at(0).at(0).toString(), QStringLiteral("bez práv"));
+    QCOMPARE(rig.link->openProblem(), QStringLiteral("bez práv"));
+    QCOMPARE(rig.link->errorLog().lines(), QStringList(4, QStringLiteral("FT_DEVICE_NOT_OPENED from OPEN")));
+    QCOMPARE(rig.link->statusPanels()[0].text, QStringLiteral("FTDI error"));
+
+    // Another reason is told; a failure without one says nothing more.
+    rig.adapter->openProblem = QStringLiteral("obsazeno");
+    rig.run(1000);
+    QCOMPARE(told.size(), 2);
+    rig.adapter->openProblem.clear();
+    rig.run(1000);
+    QCOMPARE(told.size(), 2);
+    QCOMPARE(rig.link->openProblem(), QString());
+
+    rig.adapter->openProblem = QStringLiteral("bez práv");
+    rig.run(1000);
+    QCOMPARE(told.size(), 3);
+    rig.adapter->openStatus = FtStatus::Ok;
+    rig.run(1000);
+    QVERIFY(rig.link->portOpen());
+    QCOMPARE(rig.link->openProblem(), QString());
+    // Unplugged and plugged back without rights: told again.
+    rig.adapter->rxStatus = FtStatus::IoError;
+    rig.adapter->openStatus = FtStatus::DeviceNotOpened;
+    rig.link->timerRxTimer();
+    QVERIFY(!rig.link->portOpen());
+    rig.run(3000);
+    QCOMPARE(told.size(), 4);
 }
 
 void RampLinkTest::rxFailureReopens()

@@ -46,6 +46,7 @@ private Q_SLOTS:
     void optionalFieldsFollowTheirFlags();
     void zeroAutostartPause();
     void duplicateDriverName();
+    void stableDeviceOffered();
 
 private:
     template <typename T> T *child(const char *name) const
@@ -456,6 +457,19 @@ void SettingsWindowTest::duplicateDriverName()
     QCOMPARE(m_tracks->edited().names[0], QStringLiteral("Eva"));
     QCOMPARE(m_tracks->edited().names[5], QString());
     QCOMPARE(m_tracks->driverNamesForRace().first(), QString()); // a race gets the names after OK
+}
+
+// The hardware page offers the stable name of the package's udev rule: one click makes it the
+// device the link opens.
+void SettingsWindowTest::stableDeviceOffered()
+{
+    auto *stable = child<QPushButton>("bt_stable_device");
+    QVERIFY(stable);
+    QCOMPARE(stable->text(), QStringLiteral("/dev/lapora-ftdi"));
+    stable->click();
+    QCOMPARE(child<QLineEdit>("ed_FTDI_popis")->text(), QStringLiteral("/dev/lapora-ftdi"));
+    QCOMPARE(m_settings->ed_FTDI_popis, QStringLiteral("/dev/lapora-ftdi"));
+    QCOMPARE(m_linkSettings->linkSettings().adapterDescription, QStringLiteral("/dev/lapora-ftdi"));
 }
 
 QTEST_MAIN(SettingsWindowTest)

@@ -5,6 +5,7 @@
 #include "consolelink.h"
 
 #include "common/filebudget.h"
+#include "lapora_version.h"
 #include "settings/webserversettings.h"
 #include "web/livewebserver.h"
 
@@ -50,10 +51,12 @@ int main(int argc, char *argv[])
     std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("lapora-live"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(LAPORA_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Lapora live results web server (started by the console)"));
     parser.addHelpOption();
+    parser.addVersionOption();
     WebServerSettings s;
     struct Option {
         const char *name;

@@ -3,6 +3,7 @@
 // and serves pages and JSON over HTTP; see the README's "Results site" section.
 
 #include "common/filebudget.h"
+#include "lapora_version.h"
 #include "portal/portalserver.h"
 #include "portal/portalsite.h"
 
@@ -17,10 +18,12 @@ int main(int argc, char *argv[])
     std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("lapora-portal"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(LAPORA_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Lapora results site on the central archive"));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption conninfo(QStringLiteral("conninfo"),
         QStringLiteral("The archive's PostgreSQL as a libpq connection string (keywords, URI or service=NAME); "
                        "the password comes from ~/.pgpass or the service file."),

@@ -5,6 +5,7 @@
 
 #include "common/clock.h"
 #include "common/timetext.h"
+#include "lapora_version.h"
 #include "sim/simulatorconfig.h"
 
 #include "ramp/rampframes.h"
@@ -49,6 +50,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("lapora-rampsim"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(LAPORA_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -56,6 +58,8 @@ int main(int argc, char *argv[])
                        "\"FTDI popis:\". Commands on standard input: start, stop, stopbt, in4 (relay inputs held "
                        "for one second), pass RAMP KART, status RAMP BITS, quit."));
     parser.addHelpOption();
+    // Only the long form: -v is --verbose here.
+    const QCommandLineOption version("version", "Displays version information.");
     const QCommandLineOption karts({ "k", "karts" }, "Karts on the track (0-99).", "N", "8");
     const QCommandLineOption lap("lap-ms", "Typical lap time in ms.", "MS", "42000");
     const QCommandLineOption spread("spread-ms", "How much karts and laps differ, in ms.", "MS", "1500");
@@ -91,8 +95,13 @@ int main(int argc, char *argv[])
         "MS", "0");
     const QCommandLineOption killMinBatch("kill-min-batch", "Smallest batch that triggers the kill.", "N", "10");
     parser.addOptions({ karts, lap, spread, pit, ramps, noRelay, seed, link, verbose, slowLaps, startGap, passLog,
-        killPidFile, killWhen, killDelay, killMinBatch, clocksSet });
+        killPidFile, killWhen, killDelay, killMinBatch, clocksSet, version });
     parser.process(app);
+    if (parser.isSet(version)) {
+        std::printf("%s %s\n", qUtf8Printable(QCoreApplication::applicationName()),
+            qUtf8Printable(QCoreApplication::applicationVersion()));
+        return 0;
+    }
 
     SimulatorConfig config;
     bool ok = true;

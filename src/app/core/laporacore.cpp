@@ -20,6 +20,7 @@
 #include "race/raceengine.h"
 #include "race/replybatcher.h"
 #include "ramp/ramplink.h"
+#include "ramp/serialopenerror.h"
 #include "ramp/serialportadapter.h"
 #include "settings/trackmanager.h"
 #include "sim/simulatedadapter.h"
@@ -264,6 +265,10 @@ void LaporaCore::buildPassPath()
     // Rejected passes, PIT faults and failed backup rows go to the service panel's error log.
     m_passes->setErrorLog(m_rampLink.get());
     connect(m_rampLink.get(), &RampLink::passReceived, m_passes.get(), &PassProcessor::processPass);
+    // An adapter that cannot be opened for a reason the operator can remove (no rights to the
+    // device): a notice with what to do, while the link keeps trying.
+    connect(m_rampLink.get(), &RampLink::openProblemFound, this,
+        [this](const QString &text) { m_notices.post(text, SerialOpenError::caption(), Notices::Severity::Error); });
     // The passes of one reply are committed to the backup together with the ramp's read count.
     m_replyBatcher = std::make_unique<ReplyBatcher>(*m_passes, *m_backup, m_outputs);
     m_replyBatcher->setErrorLog(m_rampLink.get());

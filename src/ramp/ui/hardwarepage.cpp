@@ -139,9 +139,16 @@ void HardwarePage::createWidgets()
     m_ftdiDescription = new QLineEdit(comm);
     m_ftdiDescription->setObjectName(QStringLiteral("ed_FTDI_popis"));
     m_detect = new QPushButton(QStringLiteral("Detekovat"), comm);
+    // The stable name the package's udev rule gives a USB serial adapter, whichever ttyUSB it gets.
+    m_stableDevice = new QPushButton(QString::fromLatin1(kStableDevicePath), comm);
+    m_stableDevice->setObjectName(QStringLiteral("bt_stable_device"));
+    m_stableDevice->setToolTip(
+        QStringLiteral("Stálý název USB převodníku (FTDI, CH340, CP210x, PL2303), který vytváří pravidlo udev "
+                       "nainstalovaného balíčku Lapora. Platí pro jediný připojený převodník."));
     commLayout->addWidget(new QLabel(QStringLiteral("FTDI popis:"), comm));
     commLayout->addWidget(m_ftdiDescription, 1);
     commLayout->addWidget(m_detect);
+    commLayout->addWidget(m_stableDevice);
     layout->addWidget(comm);
 
     auto *timing = new QGroupBox(QStringLiteral("Časování vysílání dat do ramp"), this);
@@ -190,6 +197,8 @@ void HardwarePage::connectWidgets()
             m_ftdiDescription->setText(description);
         refusal.show();
     });
+    connect(m_stableDevice, &QPushButton::clicked, this,
+        [this] { m_ftdiDescription->setText(QString::fromLatin1(kStableDevicePath)); });
     connect(m_txInterval, &QSpinBox::valueChanged, this,
         [this](int value) { editSetting(&ProgramSettings::TX_interval, value); });
     connect(m_maxRxInterval, &QSpinBox::valueChanged, this,

@@ -13,8 +13,8 @@ class QSpinBox;
 class QTableWidget;
 
 // The "Hardware" page of the settings window: the ramp grid and the relay grid with their
-// role rules, the beacon time, the adapter description with "Detekovat" and the transmit
-// timing.
+// role rules, the beacon time, the adapter description with "Detekovat" and the stable device
+// name, and the transmit timing.
 //
 // The grids edit a copy of the link's inventory; apply() (the window's OK/Použít) hands it to the
 // link and writes hw.ini, and reload() (each opening of the window) drops what was not applied.
@@ -26,6 +26,10 @@ class HardwarePage : public QWidget
 
 public:
     HardwarePage(RampLink &link, const ProgramSettings &settings, const QString &hwIniPath, QWidget *parent = nullptr);
+
+    // The device the installed package's udev rule links to a USB serial adapter; a button next
+    // to the adapter description puts it there.
+    static constexpr const char *kStableDevicePath = "/dev/lapora-ftdi";
 
     // Shows the link's inventory and the settings in effect; edits not applied are dropped.
     void reload();
@@ -75,6 +79,7 @@ private:
     QPushButton *m_beaconHelp = nullptr;
     QLineEdit *m_ftdiDescription = nullptr;
     QPushButton *m_detect = nullptr;
+    QPushButton *m_stableDevice = nullptr;
     QSpinBox *m_txInterval = nullptr;
     QSpinBox *m_maxRxInterval = nullptr;
 };
