@@ -26,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -165,6 +166,39 @@ int main(int argc, char **argv)
         std::printf("archive of %d years (%d months, %d races, %.0f MiB) made in %.1f s in %s\n", years, years * 12,
             int(QDate(firstYear, 1, 1).daysTo(QDate(2027, 1, 1))) * kRacesPerDay, double(bytes) / (1 << 20),
             msSince(t) / 1000, qPrintable(root.path()));
+    }
+
+    // An archive kept by an older program has no look-up indexes: the first start of this one
+    // makes those by race id for every table, and a table's index by day comes at its first
+    // look-up by day.
+    {
+        RaceArchive archive(data);
+        if (!archive.open(&error))
+            return 1;
+        QSqlQuery q(archive.database().database());
+        q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE '%\\_Cislo' "
+                              "ESCAPE '\\'"));
+        QStringList indexes;
+        while (q.next())
+            indexes.append(q.value(0).toString());
+        q.finish();
+        const QString november = TableNames::monthTableName(fromQDate(QDate(2026, 11, 1)));
+        indexes.append(november + QStringLiteral("_Datum"));
+        for (const QString &index : indexes)
+            archive.database().exec(QStringLiteral("DROP INDEX ") + TableNames::quoted(index));
+        archive.close();
+        QElapsedTimer first;
+        first.start();
+        RaceArchive again(data);
+        if (!again.open(&error))
+            return 1;
+        std::printf("first open after an update, %d indexes by race id made: %.0f ms (once)\n", int(indexes.size() - 1),
+            msSince(first));
+        first.restart();
+        bool ok = false;
+        again.nextRaceNumber(november, fromQDate(QDate(2026, 11, 30)), &ok, &error);
+        std::printf(
+            "first look-up by day in a month's table, its index made: %.0f ms (once a table)\n", msSince(first));
     }
 
     std::printf("on the archive:\n");

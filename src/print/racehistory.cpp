@@ -79,16 +79,25 @@ QList<RaceRow> races(
     const QString wanted = SearchText::folded(search.trimmed());
     // The names are matched here, not by the database: its LIKE ignores the case of ASCII letters
     // only, and never the accents. Each race's names text comes once with its header.
-    QString sql = QStringLiteral("SELECT DISTINCT Cislo, Posloupnost, Datum, Start, Konec, Ulozeno, Jezdci FROM ")
-        + TableNames::quoted(monthTable);
+    const QString table = TableNames::quoted(monthTable);
+    const QString columns = QStringLiteral("Cislo, Posloupnost, Datum, Start, Konec, Ulozeno, Jezdci");
+    QString sql;
     QVariantList values;
     if (day.isValid()) {
-        sql += QStringLiteral(" WHERE Datum = ?");
+        // A day's rows, found by the index on Datum; one row per race (and names text): every lap
+        // row repeats the header, but a later save may differ in Ulozeno.
+        sql = QStringLiteral("SELECT DISTINCT ") + columns + QStringLiteral(" FROM ") + table
+            + QStringLiteral(" WHERE Datum = ? GROUP BY Cislo, Jezdci ORDER BY Cislo");
         values.append(SqlValues::date(fromQDate(day)));
+        archive.indexDays(monthTable);
+    } else {
+        // A whole month: the first row of each race, found by the index on Cislo, instead of every
+        // lap row (a busy month holds some 30 000 rows of 99 lap times each). Every lap row of a
+        // race repeats its header and names: the store writes and renames a race whole.
+        sql = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + table
+            + QStringLiteral(" WHERE Pocitadlo IN (SELECT MIN(Pocitadlo) FROM ") + table
+            + QStringLiteral(" GROUP BY Cislo) ORDER BY Cislo");
     }
-    // One row per race (and names text): every lap row repeats the header, but a later save may
-    // differ in Ulozeno.
-    sql += QStringLiteral(" GROUP BY Cislo, Jezdci ORDER BY Cislo");
     QSqlQuery q;
     if (!archive.database().exec(sql, values, error, &q))
         return {};

@@ -137,9 +137,20 @@ bool RaceArchive::indexRaceIds(const QString &table, QString *error)
         {}, error);
 }
 
+bool RaceArchive::indexDays(const QString &monthTable, QString *error)
+{
+    const QString index = monthTable + QStringLiteral("_Datum");
+    if (!checkTable(monthTable, error) || !checkTable(index, error))
+        return false;
+    return m_db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + quoted(index) + QStringLiteral(" ON ")
+            + quoted(monthTable) + QStringLiteral(" (Datum, Posloupnost)"),
+        {}, error);
+}
+
 bool RaceArchive::createRaceTable(const QString &name, QString *error)
 {
-    return m_db.createTable(name, TableLayouts::monthRace(), error) && indexRaceIds(name, error);
+    return m_db.createTable(name, TableLayouts::monthRace(), error) && indexRaceIds(name, error)
+        && indexDays(name, error);
 }
 
 bool RaceArchive::createPitTable(const QString &monthTable, QString *error)
@@ -343,6 +354,9 @@ int RaceArchive::nextRaceNumber(const QString &monthTable, DateTimeMs today, boo
 {
     bool ran = checkTable(monthTable, error);
     QVariant max;
+    // Without its index (a table that does not exist yet gives none) the look-up still runs.
+    if (ran && tableFileExists(monthTable))
+        indexDays(monthTable);
     if (ran)
         max = m_db.scalar(
             QStringLiteral("SELECT MAX(Posloupnost) FROM ") + quoted(monthTable) + QStringLiteral(" WHERE Datum = ?"),

@@ -61,6 +61,11 @@ public:
     // for a race that ran past midnight on a month's last day (a race is stored in the month
     // current when it ends). The month of its number when neither holds it.
     QString monthTableHolding(const QString &raceId);
+    // An index of a month race table on Datum and Posloupnost, for the look-ups by day (the next
+    // race number of a day, the race history's list of a day). New tables get it when they are
+    // made; a table of an older program gets it at its first look-up by day (a busy month's
+    // table takes some 100 ms once, where a start-up making all of them would take seconds).
+    bool indexDays(const QString &monthTable, QString *error = nullptr);
     // Rewrites Jezdci of every row of the race in its month table.
     bool updateStoredDriverNames(const QString &raceId, const QString &names, QString *error = nullptr);
     // Writes, reads and deletes a test row in the current month table; every error is a failure.

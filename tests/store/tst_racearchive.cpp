@@ -8,6 +8,7 @@
 #include "store/saveraceobserver.h"
 #include "store/sqlvalues.h"
 #include "store/storeservices.h"
+#include "store/tablelayouts.h"
 #include "store/tablenames.h"
 #include "store/unsavedrace.h"
 #include "storeonlyservices.h"
@@ -370,6 +371,35 @@ void RaceArchiveTest::nextRaceNumber()
     QCOMPARE(services.nextRaceNumber(StoreFixture::at(2007, 3, 17, 8, 0)), 1);
     // A month without a table yet: the first race.
     QCOMPARE(services.nextRaceNumber(StoreFixture::at(2007, 6, 1, 8, 0)), 1);
+
+    // A table of an older program, without the index by day, gets it at its first look-up by day,
+    // and the look-up goes through it (not through the whole table) with the same answer.
+    const QString older = QStringLiteral("data0704");
+    QVERIFY(f.archive->database().createTable(older, TableLayouts::monthRace()));
+    QVERIFY(f.archive->saveRace(
+        older, StoreFixture::race(StoreFixture::at(2007, 4, 2, 10, 0), 5), data, {}, extras(f.clock.now())));
+    auto indexes = [&] {
+        QSqlQuery q(f.archive->database().database());
+        q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'data0704'"));
+        QStringList names;
+        while (q.next())
+            names.append(q.value(0).toString());
+        return names;
+    };
+    QVERIFY(!indexes().contains(QStringLiteral("data0704_Datum")));
+    QCOMPARE(f.archive->nextRaceNumber(older, StoreFixture::at(2007, 4, 2, 18, 0), &ok), 6);
+    QVERIFY(ok);
+    QVERIFY(indexes().contains(QStringLiteral("data0704_Datum")));
+    QSqlQuery plan(f.archive->database().database());
+    QVERIFY(plan.exec(
+        QStringLiteral("EXPLAIN QUERY PLAN SELECT MAX(Posloupnost) FROM data0704 WHERE Datum = '2007-04-02'")));
+    QVERIFY(plan.next());
+    QVERIFY2(plan.value(3).toString().contains(QStringLiteral("data0704_Datum")), qPrintable(plan.value(3).toString()));
+    // New tables have it from the start.
+    QCOMPARE(f.archive->database()
+                 .scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'data0703_Datum'"))
+                 .toInt(),
+        1);
 }
 
 void RaceArchiveTest::raceIdTaken()
