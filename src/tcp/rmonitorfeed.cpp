@@ -45,6 +45,42 @@ int RMonitorFeed::bestLapNumber(const RaceData &data, int kart, Ms best)
     return 0;
 }
 
+RMonitorFeed::Order RMonitorFeed::byLapsAndTime(const Standings &st)
+{
+    Order o;
+    for (int k = 1; k <= RaceData::kMaxKart; ++k)
+        if (st.kart(k).validLaps > 0)
+            o.karts.append(k);
+    // Most laps first, then the shortest total time; karts in number order where both are equal.
+    std::stable_sort(o.karts.begin(), o.karts.end(), [&st](int a, int b) {
+        const KartStats &x = st.kart(a);
+        const KartStats &y = st.kart(b);
+        return x.validLaps != y.validLaps ? x.validLaps > y.validLaps : x.totalTime < y.totalTime;
+    });
+    for (qsizetype i = 0; i < o.karts.size(); ++i) {
+        const KartStats &s = st.kart(o.karts[i]);
+        const KartStats *before = i > 0 ? &st.kart(o.karts[i - 1]) : nullptr;
+        const bool same = before && before->validLaps == s.validLaps && before->totalTime == s.totalTime;
+        o.place[o.karts[i]] = i == 0 ? 1 : o.place[o.karts[i - 1]] + (same ? 0 : 1);
+    }
+    return o;
+}
+
+RMonitorFeed::Order RMonitorFeed::byBestLap(const Standings &st)
+{
+    Order o;
+    for (int k = 1; k <= RaceData::kMaxKart; ++k)
+        if (st.kart(k).hasLaps)
+            o.karts.append(k);
+    std::stable_sort(
+        o.karts.begin(), o.karts.end(), [&st](int a, int b) { return st.kart(a).bestLap < st.kart(b).bestLap; });
+    for (qsizetype i = 0; i < o.karts.size(); ++i) {
+        const bool same = i > 0 && st.kart(o.karts[i - 1]).bestLap == st.kart(o.karts[i]).bestLap;
+        o.place[o.karts[i]] = i == 0 ? 1 : o.place[o.karts[i - 1]] + (same ? 0 : 1);
+    }
+    return o;
+}
+
 RMonitorFeed::Karts RMonitorFeed::snapshot(const RaceState &race, const RaceData &data)
 {
     Karts karts;
@@ -59,10 +95,12 @@ RMonitorFeed::Karts RMonitorFeed::snapshot(const RaceState &race, const RaceData
         kart.total = s.totalTime;
         kart.best = s.validLaps > 0 ? s.bestLap : lapora::kMissingTime;
     }
-    for (const StandingRow &r : st->byLapsAndTime(false, false, GapStyle::Thousandths))
-        karts[r.kart].position = r.position;
-    for (const StandingRow &r : st->byBestLap(GapStyle::Thousandths))
-        karts[r.kart].bestPosition = r.position;
+    const Order laps = byLapsAndTime(*st);
+    const Order best = byBestLap(*st);
+    for (int k = 1; k <= RaceData::kMaxKart; ++k) {
+        karts[k].position = laps.place[k];
+        karts[k].bestPosition = best.place[k];
+    }
     return karts;
 }
 
@@ -81,11 +119,13 @@ QByteArray RMonitorFeed::fullState(
         out += RMonitorRecords::competitorExtended(k, data.DriverName[k]);
     }
     const std::shared_ptr<const Standings> st = Standings::of(data, race.AutostartKart);
-    for (const StandingRow &r : st->byLapsAndTime(false, false, GapStyle::Thousandths))
-        out += RMonitorRecords::position(r.position, r.kart, r.laps, st->kart(r.kart).totalTime);
-    for (const StandingRow &r : st->byBestLap(GapStyle::Thousandths)) {
-        const Ms best = st->kart(r.kart).bestLap;
-        out += RMonitorRecords::bestLap(r.position, r.kart, bestLapNumber(data, r.kart, best), best);
+    const Order laps = byLapsAndTime(*st);
+    for (const int k : laps.karts)
+        out += RMonitorRecords::position(laps.place[k], k, st->kart(k).validLaps, st->kart(k).totalTime);
+    const Order best = byBestLap(*st);
+    for (const int k : best.karts) {
+        const Ms time = st->kart(k).bestLap;
+        out += RMonitorRecords::bestLap(best.place[k], k, bestLapNumber(data, k, time), time);
     }
     return out;
 }
@@ -146,16 +186,30 @@ QByteArray RMonitorFeed::update(
     std::stable_sort(passes.begin(), passes.end(), [](const Pass &a, const Pass &b) { return a.total < b.total; });
     for (const Pass &p : std::as_const(passes))
         out += RMonitorRecords::passing(p.kart, p.lap, p.total);
-    for (const StandingRow &r : st->byLapsAndTime(false, false, GapStyle::Thousandths)) {
-        const Kart &was = m_karts[r.kart];
-        if (was.position != r.position || was.laps != r.laps || was.total != now_[r.kart].total)
-            out += RMonitorRecords::position(r.position, r.kart, r.laps, now_[r.kart].total);
+    // In the order of the standings, each ordering computed once (by snapshot()).
+    QList<int> byPlace;
+    QList<int> byBest;
+    for (int k = 1; k <= RaceData::kMaxKart; ++k) {
+        if (now_[k].position > 0)
+            byPlace.append(k);
+        if (now_[k].bestPosition > 0)
+            byBest.append(k);
     }
-    for (const StandingRow &r : st->byBestLap(GapStyle::Thousandths)) {
-        const Kart &was = m_karts[r.kart];
-        const Ms best = now_[r.kart].best;
-        if (was.bestPosition != r.position || was.best != best)
-            out += RMonitorRecords::bestLap(r.position, r.kart, bestLapNumber(data, r.kart, best), best);
+    std::stable_sort(
+        byPlace.begin(), byPlace.end(), [&now_](int a, int b) { return now_[a].position < now_[b].position; });
+    std::stable_sort(
+        byBest.begin(), byBest.end(), [&now_](int a, int b) { return now_[a].bestPosition < now_[b].bestPosition; });
+    for (const int k : std::as_const(byPlace)) {
+        const Kart &was = m_karts[k];
+        const Kart &is = now_[k];
+        if (was.position != is.position || was.laps != is.laps || was.total != is.total)
+            out += RMonitorRecords::position(is.position, k, is.laps, is.total);
+    }
+    for (const int k : std::as_const(byBest)) {
+        const Kart &was = m_karts[k];
+        const Kart &is = now_[k];
+        if (was.bestPosition != is.bestPosition || was.best != is.best)
+            out += RMonitorRecords::bestLap(is.bestPosition, k, bestLapNumber(data, k, is.best), is.best);
     }
     m_karts = now_;
     return out;

@@ -5,9 +5,12 @@
 #include <QByteArray>
 #include <QString>
 
+#include <QList>
+
 #include <array>
 
 class RaceData;
+class Standings;
 struct RaceState;
 
 // What the RMonitor clients have been told, and what to tell them next. Pure: it reads the race
@@ -49,6 +52,15 @@ private:
         lapora::Ms best = lapora::kMissingTime;
     };
     using Karts = std::array<Kart, 100>;
+    // An ordering of the karts with laps and each one's place in it (0: not placed). The places
+    // are the standings' (equal keys share a place); computed on whole numbers, as a pass's update
+    // runs on the race path.
+    struct Order {
+        QList<int> karts;
+        std::array<int, 100> place {};
+    };
+    static Order byLapsAndTime(const Standings &st);
+    static Order byBestLap(const Standings &st);
 
     // What the clients know after the full state of this race.
     static Karts snapshot(const RaceState &race, const RaceData &data);

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <cstdio>
+
 namespace {
 
 const QByteArray kEnd = QByteArrayLiteral("\r\n");
@@ -14,7 +16,20 @@ QByteArray number(qint64 value)
 
 QByteArray kartText(int kart)
 {
-    return RMonitorRecords::quoted(QString::number(kart));
+    return '"' + QByteArray::number(kart) + '"';
+}
+
+// "HH:MM:SS.sss" in quotes, without a detour through QString: positions and passings are made
+// on the race path.
+QByteArray quotedDuration(lapora::Ms value)
+{
+    if (value < 0)
+        value = 0;
+    char text[40];
+    const int n = std::snprintf(text, sizeof text, "\"%02lld:%02lld:%02lld.%03lld\"",
+        static_cast<long long>(value / 3600000), static_cast<long long>(value / 60000 % 60),
+        static_cast<long long>(value / 1000 % 60), static_cast<long long>(value % 1000));
+    return QByteArray(text, n);
 }
 
 } // namespace
@@ -33,17 +48,7 @@ QByteArray RMonitorRecords::quoted(const QString &text)
 
 QString RMonitorRecords::durationText(lapora::Ms value)
 {
-    if (value < 0)
-        value = 0;
-    const qint64 hours = value / 3600000;
-    const qint64 minutes = value / 60000 % 60;
-    const qint64 seconds = value / 1000 % 60;
-    const qint64 ms = value % 1000;
-    return QStringLiteral("%1:%2:%3.%4")
-        .arg(hours, 2, 10, QLatin1Char('0'))
-        .arg(minutes, 2, 10, QLatin1Char('0'))
-        .arg(seconds, 2, 10, QLatin1Char('0'))
-        .arg(ms, 3, 10, QLatin1Char('0'));
+    return QString::fromLatin1(quotedDuration(value).chopped(1).mid(1));
 }
 
 QString RMonitorRecords::clockText(lapora::Ms value)
@@ -107,17 +112,17 @@ QByteArray RMonitorRecords::competitorExtended(int kart, const QString &driverNa
 
 QByteArray RMonitorRecords::position(int pos, int kart, int laps, lapora::Ms total)
 {
-    return "$G," + number(pos) + ',' + kartText(kart) + ',' + number(laps) + ',' + quoted(durationText(total)) + kEnd;
+    return "$G," + number(pos) + ',' + kartText(kart) + ',' + number(laps) + ',' + quotedDuration(total) + kEnd;
 }
 
 QByteArray RMonitorRecords::bestLap(int pos, int kart, int lap, lapora::Ms time)
 {
-    return "$H," + number(pos) + ',' + kartText(kart) + ',' + number(lap) + ',' + quoted(durationText(time)) + kEnd;
+    return "$H," + number(pos) + ',' + kartText(kart) + ',' + number(lap) + ',' + quotedDuration(time) + kEnd;
 }
 
 QByteArray RMonitorRecords::passing(int kart, lapora::Ms lapTime, lapora::Ms total)
 {
-    return "$J," + kartText(kart) + ',' + quoted(durationText(lapTime)) + ',' + quoted(durationText(total)) + kEnd;
+    return "$J," + kartText(kart) + ',' + quotedDuration(lapTime) + ',' + quotedDuration(total) + kEnd;
 }
 
 QByteArray RMonitorRecords::heartbeat(

@@ -99,7 +99,8 @@ void RunBackupTest::initCreatesEmptyTablesAndReusesARepeatedId()
     StoreFixture f;
     const DateTimeMs start = f.clock.now();
     QVERIFY(f.backup->initRunBackup(header(start)));
-    QCOMPARE(f.backup->database().tableNames(), QStringList({ "R0703151230", "RPIT0703151230", "aktivni", "rampy" }));
+    QCOMPARE(f.backup->database().tableNames(),
+        QStringList({ "R0703151230", "RPIT0703151230", "aktivni", "passings", "rampy" }));
     BackupIndexRow row;
     QVERIFY(f.backup->indexRow(kRace, &row));
     QCOMPARE(row.raceNumber, 3);
@@ -452,7 +453,8 @@ void RunBackupTest::purge()
     for (const QString &id : kept)
         expectedTables << QStringLiteral("R") + id << QStringLiteral("RPIT") + id;
     // The read counts of the ramps outlive every race.
-    expectedTables << QStringLiteral("aktivni") << QStringLiteral("rampy");
+    // The passings stream's table is the backup's own, never purged with a race.
+    expectedTables << QStringLiteral("aktivni") << QStringLiteral("passings") << QStringLiteral("rampy");
     std::sort(expectedTables.begin(), expectedTables.end());
     QCOMPARE(f.backup->database().tableNames(), expectedTables);
     QStringList ids;
