@@ -2,7 +2,8 @@
 // pass with monitors 1, 3 and 6, both TCP servers (10 clients each) and the web server (50
 // WebSocket clients) on; then 50 clients on each TCP server and 200 on the web server while the
 // race runs, with one client per server that never reads; then 10 000 connect/close cycles, with
-// the open file count and the memory before and after.
+// the open file count and the memory before and after. Between the first two, the handled pass
+// with the RMonitor feed on and 10 boards against the same with the feed off.
 //
 // bench_tcp [passes] [cost]   (default 300 passes under load; "cost": only the cost of one pass)
 
@@ -327,6 +328,55 @@ int main(int argc, char *argv[])
         monitors.writeHtmlMonitor6();
     })));
     print("the same pass until all 50 phones have it", figures(delivered));
+
+    // 2. The same handled pass with the RMonitor feed on and 10 boards connected, against the same
+    // passes with the feed off (its boards connected but told nothing). The runs alternate in
+    // blocks, so that a moment when the machine is busy weighs on both alike. Goal: the p99 with
+    // the feed within 0.2 ms of the p99 without.
+    settings.ch_rmonitor = true;
+    settings.ed_rmonitor_port = freePort();
+    if (!servers.startRMonitor()) {
+        std::printf("the RMonitor server could not listen\n");
+        return 1;
+    }
+    std::vector<TcpClient> boards(10);
+    for (TcpClient &b : boards) {
+        b.socket->connectToHost(QHostAddress::LocalHost, quint16(settings.ed_rmonitor_port));
+        QObject::connect(b.socket.get(), &QTcpSocket::readyRead, [&b] { b.bytes += b.socket->readAll().size(); });
+    }
+    pumpUntil([&] { return servers.rmonitor().channel().clientCount() == 10; }, 10000);
+    std::vector<double> feedOff, feedOn, feedOffCpu, feedOnCpu;
+    constexpr int kBlock = 33;
+    for (int block = 0; block < 6; ++block) {
+        const bool on = block % 2 == 1;
+        settings.ch_rmonitor = on;
+        // What the boards missed while the feed was off goes to them before the block.
+        servers.rmonitor().refresh();
+        pump(5);
+        for (int i = 0; i < kBlock; ++i) {
+            const double cpu = threadCpuMs();
+            timer.start();
+            passes.processPass(nextPass());
+            (on ? feedOn : feedOff).push_back(double(timer.nsecsElapsed()) / 1e6);
+            (on ? feedOnCpu : feedOffCpu).push_back(threadCpuMs() - cpu);
+            web.pushNow();
+            pump(2);
+        }
+    }
+    servers.supervise(); // one heartbeat
+    pump(20);
+    qint64 boardBytes = 0;
+    for (const TcpClient &b : boards)
+        boardBytes += b.bytes;
+    const Figures off = figures(feedOff);
+    const Figures onF = figures(feedOn);
+    print("one handled pass, RMonitor off (10 boards connected)", off);
+    print("one handled pass, RMonitor on, 10 boards", onF);
+    print("  CPU time of the thread, RMonitor off", figures(feedOffCpu));
+    print("  CPU time of the thread, RMonitor on", figures(feedOnCpu));
+    std::printf("RMonitor: p99 %+.3f ms with the feed (goal: within 0.2 ms); %lld bytes to the 10 boards, %d of them "
+                "still connected\n",
+        onF.p99 - off.p99, static_cast<long long>(boardBytes), servers.rmonitor().channel().clientCount());
     if (argc > 2 && QByteArray(argv[2]) == "cost") {
         Clock::install(nullptr);
         return 0;

@@ -69,6 +69,7 @@ LAYERS = {
     "tools/live": 7,
     "tools/rampsim": 7,
     "tools/portal": 7,
+    "tools/feedcat": 7,
 }
 
 CORE = ["common", "ramp", "security", "settings", "sim", "race", "store", "definitions", "report",
@@ -118,6 +119,7 @@ ALLOWED = {
     "tools/live": ["common", "settings", "race", "monitors", "tcp", "web"],
     "tools/rampsim": ["common", "ramp", "sim"],
     "tools/portal": ["common", "portal"],
+    "tools/feedcat": [],  # a client of the feeds: Qt only, nothing of the console
 }
 
 # Headers that the build generates (not in the tree), and the module they count as.

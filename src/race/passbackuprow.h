@@ -14,4 +14,9 @@ struct PassBackupRow {
     int lapIndex = 0; // the kart's valid laps after the pass; 0 for a zero pass
     int kart = 0;
     QString accu;
+    // For the passings stream of a counted lap: the race's number, the time from the race start to
+    // the pass, the ramp that saw it (0: entered by hand).
+    int raceNumber = 0;
+    lapora::Ms totalTime = 0;
+    int ramp = 0;
 };

@@ -171,7 +171,7 @@ void PassProcessor::handle(const TPrujezd &event)
     }
 
     m_outputs.addPassRow(kart, timeText, false, false);
-    const bool written = m_engine.recordLap(kart, event.Cas, lapTime, event.Accu);
+    const bool written = m_engine.recordLap(kart, event.Cas, lapTime, event.Accu, event.Rampa);
     refreshAfterPass(false);
     backupFailed(written, kart);
     m_engine.checkCompleteByLaps();

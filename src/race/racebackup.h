@@ -22,6 +22,12 @@ public:
     virtual void closeBackup(const QString &raceId) = 0;
     // One zero pass, counted lap or ignored pass.
     virtual bool backupPass(const PassBackupRow &row) = 0;
+    // A counted lap of a race without a running-race backup: only into the passings stream.
+    virtual bool recordPassing(const PassBackupRow &row)
+    {
+        (void)row;
+        return true;
+    }
     virtual bool backupPitEvent(const QString &raceId, const PitEvent &event, int autostartKart) = 0;
     // A corrected lap: the pass time of the kart's rows of that lap number, and the lap's time.
     virtual bool backupLastPassTime(const QString &raceId, int kart, int lap, lapora::DateTimeMs time) = 0;

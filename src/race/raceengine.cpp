@@ -760,9 +760,10 @@ void RaceEngine::resetForTrackSwitch()
     m_outputs.rebuildLapChart();
 }
 
-bool RaceEngine::backupPass(bool ignored, DateTimeMs time, Ms lap, int kart)
+bool RaceEngine::backupPass(bool ignored, DateTimeMs time, Ms lap, int kart, int ramp)
 {
-    if (!m_race.BackupActive)
+    const bool counted = !ignored && m_data.validLapCount(kart) > 0;
+    if (!m_race.BackupActive && !counted)
         return true;
     PassBackupRow row;
     row.raceId = m_race.RaceId;
@@ -773,6 +774,14 @@ bool RaceEngine::backupPass(bool ignored, DateTimeMs time, Ms lap, int kart)
     row.lapIndex = m_data.validLapCount(kart);
     row.kart = kart;
     row.accu = m_data.AccuText[kart];
+    row.raceNumber = m_race.RaceNumber;
+    row.ramp = ramp;
+    if (!ignored)
+        for (int l = 0; l <= row.lapIndex; ++l)
+            row.totalTime += m_data.lap(l, kart);
+    // The passings stream goes on without the backup: its consumers count every lap.
+    if (!m_race.BackupActive)
+        return m_backup.recordPassing(row);
     return m_backup.backupPass(row);
 }
 
@@ -789,7 +798,7 @@ bool RaceEngine::recordZeroPass(int kart, DateTimeMs time, Ms zeroLap, const QSt
     return backupPass(false, time, m_data.lap(0, kart), kart);
 }
 
-bool RaceEngine::recordLap(int kart, DateTimeMs time, Ms lapTime, const QString &accu)
+bool RaceEngine::recordLap(int kart, DateTimeMs time, Ms lapTime, const QString &accu, int ramp)
 {
     if (!RaceData::validKart(kart) || !RaceData::validLap(m_data.PassCount[kart]))
         return true;
@@ -797,7 +806,7 @@ bool RaceEngine::recordLap(int kart, DateTimeMs time, Ms lapTime, const QString 
     m_data.LastPassTime[kart] = time;
     m_data.setLap(m_data.PassCount[kart], kart, lapTime);
     m_data.PassCount[kart] += 1;
-    return backupPass(false, time, lapTime, kart);
+    return backupPass(false, time, lapTime, kart, ramp);
 }
 
 bool RaceEngine::recordIgnoredPass(int kart, DateTimeMs time, Ms lapTime, const QString &accu)

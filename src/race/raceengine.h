@@ -62,7 +62,7 @@ public:
     // The kart's first pass: its zero lap (0 for the pass that started the race).
     bool recordZeroPass(int kart, lapora::DateTimeMs time, lapora::Ms zeroLap, const QString &accu, bool startedRace);
     // A counted lap: the kart's next lap number gets lapTime.
-    bool recordLap(int kart, lapora::DateTimeMs time, lapora::Ms lapTime, const QString &accu);
+    bool recordLap(int kart, lapora::DateTimeMs time, lapora::Ms lapTime, const QString &accu, int ramp = 0);
     // A pass under the minimum lap time: it moves the kart's last pass and counts as ignored.
     bool recordIgnoredPass(int kart, lapora::DateTimeMs time, lapora::Ms lapTime, const QString &accu);
     // A corrected lap time: the kart's last pass moves by the same difference.
@@ -148,7 +148,7 @@ private:
     void takeDriverNames();
     void endProcessing();
     void finishRace();
-    bool backupPass(bool ignored, lapora::DateTimeMs time, lapora::Ms lap, int kart);
+    bool backupPass(bool ignored, lapora::DateTimeMs time, lapora::Ms lap, int kart, int ramp = 0);
     void changed();
 
     const ProgramSettings &m_settings;

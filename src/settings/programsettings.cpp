@@ -9,6 +9,7 @@ namespace {
 const QString kGlobal = QStringLiteral("Global");
 const QString kSound = QStringLiteral("Sound");
 const QString kTcp = QStringLiteral("TCP");
+const QString kRMonitor = QStringLiteral("RMonitor");
 
 // One table drives both load and save, so a key can never be read under one name and written
 // under another by accident. Order = the order a save writes. Settings is ProgramSettings when
@@ -63,6 +64,9 @@ template <typename Settings, typename Visitor> void visitKeys(Settings &s, Visit
     v.integer(kTcp, "ed_tcp_idle_s", s.ed_tcp_idle_s, 10, 86400);
     v.integer(kTcp, "ed_tcp_max_unanswered", s.ed_tcp_max_unanswered, 1, 100);
     v.integer(kTcp, "ed_tcp_send_cap_kb", s.ed_tcp_send_cap_kb, 64, 65536);
+    // RMonitor: the feed for scoreboards and timing apps
+    v.boolean(kRMonitor, "ch_rmonitor", s.ch_rmonitor);
+    v.integer(kRMonitor, "ed_rmonitor_port", s.ed_rmonitor_port, 1, 65535);
     // Global again: transmit timing and the external program
     v.integer(kGlobal, "Max_RX_interval", s.Max_RX_interval, 500, 1000);
     v.integer(kGlobal, "TX_interval", s.TX_interval, 20, 1000);

@@ -72,6 +72,9 @@ struct ProgramSettings {
     int ed_tcp_idle_s = 600; // 10..86400
     int ed_tcp_max_unanswered = 4; // 1..100
     int ed_tcp_send_cap_kb = 1024; // 64..65536
+    // Section RMonitor: the feed for scoreboards and timing apps (same client limits as above).
+    bool ch_rmonitor = false;
+    int ed_rmonitor_port = 50000; // 1..65535
 
     // The ramp service panel's keys of section Global (written when the panel closes).
     ServicePanelSettings servicePanel;

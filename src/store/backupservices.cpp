@@ -54,6 +54,11 @@ bool BackupServices::backupPass(const PassBackupRow &row)
     return write(row.raceId, [row](RunBackup &b, QString *error) { return b.backupPass(row.raceId, row, error); });
 }
 
+bool BackupServices::recordPassing(const PassBackupRow &row)
+{
+    return write(row.raceId, [row](RunBackup &b, QString *error) { return b.recordPassing(row.raceId, row, error); });
+}
+
 bool BackupServices::backupPitEvent(const QString &raceId, const PitEvent &event, int autostartKart)
 {
     return write(raceId, [raceId, event, autostartKart](RunBackup &b, QString *error) {

@@ -27,6 +27,7 @@ public:
     bool backupDriverNames(const RaceState &race, const RaceData &data) override;
     void closeBackup(const QString &raceId) override;
     bool backupPass(const PassBackupRow &row) override;
+    bool recordPassing(const PassBackupRow &row) override;
     bool backupPitEvent(const QString &raceId, const PitEvent &event, int autostartKart) override;
     bool backupLastPassTime(const QString &raceId, int kart, int lap, lapora::DateTimeMs time) override;
     bool backupLapTime(const QString &raceId, int kart, int lap, lapora::Ms lapTime) override;

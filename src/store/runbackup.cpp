@@ -63,8 +63,17 @@ bool RunBackup::open(QString *error)
         || !m_db.exec(
             QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (Rampa INTEGER PRIMARY KEY, Pocet INTEGER NOT NULL)")
                 .arg(QLatin1String(kCountTable)),
+            {}, error)
+        || !m_db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS passings (seq INTEGER PRIMARY KEY AUTOINCREMENT,"
+                                     " race_id TEXT NOT NULL, race INTEGER NOT NULL, kart INTEGER NOT NULL,"
+                                     " lap INTEGER NOT NULL, lap_ms INTEGER NOT NULL, total_ms INTEGER NOT NULL,"
+                                     " ramp INTEGER NOT NULL, time TEXT NOT NULL)"),
             {}, error))
         return false;
+    // The passings stream keeps its latest passes (also of races run without a backup, which
+    // never reach the trimming at a race start).
+    m_db.exec(
+        QStringLiteral("DELETE FROM passings WHERE seq <= (SELECT MAX(seq) FROM passings) - ?"), { kPassingsKept });
     m_counts = storedCounts();
     if (m_countFile.open(error))
         return true;
@@ -236,7 +245,9 @@ bool RunBackup::initRunBackup(const BackupIndexRow &race, QString *error)
                 SqlValues::dateTime(race.plannedEnd), race.trackName, SqlValues::yesNo(false), QString() },
             error)
         && emptyOrCreate(TableNames::passBackupTableName(race.raceId), TableLayouts::passBackup(), error)
-        && emptyOrCreate(TableNames::pitBackupTableName(race.raceId), TableLayouts::pitBackup(), error);
+        && emptyOrCreate(TableNames::pitBackupTableName(race.raceId), TableLayouts::pitBackup(), error)
+        && m_db.exec(QStringLiteral("DELETE FROM passings WHERE seq <= (SELECT MAX(seq) FROM passings) - ?"),
+            { kPassingsKept }, error);
     if (!ok || !m_db.commit(error)) {
         m_db.rollback();
         return false;
@@ -287,6 +298,43 @@ bool RunBackup::backupPass(const QString &raceId, const PassBackupRow &pass, QSt
     if (!checkRace(raceId, error))
         return false;
     joinBatch();
+    // A counted lap goes into the passings stream with the pass's row, both or neither: a write
+    // that failed is made again whole, and neither row may then be there twice. Inside a reply's
+    // batch the savepoint costs no disk sync of its own.
+    const bool counted = !pass.ignored && pass.lapIndex > 0;
+    if (counted && !m_db.exec(QStringLiteral("SAVEPOINT passing"), {}, error))
+        return false;
+    bool ok = insertPassRow(raceId, pass, error);
+    if (ok && counted)
+        ok = insertPassing(raceId, pass, error);
+    if (!counted)
+        return ok;
+    if (ok)
+        return m_db.exec(QStringLiteral("RELEASE passing"), {}, error);
+    m_db.exec(QStringLiteral("ROLLBACK TO passing"));
+    m_db.exec(QStringLiteral("RELEASE passing"));
+    return false;
+}
+
+bool RunBackup::recordPassing(const QString &raceId, const PassBackupRow &pass, QString *error)
+{
+    if (!checkRace(raceId, error))
+        return false;
+    joinBatch();
+    return insertPassing(raceId, pass, error);
+}
+
+bool RunBackup::insertPassing(const QString &raceId, const PassBackupRow &pass, QString *error)
+{
+    return m_db.exec(QStringLiteral("INSERT INTO passings (race_id, race, kart, lap, lap_ms, total_ms, ramp, time)"
+                                    " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+        { raceId, pass.raceNumber, pass.kart, pass.lapIndex, qint64(pass.lapTime), qint64(pass.totalTime), pass.ramp,
+            SqlValues::dateTime(pass.passTime) },
+        error);
+}
+
+bool RunBackup::insertPassRow(const QString &raceId, const PassBackupRow &pass, QString *error)
+{
     if (m_passInsertRace != raceId) {
         m_passInsert = QSqlQuery(m_db.database());
         const QString table = TableNames::passBackupTableName(raceId);
@@ -313,6 +361,37 @@ bool RunBackup::backupPass(const QString &raceId, const PassBackupRow &pass, QSt
         m_passInsertRace.clear();
     }
     return ok;
+}
+
+QList<PassingRecord> RunBackup::passingsAfter(qint64 seq, int limit)
+{
+    QList<PassingRecord> out;
+    QSqlQuery q(m_db.database());
+    if (!m_db.exec(QStringLiteral("SELECT seq, race, kart, lap, lap_ms, total_ms, ramp, time FROM passings"
+                                  " WHERE seq > ? ORDER BY seq LIMIT ?"),
+            { seq, limit }, nullptr, &q))
+        return out;
+    while (q.next()) {
+        PassingRecord r;
+        r.seq = q.value(0).toLongLong();
+        r.raceNumber = q.value(1).toInt();
+        r.kart = q.value(2).toInt();
+        r.lap = q.value(3).toInt();
+        r.lapTime = q.value(4).toLongLong();
+        r.totalTime = q.value(5).toLongLong();
+        r.ramp = q.value(6).toInt();
+        r.time = SqlValues::dateTimeOr0(q.value(7).toString());
+        out.append(r);
+    }
+    return out;
+}
+
+qint64 RunBackup::lastPassingSeq()
+{
+    // The highest number given, also when its rows were deleted since.
+    bool ok = false;
+    const QVariant v = m_db.scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'passings'"), {}, &ok);
+    return ok && v.isValid() ? v.toLongLong() : 0;
 }
 
 bool RunBackup::backupPitEvent(const QString &raceId, const PitEvent &event, int autostartKart, QString *error)

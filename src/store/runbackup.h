@@ -1,5 +1,7 @@
 #pragma once
 
+#include "race/passingrecord.h"
+
 #include "store/readcountfile.h"
 #include "store/storedatabase.h"
 #include "store/storerecords.h"
@@ -18,9 +20,13 @@ class RaceData;
 // before a crash or a power loss is there at the next start.
 //
 // Every operation returns false when the database refused; none raises.
-class RunBackup
+class RunBackup : public PassingsSource
 {
 public:
+    // The passings stream keeps this many of the latest counted passes (table passings); older
+    // ones are deleted at a race start. Their sequence numbers are never given again.
+    static constexpr int kPassingsKept = 100000;
+
     // folder: the backup folder (RunBackup/), with or without the trailing '/'.
     explicit RunBackup(const QString &folder);
 
@@ -46,7 +52,10 @@ public:
     // Stores DriverName[1..99], each followed by a comma, in the index row.
     bool backupDriverNames(const QString &raceId, const QString &namesText, QString *error = nullptr);
     bool backupDriverNames(const QString &raceId, const RaceData &data, QString *error = nullptr);
+    // A counted lap also goes into the passings stream, in the same transaction.
     bool backupPass(const QString &raceId, const PassBackupRow &pass, QString *error = nullptr);
+    // A counted lap of a race without a backup: into the passings stream only.
+    bool recordPassing(const QString &raceId, const PassBackupRow &pass, QString *error = nullptr);
     bool backupPitEvent(const QString &raceId, const PitEvent &event, int autostartKart, QString *error = nullptr);
     // Manual corrections: rewrite PosledniCas / Cas of every row of that kart and lap number.
     bool backupLastPassTime(
@@ -93,6 +102,10 @@ public:
     bool passes(const QString &raceId, QList<PassBackupRow> *out, QString *error = nullptr);
     bool pitEvents(const QString &raceId, QList<PitEvent> *out, QString *error = nullptr);
 
+    // PassingsSource: the counted passes kept for the passings stream.
+    QList<PassingRecord> passingsAfter(qint64 seq, int limit) override;
+    qint64 lastPassingSeq() override;
+
     // The backup's name text: every name followed by a comma, whatever the kart's laps.
     static QString driverNamesText(const RaceData &data);
 
@@ -101,6 +114,8 @@ private:
     void joinBatch();
     // A transaction of its own is about to begin: what the batch wrote is committed first.
     bool endBatchTransaction(QString *error);
+    bool insertPassRow(const QString &raceId, const PassBackupRow &pass, QString *error);
+    bool insertPassing(const QString &raceId, const PassBackupRow &pass, QString *error);
     bool emptyOrCreate(const QString &table, const QList<TableLayouts::Field> &layout, QString *error);
     bool checkRace(const QString &raceId, QString *error) const;
     static BackupIndexRow readIndexRow(const QSqlQuery &q);

@@ -157,6 +157,7 @@ void TcpServerChannel::onNewConnection()
         connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { onBytesWritten(socket); });
         Q_EMIT clientsChanged();
         Q_EMIT logsChanged();
+        Q_EMIT clientConnected(socket);
     }
 }
 

@@ -99,6 +99,8 @@ public:
 Q_SIGNALS:
     // A client sent something (already read and dropped).
     void requestReceived(QTcpSocket *socket);
+    // A client was taken in (after the limits let it).
+    void clientConnected(QTcpSocket *socket);
     void clientsChanged();
     void logsChanged();
 

@@ -17,6 +17,7 @@ TcpServers::TcpServers(
     , m_pageSource(pageSource)
     , m_server1(QStringLiteral("TCP Server pro LED značku"))
     , m_server2(QStringLiteral("TCP Server 2 pro  WEB DATA"))
+    , m_rmonitor(engine)
 {
     connect(&m_server1, &TcpServerChannel::requestReceived, this, &TcpServers::answerLed);
     connect(&m_server2, &TcpServerChannel::requestReceived, this, &TcpServers::answerWeb);
@@ -26,6 +27,7 @@ TcpServers::~TcpServers()
 {
     m_server1.stop();
     m_server2.stop();
+    m_rmonitor.stop();
 }
 
 ServerLimits TcpServers::limits() const
@@ -60,12 +62,24 @@ void TcpServers::stopServer2()
     m_server2.stop();
 }
 
+bool TcpServers::startRMonitor()
+{
+    return m_rmonitor.start(quint16(m_settings.ed_rmonitor_port), limits());
+}
+
+void TcpServers::stopRMonitor()
+{
+    m_rmonitor.stop();
+}
+
 void TcpServers::startAtProgramStart()
 {
     if (m_settings.ch_tcp_server)
         startServer1();
     if (m_settings.ch_tcp_server2)
         startServer2();
+    if (m_settings.ch_rmonitor)
+        startRMonitor();
     // Supervision once a second.
     connect(&SecondTick::shared(), &SecondTick::tick, this, &TcpServers::supervise, Qt::UniqueConnection);
     Q_EMIT statusChanged();
@@ -84,6 +98,12 @@ void TcpServers::followSettings(const ProgramSettings &before, const ProgramSett
             startServer2();
         else
             stopServer2();
+    }
+    if (before.ch_rmonitor != now.ch_rmonitor || before.ed_rmonitor_port != now.ed_rmonitor_port) {
+        if (now.ch_rmonitor)
+            startRMonitor();
+        else
+            stopRMonitor();
     }
 }
 
@@ -141,12 +161,18 @@ void TcpServers::supervise()
 {
     m_server1.trimLogs(kDataLogLimit1, kOtherLogLimit);
     m_server2.trimLogs(kDataLogLimit2, kOtherLogLimit);
+    m_rmonitor.channel().trimLogs(kDataLogLimit1, kOtherLogLimit);
     m_server1.checkConnections();
     m_server2.checkConnections();
+    m_rmonitor.channel().checkConnections();
     if (m_settings.ch_tcp_server && m_settings.ch_auto_tcp_reactivate && !m_server1.isActive())
         startServer1();
     if (m_settings.ch_tcp_server2 && m_settings.ch_auto_tcp_reactivate2 && !m_server2.isActive())
         startServer2();
+    // A board waits for its feed: the server comes back as soon as its port is free again.
+    if (m_settings.ch_rmonitor && !m_rmonitor.isActive())
+        startRMonitor();
+    m_rmonitor.sendHeartbeat();
     Q_EMIT statusChanged();
 }
 
@@ -157,6 +183,8 @@ bool TcpServers::isOn(Output o) const
         return m_settings.ch_tcp_server && m_server1.isActive();
     case Output::TcpServer2:
         return m_settings.ch_tcp_server2 && m_server2.isActive();
+    case Output::LiveWeb:
+        return m_settings.ch_rmonitor && m_rmonitor.isActive();
     default:
         return false;
     }
@@ -171,6 +199,8 @@ void TcpServers::refresh(Output o, bool raceRunning)
         pushLed(raceRunning ? TLedZnackaData::Running : TLedZnackaData::Stopped);
     else if (o == Output::TcpServer2)
         pushWeb();
+    else if (o == Output::LiveWeb)
+        m_rmonitor.refresh();
 }
 
 QString TcpServers::localAddress()

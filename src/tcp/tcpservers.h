@@ -3,6 +3,7 @@
 #include "monitors/webdatasource.h"
 #include "race/raceoutputs.h"
 #include "tcp/ledrecord.h"
+#include "tcp/rmonitorserver.h"
 #include "tcp/tcpserverchannel.h"
 
 #include <QObject>
@@ -16,6 +17,10 @@ struct ProgramSettings;
 // client; any data a client sends is answered with the current record or page. Supervision
 // runs every second from program start: it trims the logs, restarts a server that should run
 // and does not, and tells the service window.
+//
+// The RMonitor server (section RMonitor) is the third: its feed follows the refreshes of the live
+// results page (output LiveWeb), which the race makes wherever it refreshes TCP server 2, and its
+// heartbeat runs with the supervision's second.
 class TcpServers : public QObject, public RaceOutputs
 {
     Q_OBJECT
@@ -34,12 +39,16 @@ public:
     TcpServerChannel &server2() { return m_server2; }
     const TcpServerChannel &server1() const { return m_server1; }
     const TcpServerChannel &server2() const { return m_server2; }
+    RMonitorServer &rmonitor() { return m_rmonitor; }
+    const RMonitorServer &rmonitor() const { return m_rmonitor; }
 
     // Restart the server on its configured port; false when it could not listen.
     bool startServer1();
     bool startServer2();
     void stopServer1();
     void stopServer2();
+    bool startRMonitor();
+    void stopRMonitor();
     // At program start: each enabled server starts; supervision begins.
     void startAtProgramStart();
     // The program settings changed (their owner's changed()): a server switched on starts on its
@@ -82,4 +91,5 @@ private:
     const WebDataSource &m_pageSource;
     TcpServerChannel m_server1;
     TcpServerChannel m_server2;
+    RMonitorServer m_rmonitor;
 };

@@ -162,6 +162,8 @@ function connect() {
   socket.onopen = () => { retry = 1000; setLive(true); fetchRace(); };
   socket.onmessage = ev => {
     const data = JSON.parse(ev.data);
+    // The passings stream shares the socket: a single pass is not the race.
+    if (data.pass !== undefined) return;
     // A gap in the sequence: something was missed, so take the whole race again.
     if (lastSeq !== null && data.seq > lastSeq + 1) { render(data); fetchRace(); return; }
     if (lastSeq === null || data.seq >= lastSeq) render(data);

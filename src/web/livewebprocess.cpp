@@ -4,6 +4,7 @@
 #include "common/lanaddresses.h"
 #include "settings/programsettings.h"
 #include "web/livewebserver.h"
+#include "web/passingjson.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -129,7 +130,10 @@ void LiveWebProcess::launch()
         QString::number(s.ed_web_max_memory_mb) };
     connect(process, &QProcess::readyReadStandardOutput, this, &LiveWebProcess::onStatusOutput);
     connect(process, &QProcess::bytesWritten, this, [this, process] {
-        if (process == m_process && process->bytesToWrite() == 0 && m_newerWaiting)
+        if (process != m_process || process->bytesToWrite() != 0)
+            return;
+        handPassings();
+        if (m_newerWaiting)
             hand();
     });
     connect(process, &QProcess::finished, this, [this, process](int code, QProcess::ExitStatus status) {
@@ -146,6 +150,8 @@ void LiveWebProcess::launch()
     std::signal(SIGPIPE, SIG_IGN);
 #endif
     process->start(m_program, arguments);
+    // A new process knows no pass: it gets the latest ones first.
+    m_passingsHanded = m_passings ? std::max<qint64>(0, m_passings->lastPassingSeq() - kPassingsWindow) : 0;
     updateFeed();
     // The pipe keeps the race until the process reads it.
     hand();
@@ -325,10 +331,31 @@ qint64 LiveWebProcess::unsentBytes() const
     return m_process ? m_process->bytesToWrite() : 0;
 }
 
+void LiveWebProcess::handPassings()
+{
+    if (!m_process || !m_passings)
+        return;
+    constexpr int kChunk = 500;
+    while (m_process->bytesToWrite() < kPassingsBacklog) {
+        const QList<PassingRecord> passes = m_passings->passingsAfter(m_passingsHanded, kChunk);
+        if (passes.isEmpty())
+            return;
+        QByteArray lines;
+        for (const PassingRecord &p : passes)
+            lines += "pass " + PassingJson::encode(p) + '\n';
+        m_process->write(lines);
+        m_passingsHanded = passes.last().seq;
+        if (passes.size() < kChunk)
+            return;
+    }
+}
+
 void LiveWebProcess::hand()
 {
     if (!m_process)
         return;
+    // The passes first: a consumer told of a new race state finds its passes there already.
+    handPassings();
     // A process that has not taken the last one gets only the newest, later.
     if (m_process->bytesToWrite() > 0) {
         m_newerWaiting = true;

@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class PassingsSource;
 class QProcess;
 struct ProgramSettings;
 
@@ -25,6 +26,12 @@ struct ProgramSettings;
 // after a back-off (1 s, doubling up to 30 s; back to 1 s after a minute of running), with one log
 // line. The race engine feeds feed(); "seq" belongs to the console, so a restarted process goes on
 // with the same sequence.
+//
+// The counted passes go to the process as well, each as a line "pass JSON" (PassingJson), in the
+// order of their sequence numbers and without a gap: a new process gets the latest
+// kPassingsWindow of them, then each pass the backup has committed since. They are read from the
+// passings source (the running-race backup) after each push of the race, never more than
+// kPassingsBacklog bytes ahead of what the process has read: what waits stays in the backup.
 class LiveWebProcess : public QObject
 {
     Q_OBJECT
@@ -34,6 +41,8 @@ public:
     static constexpr qint64 kFirstBackOffMs = 1000;
     static constexpr qint64 kMaxBackOffMs = 30 * 1000;
     static constexpr qint64 kStableMs = 60 * 1000;
+    static constexpr int kPassingsWindow = 10000;
+    static constexpr qint64 kPassingsBacklog = 256 * 1024;
 
     // snapshot: the race as JSON without "seq" (see LiveRaceFeed).
     explicit LiveWebProcess(std::function<QJsonObject()> snapshot, QObject *parent = nullptr);
@@ -71,6 +80,13 @@ public:
     qint64 unsentBytes() const;
     // WebSocket clients, as the process last said.
     int clientCount() const { return m_clients; }
+
+    // Where the counted passes are kept (none: no passes are handed on).
+    void setPassingsSource(PassingsSource *source) { m_passings = source; }
+    // Hands the process the passes it has not got yet (after each push; tests call it).
+    void handPassings();
+    // The sequence number of the last pass handed to the process.
+    qint64 passingsHanded() const { return m_passingsHanded; }
 
     // Takes the race now and hands it to the process (seq + 1).
     void pushNow() { m_feed.pushNow(); }
@@ -116,4 +132,6 @@ private:
     qint64 m_startedAtMs = 0;
     qint64 m_restartAtMs = -1;
     QTimer m_restartTimer;
+    PassingsSource *m_passings = nullptr;
+    qint64 m_passingsHanded = 0;
 };

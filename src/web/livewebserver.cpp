@@ -5,11 +5,16 @@
 #include "web/livepage.h"
 
 #include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLoggingCategory>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QUrlQuery>
 #include <QWebSocket>
 #include <QWebSocketServer>
+
+#include <algorithm>
 
 #ifdef Q_OS_UNIX
 #include <sys/socket.h>
@@ -63,6 +68,22 @@ template <typename Socket> QString peer(const Socket *socket)
     bool ipv4 = false;
     const quint32 v4 = socket->peerAddress().toIPv4Address(&ipv4);
     return ipv4 ? QHostAddress(v4).toString() : socket->peerAddress().toString();
+}
+
+// The sequence number of "after=" in the request target: a whole number, 0 when the parameter
+// is missing (from the oldest pass kept).
+qint64 afterOf(const QByteArray &target, bool *ok)
+{
+    const qsizetype q = target.indexOf('?');
+    const QUrlQuery query(q < 0 ? QString() : QString::fromLatin1(target.mid(q + 1)));
+    if (!query.hasQueryItem(QStringLiteral("after"))) {
+        *ok = true;
+        return 0;
+    }
+    const qint64 after = query.queryItemValue(QStringLiteral("after")).toLongLong(ok);
+    if (after < 0)
+        *ok = false;
+    return after;
 }
 
 } // namespace
@@ -190,13 +211,50 @@ QByteArray LiveWebServer::pageHtml()
 void LiveWebServer::setRaceJson(const QByteArray &json)
 {
     m_json = json;
-    const QString text = QString::fromUtf8(m_json);
+    sendToAll(m_json);
+}
+
+void LiveWebServer::addPassing(const QByteArray &json)
+{
+    const QJsonObject o = QJsonDocument::fromJson(json).object();
+    const qint64 seq = o.value(QStringLiteral("seq")).toInteger();
+    if (seq <= lastPassingSeq())
+        return;
+    m_passings.push_back({ seq, json });
+    while (m_passings.size() > size_t(kPassingsKept))
+        m_passings.pop_front();
+    sendToAll("{\"pass\":" + json + '}');
+}
+
+QByteArray LiveWebServer::passesAfter(qint64 seq) const
+{
+    const auto first = std::upper_bound(
+        m_passings.begin(), m_passings.end(), seq, [](qint64 s, const Passing &p) { return s < p.seq; });
+    QByteArray out = "{\"passes\":[";
+    int n = 0;
+    auto it = first;
+    for (; it != m_passings.end() && n < kPassesPage; ++it, ++n) {
+        if (n > 0)
+            out += ',';
+        out += it->json;
+    }
+    out += "],\"more\":";
+    out += it != m_passings.end() ? "true" : "false";
+    out += ",\"oldest\":";
+    out += m_passings.empty() ? QByteArray("null") : QByteArray::number(m_passings.front().seq);
+    out += '}';
+    return out;
+}
+
+void LiveWebServer::sendToAll(const QByteArray &json)
+{
+    const QString text = QString::fromUtf8(json);
     // send() may close a client and change the list.
     const QList<Client> clients = m_clients;
     for (const Client &c : clients)
         for (Client &live : m_clients)
             if (live.socket == c.socket) {
-                send(live, text, m_json.size());
+                send(live, text, json.size());
                 break;
             }
 }
@@ -394,9 +452,16 @@ void LiveWebServer::answer(Connection &c)
         respond(c, 200, "text/html; charset=utf-8", pageHtml(), !head, keepAlive, noStore);
     else if (path == "/api/race" && readable)
         respond(c, 200, "application/json", m_json, !head, keepAlive, noStore);
-    else if (path == "/ws" && readable)
+    else if (path == "/api/passes" && readable) {
+        bool ok = false;
+        const qint64 after = afterOf(r.target, &ok);
+        if (ok)
+            respond(c, 200, "application/json", passesAfter(after), !head, keepAlive, noStore);
+        else
+            respond(c, 400, "text/plain", statusBody(400), !head, keepAlive);
+    } else if (path == "/ws" && readable)
         respond(c, 400, "text/plain", statusBody(400), !head, keepAlive); // not a WebSocket handshake
-    else if (path == "/" || path == "/api/race" || path == "/ws")
+    else if (path == "/" || path == "/api/race" || path == "/api/passes" || path == "/ws")
         respond(c, 405, "text/plain", statusBody(405), !head, keepAlive, "Allow: GET, HEAD\r\n");
     else
         respond(c, 404, "text/plain", statusBody(404), !head, keepAlive);

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <deque>
 #include <memory>
 
 class QTcpServer;
@@ -20,7 +21,15 @@ class QWebSocket;
 class QWebSocketServer;
 
 // The live results for spectators' phones: one self-contained page ("/"), the race as JSON
-// ("/api/race") and a WebSocket ("/ws") that pushes the JSON at every change. It runs in the web
+// ("/api/race") and a WebSocket ("/ws") that pushes the JSON at every change.
+//
+// The passings stream for consumers that need every pass (a league's scoring, a video overlay):
+// "/api/passes?after=SEQ" answers {"passes": [...], "more": bool, "oldest": SEQ or null} with at
+// most kPassesPage passes after SEQ, oldest first ("more": ask again after the last one;
+// "oldest": the first pass still kept, so a consumer that was away longer than the window knows
+// what it missed). "/ws" pushes {"pass": {...}} for each new pass, besides the race JSON. A
+// consumer that reconnects asks for what came after the last "seq" it has. The server keeps the
+// latest kPassingsKept passes as the console hands them over. It runs in the web
 // process (lapora-live), never in the timing console: it serves the JSON it is handed.
 //
 // The HTTP front is the server's own, so that no client can make it hold more than the limits
@@ -40,6 +49,8 @@ public:
     static constexpr int kLogLimit = 1000;
     // How long a connection being closed may still send before it is dropped.
     static constexpr qint64 kLingerMs = 2000;
+    static constexpr int kPassingsKept = 20000;
+    static constexpr int kPassesPage = 1000;
 
     explicit LiveWebServer(QObject *parent = nullptr);
     ~LiveWebServer() override;
@@ -59,6 +70,12 @@ public:
     // it at once.
     void setRaceJson(const QByteArray &json);
     QByteArray currentJson() const { return m_json; }
+    // One counted pass as the console hands it over (PassingJson); one not after the last is
+    // dropped. Every WebSocket client gets it at once.
+    void addPassing(const QByteArray &json);
+    // The answer of "/api/passes?after=SEQ".
+    QByteArray passesAfter(qint64 seq) const;
+    qint64 lastPassingSeq() const { return m_passings.empty() ? 0 : m_passings.back().seq; }
 
     // WebSocket clients.
     int clientCount() const { return int(m_clients.size()); }
@@ -115,6 +132,7 @@ private:
     void onNewWebSocket();
     void removeClient(QWebSocket *socket);
     void send(Client &client, const QString &json, qint64 size);
+    void sendToAll(const QByteArray &json);
     bool closeOldestIdle();
     void refuse(QTcpSocket *socket);
     void cut(const QString &cause, const QString &text);
@@ -128,6 +146,11 @@ private:
     QString m_lastError;
     QString m_reportedError;
     QByteArray m_json;
+    struct Passing {
+        qint64 seq;
+        QByteArray json;
+    };
+    std::deque<Passing> m_passings;
     QHash<QTcpSocket *, std::shared_ptr<Connection>> m_connections;
     QList<QPointer<QTcpSocket>> m_handshakes;
     QList<Client> m_clients;

@@ -190,6 +190,15 @@ void ProgramSettingsTest::valuesAsLoaded_data()
         "TCP parameter 2 above", "[TCP]\ned_tcp_parametr2=1000\n",
         [](const ProgramSettings &s) { return QVariant(s.ed_tcp_parametr2); }, 999);
     row(
+        "RMonitor on", "[RMonitor]\nch_rmonitor=1\n", [](const ProgramSettings &s) { return QVariant(s.ch_rmonitor); },
+        true);
+    row(
+        "RMonitor port above", "[RMonitor]\ned_rmonitor_port=70000\n",
+        [](const ProgramSettings &s) { return QVariant(s.ed_rmonitor_port); }, 65535);
+    row(
+        "RMonitor key in another section ignored", "[TCP]\ned_rmonitor_port=4000\n",
+        [](const ProgramSettings &s) { return QVariant(s.ed_rmonitor_port); }, 50000);
+    row(
         "text as typed", "[Global]\ned_ext_prg_params= -a  -b\n",
         [](const ProgramSettings &s) { return QVariant(s.ed_ext_prg_params); }, QStringLiteral("-a  -b"));
 }
@@ -293,7 +302,7 @@ void ProgramSettingsTest::freshFileKeyOrder()
     QVERIFY(writeProgramSettings(ProgramSettings(), m_path));
     IniFile ini(m_path);
     QVERIFY(ini.load());
-    QCOMPARE(ini.sections(), QStringList({ "Global", "Sound", "TCP" }));
+    QCOMPARE(ini.sections(), QStringList({ "Global", "Sound", "TCP", "RMonitor" }));
     const QStringList global = ini.keys(QStringLiteral("Global"));
     QCOMPARE(global.first(), QStringLiteral("ed_FTDI_popis"));
     // The PIT keys close the first run of Global; transmit timing and the external program come
@@ -310,6 +319,10 @@ void ProgramSettingsTest::freshFileKeyOrder()
     QCOMPARE(tcp.size(), 12);
     QCOMPARE(tcp.mid(8),
         QStringList({ "ed_tcp_max_clients", "ed_tcp_idle_s", "ed_tcp_max_unanswered", "ed_tcp_send_cap_kb" }));
+    // The RMonitor feed: off, on its conventional port.
+    QCOMPARE(ini.keys(QStringLiteral("RMonitor")), QStringList({ "ch_rmonitor", "ed_rmonitor_port" }));
+    QCOMPARE(ini.readString(QStringLiteral("RMonitor"), QStringLiteral("ch_rmonitor")), QStringLiteral("0"));
+    QCOMPARE(ini.readString(QStringLiteral("RMonitor"), QStringLiteral("ed_rmonitor_port")), QStringLiteral("50000"));
     QCOMPARE(ini.readString(QStringLiteral("Global"), QStringLiteral("Ch_test")), QStringLiteral("1"));
 }
 

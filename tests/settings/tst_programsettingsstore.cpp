@@ -171,7 +171,8 @@ void ProgramSettingsStoreTest::firstApplyWritesTheWholeTableAsSaveDid()
     QVERIFY(bySave.contains("ed_tcp_port2=88\r\n"));
     // The keys written after Sound and TCP join section Global, which closes before Sound.
     QVERIFY(bySave.contains("ed_ext_prg_params=\r\n\r\n[Sound]\r\n"));
-    QVERIFY(bySave.endsWith("ed_tcp_send_cap_kb=1024\r\n\r\n"));
+    QVERIFY(bySave.contains("ed_tcp_send_cap_kb=1024\r\n\r\n[RMonitor]\r\n"));
+    QVERIFY(bySave.endsWith("ed_rmonitor_port=50000\r\n\r\n"));
 }
 
 void ProgramSettingsStoreTest::otherPartsAreWrittenByThemselves()

@@ -69,6 +69,7 @@ private Q_SLOTS:
     void runsInWalWithFullSync();
     void initCreatesEmptyTablesAndReusesARepeatedId();
     void passesAndPitEventsInOrder();
+    void countedLapsAreNumberedOnceAcrossReopens();
     void correctionsRewriteEveryRowOfKartAndLap();
     void closeMarksEverything();
     void findRunningRace_data();
@@ -99,7 +100,8 @@ void RunBackupTest::initCreatesEmptyTablesAndReusesARepeatedId()
     StoreFixture f;
     const DateTimeMs start = f.clock.now();
     QVERIFY(f.backup->initRunBackup(header(start)));
-    QCOMPARE(f.backup->database().tableNames(), QStringList({ "R0703151230", "RPIT0703151230", "aktivni", "rampy" }));
+    QCOMPARE(f.backup->database().tableNames(),
+        QStringList({ "R0703151230", "RPIT0703151230", "aktivni", "passings", "rampy" }));
     BackupIndexRow row;
     QVERIFY(f.backup->indexRow(kRace, &row));
     QCOMPARE(row.raceNumber, 3);
@@ -177,6 +179,56 @@ void RunBackupTest::passesAndPitEventsInOrder()
     BackupIndexRow row;
     QVERIFY(f.backup->indexRow(kRace, &row));
     QCOMPARE(row.driverNames, QStringLiteral("O'Brien,\"Rychlík\",,Łukasz") + QString(96, u','));
+}
+
+void RunBackupTest::countedLapsAreNumberedOnceAcrossReopens()
+{
+    StoreFixture f;
+    const DateTimeMs start = f.clock.now();
+    QVERIFY(f.backup->initRunBackup(header(start)));
+    // Zero passes and an ignored pass are no laps: only the two counted laps are numbered.
+    PassBackupRow lap7 = pass(7, 1, 30001, start + 34322);
+    lap7.raceNumber = 3;
+    lap7.totalTime = 34322;
+    lap7.ramp = 2;
+    for (const PassBackupRow &p : { pass(7, 0, 4321, start + 4321), pass(3, 0, 5000, start + 5000), lap7,
+             pass(7, 1, 12000, start + 46322, true), pass(3, 1, 31999, start + 36999) })
+        QVERIFY(f.backup->backupPass(kRace, p));
+    QList<PassingRecord> got = f.backup->passingsAfter(0, 10);
+    QCOMPARE(got.size(), 2);
+    QCOMPARE(got[0].seq, qint64(1));
+    QCOMPARE(got[0].kart, 7);
+    QCOMPARE(got[0].lap, 1);
+    QCOMPARE(got[0].lapTime, Ms(30001));
+    QCOMPARE(got[0].totalTime, Ms(34322));
+    QCOMPARE(got[0].ramp, 2);
+    QCOMPARE(got[0].raceNumber, 3);
+    QCOMPARE(got[0].time, start + 34322);
+    QCOMPARE(got[1].seq, qint64(2));
+    QCOMPARE(got[1].kart, 3);
+
+    // A pass whose backup row cannot be written leaves no passing either (its write is made again
+    // whole later, and must not find one there).
+    const QString noTables = QStringLiteral("0703151231");
+    QVERIFY(!f.backup->backupPass(noTables, pass(5, 1, 30000, start + 40000)));
+    QCOMPARE(f.backup->lastPassingSeq(), qint64(2));
+    QVERIFY(f.backup->passingsAfter(2, 10).isEmpty());
+    // A race without a backup still numbers its laps.
+    QVERIFY(f.backup->recordPassing(noTables, pass(5, 1, 30000, start + 40000)));
+
+    // Numbers go on after the database is opened again, and after a new race.
+    f.backup->close();
+    QVERIFY(f.backup->open());
+    QCOMPARE(f.backup->lastPassingSeq(), qint64(3));
+    QVERIFY(f.backup->initRunBackup(header(start + hms(0, 20, 0))));
+    QVERIFY(f.backup->backupPass(kRace, pass(9, 1, 29000, start + hms(0, 20, 40))));
+    got = f.backup->passingsAfter(1, 10);
+    QCOMPARE(got.size(), 3);
+    QCOMPARE(got[0].seq, qint64(2));
+    QCOMPARE(got[1].seq, qint64(3));
+    QCOMPARE(got[2].seq, qint64(4));
+    QCOMPARE(got[2].kart, 9);
+    QCOMPARE(f.backup->passingsAfter(1, 2).size(), 2);
 }
 
 void RunBackupTest::correctionsRewriteEveryRowOfKartAndLap()
@@ -452,7 +504,8 @@ void RunBackupTest::purge()
     for (const QString &id : kept)
         expectedTables << QStringLiteral("R") + id << QStringLiteral("RPIT") + id;
     // The read counts of the ramps outlive every race.
-    expectedTables << QStringLiteral("aktivni") << QStringLiteral("rampy");
+    // The passings stream's table is the backup's own, never purged with a race.
+    expectedTables << QStringLiteral("aktivni") << QStringLiteral("passings") << QStringLiteral("rampy");
     std::sort(expectedTables.begin(), expectedTables.end());
     QCOMPARE(f.backup->database().tableNames(), expectedTables);
     QStringList ids;

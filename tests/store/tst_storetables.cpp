@@ -213,7 +213,7 @@ void StoreTablesTest::firstStartCreatesEveryTable()
     QCOMPARE(f.archive->database().tableNames(),
         QStringList({ "PITdata0712", "PITdata0801", "central_identity", "central_outbox", "central_revisions",
             "data0712", "data0801", "definice", "top10" }));
-    QCOMPARE(f.backup->database().tableNames(), QStringList({ "aktivni", "rampy" }));
+    QCOMPARE(f.backup->database().tableNames(), QStringList({ "aktivni", "passings", "rampy" }));
     QVERIFY(!f.archive->tableFileExists(QStringLiteral("predlohy")));
     QVERIFY(QFile::exists(f.dir.path() + QStringLiteral("/data2/lapora.sqlite")));
     QVERIFY(QFile::exists(f.dir.path() + QStringLiteral("/RunBackup/runbackup.sqlite")));
@@ -309,7 +309,8 @@ void StoreTablesTest::startupPurgesOldDefinitionsAndBackups()
     QCOMPARE(
         f.count(f.archive->database(), QStringLiteral("SELECT COUNT(*) FROM definice WHERE Datum = '2007-02-07'")), 0);
     // Lifetime 0: every backup dated before today goes, with its tables.
-    QCOMPARE(f.backup->database().tableNames(), QStringList({ "R0703150700", "RPIT0703150700", "aktivni", "rampy" }));
+    QCOMPARE(f.backup->database().tableNames(),
+        QStringList({ "R0703150700", "RPIT0703150700", "aktivni", "passings", "rampy" }));
     QCOMPARE(f.count(f.backup->database(), QStringLiteral("SELECT COUNT(*) FROM aktivni")), 1);
     QVERIFY(prompt.asked.isEmpty());
 }

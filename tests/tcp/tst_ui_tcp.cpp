@@ -81,6 +81,7 @@ private Q_SLOTS:
     void completePortIsChecked_data();
     void completePortIsChecked();
     void enablingStartsAndStopsTheServer();
+    void rmonitorSwitchAndPort();
     void detectAddressCaption();
     void serviceWindowShowsStatusClientsAndLogs();
     void copyOfTheDataLog();
@@ -234,6 +235,32 @@ void TestUiTcp::enablingStartsAndStopsTheServer()
     QVERIFY(!f.servers->server2().isActive());
     f.find<QPushButton>(f.page.get(), QStringLiteral("tcpRestart2"))->click();
     QVERIFY(f.servers->server2().isActive());
+}
+
+void TestUiTcp::rmonitorSwitchAndPort()
+{
+    UiFixture f;
+    f.page->show();
+    QCheckBox *enable = f.find<QCheckBox>(f.page.get(), QStringLiteral("ch_rmonitor"));
+    QSpinBox *port = f.find<QSpinBox>(f.page.get(), QStringLiteral("ed_rmonitor_port"));
+    QVERIFY(enable && port);
+    QVERIFY(!enable->isChecked());
+    QCOMPARE(port->value(), 50000);
+    const int first = freePort();
+    port->setValue(first);
+    QCOMPARE(f.current().ed_rmonitor_port, first);
+    QVERIFY(!f.servers->rmonitor().isActive());
+    enable->setChecked(true);
+    QVERIFY(f.current().ch_rmonitor);
+    QVERIFY(f.servers->rmonitor().isActive());
+    QCOMPARE(f.servers->rmonitor().channel().port(), quint16(first));
+    // Another port while it runs: the server moves there.
+    const int second = freePort();
+    port->setValue(second);
+    QCOMPARE(f.servers->rmonitor().channel().port(), quint16(second));
+    QVERIFY(f.servers->rmonitor().isActive());
+    enable->setChecked(false);
+    QVERIFY(!f.servers->rmonitor().isActive());
 }
 
 void TestUiTcp::detectAddressCaption()

@@ -45,12 +45,17 @@ void ConsoleLink::onReadable()
         }
         m_buffer.append(chunk, n);
     }
-    // Only the newest complete race matters.
+    // Only the newest complete race matters; every pass does, in order.
     QByteArray newest;
     qsizetype start = 0;
     for (qsizetype end = m_buffer.indexOf('\n'); end >= 0; end = m_buffer.indexOf('\n', start)) {
-        if (!m_skipping)
-            newest = m_buffer.mid(start, end - start);
+        if (!m_skipping) {
+            const QByteArray line = m_buffer.mid(start, end - start);
+            if (line.startsWith("pass "))
+                Q_EMIT passingJson(line.mid(5));
+            else
+                newest = line;
+        }
         m_skipping = false;
         start = end + 1;
     }

@@ -5,9 +5,9 @@
 
 class QSocketNotifier;
 
-// The web process's line to the console: each line on standard input is the race as JSON; status
-// lines go to standard output. Standard input closed means the console is gone, and so is the
-// reason to serve.
+// The web process's line to the console: each line on standard input is the race as JSON, or a
+// counted pass ("pass " and its JSON); status lines go to standard output. Standard input closed means the console is
+// gone, and so is the reason to serve.
 class ConsoleLink : public QObject
 {
     Q_OBJECT
@@ -22,6 +22,7 @@ public:
 
 Q_SIGNALS:
     void raceJson(const QByteArray &json);
+    void passingJson(const QByteArray &json);
     void closed();
 
 private:

@@ -89,6 +89,7 @@ int main(int argc, char *argv[])
     server.setLimits(serverLimits(s), requestLimits(s));
     ConsoleLink link;
     QObject::connect(&link, &ConsoleLink::raceJson, &server, &LiveWebServer::setRaceJson);
+    QObject::connect(&link, &ConsoleLink::passingJson, &server, &LiveWebServer::addPassing);
     QObject::connect(&link, &ConsoleLink::closed, &app, &QCoreApplication::quit);
     QObject::connect(&server, &LiveWebServer::errorLogged, &server,
         [](const QString &line) { ConsoleLink::status("log " + line.toUtf8()); });

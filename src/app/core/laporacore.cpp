@@ -314,6 +314,7 @@ void LaporaCore::buildTcpServers()
 {
     // Server 2 sends monitor 3's page in its web-data form, built at each push.
     m_tcpServers = std::make_unique<TcpServers>(m_settings, *m_engine, *m_htmlMonitors);
+    m_tcpServers->rmonitor().setTrack(&m_tracks->current());
     m_outputs.add(m_tcpServers.get());
     m_tcpServers->startAtProgramStart();
     connect(&m_programSettings, &ProgramSettingsStore::changed, m_tcpServers.get(), &TcpServers::followSettings);
@@ -327,6 +328,8 @@ void LaporaCore::buildWebServer()
         const QString track = race.TrackName.isEmpty() ? m_tracks->current().nazev : race.TrackName;
         return RaceJson::build(race, m_engine->data(), track, m_monitorSettings->html3, Clock::now(), 0);
     });
+    // The counted passes with their sequence numbers, from the running-race backup.
+    m_webServer->setPassingsSource(&m_store->backup());
     m_outputs.add(&m_webServer->feed());
     if (m_settings.web.ch_web_server)
         startWebServer();

@@ -100,6 +100,21 @@ QGroupBox *TcpPage::createServerGroup(int server)
     return group;
 }
 
+QGroupBox *TcpPage::createRMonitorGroup()
+{
+    auto *group = new QGroupBox(QStringLiteral("RMonitor (výsledkové tabule a aplikace)"));
+    group->setObjectName(QStringLiteral("rmonitorGroup"));
+    auto *row = new QHBoxLayout(group);
+    m_rmonitorEnabled = new QCheckBox(QStringLiteral("Povolit RMonitor server"));
+    m_rmonitorEnabled->setObjectName(QStringLiteral("ch_rmonitor"));
+    row->addWidget(m_rmonitorEnabled);
+    row->addWidget(new QLabel(QStringLiteral("TCP Port:")));
+    m_rmonitorPort = spin(QStringLiteral("ed_rmonitor_port"), 1, 65535);
+    row->addWidget(m_rmonitorPort);
+    row->addStretch();
+    return group;
+}
+
 void TcpPage::createWidgets()
 {
     auto *layout = new QVBoxLayout(this);
@@ -107,6 +122,7 @@ void TcpPage::createWidgets()
     servers->addWidget(createServerGroup(1), 0, Qt::AlignTop);
     servers->addWidget(createServerGroup(2), 0, Qt::AlignTop);
     layout->addLayout(servers);
+    layout->addWidget(createRMonitorGroup());
 
     m_detect = new QPushButton(QStringLiteral("Detekuj IP adresu na tomto PC "));
     m_detect->setObjectName(QStringLiteral("tcpDetectAddress"));
@@ -178,6 +194,16 @@ void TcpPage::connectWidgets()
         s.ed_tcp_parametr2 = v;
         commit(s);
     });
+    connect(m_rmonitorEnabled, &QCheckBox::toggled, this, [this](bool on) {
+        ProgramSettings s = m_settings;
+        s.ch_rmonitor = on;
+        commit(s);
+    });
+    connect(m_rmonitorPort, &QSpinBox::valueChanged, this, [this](int port) {
+        ProgramSettings s = m_settings;
+        s.ed_rmonitor_port = port;
+        commit(s);
+    });
     connect(m_detect, &QPushButton::clicked, this, &TcpPage::detectAddress);
     connect(m_extAddress, &QLineEdit::editingFinished, this,
         [this] { m_ext.Ext_TCPServer_toLaporaIP = m_extAddress->text(); });
@@ -204,6 +230,8 @@ void TcpPage::refresh()
     }
     m_brightness->setValue(m_settings.ed_tcp_parametr1);
     m_displayMode->setValue(m_settings.ed_tcp_parametr2);
+    m_rmonitorEnabled->setChecked(m_settings.ch_rmonitor);
+    m_rmonitorPort->setValue(m_settings.ed_rmonitor_port);
     m_extAddress->setText(m_ext.Ext_TCPServer_toLaporaIP);
     m_extText->setText(m_ext.Ext_TCPServer_toLaporaText);
     m_extPort->setValue(m_ext.Ext_TCPServer_port);

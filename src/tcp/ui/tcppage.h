@@ -59,6 +59,7 @@ private:
     void createWidgets();
     void connectWidgets();
     QGroupBox *createServerGroup(int server);
+    QGroupBox *createRMonitorGroup();
     void commit(const ProgramSettings &changed);
     void portsEdited();
     void warnPortClash();
@@ -81,6 +82,9 @@ private:
     QTimer m_portWarning;
 
     ServerWidgets m_widgets[2];
+    // The RMonitor feed (section RMonitor): on/off and its port, handed on like the others.
+    QCheckBox *m_rmonitorEnabled = nullptr;
+    QSpinBox *m_rmonitorPort = nullptr;
     QSpinBox *m_brightness = nullptr;
     QSpinBox *m_displayMode = nullptr;
     QPushButton *m_detect = nullptr;
