@@ -119,7 +119,7 @@ ALLOWED = {
     "tools/live": ["common", "settings", "race", "monitors", "tcp", "web"],
     "tools/rampsim": ["common", "ramp", "sim"],
     "tools/portal": ["common", "portal"],
-    "tools/feedcat": [],  # a client of the feeds: Qt only, nothing of the console
+    "tools/feedcat": ["common"],  # a client of the feeds: Qt only, and the version header of the build
 }
 
 # Headers that the build generates (not in the tree), and the module they count as.

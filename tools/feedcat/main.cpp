@@ -1,6 +1,7 @@
 // lapora-feedcat: prints a console's RMonitor feed or its passings stream readably, so that an
 // operator can check a scoreboard's cabling or what a consumer of the passes gets.
 
+#include "lapora_version.h"
 #include "passingsfollower.h"
 #include "rmonitortext.h"
 
@@ -42,12 +43,14 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("lapora-feedcat"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(LAPORA_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Prints the RMonitor feed (TCP, port 50000 by default) or the passings stream of the live web server "
         "(port 8080 by default) of a Lapora console."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption rmonitor(QStringLiteral("rmonitor"),
         QStringLiteral("Connect to the RMonitor feed at HOST[:PORT]."), QStringLiteral("address"));
     const QCommandLineOption passes(QStringLiteral("passes"),
