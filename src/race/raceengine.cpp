@@ -779,9 +779,12 @@ bool RaceEngine::backupPass(bool ignored, DateTimeMs time, Ms lap, int kart, int
     if (!ignored)
         for (int l = 0; l <= row.lapIndex; ++l)
             row.totalTime += m_data.lap(l, kart);
-    // The passings stream goes on without the backup: its consumers count every lap.
-    if (!m_race.BackupActive)
-        return m_backup.recordPassing(row);
+    // The passings stream goes on without the backup: its consumers count every lap. A row
+    // that cannot be written waits in the backup's queue; the pass itself has no backup to fail.
+    if (!m_race.BackupActive) {
+        m_backup.recordPassing(row);
+        return true;
+    }
     return m_backup.backupPass(row);
 }
 

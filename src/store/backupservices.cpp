@@ -42,8 +42,19 @@ bool BackupServices::backupDriverNames(const RaceState &race, const RaceData &da
 
 void BackupServices::closeBackup(const QString &raceId)
 {
-    // The race is stored (or needs no backup any more): its waiting writes are of no use.
-    std::erase_if(m_unwritten, [&raceId](const Write &w) { return w.raceId == raceId; });
+    // The race is stored (or needs no backup any more): its waiting writes are of no use, except
+    // the rows of the passings stream that its counted laps still owe.
+    for (auto it = m_unwritten.begin(); it != m_unwritten.end();) {
+        if (it->raceId != raceId) {
+            ++it;
+        } else if (it->afterClose) {
+            it->run = std::move(it->afterClose);
+            it->afterClose = nullptr;
+            ++it;
+        } else {
+            it = m_unwritten.erase(it);
+        }
+    }
     m_backup.closeRunBackup(raceId, &m_lastError);
     if (m_unwritten.empty() && !m_failure.isEmpty())
         caughtUp();
@@ -51,7 +62,11 @@ void BackupServices::closeBackup(const QString &raceId)
 
 bool BackupServices::backupPass(const PassBackupRow &row)
 {
-    return write(row.raceId, [row](RunBackup &b, QString *error) { return b.backupPass(row.raceId, row, error); });
+    const bool counted = !row.ignored && row.lapIndex > 0;
+    auto passing = [row](RunBackup &b, QString *error) { return b.recordPassing(row.raceId, row, error); };
+    return write(
+        row.raceId, [row](RunBackup &b, QString *error) { return b.backupPass(row.raceId, row, error); },
+        counted ? std::function<bool(RunBackup &, QString *)>(passing) : nullptr);
 }
 
 bool BackupServices::recordPassing(const PassBackupRow &row)
@@ -90,9 +105,10 @@ void BackupServices::beginBatch()
     m_backup.beginBatch();
 }
 
-bool BackupServices::write(const QString &raceId, std::function<bool(RunBackup &, QString *)> run)
+bool BackupServices::write(const QString &raceId, std::function<bool(RunBackup &, QString *)> run,
+    std::function<bool(RunBackup &, QString *)> afterClose)
 {
-    Write w { raceId, std::move(run) };
+    Write w { raceId, std::move(run), std::move(afterClose) };
     // Order matters (a corrected lap rewrites rows written before it): once one write waits,
     // every later one waits behind it.
     const bool ahead = m_batchFailed || !replay();

@@ -52,9 +52,13 @@ private:
     struct Write {
         QString raceId;
         std::function<bool(RunBackup &, QString *)> run;
+        // What is still owed once the race's backup is closed: a counted lap's row of the
+        // passings stream, which outlives the backup. Empty: nothing.
+        std::function<bool(RunBackup &, QString *)> afterClose;
     };
 
-    bool write(const QString &raceId, std::function<bool(RunBackup &, QString *)> run);
+    bool write(const QString &raceId, std::function<bool(RunBackup &, QString *)> run,
+        std::function<bool(RunBackup &, QString *)> afterClose = {});
     // Runs the waiting writes in order; false at the first that fails (it and the rest wait on).
     bool replay();
     void failed();

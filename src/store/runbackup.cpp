@@ -309,8 +309,10 @@ bool RunBackup::backupPass(const QString &raceId, const PassBackupRow &pass, QSt
         ok = insertPassing(raceId, pass, error);
     if (!counted)
         return ok;
-    if (ok)
-        return m_db.exec(QStringLiteral("RELEASE passing"), {}, error);
+    // Outside a reply's batch the release is the commit: when it fails, nothing of the two rows
+    // may stay behind in an open transaction for the write that is made again.
+    if (ok && m_db.exec(QStringLiteral("RELEASE passing"), {}, error))
+        return true;
     m_db.exec(QStringLiteral("ROLLBACK TO passing"));
     m_db.exec(QStringLiteral("RELEASE passing"));
     return false;

@@ -33,7 +33,9 @@ bool RMonitorFeed::raceExists(const RaceState &race)
 
 bool RMonitorFeed::listed(const RaceData &data, int kart)
 {
-    return !data.DriverName[kart].isEmpty() || data.lap(0, kart) != 0 || data.lap(1, kart) != 0;
+    // The kart whose pass started the race has a zero lap of 0: its pass count tells it passed.
+    return !data.DriverName[kart].isEmpty() || data.PassCount[kart] > 0 || data.lap(0, kart) != 0
+        || data.lap(1, kart) != 0;
 }
 
 int RMonitorFeed::bestLapNumber(const RaceData &data, int kart, Ms best)

@@ -86,6 +86,7 @@ private Q_SLOTS:
     void readCountsComeFromTheNewerStore();
     void killedBatchWriterKeepsCountAndPassesTogether();
     void servicesAtStartAndEnd();
+    void passingOwedAfterTheRaceIsClosed();
 };
 
 void RunBackupTest::runsInWalWithFullSync()
@@ -764,6 +765,42 @@ void RunBackupTest::servicesAtStartAndEnd()
     services.closeBackup(race.RaceId);
     QVERIFY(f.backup->indexRow(race.RaceId, &row));
     QVERIFY(row.closed);
+}
+
+// A counted lap whose write waits (a full disk) when the race is stored and its backup closed
+// still owes its row of the passings stream: it is written once writing works again, while the
+// race's other waiting writes are dropped.
+void RunBackupTest::passingOwedAfterTheRaceIsClosed()
+{
+    StoreFixture f;
+    BackupServices services(*f.backup);
+    RaceState race = StoreFixture::race(f.clock.now(), 2);
+    race.RaceId = kRace;
+    QVERIFY(services.initBackup(race));
+    QVERIFY(f.backup->database().exec(QStringLiteral(
+        "CREATE TRIGGER refuse BEFORE INSERT ON passings BEGIN SELECT RAISE(ABORT, 'disk is full'); END")));
+    const DateTimeMs at = f.clock.now();
+    QVERIFY(!services.backupPass(pass(3, 1, 31000, at + 31000)));
+    QVERIFY(!services.backupPass(pass(5, 0, 4000, at + 4000))); // a zero lap: not in the stream
+    QCOMPARE(services.unwrittenCount(), 2);
+    QVERIFY(f.backup->passingsAfter(0, 10).isEmpty());
+
+    services.closeBackup(kRace);
+    QCOMPARE(services.unwrittenCount(), 1);
+    QVERIFY(f.backup->database().exec(QStringLiteral("DROP TRIGGER refuse")));
+    // The next write of the next race makes the waiting one first.
+    RaceState next = StoreFixture::race(f.clock.now() + 600000, 3);
+    QVERIFY(services.initBackup(next));
+    QCOMPARE(services.unwrittenCount(), 0);
+    const QList<PassingRecord> passings = f.backup->passingsAfter(0, 10);
+    QCOMPARE(passings.size(), 1);
+    QCOMPARE(passings.first().kart, 3);
+    QCOMPARE(passings.first().lap, 1);
+    QCOMPARE(passings.first().lapTime, Ms(31000));
+    // The closed race's own backup rows were not made again.
+    QList<PassBackupRow> rows;
+    f.backup->passes(kRace, &rows);
+    QVERIFY(rows.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(RunBackupTest)
