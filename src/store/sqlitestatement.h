@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlQuery>
 #include <QString>
 
 class QSqlDatabase;
@@ -11,7 +12,9 @@ struct sqlite3_stmt;
 // binding makes a QVariant, a placeholder name and a UTF-16 copy of every value, which costs
 // more than SQLite's own work. The statement shares the connection, and so the transaction,
 // of the QSqlDatabase. Values keep the types Qt gives them: a null text is NULL, a number an
-// integer or a real.
+// integer or a real. A Qt whose driver carries its own copy of SQLite (another build than the
+// system's) cannot lend its handle to this program's library: the statement then runs through
+// QSqlQuery, slower but the same.
 class SqliteStatement
 {
 public:
@@ -21,7 +24,9 @@ public:
     SqliteStatement &operator=(const SqliteStatement &) = delete;
 
     // False when the database is not SQLite or the statement did not compile (see error()).
-    bool isValid() const { return m_statement != nullptr; }
+    bool isValid() const { return m_statement != nullptr || m_prepared; }
+    // Whether the statement runs straight on SQLite (else through QSqlQuery).
+    bool isDirect() const { return m_statement != nullptr; }
     QString error() const { return m_error; }
 
     // Columns count from 0, as in QSqlQuery::bindValue. A value stays bound for the next rows
@@ -40,5 +45,7 @@ private:
 
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_statement = nullptr;
+    QSqlQuery m_query; // the way through Qt
+    bool m_prepared = false;
     QString m_error;
 };

@@ -153,8 +153,10 @@ void LiveWebProcess::launch()
     // A new process knows no pass: it gets the latest ones first.
     m_passingsHanded = m_passings ? std::max<qint64>(0, m_passings->lastPassingSeq() - kPassingsWindow) : 0;
     updateFeed();
-    // The pipe keeps the race until the process reads it.
-    hand();
+    // The pipe keeps the race until the process reads it. The race goes first: the latest passes
+    // after it fill the pipe for a while, and the page must not wait for them.
+    process->write(m_feed.currentJson() + '\n');
+    handPassings();
     Q_EMIT statusChanged();
 }
 
