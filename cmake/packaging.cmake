@@ -102,8 +102,9 @@ spectator monitors, LED signs and the spectators' phones.
 .
 The package holds the console (lapora), the simulated track (lapora-rampsim),
 the live results web server (lapora-live), the chain's results site
-(lapora-portal) and a reader of the timing feeds (lapora-feedcat), with a udev rule that names the timing line's USB serial
-adapter /dev/lapora-ftdi. The interface is in Czech.")
+(lapora-portal) and a reader of the timing feeds (lapora-feedcat), with a
+udev rule that names the timing line's USB serial adapter /dev/lapora-ftdi.
+The interface is in Czech.")
 # The libraries the programs link are found by dpkg-shlibdeps. It cannot see what Qt loads at
 # run time, so these are named here:
 # - libqt6sql6-sqlite: the QSQLITE driver of the race archive and the running-race backup;
