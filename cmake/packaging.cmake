@@ -16,7 +16,7 @@ set(LAPORA_PACKAGING_OUT ${CMAKE_BINARY_DIR}/packaging)
 install(TARGETS lapora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The installed programs resolve every symbol at start, so that their relocation table is
 # read-only afterwards (with the toolchain's default -z relro).
-foreach(program lapora lapora-rampsim lapora-live lapora-portal lapora-feedcat)
+foreach(program lapora lapora-rampsim lapora-live lapora-portal lapora-feedcat lapora-replay)
   target_link_options(${program} PRIVATE LINKER:-z,now)
 endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/${LAPORA_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -53,7 +53,8 @@ set(LAPORA_MAN_lapora-rampsim "simulated timing ramps and relay board of Lapora 
 set(LAPORA_MAN_lapora-live "live results web server of Lapora, started by the console")
 set(LAPORA_MAN_lapora-portal "results site of a chain of Lapora tracks, read from the central archive")
 set(LAPORA_MAN_lapora-feedcat "prints the RMonitor feed or the passings stream of a running Lapora console")
-foreach(program lapora lapora-rampsim lapora-live lapora-portal lapora-feedcat)
+set(LAPORA_MAN_lapora-replay "replays Lapora passing journals through the race engine and compares them with the archive")
+foreach(program lapora lapora-rampsim lapora-live lapora-portal lapora-feedcat lapora-replay)
   set(page ${LAPORA_PACKAGING_OUT}/man/${program}.1)
   # A page may have more sections than the help says, in packaging/<program>.h2m.
   set(include)
@@ -102,8 +103,9 @@ spectator monitors, LED signs and the spectators' phones.
 .
 The package holds the console (lapora), the simulated track (lapora-rampsim),
 the live results web server (lapora-live), the chain's results site
-(lapora-portal) and a reader of the timing feeds (lapora-feedcat), with a
-udev rule that names the timing line's USB serial adapter /dev/lapora-ftdi.
+(lapora-portal), a reader of the timing feeds (lapora-feedcat) and the
+replay of the passing journal (lapora-replay), with a udev rule that names
+the timing line's USB serial adapter /dev/lapora-ftdi.
 The interface is in Czech.")
 # The libraries the programs link are found by dpkg-shlibdeps. It cannot see what Qt loads at
 # run time, so these are named here:

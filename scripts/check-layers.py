@@ -30,6 +30,7 @@ import sys
 #   4 store, definitions, report     the archive and the running backup; driver definitions;
 #                                    the report engine
 #   5 display, monitors, tcp, web,   the outputs: view models, monitors, TCP and web servers,
+#     journal,                       the passing journal and its replay,
 #     print, statistics, central,    printing, operating statistics, the central archive upload;
 #     portal                         the results site read from the central archive
 #   6 common/ui and every */ui       the windows
@@ -44,6 +45,7 @@ LAYERS = {
     "store": 4,
     "definitions": 4,
     "report": 4,
+    "journal": 5,
     "display": 5,
     "monitors": 5,
     "tcp": 5,
@@ -70,9 +72,10 @@ LAYERS = {
     "tools/rampsim": 7,
     "tools/portal": 7,
     "tools/feedcat": 7,
+    "tools/replay": 7,
 }
 
-CORE = ["common", "ramp", "security", "settings", "sim", "race", "store", "definitions", "report",
+CORE = ["common", "ramp", "security", "settings", "sim", "race", "store", "definitions", "report", "journal",
         "display", "monitors", "tcp", "web", "print", "statistics", "central", "portal"]
 
 # Who may include whom (besides its own module). A module's windows may include that module and
@@ -94,7 +97,8 @@ ALLOWED = {
     "print": ["common", "settings", "race", "store", "report"],
     "statistics": ["common", "store", "print"],  # its prints use the print templates
     "central": ["common", "settings", "race", "store"],
-    "portal": ["common", "central", "tcp"],  # the archive's connection; the cut log of servers
+    "portal": ["common", "central", "tcp"],
+    "journal": ["common", "ramp", "settings", "race", "store"],  # replays through the engine into an archive  # the archive's connection; the cut log of servers
     # the window placement keeps the windows' places through the owner of okna.ini
     "common/ui": ["common", "settings"],
     "ramp/ui": ["ramp", "common", "common/ui",
@@ -119,6 +123,7 @@ ALLOWED = {
     "tools/live": ["common", "settings", "race", "monitors", "tcp", "web"],
     "tools/rampsim": ["common", "ramp", "sim"],
     "tools/portal": ["common", "portal"],
+    "tools/replay": ["common", "store", "journal"],  # the journal's replay, compared with an archive
     "tools/feedcat": ["common"],  # a client of the feeds: Qt only, and the version header of the build
 }
 

@@ -50,7 +50,7 @@ echo "== lapora --version"
 got=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM /usr/bin/lapora --version)
 echo "$got"
 [[ "$got" == "Lapora $version" ]] || { echo "package-check: expected \"Lapora $version\"" >&2; exit 1; }
-for program in lapora-rampsim lapora-live lapora-portal lapora-feedcat; do
+for program in lapora-rampsim lapora-live lapora-portal lapora-feedcat lapora-replay; do
   [[ "$(/usr/bin/$program --version)" == "$program $version" ]] || {
     echo "package-check: /usr/bin/$program --version does not say $version" >&2
     exit 1

@@ -35,6 +35,11 @@ void Clock::install(Clock *clock)
     g_installed = clock;
 }
 
+Clock *Clock::installed()
+{
+    return g_installed;
+}
+
 lapora::DateTimeMs Clock::nowImpl() const
 {
     return lapora::fromQDateTime(QDateTime::currentDateTime());

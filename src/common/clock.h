@@ -16,6 +16,8 @@ public:
 
     // Installs a clock (not owned); nullptr restores the system clock.
     static void install(Clock *clock);
+    // The clock installed; nullptr for the system clock.
+    static Clock *installed();
 
 protected:
     virtual lapora::DateTimeMs nowImpl() const;

@@ -108,6 +108,10 @@ QString Paths::runBackup()
 {
     return folder("RunBackup");
 }
+QString Paths::journal()
+{
+    return folder("denik");
+}
 QString Paths::log()
 {
     return folder("log");

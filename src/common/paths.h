@@ -41,6 +41,8 @@ public:
     static QString temp();
     static QString runBackup();
     static QString log();
+    // The passing journal (denik/): made by the journal itself, not among the root's folders.
+    static QString journal();
 
     // The user's own state folder outside the data root ($XDG_STATE_HOME/lapora/, else
     // ~/.local/state/lapora/): where a race that the data root cannot take is kept instead.

@@ -77,6 +77,7 @@ bool PassProcessor::handleRelay(const TPrujezd &e)
 
 void PassProcessor::handle(const TPrujezd &event)
 {
+    const RaceEngine::EventScope scope(m_engine);
     if (event.Rampa == 5) {
         handleRelay(event);
         return;

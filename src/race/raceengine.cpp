@@ -37,6 +37,27 @@ QString raceIdOf(DateTimeMs start)
 
 } // namespace
 
+// Notes the outermost step in the journal; the steps it takes in turn are its own.
+class RaceEngine::StepNote
+{
+public:
+    StepNote(RaceEngine &engine, RaceJournal::Step step, std::initializer_list<qint64> values = {},
+        const QStringList &texts = {})
+        : m_engine(engine)
+    {
+        if (m_engine.m_stepDepth++ == 0 && m_engine.m_journal)
+            m_engine.m_journal->engineStep({ step, QList<qint64>(values), texts });
+    }
+    ~StepNote() { --m_engine.m_stepDepth; }
+    StepNote(const StepNote &) = delete;
+    StepNote &operator=(const StepNote &) = delete;
+
+private:
+    RaceEngine &m_engine;
+};
+
+using Step = RaceJournal::Step;
+
 RaceEngine::RaceEngine(const ProgramSettings &settings, const TrackSettings &track, TrackSignals &signals,
     RaceServices &services, RaceBackup &backup, RaceOutputs &outputs, Notices &notices, QObject *parent)
     : QObject(parent)
@@ -176,6 +197,7 @@ void RaceEngine::lockForRace(bool locked)
 
 void RaceEngine::startButton()
 {
+    const StepNote note(*this, Step::StartButton);
     startRace();
     setAutostartDisplay(2);
     setAutostartDisplay(5);
@@ -183,11 +205,13 @@ void RaceEngine::startButton()
 
 void RaceEngine::stopButton()
 {
+    const StepNote note(*this, Step::StopButton);
     stopRace(m_track.coolDownSeconds());
 }
 
 void RaceEngine::stopWithoutPrint()
 {
+    const StepNote note(*this, Step::StopWithoutPrint);
     m_race.PrintAtEnd = false;
     if (m_settings.ed_sbt_bezDB)
         m_race.SaveAtEnd = false;
@@ -199,6 +223,9 @@ void RaceEngine::startRace()
     // A race being stored still owns the tables: the next one starts after it.
     if (m_race.RaceRunning || m_storing)
         return;
+    const StepNote note(*this, Step::StartRace);
+    if (m_journal)
+        m_journal->raceStarting();
     m_printNote.clear();
     m_finishedNote.clear();
     RaceState &r = m_race;
@@ -300,11 +327,15 @@ void RaceEngine::startRace()
         r.BackupActive = false;
     }
     changed();
+    if (m_journal)
+        m_journal->raceStarted(r);
     Q_EMIT raceStarted();
 }
 
 void RaceEngine::restoreRunningRace(const RaceResume &resume)
 {
+    const StepNote note(*this, Step::RestoreRunningRace,
+        { resume.raceNumber, resume.raceDate, resume.startTime, resume.plannedEnd }, { resume.raceId });
     RaceState &r = m_race;
     r.StartTime = resume.startTime;
     r.RaceId = resume.raceId;
@@ -364,6 +395,8 @@ void RaceEngine::restoreRunningRace(const RaceResume &resume)
 
 void RaceEngine::finishInterruptedRace(const RaceResume &resume, DateTimeMs passCutoff)
 {
+    const StepNote note(*this, Step::FinishInterruptedRace,
+        { resume.raceNumber, resume.raceDate, resume.startTime, resume.plannedEnd, passCutoff }, { resume.raceId });
     restoreRunningRace(resume);
     m_passCutoff = passCutoff;
     // Its planned end is over: no alarm, no beacon (the karts left the track long ago).
@@ -399,6 +432,7 @@ void RaceEngine::takeDriverNames()
 
 void RaceEngine::stopRace(int coolDownSeconds)
 {
+    const StepNote note(*this, Step::StopRace, { coolDownSeconds });
     RaceState &r = m_race;
     if (!r.RaceRunning) {
         Prompt::beep();
@@ -447,6 +481,7 @@ void RaceEngine::stopRace(int coolDownSeconds)
 
 void RaceEngine::onCoolDownTick()
 {
+    const StepNote note(*this, Step::CoolDownTick);
     RaceState &r = m_race;
     r.CoolDownLeft -= 1;
     if (r.CoolDownLeft > 0 && m_passCutoff != 0) {
@@ -632,6 +667,7 @@ void RaceEngine::onAlarmCheck()
     const DateTimeMs alarmAt = m_race.PlannedEnd - m_race.PlannedEnd % kMsPerSecond;
     if (Clock::now() < alarmAt)
         return;
+    const StepNote note(*this, Step::AlarmCheck);
     m_alarmArmed = false;
     m_alarmTimer.stop();
     stopRace(m_track.coolDownSeconds());
@@ -639,6 +675,7 @@ void RaceEngine::onAlarmCheck()
 
 void RaceEngine::onPitProtectionTick()
 {
+    const StepNote note(*this, Step::PitProtectionTick);
     RaceState &r = m_race;
     if (!r.PitProtection) {
         m_pitProtectionTimer.stop();
@@ -658,6 +695,7 @@ void RaceEngine::onPitProtectionTick()
 
 void RaceEngine::setAutostartDisplay(int state)
 {
+    const StepNote note(*this, Step::SetAutostartDisplay, { state });
     RaceState &r = m_race;
     if (!m_settings.Ch_autostart) {
         m_display.autostartVisible = false;
@@ -709,6 +747,7 @@ void RaceEngine::setAutostartDisplay(int state)
 
 void RaceEngine::onAutostartTick()
 {
+    const StepNote note(*this, Step::AutostartTick);
     RaceState &r = m_race;
     r.AutostartLeft -= kMsPerSecond;
     m_display.autostartText = TimeText::longTime(r.AutostartLeft);
@@ -721,6 +760,7 @@ void RaceEngine::onAutostartTick()
 
 void RaceEngine::checkCompleteByLaps()
 {
+    const StepNote note(*this, Step::CheckCompleteByLaps);
     if (!m_race.RaceRunning)
         return;
     bool any = false;
@@ -749,6 +789,7 @@ void RaceEngine::onSystemTimeCheck()
 
 void RaceEngine::resetForTrackSwitch()
 {
+    const StepNote note(*this, Step::ResetForTrackSwitch);
     if (m_race.RaceRunning)
         return;
     m_data.clearLapsForTrackSwitch();
@@ -803,6 +844,7 @@ bool RaceEngine::recordZeroPass(int kart, DateTimeMs time, Ms zeroLap, const QSt
 
 bool RaceEngine::recordLap(int kart, DateTimeMs time, Ms lapTime, const QString &accu, int ramp)
 {
+    const StepNote note(*this, Step::RecordLap, { kart, time, lapTime, ramp });
     if (!RaceData::validKart(kart) || !RaceData::validLap(m_data.PassCount[kart]))
         return true;
     m_data.AccuText[kart] = accu;
@@ -824,6 +866,7 @@ bool RaceEngine::recordIgnoredPass(int kart, DateTimeMs time, Ms lapTime, const 
 
 bool RaceEngine::correctLap(int kart, int lap, Ms lapTime)
 {
+    const StepNote note(*this, Step::CorrectLap, { kart, lap, lapTime });
     if (!RaceData::validKart(kart) || lap < 1 || !RaceData::validLap(lap) || m_data.lap(lap, kart) == 0)
         return true;
     const Ms delta = m_data.lap(lap, kart) - lapTime;
@@ -843,6 +886,7 @@ bool RaceEngine::correctLap(int kart, int lap, Ms lapTime)
 
 bool RaceEngine::setDriverNames(const QStringList &names)
 {
+    const StepNote note(*this, Step::SetDriverNames, {}, names);
     for (int k = 1; k <= RaceData::kMaxKart; ++k)
         m_data.DriverName[k] = DriverName::forStoring(names.value(k - 1));
     // Names changed during a race are kept in its backup, so a restart brings them back.

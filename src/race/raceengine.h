@@ -2,6 +2,7 @@
 
 #include "race/racedata.h"
 #include "race/racedisplay.h"
+#include "race/racejournal.h"
 #include "race/raceoutputs.h"
 #include "race/racestate.h"
 
@@ -34,6 +35,27 @@ class RaceEngine : public QObject
 public:
     RaceEngine(const ProgramSettings &settings, const TrackSettings &track, TrackSignals &signals,
         RaceServices &services, RaceBackup &backup, RaceOutputs &outputs, Notices &notices, QObject *parent = nullptr);
+
+    // Where the commands and timer steps that change the race from outside an event are noted
+    // (not owned; nullptr: nowhere).
+    void setJournal(RaceJournal *journal) { m_journal = journal; }
+    // Held while one event of the link is handled: what the engine does for it belongs to the
+    // event and is not noted as a step of its own.
+    class EventScope
+    {
+    public:
+        explicit EventScope(RaceEngine &engine)
+            : m_engine(engine)
+        {
+            ++m_engine.m_stepDepth;
+        }
+        ~EventScope() { --m_engine.m_stepDepth; }
+        EventScope(const EventScope &) = delete;
+        EventScope &operator=(const EventScope &) = delete;
+
+    private:
+        RaceEngine &m_engine;
+    };
 
     const RaceState &state() const { return m_race; }
     const RaceData &data() const { return m_data; }
@@ -141,6 +163,9 @@ Q_SIGNALS:
     void storingFinished();
 
 private:
+    friend class StepNote;
+    class StepNote;
+
     void setStatus(const QString &panel, const QString &statusBar, RaceDisplay::Color color);
     void setStatusText(const QString &panel, const QString &statusBar);
     void blankClocks();
@@ -162,6 +187,9 @@ private:
     RaceState m_race;
     RaceData m_data;
     RaceDisplay m_display;
+
+    RaceJournal *m_journal = nullptr;
+    int m_stepDepth = 0; // steps and events being handled, innermost last
 
     bool m_alarmArmed = false;
     bool m_storing = false;

@@ -6,6 +6,7 @@ class ErrorLog;
 class OutputsHub;
 class PassProcessor;
 class RaceBackup;
+class RaceJournal;
 
 // One received reply as one unit: its passes are handled one by one as they come, their backup
 // rows and the ramp's read count are committed together at the end (one disk sync per reply
@@ -21,6 +22,8 @@ public:
 
     // Failed commits are written here.
     void setErrorLog(ErrorLog *log) { m_errorLog = log; }
+    // The passing journal writes a reply's events to disk before the backup commits them.
+    void setJournal(RaceJournal *journal) { m_journal = journal; }
 
     void beginReply() override;
     bool endReply(int ramp, int nextReplyCount) override;
@@ -30,4 +33,5 @@ private:
     RaceBackup &m_backup;
     OutputsHub &m_outputs;
     ErrorLog *m_errorLog = nullptr;
+    RaceJournal *m_journal = nullptr;
 };

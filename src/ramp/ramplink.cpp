@@ -388,6 +388,7 @@ void RampLink::processRampReply(int ramp)
                                 .arg(lapora::TimeText::dateAndTime(pass.Cas)));
             Q_EMIT logChanged();
         }
+        Q_EMIT passDecoded(pass, { now, p.time(), m_state.ReplyCount[ramp - 1], false });
         Q_EMIT passReceived(pass);
     }
     // The other register lets the ramp drop the batch: only once the batch is kept.
@@ -477,6 +478,7 @@ void RampLink::processRelayReply()
         report.Stop = inputs[1];
         report.StopBezTisku = inputs[2];
         report.IN4 = inputs[3];
+        Q_EMIT passDecoded(report, { Clock::now(), 0, -1, false });
         Q_EMIT passReceived(report);
     }
     m_relay.inputs = inputs;
@@ -643,6 +645,7 @@ bool RampLink::simulatePass(int ramp, int kart, UserMessage *refusal)
     pass.Kara = quint8(kart);
     pass.Accu = QStringLiteral("0");
     pass.Cas = Clock::now();
+    Q_EMIT passDecoded(pass, { pass.Cas, pass.Cas, -1, true });
     Q_EMIT passReceived(pass);
     return true;
 }

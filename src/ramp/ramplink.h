@@ -8,6 +8,7 @@
 #include "ramp/linksettings.h"
 #include "ramp/linkstatuspanels.h"
 #include "ramp/linktimer.h"
+#include "ramp/passorigin.h"
 #include "ramp/replybatchsink.h"
 #include "ramp/servicelog.h"
 #include "ramp/tprujezd.h"
@@ -167,6 +168,8 @@ public:
 Q_SIGNALS:
     // One kart pass or one relay report with an active input; delivered synchronously, once per event.
     void passReceived(const TPrujezd &pass);
+    // Emitted just before passReceived, with where the event came from (the passing journal).
+    void passDecoded(const TPrujezd &pass, const PassOrigin &origin);
     // Link or adapter state changed: the status bar panels must be drawn again.
     void statusBarChanged();
     // A line was added to one of the logs.

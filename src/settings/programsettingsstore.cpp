@@ -93,6 +93,19 @@ SettingsSave ProgramSettingsStore::setBackupTimeLife(const QString &path, int da
         path, [days](const IniKeyWriter &writer) { writer.integer(kGlobal, "BackupTimeLife", days, 0, 100000); });
 }
 
+int ProgramSettingsStore::journalDays(const QString &path)
+{
+    int days = 365;
+    readKeys(path, [&days](const IniKeyReader &reader) { reader.integer(kGlobal, "DenikDny", days, 0, 100000); });
+    return days;
+}
+
+SettingsSave ProgramSettingsStore::setJournalDays(const QString &path, int days)
+{
+    return writeKeys(
+        path, [days](const IniKeyWriter &writer) { writer.integer(kGlobal, "DenikDny", days, 0, 100000); });
+}
+
 bool ProgramSettingsStore::globalBool(const QString &path, const QString &key, bool def)
 {
     bool value = def;

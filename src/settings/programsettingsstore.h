@@ -61,6 +61,9 @@ public:
     // BackupTimeLife: days a running-race backup is kept (0: for ever).
     static int backupTimeLife(const QString &path);
     static SettingsSave setBackupTimeLife(const QString &path, int days);
+    // DenikDny: days a day's passing journal (denik/) is kept (0: for ever).
+    static int journalDays(const QString &path);
+    static SettingsSave setJournalDays(const QString &path, int days);
     static bool globalBool(const QString &path, const QString &key, bool def);
     static SettingsSave setGlobalBool(const QString &path, const QString &key, bool value);
 

@@ -9,6 +9,7 @@
 #include "definitions/definitionstore.h"
 #include "definitions/driverdefinitions.h"
 #include "definitions/nameclipboard.h"
+#include "journal/passjournal.h"
 #include "lapora_version.h"
 #include "monitors/htmlmonitors.h"
 #include "monitors/monitorsettings.h"
@@ -76,6 +77,9 @@ LaporaCore::~LaporaCore()
         m_rampLink->setReplyBatchSink(nullptr);
     m_replyBatcher.reset();
     m_passes.reset();
+    if (m_engine)
+        m_engine->setJournal(nullptr);
+    m_journal.reset();
     m_engine.reset();
     m_rampLink.reset();
     m_backup.reset();
@@ -259,6 +263,16 @@ void LaporaCore::buildPassPath()
         m_rampLink->setAdapter(std::make_unique<SerialPortAdapter>());
     }
 
+    // The passing journal notes each event before it is handled, and the engine's steps.
+    m_journal = std::make_unique<PassJournal>(Paths::journal(), m_tracks->current(), m_settings, m_hardware);
+    m_journal->setVersion(QStringLiteral(LAPORA_VERSION));
+    m_journal->setKeepDays(ProgramSettingsStore::journalDays(Paths::programIni()));
+    m_journal->setErrorLog(m_rampLink.get());
+    m_journal->open();
+    m_engine->setJournal(m_journal.get());
+    connect(m_rampLink.get(), &RampLink::passDecoded, this,
+        [this](const TPrujezd &pass, const PassOrigin &origin) { m_journal->noteEvent(pass, origin); });
+
     m_sounds = std::make_unique<PassSoundQueue>();
     m_passes
         = std::make_unique<PassProcessor>(*m_engine, m_hardware, m_settings, m_tracks->current(), m_outputs, *m_sounds);
@@ -272,6 +286,7 @@ void LaporaCore::buildPassPath()
     // The passes of one reply are committed to the backup together with the ramp's read count.
     m_replyBatcher = std::make_unique<ReplyBatcher>(*m_passes, *m_backup, m_outputs);
     m_replyBatcher->setErrorLog(m_rampLink.get());
+    m_replyBatcher->setJournal(m_journal.get());
     m_rampLink->setReplyBatchSink(m_replyBatcher.get());
 
     // PIT visits: passes on PIT ramps, backed up one event at a time, stored with the race.

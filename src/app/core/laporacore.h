@@ -31,6 +31,7 @@ class HtmlMonitors;
 class LapEditor;
 class LiveWebProcess;
 class NameClipboard;
+class PassJournal;
 class PassProcessor;
 class PassSoundQueue;
 class PitTracker;
@@ -125,6 +126,8 @@ public:
     RampLink &rampLink() { return *m_rampLink; }
     PassSoundQueue &sounds() { return *m_sounds; }
     PassProcessor &passes() { return *m_passes; }
+    // The passing journal (denik/): every event of the link and every step of the race.
+    PassJournal &journal() { return *m_journal; }
     PitTracker &pits() { return *m_pits; }
     LapEditor &lapEditor() { return *m_lapEditor; }
     Top10Store &top10Store() { return *m_top10Store; }
@@ -186,6 +189,7 @@ private:
     std::unique_ptr<PassSoundQueue> m_sounds;
     std::unique_ptr<PassProcessor> m_passes;
     std::unique_ptr<ReplyBatcher> m_replyBatcher;
+    std::unique_ptr<PassJournal> m_journal;
     std::unique_ptr<PitTracker> m_pits;
     std::unique_ptr<LapEditor> m_lapEditor;
     std::unique_ptr<Top10Store> m_top10Store;

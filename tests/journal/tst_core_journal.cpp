@@ -1,0 +1,289 @@
+#include "app/core/laporacore.h"
+#include "common/clock.h"
+#include "common/inifile.h"
+#include "common/paths.h"
+#include "journal/journalreplay.h"
+#include "journal/passjournal.h"
+#include "race/lapeditor.h"
+#include "race/racedata.h"
+#include "race/raceengine.h"
+#include "ramp/ramplink.h"
+#include "settings/trackmanager.h"
+#include "store/storemodule.h"
+#include "store/tablenames.h"
+#include "support/singlerampsetup.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <memory>
+
+using namespace lapora;
+
+// Races on the simulated track, the journal the program wrote of them, and its replay through
+// the engine again: the replay must give the stored races exactly, and a replay with another
+// minimum lap time must drop exactly the laps under it.
+class CoreJournalTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void replayEqualsTheArchive();
+    void replayToolComparesWithTheArchive();
+    void recomputeWithALargerMinimumLap();
+
+private:
+    // Moves the clock in 10 ms steps, polling the track and ticking the engine's timers as
+    // their QTimers would.
+    void run(Ms ms);
+    QList<JournalRecord> journal() const;
+    QList<Ms> storedLaps(const QString &raceId, int kart);
+
+    SingleRampSetup m_setup;
+    std::unique_ptr<LaporaCore> m_core;
+    QStringList m_raceIds;
+    Ms m_elapsed = 0;
+};
+
+void CoreJournalTest::initTestCase()
+{
+    m_setup.prepare([](IniFile &program) {
+        // The first pass starts a race, and so does the first pass after the 20 s pause that
+        // follows a race.
+        program.writeBool("Global", "Ch_autostart", true);
+        program.writeInt("Global", "ed_autostart_minuty", 0);
+        program.writeInt("Global", "ed_autostart_sekundy", 20);
+    });
+    LaporaCore::Options options = SingleRampSetup::options();
+    options.simulator->karts = 6;
+    options.simulator->firstKart = 3;
+    options.simulator->lapTimeMs = 24000;
+    options.simulator->spreadMs = 1500;
+    options.simulator->startGapMs = 900;
+    options.simulator->seed = 7;
+    m_core = std::make_unique<LaporaCore>(options);
+    TrackSettings &track = m_core->tracks().current();
+    track.hodiny = 0;
+    track.minuty = 3;
+    track.sekundy = 0;
+    track.Ed_Prodleva = 15;
+    track.Ed_Prodleva_min = 0;
+    track.ch_kola_limit_ignore = true;
+    track.ed_spodni_limit_kola = 10;
+    m_core->startRacePath();
+    RaceEngine &engine = m_core->engine();
+
+    // Race 1: started by the first pass, ended by its planned end and the cool-down; a lap
+    // corrected by hand in the middle.
+    for (int i = 0; i < 60 && !engine.state().RaceRunning; ++i)
+        run(1000);
+    QVERIFY(engine.state().RaceRunning);
+    m_raceIds.append(engine.state().RaceId);
+    run(90000);
+    int kart = 0;
+    for (int k = 1; k <= RaceData::kMaxKart && !kart; ++k)
+        if (engine.data().validLapCount(k) >= 2)
+            kart = k;
+    QVERIFY(kart);
+    UserMessage refusal;
+    QCOMPARE(m_core->lapEditor().editLap(kart, 1, QStringLiteral("00:25.321"), &refusal), LapEditor::Result::Applied);
+    run(3 * 60000 - 90000 + 20000);
+    QVERIFY(!engine.state().RaceRunning);
+
+    // Race 2: started by the first pass after the pause, stopped by the operator, the
+    // cool-down run out.
+    QVERIFY(engine.autostartTimerRunning());
+    run(30000);
+    QVERIFY(engine.state().RaceRunning);
+    m_raceIds.append(engine.state().RaceId);
+    QVERIFY(m_raceIds[0] != m_raceIds[1]);
+    run(70000);
+    engine.stopButton();
+    run(20000);
+    QVERIFY(!engine.state().RaceRunning);
+    for (const QString &id : std::as_const(m_raceIds))
+        QVERIFY2(
+            m_core->store().archive().raceExists(id, m_core->store().archive().monthTableHolding(id)), qPrintable(id));
+}
+
+void CoreJournalTest::cleanupTestCase()
+{
+    m_core.reset();
+    m_setup.release();
+}
+
+void CoreJournalTest::run(Ms ms)
+{
+    RaceEngine &engine = m_core->engine();
+    for (Ms t = 0; t < ms; t += 10) {
+        m_setup.clock->advance(10);
+        m_elapsed += 10;
+        m_core->rampLink().runDueTimers();
+        if (m_elapsed % 200 == 0)
+            engine.onAlarmCheck();
+        if (m_elapsed % 1000 == 0) {
+            if (engine.coolDownRunning())
+                engine.onCoolDownTick();
+            if (engine.autostartTimerRunning())
+                engine.onAutostartTick();
+        }
+    }
+}
+
+QList<JournalRecord> CoreJournalTest::journal() const
+{
+    const QStringList files = QDir(Paths::journal()).entryList({ QStringLiteral("*.lpj") }, QDir::Files, QDir::Name);
+    QList<JournalRecord> records;
+    for (const QString &name : files) {
+        const JournalFormat::ReadResult read = JournalFormat::readFile(QDir(Paths::journal()).filePath(name));
+        if (read.torn() || read.badHeader)
+            qWarning() << name << "is torn or not a journal";
+        records += read.records;
+    }
+    return records;
+}
+
+QList<Ms> CoreJournalTest::storedLaps(const QString &raceId, int kart)
+{
+    RaceArchive &archive = m_core->store().archive();
+    RaceArchive::StoredRace stored;
+    QString why;
+    if (!archive.loadRace(raceId, archive.monthTableHolding(raceId), &stored, &why))
+        qWarning() << why;
+    QList<Ms> laps;
+    for (qsizetype lap = 1; lap < stored.laps.size(); ++lap)
+        if (const Ms t = stored.laps.at(lap).value(kart - 1))
+            laps.append(t);
+    return laps;
+}
+
+void CoreJournalTest::replayEqualsTheArchive()
+{
+    const QList<JournalRecord> records = journal();
+    QVERIFY(!records.isEmpty());
+    QCOMPARE(records.first().type, JournalRecord::Type::Opened);
+    int events = 0, steps = 0;
+    for (const JournalRecord &r : records) {
+        events += r.type == JournalRecord::Type::Event;
+        steps += r.type == JournalRecord::Type::Step;
+    }
+    QVERIFY(events > 50);
+    QVERIFY(steps > 20); // the cool-down ticks, the alarm, the correction, STOP
+
+    const JournalReplay::Outcome outcome = JournalReplay::run(records);
+    QVERIFY2(outcome.ok(), qPrintable(outcome.error));
+    QVERIFY2(outcome.notes.isEmpty(), qPrintable(outcome.notes.join(u'\n')));
+    QCOMPARE(outcome.races.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const JournalReplay::Race &race = outcome.races[i];
+        QCOMPARE(race.raceId, m_raceIds[i]);
+        QVERIFY(race.stored);
+        const QStringList differences = JournalReplay::compare(race, m_core->store().archive());
+        QVERIFY2(differences.isEmpty(), qPrintable(differences.join(u'\n')));
+        QVERIFY(race.result.laps.size() > 3);
+    }
+    // The corrected lap is in the archive, and so in the replay: compare() saw it.
+    bool corrected = false;
+    for (int kart = 1; kart <= RaceData::kMaxKart; ++kart)
+        corrected = corrected || storedLaps(m_raceIds[0], kart).value(0) == 25321;
+    QVERIFY(corrected);
+}
+
+void CoreJournalTest::replayToolComparesWithTheArchive()
+{
+    const QStringList journals = QDir(Paths::journal()).entryList({ QStringLiteral("*.lpj") }, QDir::Files, QDir::Name);
+    QCOMPARE(journals.size(), 1);
+    const QString path = QDir(Paths::journal()).filePath(journals.first());
+    QCOMPARE(journals.first(), QStringLiteral("2026-06-20.lpj"));
+
+    QProcess tool;
+    tool.start(QStringLiteral(LAPORA_REPLAY), { QStringLiteral("--compare"), Paths::root(), path });
+    QVERIFY(tool.waitForFinished(60000));
+    QString out = QString::fromUtf8(tool.readAllStandardOutput());
+    QVERIFY2(tool.exitCode() == 0, qPrintable(out + QString::fromUtf8(tool.readAllStandardError())));
+    QVERIFY(out.contains(QStringLiteral("2 závodů porovnáno, 0 se liší")));
+
+    // A lap changed in the archive behind the program's back: the tool finds it.
+    RaceArchive &archive = m_core->store().archive();
+    const QString month = archive.monthTableHolding(m_raceIds[1]);
+    QSqlQuery q(archive.database().database());
+    QVERIFY(q.prepare(QStringLiteral("SELECT MIN(Pocitadlo) FROM \"%1\" WHERE Cislo = ?").arg(month)));
+    q.addBindValue(m_raceIds[1]);
+    QVERIFY(q.exec() && q.next());
+    const int firstRow = q.value(0).toInt();
+    int kart = 0;
+    for (int k = 1; k <= RaceData::kMaxKart && !kart; ++k)
+        if (storedLaps(m_raceIds[1], k).size() >= 2)
+            kart = k;
+    QVERIFY(kart);
+    QVERIFY(
+        q.prepare(QStringLiteral("UPDATE \"%1\" SET \"F%2ptime\" = '00:00:59.999' WHERE Cislo = ? AND Pocitadlo = ?")
+                      .arg(month)
+                      .arg(kart)));
+    q.addBindValue(m_raceIds[1]);
+    q.addBindValue(firstRow + 2);
+    QVERIFY(q.exec());
+    QCOMPARE(q.numRowsAffected(), 1);
+
+    tool.start(QStringLiteral(LAPORA_REPLAY), { QStringLiteral("--compare"), Paths::root(), path });
+    QVERIFY(tool.waitForFinished(60000));
+    out = QString::fromUtf8(tool.readAllStandardOutput());
+    QCOMPARE(tool.exitCode(), 1);
+    QVERIFY2(out.contains(QStringLiteral("kára %1, kolo 2: v archivu 0:59.999").arg(kart)), qPrintable(out));
+    QVERIFY(out.contains(QStringLiteral("2 závodů porovnáno, 1 se liší")));
+
+    // Without --compare it prints the laps.
+    tool.start(QStringLiteral(LAPORA_REPLAY), { path });
+    QVERIFY(tool.waitForFinished(60000));
+    QCOMPARE(tool.exitCode(), 0);
+    out = QString::fromUtf8(tool.readAllStandardOutput());
+    QVERIFY(out.contains(QStringLiteral("Závod ") + m_raceIds[0]));
+    QVERIFY(out.contains(QStringLiteral("kára %1 (").arg(kart)));
+}
+
+void CoreJournalTest::recomputeWithALargerMinimumLap()
+{
+    const QList<JournalRecord> records = journal();
+    JournalReplay::Options options;
+    options.onlyRaceId = m_raceIds[0];
+    constexpr int kMinimumSeconds = 24;
+    options.adjustTrack = [&](const QString &raceId, TrackSettings &track) {
+        if (raceId == m_raceIds[0])
+            track.ed_spodni_limit_kola = kMinimumSeconds;
+    };
+    const JournalReplay::Outcome outcome = JournalReplay::run(records, options);
+    QVERIFY2(outcome.ok(), qPrintable(outcome.error));
+    QCOMPARE(outcome.races.size(), 1);
+    const JournalReplay::Race &race = outcome.races.first();
+    QVERIFY(race.stored);
+    RaceArchive::StoredRace stored;
+    QVERIFY(m_core->store().archive().loadRace(
+        race.raceId, m_core->store().archive().monthTableHolding(race.raceId), &stored));
+    int dropped = 0, kept = 0;
+    for (int kart = 1; kart <= RaceData::kMaxKart; ++kart) {
+        const QList<Ms> before = storedLaps(race.raceId, kart);
+        QList<Ms> expected;
+        for (const Ms lap : before)
+            if (lap > kMinimumSeconds * kMsPerSecond)
+                expected.append(lap);
+        dropped += int(before.size() - expected.size());
+        kept += int(expected.size());
+        QList<Ms> after;
+        for (qsizetype lap = 1; lap < race.result.laps.size(); ++lap)
+            if (const Ms t = race.result.laps.at(lap).value(kart - 1))
+                after.append(t);
+        QCOMPARE(after, expected);
+        // The zero lap stays as it was.
+        QCOMPARE(race.result.laps.value(0).value(kart - 1), stored.laps.value(0).value(kart - 1));
+    }
+    // Laps of 22.5–25.5 s: some fall under 24 s, most stay.
+    QVERIFY(dropped > 0);
+    QVERIFY(kept > dropped);
+}
+
+QTEST_GUILESS_MAIN(CoreJournalTest)
+#include "tst_core_journal.moc"
