@@ -67,6 +67,7 @@ LAYERS = {
     "print/ui": 6,
     "statistics/ui": 6,
     "central/ui": 6,
+    "journal/ui": 6,
     "app": 7,
     "tools/live": 7,
     "tools/rampsim": 7,
@@ -119,6 +120,7 @@ ALLOWED = {
     "statistics/ui": ["statistics", "common", "store", "print", "common/ui",
                       "print/ui"],  # prints and edits its templates with the print windows
     "central/ui": ["central", "common", "settings", "common/ui"],
+    "journal/ui": ["journal", "common", "settings", "race", "store", "common/ui"],
     "app": [m for m in LAYERS if m != "app" and not m.startswith("tools/")],
     "tools/live": ["common", "settings", "race", "monitors", "tcp", "web"],
     "tools/rampsim": ["common", "ramp", "sim"],

@@ -38,6 +38,15 @@ public:
         for (const JournalRecord &r : records)
             if (r.type == JournalRecord::Type::RaceStarted)
                 m_expectedStarts.push_back(r);
+        build();
+    }
+
+    // The race path as the program builds it at its start.
+    void build()
+    {
+        m_pits.reset();
+        m_passes.reset();
+        m_engine.reset();
         m_engine = std::make_unique<RaceEngine>(m_program, m_track, *this, *this, *this, m_outputs, m_notices);
         m_engine->initialise();
         m_engine->setJournal(this);
@@ -48,6 +57,18 @@ public:
         m_passes->setRandom([](int) { return 1; });
     }
 
+    // The program started again (after a kill, say): a fresh race path. A race that ran keeps
+    // its tables for a restore, as the program rebuilds them from its backup.
+    void restart()
+    {
+        const RaceState &r = m_engine->state();
+        m_interrupted.reset();
+        if (r.RaceRunning)
+            m_interrupted
+                = std::make_unique<Interrupted>(Interrupted { m_engine->data(), r.IgnoredPassCount, r.AutostartKart });
+        build();
+    }
+
     void run()
     {
         for (m_at = 0; m_at < m_records.size() && !m_done; ++m_at) {
@@ -56,6 +77,9 @@ public:
             const JournalRecord &r = m_records.at(m_at);
             switch (r.type) {
             case JournalRecord::Type::Opened:
+                if (m_opened)
+                    restart();
+                m_opened = true;
                 break;
             case JournalRecord::Type::Settings:
                 apply(r);
@@ -253,12 +277,15 @@ private:
             e.setDriverNames(s.texts);
             break;
         case Step::RestoreRunningRace:
-            // The replay never stopped: the race it runs is the one the program restored.
-            if (!e.state().RaceRunning)
-                e.restoreRunningRace(resumeOf(s));
-            break;
         case Step::FinishInterruptedRace:
-            e.finishInterruptedRace(resumeOf(s), v(4));
+            // The program rebuilt the race's tables from its backup; the replay has them.
+            if (m_interrupted && !e.state().RaceRunning)
+                e.restoreTables(m_interrupted->data, m_interrupted->ignoredPassCount, m_interrupted->autostartKart);
+            m_interrupted.reset();
+            if (s.step == Step::RestoreRunningRace)
+                e.restoreRunningRace(resumeOf(s));
+            else
+                e.finishInterruptedRace(resumeOf(s), v(4));
             break;
         case Step::ResetForTrackSwitch:
             e.resetForTrackSwitch();
@@ -279,6 +306,13 @@ private:
     std::unique_ptr<RaceEngine> m_engine;
     std::unique_ptr<PassProcessor> m_passes;
     std::unique_ptr<PitTracker> m_pits;
+    struct Interrupted {
+        RaceData data;
+        int ignoredPassCount = 0;
+        int autostartKart = 0;
+    };
+    std::unique_ptr<Interrupted> m_interrupted;
+    bool m_opened = false;
     std::deque<JournalRecord> m_expectedStarts;
     QSet<QString> m_startedIds;
     QSet<qsizetype> m_consumed;

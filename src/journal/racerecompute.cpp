@@ -1,9 +1,11 @@
 #include "journal/racerecompute.h"
 
+#include "common/clock.h"
 #include "journal/settingssnapshot.h"
 #include "ramp/hardwareconfig.h"
 #include "settings/programsettings.h"
 #include "store/racearchive.h"
+#include "store/racerevisions.h"
 
 #include <QDate>
 #include <QDir>
@@ -105,4 +107,56 @@ RaceRecompute::Plan RaceRecompute::recompute(const QString &journalFolder, RaceA
     }
     plan.differences = JournalReplay::compare(plan.recomputed, archive);
     return plan;
+}
+
+QString RaceRecompute::reason(const Plan &plan)
+{
+    const auto minimum = [](const TrackSettings &t) {
+        return t.ch_kola_limit_ignore ? QStringLiteral("%1 s").arg(t.ed_spodni_limit_kola) : QStringLiteral("vypnuto");
+    };
+    QStringList changes;
+    if (minimum(plan.trackUsed) != minimum(plan.trackAtStart))
+        changes.append(
+            QStringLiteral("minimální čas kola %1 (bylo %2)").arg(minimum(plan.trackUsed), minimum(plan.trackAtStart)));
+    if (plan.trackUsed.kola != plan.trackAtStart.kola)
+        changes.append(QStringLiteral("počet kol %1 (bylo %2)").arg(plan.trackUsed.kola).arg(plan.trackAtStart.kola));
+    return QStringLiteral("Přepočet z deníku")
+        + (changes.isEmpty() ? QString() : QStringLiteral(": ") + changes.join(QStringLiteral(", ")));
+}
+
+bool RaceRecompute::store(RaceArchive &archive, const Plan &plan, QString *error)
+{
+    const auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (!plan.ok() || !plan.recomputed.tables)
+        return fail(QStringLiteral("Přepočtený závod není k dispozici"));
+    const QString month = archive.monthTableHolding(plan.raceId);
+    RaceArchive::StoredRace before;
+    QList<PitEvent> pits;
+    QString why;
+    if (!archive.loadRace(plan.raceId, month, &before, &why) || !archive.loadRacePits(plan.raceId, month, &pits, &why))
+        return fail(why);
+
+    RaceState race = plan.recomputed.tables->race;
+    RaceData data = plan.recomputed.tables->data;
+    // The names as stored (they may have been edited since the race).
+    const QStringList names = before.driverNames.split(u',');
+    for (int kart = 1; kart <= RaceData::kMaxKart; ++kart)
+        data.DriverName[kart] = names.value(kart - 1);
+    const lapora::DateTimeMs now = Clock::now();
+    SaveRaceExtras extras;
+    extras.priceUnits = before.priceUnits;
+    extras.currency = before.currency;
+    extras.note = before.nest;
+    extras.version = before.version.startsWith(QStringLiteral("User,")) ? before.version.mid(5) : before.version;
+    extras.savedAt = now;
+    const QString why2 = reason(plan);
+    extras.beforeReplacing
+        = [&](QString *failure) { return RaceRevisions::keep(archive.database(), before, why2, now, failure); };
+    if (!archive.saveRace(month, race, data, pits, extras, nullptr, &why))
+        return fail(why);
+    return true;
 }

@@ -37,4 +37,10 @@ public:
     // Replays the race with its settings changed by `adjust` and compares it with the archive.
     static Plan recompute(const QString &journalFolder, RaceArchive &archive, const QString &raceId,
         const std::function<void(TrackSettings &track)> &adjust);
+    // Stores the recomputed race in place of the stored one, in one transaction: the stored race
+    // is kept as its earlier revision (table revize) and the change goes to the audit trail. The
+    // stored race's driver names, price and PIT rows stay.
+    static bool store(RaceArchive &archive, const Plan &plan, QString *error = nullptr);
+    // Why the race was computed again, as the revision and the audit trail say it.
+    static QString reason(const Plan &plan);
 };

@@ -260,6 +260,8 @@ bool RaceArchive::saveRace(const QString &monthTable, const RaceState &race, con
     // A program left running into a month whose tables were never created still stores its races.
     if (!ensureMonthTables(monthTable, error))
         return fail();
+    if (extras.beforeReplacing && !extras.beforeReplacing(error))
+        return fail();
 
     const QString pitTable = TableNames::pitTableName(monthTable);
     if (!m_db.exec(QStringLiteral("DELETE FROM ") + quoted(monthTable) + QStringLiteral(" WHERE Cislo = ?"),

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Plain records that cross the store's boundary (a PIT event is the race's own PitEvent).
 
 // The header of a race that keeps a running backup (a row of the backup index).
@@ -42,4 +44,7 @@ struct SaveRaceExtras {
     QString note; // Hnizdo: the track's note, trimmed, first 15 characters
     QString version; // the program's version "major.release.build"
     lapora::DateTimeMs savedAt = 0; // Ulozeno
+    // Runs in the save's transaction before the race's earlier rows are replaced (a race stored
+    // again keeps its earlier revision); false fails the save with *error.
+    std::function<bool(QString *error)> beforeReplacing;
 };

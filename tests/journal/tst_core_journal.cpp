@@ -4,11 +4,13 @@
 #include "common/paths.h"
 #include "journal/journalreplay.h"
 #include "journal/passjournal.h"
+#include "journal/racerecompute.h"
 #include "race/lapeditor.h"
 #include "race/racedata.h"
 #include "race/raceengine.h"
 #include "ramp/ramplink.h"
 #include "settings/trackmanager.h"
+#include "store/racerevisions.h"
 #include "store/storemodule.h"
 #include "store/tablenames.h"
 #include "support/singlerampsetup.h"
@@ -35,6 +37,7 @@ private Q_SLOTS:
     void replayEqualsTheArchive();
     void replayToolComparesWithTheArchive();
     void recomputeWithALargerMinimumLap();
+    void recomputedRaceStoredAsANewRevision();
 
 private:
     // Moves the clock in 10 ms steps, polling the track and ticking the engine's timers as
@@ -283,6 +286,54 @@ void CoreJournalTest::recomputeWithALargerMinimumLap()
     // Laps of 22.5–25.5 s: some fall under 24 s, most stay.
     QVERIFY(dropped > 0);
     QVERIFY(kept > dropped);
+}
+
+void CoreJournalTest::recomputedRaceStoredAsANewRevision()
+{
+    RaceArchive &archive = m_core->store().archive();
+    const QString raceId = m_raceIds[0];
+    RaceArchive::StoredRace before;
+    QVERIFY(archive.loadRace(raceId, archive.monthTableHolding(raceId), &before));
+
+    // The same settings: nothing differs, so there is nothing to store.
+    RaceRecompute::Plan same = RaceRecompute::recompute(Paths::journal(), archive, raceId, [](TrackSettings &) {});
+    QVERIFY2(same.ok(), qPrintable(same.error));
+    QVERIFY2(same.differences.isEmpty(), qPrintable(same.differences.join(u'\n')));
+    QCOMPARE(same.trackAtStart.ed_spodni_limit_kola, 10);
+    QVERIFY(same.trackAtStart.ch_kola_limit_ignore);
+
+    const RaceRecompute::Plan plan = RaceRecompute::recompute(
+        Paths::journal(), archive, raceId, [](TrackSettings &track) { track.ed_spodni_limit_kola = 24; });
+    QVERIFY2(plan.ok(), qPrintable(plan.error));
+    QVERIFY(!plan.differences.isEmpty());
+    QCOMPARE(RaceRecompute::reason(plan), QStringLiteral("Přepočet z deníku: minimální čas kola 24 s (bylo 10 s)"));
+    QString why;
+    QVERIFY2(RaceRecompute::store(archive, plan, &why), qPrintable(why));
+
+    // The archive now holds the recomputed laps; the earlier race is its first revision.
+    QVERIFY(JournalReplay::compare(plan.recomputed, archive).isEmpty());
+    RaceArchive::StoredRace after;
+    QVERIFY(archive.loadRace(raceId, archive.monthTableHolding(raceId), &after));
+    QCOMPARE(after.driverNames, before.driverNames);
+    QCOMPARE(after.raceNumber, before.raceNumber);
+    QVERIFY(after.laps.size() < before.laps.size());
+    const QList<RaceRevisions::Revision> revisions = RaceRevisions::of(archive.database(), raceId);
+    QCOMPARE(revisions.size(), 1);
+    QCOMPARE(revisions[0].revision, 1);
+    QCOMPARE(revisions[0].reason, RaceRecompute::reason(plan));
+    QCOMPARE(revisions[0].race.laps, before.laps);
+    QCOMPARE(revisions[0].race.driverNames, before.driverNames);
+
+    // Computed again with the settings of the start: the race of the start comes back, as the
+    // second revision is kept.
+    const RaceRecompute::Plan back
+        = RaceRecompute::recompute(Paths::journal(), archive, raceId, [](TrackSettings &) {});
+    QVERIFY(!back.differences.isEmpty());
+    QVERIFY(RaceRecompute::store(archive, back, &why));
+    RaceArchive::StoredRace restored;
+    QVERIFY(archive.loadRace(raceId, archive.monthTableHolding(raceId), &restored));
+    QCOMPARE(restored.laps, before.laps);
+    QCOMPARE(RaceRevisions::of(archive.database(), raceId).size(), 2);
 }
 
 QTEST_GUILESS_MAIN(CoreJournalTest)
