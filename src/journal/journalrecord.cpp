@@ -8,6 +8,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+
 namespace {
 
 const QByteArray kMagic("LAPORAJ1", 8);
@@ -175,6 +177,8 @@ ReadResult read(const QByteArray &contents)
         at += kFrame + length;
         result.wholeBytes = at;
     }
+    if (std::all_of(data + result.wholeBytes, data + contents.size(), [](char c) { return c == 0; }))
+        result.paddingBytes = contents.size() - result.wholeBytes;
     return result;
 }
 

@@ -42,7 +42,8 @@ struct JournalRecord {
 
 // The journal file: a header, then records, each its payload's length and CRC-32 (both 32-bit
 // little-endian) before the payload. A record is whole when its length and checksum hold; a kill
-// in the middle of a write leaves a torn tail, which the next start cuts off.
+// in the middle of a write leaves a torn tail, which the next start cuts off. The writer makes
+// room ahead with zeros; zeros after the last record are that room, not a torn record.
 namespace JournalFormat {
 
 QByteArray fileHeader();
@@ -52,10 +53,11 @@ QByteArray encode(const JournalRecord &record);
 struct ReadResult {
     QList<JournalRecord> records;
     qint64 wholeBytes = 0; // the header and every whole record
+    qint64 paddingBytes = 0; // zeros after them: room the writer made ahead
     qint64 fileBytes = 0;
     bool badHeader = false; // not a journal (or a torn header)
     QString error; // a file that could not be read
-    bool torn() const { return wholeBytes < fileBytes; }
+    bool torn() const { return wholeBytes + paddingBytes < fileBytes; }
 };
 ReadResult read(const QByteArray &contents);
 ReadResult readFile(const QString &path);

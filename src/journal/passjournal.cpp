@@ -21,6 +21,8 @@ namespace {
 // Records that could not be written are kept up to this size; beyond it the oldest are dropped
 // (told in the error log), so a disk that stays full cannot eat the memory.
 constexpr qsizetype kMaxPending = 32 * 1024 * 1024;
+// The file grows by this much of zeros at a time: a busy day is some 700 kB.
+constexpr qint64 kRoomAhead = 256 * 1024;
 
 bool syncFile(QFile &file)
 {
@@ -86,21 +88,32 @@ void PassJournal::close()
     if (!m_file.isOpen())
         return;
     flush();
+    // A closed file ends with its last record: the room made ahead goes.
+    if (m_allocated > m_wholeBytes && m_file.resize(m_wholeBytes))
+        syncFile(m_file);
     m_file.close();
 }
 
 bool PassJournal::openDay(lapora::DateTimeMs day)
 {
-    if (m_file.isOpen()) {
-        flush();
-        m_file.close();
-    }
+    close();
     m_day = day;
     m_file.setFileName(QDir(m_folder).filePath(JournalFormat::fileNameOf(day)));
     // Unbuffered: a write that fails leaves nothing in a buffer to reach the file later.
     if (!m_file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
         failed(m_file.errorString());
         return false;
+    }
+    // The file goes on behind its last whole record: a torn record or the room made ahead by a
+    // run that was killed is cut off.
+    const JournalFormat::ReadResult read = JournalFormat::read(m_file.readAll());
+    if (read.badHeader || read.wholeBytes < m_file.size()) {
+        const qint64 keep = read.badHeader ? 0 : read.wholeBytes;
+        if (!m_file.resize(keep) || !syncFile(m_file)) {
+            failed(m_file.errorString());
+            m_file.close();
+            return false;
+        }
     }
     m_wholeBytes = m_file.size();
     if (m_wholeBytes < JournalFormat::fileHeader().size()) {
@@ -113,11 +126,29 @@ bool PassJournal::openDay(lapora::DateTimeMs day)
         }
         m_wholeBytes = m_file.size();
     }
+    m_allocated = m_wholeBytes;
     m_file.seek(m_wholeBytes);
     removeOld(m_folder, day, m_keepDays);
     // Every file starts with the settings in effect, so a day can be replayed on its own.
     m_settingsNoted = false;
     return true;
+}
+
+bool PassJournal::makeRoom(qint64 bytes)
+{
+    if (m_wholeBytes + bytes <= m_allocated)
+        return true;
+    // The file grows by zeros ahead of the records, so the sync of a reply's records does not
+    // also have to write the file's new size. Without room for a whole chunk, by what it needs.
+    for (const qint64 grow : { std::max(kRoomAhead, bytes), bytes }) {
+        const QByteArray zeros(grow, '\0');
+        if (m_file.seek(m_allocated) && m_file.write(zeros) == grow && syncFile(m_file)) {
+            m_allocated += grow;
+            return true;
+        }
+        m_file.resize(m_allocated);
+    }
+    return false;
 }
 
 void PassJournal::noteEvent(const TPrujezd &event, const PassOrigin &origin)
@@ -221,15 +252,17 @@ bool PassJournal::flush()
         return true;
     if (!m_file.isOpen() && !openDay(lapora::dateOnly(Clock::now())))
         return false;
-    if (m_file.pos() != m_wholeBytes)
-        m_file.seek(m_wholeBytes);
-    const qint64 written = m_file.write(m_pending);
+    if (!makeRoom(m_pending.size())) {
+        failed(m_file.errorString());
+        return false;
+    }
+    const qint64 written = m_file.seek(m_wholeBytes) ? m_file.write(m_pending) : -1;
     if (written != m_pending.size() || !syncFile(m_file)) {
-        // Never leave half a record: the file goes back to its last whole write, and the
-        // records wait for the next try.
+        // Never leave half a record: what was written goes back to zeros, and the records wait
+        // for the next try.
         const QString why = m_file.errorString();
-        m_file.resize(m_wholeBytes);
-        m_file.seek(m_wholeBytes);
+        if (m_file.seek(m_wholeBytes))
+            m_file.write(QByteArray(m_pending.size(), '\0'));
         failed(why);
         return false;
     }
@@ -263,15 +296,18 @@ qint64 PassJournal::cutTornTail(const QString &path, QString *error)
             *error = read.error;
         return -1;
     }
-    if (!read.torn() || read.badHeader)
-        return read.badHeader && read.fileBytes >= JournalFormat::fileHeader().size() ? -1 : 0;
+    if (read.badHeader)
+        return read.fileBytes >= JournalFormat::fileHeader().size() ? -1 : 0;
+    if (read.wholeBytes == read.fileBytes)
+        return 0;
+    // The room made ahead by a run that did not close the file goes as well.
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite) || !file.resize(read.wholeBytes) || !syncFile(file)) {
         if (error)
             *error = file.errorString();
         return -1;
     }
-    return read.fileBytes - read.wholeBytes;
+    return read.fileBytes - read.wholeBytes - read.paddingBytes;
 }
 
 QStringList PassJournal::removeOld(const QString &folder, lapora::DateTimeMs today, int keepDays)

@@ -63,7 +63,8 @@ public:
     // Whole records waiting for a write that failed.
     bool behind() const { return !m_pending.isEmpty() && !m_inReply; }
 
-    // Cuts a journal file back to its last whole record; the bytes cut, -1 on an error.
+    // Cuts a journal file back to its last whole record; the bytes of a torn record cut (the
+    // zeros a killed run left ahead of its records go too, uncounted), -1 on an error.
     static qint64 cutTornTail(const QString &path, QString *error = nullptr);
     // Removes the journal files of days before today − keepDays; the names removed.
     static QStringList removeOld(const QString &folder, lapora::DateTimeMs today, int keepDays);
@@ -72,6 +73,7 @@ private:
     void note(const JournalRecord &record);
     void noteSettingsIfChanged(bool always);
     bool openDay(lapora::DateTimeMs day);
+    bool makeRoom(qint64 bytes);
     bool flush();
     void failed(const QString &why);
 
@@ -85,7 +87,8 @@ private:
 
     QFile m_file;
     lapora::DateTimeMs m_day = -1;
-    qint64 m_wholeBytes = 0; // the file's length after its last whole write
+    qint64 m_wholeBytes = 0; // the end of the last whole record
+    qint64 m_allocated = 0; // the file's length: the records and zeros ahead of them
     QByteArray m_pending; // encoded records not yet written
     bool m_inReply = false;
     bool m_unsynced = false;

@@ -307,16 +307,24 @@ void PassJournalTest::replyRecordsWaitForTheReplyEnd()
     PassJournal journal(m_dir->path(), m_track, m_program, m_hardware);
     QVERIFY(journal.open());
     const QString path = journal.currentFile();
-    const qint64 opened = QFileInfo(path).size();
     journal.beginReply();
     for (int kart = 1; kart <= 29; ++kart)
         journal.noteEvent(passRecord(kart, Clock::now()).event, passRecord(kart, Clock::now()).origin);
-    QCOMPARE(QFileInfo(path).size(), opened);
+    QCOMPARE(JournalFormat::readFile(path).records.size(), 2);
     QVERIFY(journal.endReply());
     const JournalFormat::ReadResult read = JournalFormat::readFile(path);
+    // The file has room ahead of its records, which is not a torn record.
+    QVERIFY(read.paddingBytes > 0);
+    QVERIFY(!read.torn());
     QCOMPARE(read.records.size(), 2 + 29);
     QCOMPARE(read.records.last().event.Kara, quint8(29));
     QCOMPARE(read.records.last().origin.readRegister, 3);
+    // A closed file ends with its last record.
+    journal.close();
+    const JournalFormat::ReadResult closed = JournalFormat::readFile(path);
+    QCOMPARE(closed.paddingBytes, 0);
+    QCOMPARE(closed.wholeBytes, closed.fileBytes);
+    QCOMPARE(closed.records.size(), 31);
 }
 
 void PassJournalTest::changedSettingsAreNotedBeforeTheNextRecord()
