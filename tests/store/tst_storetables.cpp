@@ -211,7 +211,7 @@ void StoreTablesTest::firstStartCreatesEveryTable()
     QVERIFY(ensureTables(*f.archive, *f.backup, f.clock.now(), 90));
     QVERIFY(prompt.asked.isEmpty());
     QCOMPARE(f.archive->database().tableNames(),
-        QStringList({ "PITdata0712", "PITdata0801", "central_identity", "central_outbox", "central_revisions",
+        QStringList({ "PITdata0712", "PITdata0801", "audit", "central_identity", "central_outbox", "central_revisions",
             "data0712", "data0801", "definice", "top10" }));
     QCOMPARE(f.backup->database().tableNames(), QStringList({ "aktivni", "passings", "rampy" }));
     QVERIFY(!f.archive->tableFileExists(QStringLiteral("predlohy")));
@@ -221,7 +221,7 @@ void StoreTablesTest::firstStartCreatesEveryTable()
     // A second start finds everything and creates nothing.
     QVERIFY(ensureTables(*f.archive, *f.backup, f.clock.now(), 90));
     QVERIFY(prompt.asked.isEmpty());
-    QCOMPARE(f.archive->database().tableNames().size(), 9);
+    QCOMPARE(f.archive->database().tableNames().size(), 10);
 }
 
 void StoreTablesTest::upperCaseTableCountsAsExisting()
