@@ -3,6 +3,7 @@
 #include "store/sqlvalues.h"
 
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -23,6 +24,11 @@ void setError(QString *error, const QSqlError &e)
 
 bool run(QSqlQuery &q, const QString &sql, const QVariantList &values, QString *error)
 {
+    if (!q.driver() || !q.driver()->isOpen()) {
+        if (error)
+            *error = QStringLiteral("Databáze není otevřena");
+        return false;
+    }
     q.setForwardOnly(true);
     if (!q.prepare(sql)) {
         setError(error, q.lastError());

@@ -556,8 +556,9 @@ private Q_SLOTS:
         // without marks.
         QCOMPARE(rowOf(s, MainPrint::kManualLegend) == s.rows.size() - 1, legend);
         QCOMPARE(s.rows.at(s.rows.size() - 2).join(QString()), QString());
-        const ReportSection plain
-            = MainPrint::build(b.race, settings, MainPrint::Request { .withLaps = withLaps }).first();
+        MainPrint::Request unmarked;
+        unmarked.withLaps = withLaps;
+        const ReportSection plain = MainPrint::build(b.race, settings, unmarked).first();
         QCOMPARE(plain.rows.size(), s.rows.size() - 2);
         QCOMPARE(rowOf(plain, MainPrint::kManualLegend), -1);
         for (const QStringList &row : plain.rows)

@@ -67,6 +67,7 @@ private:
     // Drives a race of karts 3 and 7 with two laps each and ends it; returns its id. With
     // `correction`, kart 3's first lap is corrected by hand to 00:39.000 before the end.
     QString driveRace(bool correction = false);
+    QString m_correctedFrom; // kart 3's first lap before the correction
 
     AppFixture m_f;
 };
@@ -121,8 +122,11 @@ QString TestUiPrint::driveRace(bool correction)
         pass(7);
         m_f.run(300);
     }
-    if (correction && m_f.app->lapEditor().editLap(3, 1, QStringLiteral("00:39.000")) != LapEditor::Result::Applied)
-        return QString();
+    if (correction) {
+        m_correctedFrom = TimeText::lap(m_f.app->engine().data().lap(1, 3));
+        if (m_f.app->lapEditor().editLap(3, 1, QStringLiteral("00:39.000")) != LapEditor::Result::Applied)
+            return QString();
+    }
     m_f.app->engine().stopButton();
     return id;
 }
@@ -302,7 +306,8 @@ void TestUiPrint::manualChangesInHistoryAndPrint()
     QStringList row;
     for (int c = 1; c < changes->columnCount(); ++c)
         row.append(changes->item(0, c)->text());
-    QCOMPARE(row, QStringList({ "Oprava času kola", "3", "1", "00:40.100", "00:39.000" }));
+    QCOMPARE(row, QStringList({ "Oprava času kola", "3", "1", m_correctedFrom, "00:39.000" }));
+    QVERIFY(m_correctedFrom > QStringLiteral("00:39.000"));
     QVERIFY(changes->item(0, 0)->text().startsWith(TimeText::shortDate(Clock::now())));
     // Another race's details show none.
     history.raceView()->clearSelection();

@@ -251,13 +251,14 @@ void StoreTablesTest::failuresAreReportedInOrderAndStartupGoesOn()
         "Nepodařilo se založit databázi PIT Stop, zkontrolujte nastavení a BDE",
         "Nepodařilo se založit databázi nejlepších časů měsíce, zkontrolujte nastavení a BDE",
         "Nepodařilo se založit databázi definic jezdců pro příští závody, zkontrolujte nastavení a BDE",
+        "Nepodařilo se založit tabulku ručních změn (audit), zkontrolujte nastavení",
         "Nepodařilo se založit databázi Zálohování dat, zkontrolujte prosím nastavení a BDE" };
     QCOMPARE(prompt.asked.size(), expected.size());
     for (int i = 0; i < expected.size(); ++i) {
         const Prompt::Request &r = prompt.asked.at(i);
         QVERIFY2(r.text.startsWith(expected.at(i) + QStringLiteral("\rDatabáze: ")), qPrintable(r.text));
         // Each box names its database file and the reason.
-        const QString file = i < 4 ? archive.filePath() : backup.filePath();
+        const QString file = i < 5 ? archive.filePath() : backup.filePath();
         QVERIFY2(r.text.contains(QDir::toNativeSeparators(file) + QStringLiteral("\rDůvod: ")), qPrintable(r.text));
         QVERIFY2(!r.text.endsWith(QStringLiteral("Důvod: neznámý")), qPrintable(r.text));
         QCOMPARE(r.caption, QStringLiteral("Databáze Erorr"));
