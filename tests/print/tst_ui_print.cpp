@@ -7,6 +7,7 @@
 #include "common/ui/drivernamesdialog.h"
 #include "definitions/nameclipboard.h"
 #include "display/ui/tf_hlavni.h"
+#include "print/lapsheets.h"
 #include "print/mainprint.h"
 #include "print/ui/printcenter.h"
 #include "print/ui/printoutput.h"
@@ -29,6 +30,8 @@
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <QApplication>
@@ -327,6 +330,25 @@ void TestUiPrint::manualChangesInHistoryAndPrint()
     // Lap 1 of kart 3, and its best-lap time below.
     QCOMPARE(marked, QStringList({ "1 00:39.000*", "Čas v tomto kole 00:39.000*" }));
     QCOMPARE(page.rows.last().first(), MainPrint::kManualLegend);
+
+    // So do the drivers' lap sheets: kart 3's, not kart 7's.
+    QVERIFY(m_f.app->printCenter().writeLapSheets(id));
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed: the lap sheets' text is not checked");
+    auto sheetText = [&](int kart) {
+        QProcess p;
+        p.start(pdftotext,
+            { Paths::root() + QStringLiteral("tisk/") + LapSheets::sheetFileName(id, kart), QStringLiteral("-") });
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    const QString kart3 = sheetText(3);
+    QVERIFY2(kart3.contains(QStringLiteral("0:39.000* (1.)")), qPrintable(kart3));
+    QVERIFY2(kart3.contains(MainPrint::kManualLegend), qPrintable(kart3));
+    const QString kart7 = sheetText(7);
+    QVERIFY2(kart7.contains(QStringLiteral("Kára 7")), qPrintable(kart7));
+    QVERIFY2(!kart7.contains(MainPrint::kManualMark), qPrintable(kart7));
 }
 
 void TestUiPrint::editorRefusesABrokenTemplate()
