@@ -116,7 +116,8 @@ ALLOWED = {
     "tcp/ui": ["tcp", "common", "settings", "race", "monitors", "common/ui"],
     "web/ui": ["web", "common", "settings", "race", "monitors", "tcp", "common/ui"],
     "print/ui": ["print", "common", "settings", "race", "store", "report", "common/ui",
-                 "definitions"],  # the race history fills the names clipboard
+                 "definitions",  # the race history fills the names clipboard
+                 "journal/ui"],  # and recomputes a race from the passing journal
     "statistics/ui": ["statistics", "common", "store", "print", "common/ui",
                       "print/ui"],  # prints and edits its templates with the print windows
     "central/ui": ["central", "common", "settings", "common/ui"],

@@ -267,6 +267,12 @@ private:
             e.recordLap(kart, v(1), v(2), accu, int(v(3)));
             break;
         }
+        case Step::InsertLap: {
+            const int kart = int(v(0));
+            const QString accu = RaceData::validKart(kart) ? e.data().AccuText[kart] : QString();
+            e.insertLap(kart, v(1), v(2), accu);
+            break;
+        }
         case Step::CheckCompleteByLaps:
             e.checkCompleteByLaps();
             break;

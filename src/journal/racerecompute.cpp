@@ -1,6 +1,8 @@
 #include "journal/racerecompute.h"
 
+#include "common/auditentry.h"
 #include "common/clock.h"
+#include "common/drivername.h"
 #include "journal/settingssnapshot.h"
 #include "ramp/hardwareconfig.h"
 #include "settings/programsettings.h"
@@ -26,6 +28,19 @@ QList<JournalRecord> readJournals(const QStringList &files, QString *error)
         records += read.records;
     }
     return records;
+}
+
+// "minimální kolo 24 s, 80 kol": what a revision was computed with and what it holds.
+QString summary(const TrackSettings &track, const RaceArchive::StoredRace &race)
+{
+    int laps = 0;
+    for (qsizetype lap = 1; lap < race.laps.size(); ++lap)
+        for (const lapora::Ms t : race.laps.at(lap))
+            laps += t != 0;
+    const QString minimum = track.ch_kola_limit_ignore
+        ? QStringLiteral("minimální kolo %1 s").arg(track.ed_spodni_limit_kola)
+        : QStringLiteral("bez minimálního kola");
+    return QStringLiteral("%1, %2 kol").arg(minimum).arg(laps);
 }
 
 } // namespace
@@ -143,10 +158,27 @@ bool RaceRecompute::store(RaceArchive &archive, const Plan &plan, QString *error
     RaceState race = plan.recomputed.tables->race;
     RaceData data = plan.recomputed.tables->data;
     // The names as stored (they may have been edited since the race).
-    const QStringList names = before.driverNames.split(u',');
+    const QStringList names = lapora::DriverName::namesFromText(before.driverNames);
     for (int kart = 1; kart <= RaceData::kMaxKart; ++kart)
         data.DriverName[kart] = names.value(kart - 1);
     const lapora::DateTimeMs now = Clock::now();
+    // The recompute's entry, then the corrections made by hand during the race as the replay
+    // made them again, with their laps as they are numbered now (a dropped lap renumbers the
+    // later ones): the prints mark the laps of the entries after the race's last recompute.
+    // All in the save's transaction.
+    AuditEntry entry;
+    entry.time = now;
+    entry.kind = AuditKind::raceRecompute;
+    entry.description = AuditKind::text(entry.kind);
+    entry.raceId = plan.raceId;
+    entry.oldValue = summary(plan.trackAtStart, before);
+    entry.newValue = summary(plan.trackUsed, plan.recomputed.result);
+    data.ManualChanges = { entry };
+    for (AuditEntry again : plan.recomputed.tables->data.ManualChanges) {
+        again.time = now;
+        again.description = AuditKind::text(again.kind) + QStringLiteral(" (po přepočtu)");
+        data.ManualChanges.append(again);
+    }
     SaveRaceExtras extras;
     extras.priceUnits = before.priceUnits;
     extras.currency = before.currency;

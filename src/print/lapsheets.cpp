@@ -94,7 +94,8 @@ void drawChart(QPainter &p, const QRectF &area, const QList<Ms> &laps, int bestL
 }
 
 bool writeSheet(const RaceArchive::StoredRace &race, const MainPrint::Kart &kart, const QString &name,
-    const Standing &standing, const RacePageAddress &page, const QString &path, QString *error)
+    const Standing &standing, const RacePageAddress &page, const ManualLaps &manual, const QString &path,
+    QString *error)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -140,7 +141,10 @@ bool writeSheet(const RaceArchive::StoredRace &race, const MainPrint::Kart &kart
         const QStringList heads { QStringLiteral("Pořadí"), QStringLiteral("Kola"), QStringLiteral("Nejlepší kolo"),
             QStringLiteral("Ztráta"), QStringLiteral("Rychlost (km/h)") };
         const QStringList values { standing.rank, QString::number(kart.laps),
-            QStringLiteral("%1 (%2.)").arg(TimeText::lap(kart.best, TimeText::Zeros::Display)).arg(kart.bestLap),
+            QStringLiteral("%1%2 (%3.)")
+                .arg(TimeText::lap(kart.best, TimeText::Zeros::Display),
+                    manual.contains(kart.kart, kart.bestLap) ? MainPrint::kManualMark : QString())
+                .arg(kart.bestLap),
             standing.gap, MainPrint::speedText(kart.best, race.lapLength, false) };
         const double boxWidth = width / heads.size();
         for (int i = 0; i < heads.size(); ++i) {
@@ -196,7 +200,8 @@ bool writeSheet(const RaceArchive::StoredRace &race, const MainPrint::Kart &kart
             p.setFont(font(8, best));
             p.drawText(cell.adjusted(0.5 * kMm, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QString::number(i + 1));
             p.drawText(cell.adjusted(8 * kMm, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                TimeText::lap(laps.at(i), TimeText::Zeros::Display));
+                TimeText::lap(laps.at(i), TimeText::Zeros::Display)
+                    + (manual.contains(kart.kart, i + 1) ? MainPrint::kManualMark : QString()));
             p.drawText(cell.adjusted(0, 0, -0.5 * kMm, 0), Qt::AlignRight | Qt::AlignVCenter,
                 MainPrint::speedText(laps.at(i), race.lapLength, false));
         }
@@ -204,6 +209,11 @@ bool writeSheet(const RaceArchive::StoredRace &race, const MainPrint::Kart &kart
         p.setPen(QColor(0x77, 0x77, 0x77));
         p.drawText(mm(left, 284, width, 5), Qt::AlignRight | Qt::AlignVCenter,
             QStringLiteral("Lapora · závod %1").arg(race.raceId));
+        bool anyManual = false;
+        for (int lap = 1; lap <= laps.size() && !anyManual; ++lap)
+            anyManual = manual.contains(kart.kart, lap);
+        if (anyManual)
+            p.drawText(mm(left, 284, width, 5), Qt::AlignLeft | Qt::AlignVCenter, MainPrint::kManualLegend);
         if (!p.end()) {
             file.cancelWriting();
             if (error)
@@ -236,7 +246,7 @@ QString sheetFileName(const QString &raceId, int kart)
 }
 
 bool writeSheets(const RaceArchive::StoredRace &race, const QString &folder, QStringList *written, QString *error,
-    const RacePageAddress &page)
+    const RacePageAddress &page, const ManualLaps &manual)
 {
     if (!ensureFolder(folder, error))
         return false;
@@ -244,7 +254,8 @@ bool writeSheets(const RaceArchive::StoredRace &race, const QString &folder, QSt
     const QHash<int, Standing> table = standings(race);
     for (const MainPrint::Kart &kart : MainPrint::printedKarts(race, false)) {
         const QString path = QDir(folder).filePath(sheetFileName(race.raceId, kart.kart));
-        if (!writeSheet(race, kart, names.value(kart.kart - 1).trimmed(), table.value(kart.kart), page, path, error))
+        if (!writeSheet(
+                race, kart, names.value(kart.kart - 1).trimmed(), table.value(kart.kart), page, manual, path, error))
             return false;
         if (written)
             written->append(path);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/auditentry.h"
 #include "settings/racepageaddress.h"
 #include "store/racearchive.h"
 
@@ -15,9 +16,10 @@ namespace LapSheets {
 // "<race id>_kara<NN>.pdf"
 QString sheetFileName(const QString &raceId, int kart);
 // One PDF per kart with a lap 1; the paths written in *written. False at the first failure. With
-// the race's page on the results site, each sheet carries its QR code and short address.
+// the race's page on the results site, each sheet carries its QR code and short address. A lap
+// changed by hand (`manual`) has "*" after its time, and the sheet says what the mark means.
 bool writeSheets(const RaceArchive::StoredRace &race, const QString &folder, QStringList *written,
-    QString *error = nullptr, const RacePageAddress &page = {});
+    QString *error = nullptr, const RacePageAddress &page = {}, const ManualLaps &manual = {});
 
 // "Kara;Jmeno;Kolo;Cas_ms" and one row per kart and lap with a time (lap 0 included), UTF-8
 // with a byte-order mark; names quoted as CSV wants.

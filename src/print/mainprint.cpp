@@ -110,6 +110,14 @@ QList<ReportSection> build(const RaceArchive::StoredRace &race, const PrintSetti
     QList<ReportSection> sections;
     for (int page = 0; page < pages; ++page) {
         const QList<Kart> onPage = karts.mid(qsizetype(page) * n, n);
+        // A lap time changed by hand is marked wherever the page shows it.
+        bool marked = false;
+        auto manualMark = [&](int kart, int lap) {
+            if (lap < 1 || !request.manualLaps.contains(kart, lap))
+                return QString();
+            marked = true;
+            return kManualMark;
+        };
         ReportSection s;
         s.fields = fields;
         s.parameters = { settings.ED_LINE1, settings.ED_LINE2, QString::number(race.raceNumber),
@@ -144,7 +152,7 @@ QList<ReportSection> build(const RaceArchive::StoredRace &race, const PrintSetti
                     const int kart = onPage.at(i).kart;
                     const Ms t = lapTime(race, lap, kart);
                     if (t != 0)
-                        r[i + 1] = field(timeText(t, thousandths));
+                        r[i + 1] = field(timeText(t, thousandths) + manualMark(kart, lap));
                     else if (lap == 0 && isAutostart(kart))
                         r[i + 1] = thousandths ? QStringLiteral("00:00.000") : QStringLiteral("00:00.00");
                 }
@@ -159,7 +167,7 @@ QList<ReportSection> build(const RaceArchive::StoredRace &race, const PrintSetti
         for (int i = 0; i < onPage.size(); ++i) {
             const Kart &k = onPage.at(i);
             bestLap[i + 1] = QString::number(k.bestLap);
-            bestTime[i + 1] = field(timeText(k.best, thousandths));
+            bestTime[i + 1] = field(timeText(k.best, thousandths) + manualMark(k.kart, k.bestLap));
             speed[i + 1] = field(speedText(k.best, race.lapLength, thousandths));
             distance[i + 1] = QString::number(double(k.laps) * race.lapLength / 1000.0, 'f', 2).replace(u'.', u',');
         }
@@ -182,6 +190,10 @@ QList<ReportSection> build(const RaceArchive::StoredRace &race, const PrintSetti
                 fromRace[1] = holds ? QStringLiteral("Ano") : QStringLiteral("Ne");
                 s.addRow(fromRace);
             }
+        }
+        if (marked) {
+            s.addRow(QStringList(n + 1));
+            s.addRow(row(kManualLegend));
         }
         sections.append(s);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/auditentry.h"
 #include "common/timevalue.h"
 #include "print/printsettings.h"
 #include "report/reportsection.h"
@@ -27,7 +28,14 @@ struct Request {
     QString raceId; // as the caller passed it
     Record record;
     RacePageAddress page; // the race's page on the results site; empty: none
+    // Laps changed by hand (the audit trail): their times carry kManualMark, and a page that shows
+    // one ends with the legend row.
+    ManualLaps manualLaps;
 };
+
+// The mark after a lap time changed by hand, and the legend row's text.
+inline const QString kManualMark = QStringLiteral("*");
+inline const QString kManualLegend = QStringLiteral("* ruční oprava času");
 
 // The module of a column count: "TISK" + n + "R".
 QString module(int columns);

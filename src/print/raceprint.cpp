@@ -6,6 +6,7 @@
 #include "settings/programsettingsstore.h"
 #include "settings/trackrecordeditor.h"
 #include "settings/tracksettings.h"
+#include "store/audittrail.h"
 #include "store/racearchive.h"
 
 #include <QDir>
@@ -128,6 +129,7 @@ std::optional<RacePrint::Prepared> RacePrint::prepareRace(const QString &raceId,
     request.record.lowerLimit = track.recordLimit();
     request.record.printHolder = TrackRecordEditor::readNameFlag(m_paths.programIni);
     request.page = racePage(raceId);
+    request.manualLaps = AuditTrail::changedLaps(m_archive.database().database(), raceId);
 
     p.report = *report;
     p.sections = MainPrint::build(race, settings, request);

@@ -168,7 +168,7 @@ LapEditor::Result LapEditor::addLap(int kart, const QString &text, UserMessage *
     if (refuseFuture(passAt, true, message) || refuseBelowMinimum(t, message))
         return Result::Refused;
 
-    const bool written = m_engine.recordLap(kart, passAt, t, d.AccuText[kart]);
+    const bool written = m_engine.insertLap(kart, passAt, t, d.AccuText[kart]);
     refreshDisplays();
 
     if (!written)

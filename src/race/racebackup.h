@@ -4,6 +4,8 @@
 
 #include <QString>
 
+struct AuditEntry;
+
 struct PassBackupRow;
 struct PitEvent;
 struct RaceState;
@@ -32,6 +34,23 @@ public:
     // A corrected lap: the pass time of the kart's rows of that lap number, and the lap's time.
     virtual bool backupLastPassTime(const QString &raceId, int kart, int lap, lapora::DateTimeMs time) = 0;
     virtual bool backupLapTime(const QString &raceId, int kart, int lap, lapora::Ms lapTime) = 0;
+    // A lap corrected by hand: the pass time of the kart's rows of its latest lap number, the
+    // corrected lap's time and the change's audit entry, written all or none. A backup without
+    // an audit trail writes the two rows as above.
+    virtual bool backupLapCorrection(const QString &raceId, int kart, int latestLap, lapora::DateTimeMs lastPass,
+        int lap, lapora::Ms lapTime, const AuditEntry &entry)
+    {
+        (void)entry;
+        const bool passWritten = backupLastPassTime(raceId, kart, latestLap, lastPass);
+        return backupLapTime(raceId, kart, lap, lapTime) && passWritten;
+    }
+    // A lap added by hand: its pass row (as a counted lap) and the change's audit entry, written
+    // all or none. A backup without an audit trail writes the row alone.
+    virtual bool backupInsertedLap(const PassBackupRow &row, const AuditEntry &entry)
+    {
+        (void)entry;
+        return backupPass(row);
+    }
 
     // The writes of one received reply go to disk together, at commitBatch(), with the read
     // count of the ramp that sent it (ramp 0: no count). False when they could not be committed.

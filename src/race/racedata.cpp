@@ -59,6 +59,7 @@ void RaceData::clearForStart()
     for (QString &a : AccuText)
         a.clear();
     std::fill(m_laps.begin(), m_laps.end(), 0);
+    ManualChanges.clear();
     m_generation = nextGeneration();
 }
 
@@ -68,5 +69,6 @@ void RaceData::clearLapsForTrackSwitch()
     for (QString &a : AccuText)
         a.clear();
     std::fill(m_laps.begin(), m_laps.end(), 0);
+    ManualChanges.clear();
     m_generation = nextGeneration();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/auditentry.h"
 #include "common/timevalue.h"
 
 #include <QString>
@@ -38,6 +39,9 @@ public:
     std::array<lapora::DateTimeMs, kMaxKart + 1> LastPassTime {};
     std::array<QString, kMaxKart + 1> DriverName;
     std::array<QString, kMaxKart + 1> AccuText;
+    // The race's laps corrected or inserted by hand, in the order they were made: they go into
+    // the archive's audit trail with the race when it is stored.
+    QList<AuditEntry> ManualChanges;
 
     // Number of laps 1..2000 with a non-zero value.
     int validLapCount(int kart) const;

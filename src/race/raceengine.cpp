@@ -826,6 +826,8 @@ bool RaceEngine::backupPass(bool ignored, DateTimeMs time, Ms lap, int kart, int
         m_backup.recordPassing(row);
         return true;
     }
+    if (m_manualPass)
+        return m_backup.backupInsertedLap(row, *m_manualPass);
     return m_backup.backupPass(row);
 }
 
@@ -864,6 +866,21 @@ bool RaceEngine::recordIgnoredPass(int kart, DateTimeMs time, Ms lapTime, const 
     return backupPass(true, time, lapTime, kart);
 }
 
+AuditEntry RaceEngine::manualLapChange(const QString &kind, int kart, int lap, Ms before, Ms after)
+{
+    AuditEntry entry;
+    entry.time = Clock::now();
+    entry.kind = kind;
+    entry.description = AuditKind::text(kind);
+    entry.raceId = m_race.RaceId;
+    entry.kart = kart;
+    entry.lap = lap;
+    entry.oldValue = before != 0 ? TimeText::lap(before) : QString();
+    entry.newValue = TimeText::lap(after);
+    m_data.ManualChanges.append(entry);
+    return entry;
+}
+
 bool RaceEngine::correctLap(int kart, int lap, Ms lapTime)
 {
     const StepNote note(*this, Step::CorrectLap, { kart, lap, lapTime });
@@ -871,6 +888,7 @@ bool RaceEngine::correctLap(int kart, int lap, Ms lapTime)
         return true;
     const Ms delta = m_data.lap(lap, kart) - lapTime;
     const DateTimeMs lastPass = m_data.LastPassTime[kart] - delta;
+    const AuditEntry entry = manualLapChange(AuditKind::lapEdit, kart, lap, m_data.lap(lap, kart), lapTime);
     m_data.setLap(lap, kart, lapTime);
     m_data.LastPassTime[kart] = lastPass;
     if (!m_race.BackupActive)
@@ -878,10 +896,21 @@ bool RaceEngine::correctLap(int kart, int lap, Ms lapTime)
     // The lap time belongs to the lap's row. The kart's last pass belongs to the rows of its
     // latest lap number (its last counted lap and any pass ignored after it): a restore takes
     // the kart's last pass from the last of its rows, so it must carry the new time also when
-    // an earlier lap was corrected.
+    // an earlier lap was corrected. The rows and the audit entry are written together.
     const int latest = m_data.validLapCount(kart);
-    return m_backup.backupLastPassTime(m_race.RaceId, kart, latest, lastPass)
-        && m_backup.backupLapTime(m_race.RaceId, kart, lap, lapTime);
+    return m_backup.backupLapCorrection(m_race.RaceId, kart, latest, lastPass, lap, lapTime, entry);
+}
+
+bool RaceEngine::insertLap(int kart, DateTimeMs time, Ms lapTime, const QString &accu)
+{
+    const StepNote note(*this, Step::InsertLap, { kart, time, lapTime });
+    if (!RaceData::validKart(kart) || !RaceData::validLap(m_data.PassCount[kart]))
+        return true;
+    // The lap is recorded as a counted lap; its backup row carries the audit entry along.
+    m_manualPass = manualLapChange(AuditKind::lapAdd, kart, m_data.PassCount[kart], 0, lapTime);
+    const bool written = recordLap(kart, time, lapTime, accu);
+    m_manualPass.reset();
+    return written;
 }
 
 bool RaceEngine::setDriverNames(const QStringList &names)

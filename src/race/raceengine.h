@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <optional>
+
 struct ProgramSettings;
 struct TrackSettings;
 class Notices;
@@ -87,8 +89,12 @@ public:
     bool recordLap(int kart, lapora::DateTimeMs time, lapora::Ms lapTime, const QString &accu, int ramp = 0);
     // A pass under the minimum lap time: it moves the kart's last pass and counts as ignored.
     bool recordIgnoredPass(int kart, lapora::DateTimeMs time, lapora::Ms lapTime, const QString &accu);
-    // A corrected lap time: the kart's last pass moves by the same difference.
+    // A corrected lap time: the kart's last pass moves by the same difference. Kept in the
+    // race's manual changes (RaceData::ManualChanges) and, with its backup on, written to the
+    // backup with its audit entry, all or none.
     bool correctLap(int kart, int lap, lapora::Ms lapTime);
+    // A lap added by hand: recorded as a counted lap, and kept as a manual change as above.
+    bool insertLap(int kart, lapora::DateTimeMs time, lapora::Ms lapTime, const QString &accu);
     // The running race's driver names, kart 1 first (a missing entry empties the name).
     bool setDriverNames(const QStringList &names);
     // The track record may have been changed by hand: a running race takes it for its rest.
@@ -174,6 +180,8 @@ private:
     void endProcessing();
     void finishRace();
     bool backupPass(bool ignored, lapora::DateTimeMs time, lapora::Ms lap, int kart, int ramp = 0);
+    // Appends the audit entry of a lap changed by hand to the race's manual changes.
+    AuditEntry manualLapChange(const QString &kind, int kart, int lap, lapora::Ms before, lapora::Ms after);
     void changed();
 
     const ProgramSettings &m_settings;
@@ -198,6 +206,8 @@ private:
     QString m_printNote; // what the automatic print told, shown on the idle line until the next start
     QString m_finishedNote; // a race finished after a restart, told on the idle line until the next start
     lapora::DateTimeMs m_passCutoff = 0; // while finishing an interrupted race: its last pass time
+    // While a lap added by hand is recorded: its audit entry, written with its backup row.
+    std::optional<AuditEntry> m_manualPass;
     bool m_restored = false;
     qint64 m_lastWallCheck = 0;
     qint64 m_lastMonotonicCheck = 0;

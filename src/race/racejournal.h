@@ -33,6 +33,7 @@ public:
         RestoreRunningRace = 15, // values: number, date, start, planned end; texts: race id
         FinishInterruptedRace = 16, // as RestoreRunningRace, and the pass cut-off
         ResetForTrackSwitch = 17,
+        InsertLap = 18, // a lap added by hand; values: kart, pass time, lap time
     };
 
     struct StepRecord {

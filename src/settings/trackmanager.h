@@ -1,10 +1,13 @@
 #pragma once
 
+#include "common/auditentry.h"
 #include "common/timevalue.h"
 #include "settings/tracksettings.h"
 
 #include <QObject>
 #include <QStringList>
+
+#include <functional>
 
 // The current track and the ordered track list, one process-wide object. It owns the commands of
 // the track page (new, add, delete, clear names) and the rules that the page checks while the
@@ -112,6 +115,11 @@ public:
 
     QString trackIniPath() const { return m_trackIni; }
 
+    // Where a track record changed by hand is written down (the archive's audit trail). The hook
+    // returns false when it could not; without a hook nothing is kept.
+    void setRecordChangeHook(std::function<bool(const AuditEntry &)> hook) { m_recordChangeHook = std::move(hook); }
+    bool recordChange(const AuditEntry &entry) const { return !m_recordChangeHook || m_recordChangeHook(entry); }
+
 Q_SIGNALS:
     // The list, the current name or the current track's values changed.
     void currentTrackChanged();
@@ -134,4 +142,5 @@ private:
     TrackSettings m_edit;
     bool m_trackChanged = false;
     bool m_raceRunning = false;
+    std::function<bool(const AuditEntry &)> m_recordChangeHook;
 };

@@ -1,5 +1,6 @@
 #include "settings/trackrecordeditor.h"
 
+#include "common/clock.h"
 #include "common/prompt.h"
 #include "common/timetext.h"
 #include "settings/programsettingsstore.h"
@@ -58,14 +59,18 @@ bool TrackRecordEditor::save(const QString &timeText, const QString &name, bool 
     }
     if (!TrackRecordRule::isBlankEntry(timeText)) {
         const QString track = m_tracks.currentName().trimmed();
+        const Stored before = stored(track);
+        const QString newTime = TrackRecordRule::completeEntry(timeText);
         const SettingsSave saved = TrackFile(m_tracks.trackIniPath()).writeKeys([&](const IniKeyWriter &writer) {
             writer.text(track, kJmeno, name.trimmed());
-            writer.text(track, kRekord, TrackRecordRule::completeEntry(timeText));
+            writer.text(track, kRekord, newTime);
             if (time != m_timeAtOpen)
                 writer.text(track, kCislo, QString());
         });
         if (!saved.report())
             qCWarning(lcRecord) << "cannot write the record of" << track;
+        else
+            noteChange(AuditKind::recordEdit, track, before, recordText(newTime, name.trimmed()));
         followFile();
     }
     if (!writeNameFlag(m_programIni, printName))
@@ -80,10 +85,53 @@ bool TrackRecordEditor::resetRecord()
             QStringLiteral("Pozor"), Prompt::Icon::Question)
         != Prompt::Button::Yes)
         return false;
+    const Stored before = stored(track);
     if (!TrackFile(m_tracks.trackIniPath()).clearRecord(track).report())
         qCWarning(lcRecord) << "cannot reset the record of" << track;
+    else
+        noteChange(AuditKind::recordReset, track, before, QString());
     followFile();
     return true;
+}
+
+TrackRecordEditor::Stored TrackRecordEditor::stored(const QString &track) const
+{
+    Stored s;
+    QString time;
+    QString name;
+    TrackFile(m_tracks.trackIniPath()).readKeys([&](const IniKeyReader &reader) {
+        reader.text(track, kRekord, time);
+        reader.text(track, kJmeno, name);
+        reader.text(track, kCislo, s.raceId);
+    });
+    s.text = recordText(time, name);
+    return s;
+}
+
+QString TrackRecordEditor::recordText(const QString &time, const QString &name)
+{
+    if (time.trimmed().isEmpty())
+        return QString();
+    return name.isEmpty() ? time.trimmed() : time.trimmed() + QStringLiteral(" ") + name;
+}
+
+void TrackRecordEditor::noteChange(
+    const QString &kind, const QString &track, const Stored &before, const QString &after)
+{
+    if (before.text == after)
+        return;
+    AuditEntry entry;
+    entry.time = Clock::now();
+    entry.kind = kind;
+    entry.description = QStringLiteral("Rekord tratě ") + track;
+    // The race that set the record replaced (empty for a record entered by hand).
+    entry.raceId = before.raceId;
+    entry.oldValue = before.text;
+    entry.newValue = after;
+    // The track file holds the record: the entry follows its write (the two cannot share one
+    // transaction), and a failure is logged.
+    if (!m_tracks.recordChange(entry))
+        qCWarning(lcRecord) << "the change of the record of" << track << "is not in the audit trail";
 }
 
 void TrackRecordEditor::followFile()

@@ -28,6 +28,9 @@ public:
     // Reads the current track's record keys and ch_jmeno; remembers the time for save().
     Shown open();
 
+    // Every change of the record written to the track file is handed to the track manager's
+    // audit hook (kinds record_edit and record_reset).
+    //
     // "Uložit a zavřít". Refuses (with the message, returning false) a time below the limit
     // of the record set in the settings window. Otherwise writes the name and the time ("mm:ss.zzz")
     // unless the field was left blank, empties cislo when the time differs from the one shown
@@ -42,6 +45,15 @@ public:
     static bool writeNameFlag(const QString &programIni, bool value);
 
 private:
+    // The record as the track file holds it: "mm:ss.zzz name" (empty without a record) and cislo.
+    struct Stored {
+        QString text;
+        QString raceId;
+    };
+    Stored stored(const QString &track) const;
+    static QString recordText(const QString &time, const QString &name);
+    // Hands a change of the record to the track manager's audit hook.
+    void noteChange(const QString &kind, const QString &track, const Stored &before, const QString &after);
     void followFile();
 
     TrackManager &m_tracks;

@@ -1,5 +1,6 @@
 #include "store/backupservices.h"
 
+#include "common/auditentry.h"
 #include "race/racestate.h"
 #include "store/runbackup.h"
 
@@ -93,6 +94,24 @@ bool BackupServices::backupLapTime(const QString &raceId, int kart, int lap, lap
     return write(raceId, [raceId, kart, lap, lapTime](RunBackup &b, QString *error) {
         return b.backupLapTime(raceId, kart, lap, lapTime, error);
     });
+}
+
+bool BackupServices::backupLapCorrection(const QString &raceId, int kart, int latestLap, lapora::DateTimeMs lastPass,
+    int lap, lapora::Ms lapTime, const AuditEntry &entry)
+{
+    // One write: the rows and the entry wait, and go again, together.
+    return write(raceId, [=](RunBackup &b, QString *error) {
+        return b.backupLapCorrection(raceId, kart, latestLap, lastPass, lap, lapTime, entry, error);
+    });
+}
+
+bool BackupServices::backupInsertedLap(const PassBackupRow &row, const AuditEntry &entry)
+{
+    auto passing = [row](RunBackup &b, QString *error) { return b.recordPassing(row.raceId, row, error); };
+    return write(
+        row.raceId,
+        [row, entry](RunBackup &b, QString *error) { return b.backupInsertedLap(row.raceId, row, entry, error); },
+        passing);
 }
 
 void BackupServices::beginBatch()

@@ -31,6 +31,9 @@ public:
     bool backupPitEvent(const QString &raceId, const PitEvent &event, int autostartKart) override;
     bool backupLastPassTime(const QString &raceId, int kart, int lap, lapora::DateTimeMs time) override;
     bool backupLapTime(const QString &raceId, int kart, int lap, lapora::Ms lapTime) override;
+    bool backupLapCorrection(const QString &raceId, int kart, int latestLap, lapora::DateTimeMs lastPass, int lap,
+        lapora::Ms lapTime, const AuditEntry &entry) override;
+    bool backupInsertedLap(const PassBackupRow &row, const AuditEntry &entry) override;
     void beginBatch() override;
     bool commitBatch(int ramp, int replyCount) override;
 

@@ -1,6 +1,7 @@
 #include "store/databaseoverview.h"
 
 #include "common/sizetext.h"
+#include "store/audittrail.h"
 #include "store/centraloutbox.h"
 #include "store/racearchive.h"
 #include "store/tablenames.h"
@@ -24,8 +25,9 @@ QList<Table> tables(RaceArchive &archive)
     }
     QList<Table> list;
     for (const QString &name : archive.database().tableNames())
-        // The central archive's bookkeeping is not a table of races the operator looks after.
-        if (!CentralOutbox::isOwnTable(name))
+        // The central archive's bookkeeping and the audit trail are not tables of races the
+        // operator looks after.
+        if (!CentralOutbox::isOwnTable(name) && !TableNames::sameName(name, AuditTrail::tableName()))
             list.append({ name, sizes.value(name, -1) });
     return list;
 }

@@ -1,6 +1,7 @@
 #include "store/ensuretables.h"
 
 #include "common/prompt.h"
+#include "store/audittrail.h"
 #include "store/racearchive.h"
 #include "store/runbackup.h"
 #include "store/tablenames.h"
@@ -59,6 +60,12 @@ bool ensureTables(RaceArchive &archive, RunBackup &backup, lapora::DateTimeMs to
     } else if (!archive.createDefinitionsTable(&error)) {
         fail("Nepodařilo se založit databázi definic jezdců pro příští závody, zkontrolujte nastavení a BDE",
             archive.filePath(), error);
+        all = false;
+    }
+
+    if (!archive.tableFileExists(AuditTrail::tableName())
+        && !AuditTrail::ensureTable(archive.database().database(), &error)) {
+        fail("Nepodařilo se založit tabulku ručních změn (audit), zkontrolujte nastavení", archive.filePath(), error);
         all = false;
     }
 

@@ -1,11 +1,13 @@
 #include "store/racearchive.h"
 
+#include "common/clock.h"
 #include "common/drivername.h"
 #include "common/fieldtext.h"
 #include "common/prompt.h"
 #include "race/racedata.h"
 #include "race/racestate.h"
 #include "settings/tracksettings.h"
+#include "store/audittrail.h"
 #include "store/centraloutbox.h"
 #include "store/saveraceobserver.h"
 #include "store/sqlitestatement.h"
@@ -343,6 +345,10 @@ bool RaceArchive::saveRace(const QString &monthTable, const RaceState &race, con
         }
     }
 
+    // The laps changed by hand during the race reach the audit trail with the race.
+    if (!AuditTrail::recordMissing(m_db.database(), data.ManualChanges, error))
+        return fail();
+
     // The central archive's copy is due in the same transaction: stored means queued for it.
     if (CentralOutbox::recordChange(m_db, race.RaceId, error) == 0)
         return fail();
@@ -415,14 +421,46 @@ bool RaceArchive::updateStoredDriverNames(const QString &raceId, const QString &
         return false;
     if (!m_db.transaction(error))
         return false;
+    bool ran = false;
+    const QString before = m_db.scalar(QStringLiteral("SELECT Jezdci FROM ") + quoted(table)
+                                       + QStringLiteral(" WHERE Cislo = ? ORDER BY Pocitadlo LIMIT 1"),
+                                   { raceId }, &ran, error)
+                               .toString();
     QSqlQuery update(m_db.database());
-    if (!m_db.exec(QStringLiteral("UPDATE ") + quoted(table) + QStringLiteral(" SET Jezdci = ? WHERE Cislo = ?"),
+    if (!ran
+        || !m_db.exec(QStringLiteral("UPDATE ") + quoted(table) + QStringLiteral(" SET Jezdci = ? WHERE Cislo = ?"),
             { names, raceId }, error, &update)
-        || (update.numRowsAffected() > 0 && CentralOutbox::recordChange(m_db, raceId, error) == 0)) {
+        || (update.numRowsAffected() > 0
+            && (CentralOutbox::recordChange(m_db, raceId, error) == 0
+                || !recordNameChanges(raceId, before, names, error)))) {
         m_db.rollback();
         return false;
     }
     return m_db.commit(error);
+}
+
+bool RaceArchive::recordNameChanges(const QString &raceId, const QString &before, const QString &after, QString *error)
+{
+    const QStringList oldNames = DriverName::namesFromText(before);
+    const QStringList newNames = DriverName::namesFromText(after);
+    const DateTimeMs now = Clock::now();
+    for (int kart = 1; kart <= RaceData::kMaxKart; ++kart) {
+        const QString was = oldNames.value(kart - 1);
+        const QString is = newNames.value(kart - 1);
+        if (was == is)
+            continue;
+        AuditEntry entry;
+        entry.time = now;
+        entry.kind = AuditKind::driverName;
+        entry.description = AuditKind::text(entry.kind);
+        entry.raceId = raceId;
+        entry.kart = kart;
+        entry.oldValue = was;
+        entry.newValue = is;
+        if (!AuditTrail::record(m_db.database(), entry, error))
+            return false;
+    }
+    return true;
 }
 
 bool RaceArchive::testDatabase(DateTimeMs today)

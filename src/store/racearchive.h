@@ -45,8 +45,9 @@ public:
     bool purgeDefinitions(int days, lapora::DateTimeMs today, QString *error = nullptr);
 
     // Stores the finished race in the month table and its PIT table, replacing an earlier copy
-    // of the same race. One transaction: on any failure nothing changes and the earlier rows of
-    // the race stay as they were. Month tables that are missing are created.
+    // of the same race, and its manual lap changes in the audit trail (those it holds already
+    // are not written twice). One transaction: on any failure nothing changes and the earlier
+    // rows of the race stay as they were. Month tables that are missing are created.
     bool saveRace(const QString &monthTable, const RaceState &race, const RaceData &data, const QList<PitEvent> &pitLog,
         const SaveRaceExtras &extras, SaveRaceObserver *observer = nullptr, QString *error = nullptr);
 
@@ -66,7 +67,8 @@ public:
     // made; a table of an older program gets it at its first look-up by day (a busy month's
     // table takes some 100 ms once, where a start-up making all of them would take seconds).
     bool indexDays(const QString &monthTable, QString *error = nullptr);
-    // Rewrites Jezdci of every row of the race in its month table.
+    // Rewrites Jezdci of every row of the race in its month table; every name that changed leaves
+    // an audit entry (kind driver_name) in the same transaction.
     bool updateStoredDriverNames(const QString &raceId, const QString &names, QString *error = nullptr);
     // Writes, reads and deletes a test row in the current month table; every error is a failure.
     bool testDatabase(lapora::DateTimeMs today);
@@ -108,6 +110,7 @@ private:
     bool indexRaceIds(const QString &table, QString *error = nullptr);
     bool ensureMonthTables(const QString &monthTable, QString *error);
     bool checkTable(const QString &name, QString *error) const;
+    bool recordNameChanges(const QString &raceId, const QString &before, const QString &after, QString *error);
 
     QString m_folder;
     StoreDatabase m_db;

@@ -32,6 +32,7 @@ struct Rebuilt {
 // its lap time, the last pass time (when not 0), the battery text and the autostart kart; an
 // ignored pass counts as ignored and sets the last pass time. Rows with a kart or lap outside
 // the race's limits are skipped. When the race was found, DriverName[1..99] is set from it.
+// The race's manual changes are those of the restored race.
 Rebuilt rebuildRaceTables(const RestoredRace &restored, RaceData &data);
 
 } // namespace RaceRecovery

@@ -3,6 +3,7 @@
 #include "common/drivername.h"
 #include "race/racedata.h"
 #include "race/racestate.h"
+#include "store/audittrail.h"
 #include "store/sqlvalues.h"
 #include "store/tablelayouts.h"
 #include "store/tablenames.h"
@@ -431,6 +432,41 @@ bool RunBackup::backupLapTime(const QString &raceId, int kart, int lap, Ms lapTi
         { SqlValues::time(lapTime), kart, lap }, error);
 }
 
+bool RunBackup::together(const std::function<bool(QString *)> &writes, QString *error)
+{
+    joinBatch();
+    if (!m_db.exec(QStringLiteral("SAVEPOINT manual_change"), {}, error))
+        return false;
+    if (writes(error) && m_db.exec(QStringLiteral("RELEASE manual_change"), {}, error))
+        return true;
+    m_db.exec(QStringLiteral("ROLLBACK TO manual_change"));
+    m_db.exec(QStringLiteral("RELEASE manual_change"));
+    return false;
+}
+
+bool RunBackup::backupLapCorrection(const QString &raceId, int kart, int latestLap, DateTimeMs lastPass, int lap,
+    Ms lapTime, const AuditEntry &entry, QString *error)
+{
+    if (!checkRace(raceId, error))
+        return false;
+    return together(
+        [&](QString *e) {
+            return backupLastPassTime(raceId, kart, latestLap, lastPass, e)
+                && backupLapTime(raceId, kart, lap, lapTime, e) && AuditTrail::record(m_db.database(), entry, e);
+        },
+        error);
+}
+
+bool RunBackup::backupInsertedLap(
+    const QString &raceId, const PassBackupRow &pass, const AuditEntry &entry, QString *error)
+{
+    if (!checkRace(raceId, error))
+        return false;
+    return together(
+        [&](QString *e) { return backupPass(raceId, pass, e) && AuditTrail::record(m_db.database(), entry, e); },
+        error);
+}
+
 bool RunBackup::closeRunBackup(const QString &raceId, QString *error)
 {
     if (!checkRace(raceId, error))
@@ -484,8 +520,8 @@ bool RunBackup::purgeRunBackups(int days, DateTimeMs today, QString *error)
             && m_db.dropTable(TableNames::pitBackupTableName(id), error);
     }
     ok = ok
-        && m_db.exec(
-            QStringLiteral("DELETE FROM ") + aktivni() + QStringLiteral(" WHERE Datum < ?"), { cutoff }, error);
+        && m_db.exec(QStringLiteral("DELETE FROM ") + aktivni() + QStringLiteral(" WHERE Datum < ?"), { cutoff }, error)
+        && AuditTrail::removeRaces(m_db.database(), ids, error);
     if (!ok) {
         m_db.rollback();
         return false;

@@ -10,7 +10,9 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 
+struct AuditEntry;
 struct RaceState;
 class RaceData;
 
@@ -61,6 +63,14 @@ public:
     bool backupLastPassTime(
         const QString &raceId, int kart, int lap, lapora::DateTimeMs time, QString *error = nullptr);
     bool backupLapTime(const QString &raceId, int kart, int lap, lapora::Ms lapTime, QString *error = nullptr);
+    // A lap changed by hand, with its audit entry (table audit, made at its first use), all or
+    // none: the entries stay until the race's backup is purged; the archive gets them with the
+    // race. A correction rewrites the kart's last pass (rows of latestLap) and the lap's time; an
+    // inserted lap is a counted pass row (and its passings row).
+    bool backupLapCorrection(const QString &raceId, int kart, int latestLap, lapora::DateTimeMs lastPass, int lap,
+        lapora::Ms lapTime, const AuditEntry &entry, QString *error = nullptr);
+    bool backupInsertedLap(
+        const QString &raceId, const PassBackupRow &pass, const AuditEntry &entry, QString *error = nullptr);
     // The race ended normally: the index row and all its rows are marked closed. Each of the
     // three marks is made even when an earlier one failed (a race whose index row is closed is
     // never restored).
@@ -118,6 +128,8 @@ private:
     bool insertPassing(const QString &raceId, const PassBackupRow &pass, QString *error);
     bool emptyOrCreate(const QString &table, const QList<TableLayouts::Field> &layout, QString *error);
     bool checkRace(const QString &raceId, QString *error) const;
+    // Runs the writes inside a savepoint of the batch (or a transaction of their own): all or none.
+    bool together(const std::function<bool(QString *)> &writes, QString *error);
     static BackupIndexRow readIndexRow(const QSqlQuery &q);
     ReadCountFile::Record storedCounts();
     bool writeCountRows(int ramp, QString *error);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/auditentry.h"
 #include "common/timevalue.h"
 #include "race/passbackuprow.h"
 #include "race/pitevent.h"
@@ -35,6 +36,8 @@ struct RestoredRace {
     // Passes and PIT events in the order they were handled.
     QList<PassBackupRow> passes;
     QList<PitEvent> pitEvents;
+    // The race's laps changed by hand, as the backup's audit trail holds them.
+    QList<AuditEntry> manualChanges;
 };
 
 // What a stored race carries besides the race itself: from the track and the program.

@@ -1,6 +1,9 @@
 #include "store/top10store.h"
 
+#include "common/clock.h"
 #include "common/drivername.h"
+#include "common/timetext.h"
+#include "store/audittrail.h"
 #include "store/sqlvalues.h"
 #include "store/storedatabase.h"
 
@@ -85,38 +88,74 @@ bool Top10Store::saveTop10(const QString &track, const Top10 &slots, QString *er
     return false;
 }
 
-bool Top10Store::setTop10Name(const QString &name, int counter, QString *error)
+std::optional<Top10Slot> Top10Store::row(int counter, QString *error)
 {
     QSqlQuery q;
-    if (!m_db.exec(QStringLiteral("update top10 set Jmeno = ? where Pocitadlo = ?"),
-            { DriverName::forStoring(name), counter }, error, &q))
-        return false;
-    if (q.numRowsAffected() < 1) {
+    if (!m_db.exec(QStringLiteral("select ") + kColumns + QStringLiteral(" from top10 where Pocitadlo = ?"),
+            { counter }, error, &q))
+        return std::nullopt;
+    const QList<Top10Slot> rows = readRows(q);
+    if (rows.isEmpty()) {
         if (error)
             *error = QStringLiteral("Záznam TOP 10 už neexistuje");
-        return false;
+        return std::nullopt;
     }
-    return true;
+    return rows.first();
+}
+
+bool Top10Store::setTop10Name(const QString &name, int counter, QString *error)
+{
+    if (!m_db.transaction(error))
+        return false;
+    const std::optional<Top10Slot> before = row(counter, error);
+    const QString stored = DriverName::forStoring(name);
+    bool ok = before.has_value()
+        && m_db.exec(QStringLiteral("update top10 set Jmeno = ? where Pocitadlo = ?"), { stored, counter }, error);
+    if (ok && before->Jmeno != stored)
+        ok = AuditTrail::record(
+            m_db.database(), auditEntry(AuditKind::top10Name, *before, before->Jmeno, stored), error);
+    if (ok && m_db.commit(error))
+        return true;
+    m_db.rollback();
+    return false;
+}
+
+AuditEntry Top10Store::auditEntry(
+    const QString &kind, const Top10Slot &row, const QString &before, const QString &after)
+{
+    AuditEntry e;
+    e.time = Clock::now();
+    e.kind = kind;
+    e.description = QStringLiteral("TOP 10 tratě %1, pořadí %2, čas %3, závod č. %4 ze dne %5")
+                        .arg(row.Trat)
+                        .arg(row.Poradi)
+                        .arg(TimeText::lap(row.Cas))
+                        .arg(row.Posloupnost)
+                        .arg(TimeText::shortDate(row.Datum));
+    e.kart = row.Kara;
+    e.oldValue = before;
+    e.newValue = after;
+    return e;
 }
 
 bool Top10Store::deleteTop10Entry(int counter, QString *track, QString *error)
 {
-    bool ran = false;
-    const QVariant value
-        = m_db.scalar(QStringLiteral("select Trat from top10 where Pocitadlo = ?"), { counter }, &ran, error);
-    if (!ran)
-        return false;
-    if (!value.isValid()) {
-        if (error)
-            *error = QStringLiteral("Záznam TOP 10 už neexistuje");
-        return false;
-    }
-    const QString trat = value.toString();
-    if (track)
-        *track = trat;
     if (!m_db.transaction(error))
         return false;
-    bool ok = m_db.exec(QStringLiteral("delete from top10 where Pocitadlo = ?"), { counter }, error);
+    const std::optional<Top10Slot> before = row(counter, error);
+    if (!before) {
+        m_db.rollback();
+        return false;
+    }
+    const QString trat = before->Trat;
+    if (track)
+        *track = trat;
+    bool ok = m_db.exec(QStringLiteral("delete from top10 where Pocitadlo = ?"), { counter }, error)
+        && AuditTrail::record(m_db.database(),
+            auditEntry(AuditKind::top10Delete, *before,
+                QStringLiteral("%1 (kára %2, %3)").arg(before->Jmeno).arg(before->Kara).arg(TimeText::lap(before->Cas)),
+                QString()),
+            error);
     if (ok) {
         QSqlQuery q;
         ok = m_db.exec(QStringLiteral("select Pocitadlo from top10 where Trat = ? order by Poradi, Pocitadlo"),

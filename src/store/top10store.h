@@ -1,10 +1,13 @@
 #pragma once
 
+#include "common/auditentry.h"
 #include "race/top10.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 class StoreDatabase;
 
@@ -21,10 +24,12 @@ public:
     // Replaces the track's rows by the slots whose Aktivni is "Ano", in one transaction: on a
     // failure the rows stay as they were. An empty track name is refused.
     bool saveTop10(const QString &track, const Top10 &slots, QString *error = nullptr);
-    // The name of one row; false when the row could not be updated.
+    // The name of one row; false when the row could not be updated. A changed name leaves an
+    // audit entry (kind top10_name) in the same transaction.
     bool setTop10Name(const QString &name, int counter, QString *error = nullptr);
     // Deletes one row and ranks the track's remaining rows 1, 2, ... in their order, every other
-    // field unchanged; one transaction. *track (optional) gets the row's track.
+    // field unchanged; with its audit entry (kind top10_delete), in one transaction. *track
+    // (optional) gets the row's track.
     bool deleteTop10Entry(int counter, QString *track = nullptr, QString *error = nullptr);
 
     // The tracks that have rows, in name order (empty names left out).
@@ -33,5 +38,9 @@ public:
     QList<Top10Slot> rows(const QString &track, QString *error = nullptr);
 
 private:
+    std::optional<Top10Slot> row(int counter, QString *error);
+    static AuditEntry auditEntry(
+        const QString &kind, const Top10Slot &row, const QString &before, const QString &after);
+
     StoreDatabase &m_db;
 };

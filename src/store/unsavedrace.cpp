@@ -87,6 +87,19 @@ bool UnsavedRace::write(const QString &path, QString *error) const
         pits.append(p);
     }
     o[QStringLiteral("pits")] = pits;
+    QJsonArray changes;
+    for (const AuditEntry &e : data.ManualChanges) {
+        QJsonObject c;
+        c[QStringLiteral("time")] = ms(e.time);
+        c[QStringLiteral("kind")] = e.kind;
+        c[QStringLiteral("description")] = e.description;
+        c[QStringLiteral("kart")] = e.kart;
+        c[QStringLiteral("lap")] = e.lap;
+        c[QStringLiteral("old")] = e.oldValue;
+        c[QStringLiteral("new")] = e.newValue;
+        changes.append(c);
+    }
+    o[QStringLiteral("changes")] = changes;
     o[QStringLiteral("price")] = ms(extras.priceUnits);
     o[QStringLiteral("currency")] = extras.currency;
     o[QStringLiteral("note")] = extras.note;
@@ -149,6 +162,20 @@ bool UnsavedRace::read(const QString &path, QString *error)
         e.lapsSoFar = p.value(QStringLiteral("laps")).toInt();
         e.ramp = p.value(QStringLiteral("ramp")).toInt();
         pitLog.append(e);
+    }
+    // A file written before the manual changes were kept has none.
+    for (const QJsonValue &v : o.value(QStringLiteral("changes")).toArray()) {
+        const QJsonObject c = v.toObject();
+        AuditEntry e;
+        e.time = msOf(c.value(QStringLiteral("time")));
+        e.kind = c.value(QStringLiteral("kind")).toString();
+        e.description = c.value(QStringLiteral("description")).toString();
+        e.raceId = race.RaceId;
+        e.kart = c.value(QStringLiteral("kart")).toInt();
+        e.lap = c.value(QStringLiteral("lap")).toInt();
+        e.oldValue = c.value(QStringLiteral("old")).toString();
+        e.newValue = c.value(QStringLiteral("new")).toString();
+        data.ManualChanges.append(e);
     }
     extras.priceUnits = msOf(o.value(QStringLiteral("price")));
     extras.currency = o.value(QStringLiteral("currency")).toString();

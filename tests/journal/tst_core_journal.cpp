@@ -1,4 +1,5 @@
 #include "app/core/laporacore.h"
+#include "common/auditentry.h"
 #include "common/clock.h"
 #include "common/inifile.h"
 #include "common/paths.h"
@@ -10,6 +11,7 @@
 #include "race/raceengine.h"
 #include "ramp/ramplink.h"
 #include "settings/trackmanager.h"
+#include "store/audittrail.h"
 #include "store/racerevisions.h"
 #include "store/storemodule.h"
 #include "store/tablenames.h"
@@ -49,6 +51,7 @@ private:
     SingleRampSetup m_setup;
     std::unique_ptr<LaporaCore> m_core;
     QStringList m_raceIds;
+    int m_correctedKart = 0; // its first lap of race 1 was corrected by hand
     Ms m_elapsed = 0;
 };
 
@@ -94,6 +97,7 @@ void CoreJournalTest::initTestCase()
     QVERIFY(kart);
     UserMessage refusal;
     QCOMPARE(m_core->lapEditor().editLap(kart, 1, QStringLiteral("00:25.321"), &refusal), LapEditor::Result::Applied);
+    m_correctedKart = kart;
     run(3 * 60000 - 90000 + 20000);
     QVERIFY(!engine.state().RaceRunning);
 
@@ -323,6 +327,21 @@ void CoreJournalTest::recomputedRaceStoredAsANewRevision()
     QCOMPARE(revisions[0].reason, RaceRecompute::reason(plan));
     QCOMPARE(revisions[0].race.laps, before.laps);
     QCOMPARE(revisions[0].race.driverNames, before.driverNames);
+    // The recompute is in the audit trail, and the lap corrected by hand is still the one the
+    // prints mark.
+    const QList<AuditEntry> audit = AuditTrail::forRace(archive.database().database(), raceId);
+    QVERIFY(!audit.isEmpty());
+    QCOMPARE(audit.first().kind, AuditKind::lapEdit);
+    qsizetype recomputed = -1;
+    for (qsizetype i = 0; i < audit.size(); ++i)
+        if (audit[i].kind == AuditKind::raceRecompute)
+            recomputed = i;
+    QVERIFY(recomputed > 0);
+    QCOMPARE(audit.value(recomputed + 1).kind, AuditKind::lapEdit);
+    QCOMPARE(audit.value(recomputed + 1).kart, m_correctedKart);
+    const ManualLaps marked = AuditTrail::changedLaps(archive.database().database(), raceId);
+    QCOMPARE(marked.size(), 1);
+    QVERIFY(marked.contains(m_correctedKart, 1));
 
     // Computed again with the settings of the start: the race of the start comes back, as the
     // second revision is kept.

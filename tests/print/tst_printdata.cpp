@@ -513,6 +513,75 @@ private Q_SLOTS:
         QCOMPARE(csv, QStringLiteral("Kara;Jmeno;Kolo;Cas_ms\r\n3;\"'=HYPERLINK(\"\"http://x\"\")\";0;1000\r\n"));
     }
 
+    void manualLapsAreMarked_data()
+    {
+        QTest::addColumn<int>("round"); // R_Round
+        QTest::addColumn<bool>("withLaps");
+        QTest::addColumn<QStringList>("kart1"); // kart 1's column down to its best lap's time
+        QTest::addColumn<QStringList>("kart2");
+        QTest::addColumn<bool>("legend");
+        // Kart 1's best lap (2) and kart 2's lap 1 were changed by hand.
+        QTest::newRow("lap rows, thousandths")
+            << 1 << true << QStringList { "00:05.000", "00:41.005", "00:40.999*", "00:41.500", "", "2", "00:40.999*" }
+            << QStringList { "00:05.000", "00:42.000*", "00:41.000", "", "", "2", "00:41.000" } << true;
+        QTest::newRow("lap rows, hundredths")
+            << 0 << true << QStringList { "00:05.00", "00:41.00", "00:40.99*", "00:41.50", "", "2", "00:40.99*" }
+            << QStringList { "00:05.00", "00:42.00*", "00:41.00", "", "", "2", "00:41.00" } << true;
+        // Without lap rows only the best lap's time can carry the mark.
+        QTest::newRow("summary only") << 1 << false << QStringList { "2", "00:40.999*" }
+                                      << QStringList { "2", "00:41.000" } << true;
+    }
+
+    void manualLapsAreMarked()
+    {
+        QFETCH(int, round);
+        QFETCH(bool, withLaps);
+        QFETCH(QStringList, kart1);
+        QFETCH(QStringList, kart2);
+        QFETCH(bool, legend);
+        RaceBuilder b;
+        b.kart(1, 5000, { 41005, 40999, 41500 });
+        b.kart(2, 5000, { 42000, 41000 });
+        PrintSettings settings;
+        settings.R_Round = round;
+        MainPrint::Request request;
+        request.withLaps = withLaps;
+        request.manualLaps.insert(1, 2);
+        request.manualLaps.insert(2, 1);
+        const ReportSection s = MainPrint::build(b.race, settings, request).first();
+        const int best = rowOf(s, QStringLiteral("Čas v tomto kole"));
+        QCOMPARE(column(s, 1).mid(0, best + 1), kart1);
+        QCOMPARE(column(s, 2).mid(0, best + 1), kart2);
+        // The legend closes the page, after an empty row; the rows before it are those of a print
+        // without marks.
+        QCOMPARE(rowOf(s, MainPrint::kManualLegend) == s.rows.size() - 1, legend);
+        QCOMPARE(s.rows.at(s.rows.size() - 2).join(QString()), QString());
+        MainPrint::Request unmarked;
+        unmarked.withLaps = withLaps;
+        const ReportSection plain = MainPrint::build(b.race, settings, unmarked).first();
+        QCOMPARE(plain.rows.size(), s.rows.size() - 2);
+        QCOMPARE(rowOf(plain, MainPrint::kManualLegend), -1);
+        for (const QStringList &row : plain.rows)
+            for (const QString &cell : row)
+                QVERIFY(!cell.endsWith(MainPrint::kManualMark));
+    }
+
+    void onlyAPageWithAMarkedLapHasTheLegend()
+    {
+        RaceBuilder b;
+        for (int kart = 1; kart <= 7; ++kart)
+            b.even(kart, 3, 41000);
+        PrintSettings settings; // five columns: karts 1..5, then 6..7
+        MainPrint::Request request;
+        request.manualLaps.insert(7, 3);
+        const QList<ReportSection> pages = MainPrint::build(b.race, settings, request);
+        QCOMPARE(pages.size(), 2);
+        QCOMPARE(rowOf(pages.at(0), MainPrint::kManualLegend), -1);
+        QCOMPARE(rowOf(pages.at(1), MainPrint::kManualLegend), pages.at(1).rows.size() - 1);
+        QCOMPARE(column(pages.at(1), 2).value(3), QStringLiteral("00:41.007*"));
+        QCOMPARE(column(pages.at(1), 1).value(3), QStringLiteral("00:41.006"));
+    }
+
     void settingsRoundTrip()
     {
         QTemporaryDir dir;

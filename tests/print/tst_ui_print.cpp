@@ -3,9 +3,11 @@
 #include "common/drivername.h"
 #include "common/inifile.h"
 #include "common/paths.h"
+#include "common/timetext.h"
 #include "common/ui/drivernamesdialog.h"
 #include "definitions/nameclipboard.h"
 #include "display/ui/tf_hlavni.h"
+#include "print/lapsheets.h"
 #include "print/mainprint.h"
 #include "print/ui/printcenter.h"
 #include "print/ui/printoutput.h"
@@ -14,6 +16,7 @@
 #include "print/ui/templatepanel.h"
 #include "print/ui/tf_sezna.h"
 #include "print/ui/tftisk.h"
+#include "race/lapeditor.h"
 #include "race/raceengine.h"
 #include "ramp/ramplink.h"
 #include "report/reportrenderer.h"
@@ -27,6 +30,8 @@
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <QApplication>
@@ -58,11 +63,14 @@ private Q_SLOTS:
     void historyWindow();
     void editorRefusesABrokenTemplate();
     void previewShowsEveryPageOfThePrint();
+    void manualChangesInHistoryAndPrint();
 
 private:
     void pass(int kart);
-    // Drives a race of karts 3 and 7 with two laps each and ends it; returns its id.
-    QString driveRace();
+    // Drives a race of karts 3 and 7 with two laps each and ends it; returns its id. With
+    // `correction`, kart 3's first lap is corrected by hand to 00:39.000 before the end.
+    QString driveRace(bool correction = false);
+    QString m_correctedFrom; // kart 3's first lap before the correction
 
     AppFixture m_f;
 };
@@ -94,7 +102,7 @@ void TestUiPrint::pass(int kart)
     m_f.sim->simulator().addPass(1, kart, Clock::now(), 8);
 }
 
-QString TestUiPrint::driveRace()
+QString TestUiPrint::driveRace(bool correction)
 {
     m_f.run(2000);
     pass(3);
@@ -116,6 +124,11 @@ QString TestUiPrint::driveRace()
         m_f.clock->set(start + lap * 40000 + 3500);
         pass(7);
         m_f.run(300);
+    }
+    if (correction) {
+        m_correctedFrom = TimeText::lap(m_f.app->engine().data().lap(1, 3));
+        if (m_f.app->lapEditor().editLap(3, 1, QStringLiteral("00:39.000")) != LapEditor::Result::Applied)
+            return QString();
     }
     m_f.app->engine().stopButton();
     return id;
@@ -254,9 +267,16 @@ void TestUiPrint::historyWindow()
         dialog->table()->item(2, 1)->setText(QStringLiteral("Jan Novák"));
         dialog->accept();
     });
+    QCOMPARE(history.changes()->rowCount(), 0);
     history.editNames();
     QCOMPARE(changed.size(), 1);
     QCOMPARE(changed.first().first().toString(), id);
+    // The edit is among the race's manual changes.
+    QCOMPARE(history.changes()->rowCount(), 1);
+    QCOMPARE(history.changes()->item(0, 1)->text(), QStringLiteral("Oprava jména jezdce"));
+    QCOMPARE(history.changes()->item(0, 2)->text(), QStringLiteral("3"));
+    QCOMPARE(history.changes()->item(0, 4)->text(), QString());
+    QCOMPARE(history.changes()->item(0, 5)->text(), QStringLiteral("Jan Novák"));
     RaceArchive::StoredRace stored;
     RaceArchive &archive = m_f.app->store().archive();
     QVERIFY(archive.loadRace(id, archive.monthTableHolding(id), &stored));
@@ -270,6 +290,65 @@ void TestUiPrint::historyWindow()
     QVERIFY(m_f.app->printCenter().exportRace(id));
     QVERIFY(out.exists(id + QStringLiteral(".csv")));
     QVERIFY(out.exists(id + QStringLiteral(".json")));
+}
+
+void TestUiPrint::manualChangesInHistoryAndPrint()
+{
+    const QString id = driveRace(true);
+    QVERIFY(!id.isEmpty());
+    m_f.app->engine().onPrintTimer();
+    m_f.prompt->clear();
+
+    // The race history lists the correction with the race.
+    TF_sezna history(m_f.app->printCenter());
+    QCOMPARE(history.foundLabel()->text(), QStringLiteral("1"));
+    history.raceView()->selectRow(0);
+    history.showDetails();
+    QTableWidget *changes = history.changes();
+    QCOMPARE(changes->rowCount(), 1);
+    QStringList row;
+    for (int c = 1; c < changes->columnCount(); ++c)
+        row.append(changes->item(0, c)->text());
+    QCOMPARE(row, QStringList({ "Oprava času kola", "3", "1", m_correctedFrom, "00:39.000" }));
+    QVERIFY(m_correctedFrom > QStringLiteral("00:39.000"));
+    QVERIFY(changes->item(0, 0)->text().startsWith(TimeText::shortDate(Clock::now())));
+    // Another race's details show none.
+    history.raceView()->clearSelection();
+    history.showDetails();
+    QCOMPARE(changes->rowCount(), 0);
+
+    // The print marks the lap and says what the mark means.
+    QString error;
+    const auto printed = m_f.app->printCenter().printing().prepareRace(id, true, false, true, 0, &error);
+    QVERIFY2(printed.has_value(), qPrintable(error));
+    const ReportSection &page = printed->sections.first();
+    QStringList marked;
+    for (const QStringList &r : page.rows)
+        for (const QString &cell : r)
+            if (cell.endsWith(MainPrint::kManualMark))
+                marked.append(r.first() + u' ' + cell);
+    // Lap 1 of kart 3, and its best-lap time below.
+    QCOMPARE(marked, QStringList({ "1 00:39.000*", "Čas v tomto kole 00:39.000*" }));
+    QCOMPARE(page.rows.last().first(), MainPrint::kManualLegend);
+
+    // So do the drivers' lap sheets: kart 3's, not kart 7's.
+    QVERIFY(m_f.app->printCenter().writeLapSheets(id));
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed: the lap sheets' text is not checked");
+    auto sheetText = [&](int kart) {
+        QProcess p;
+        p.start(pdftotext,
+            { Paths::root() + QStringLiteral("tisk/") + LapSheets::sheetFileName(id, kart), QStringLiteral("-") });
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    const QString kart3 = sheetText(3);
+    QVERIFY2(kart3.contains(QStringLiteral("0:39.000* (1.)")), qPrintable(kart3));
+    QVERIFY2(kart3.contains(MainPrint::kManualLegend), qPrintable(kart3));
+    const QString kart7 = sheetText(7);
+    QVERIFY2(kart7.contains(QStringLiteral("Kára 7")), qPrintable(kart7));
+    QVERIFY2(!kart7.contains(MainPrint::kManualMark), qPrintable(kart7));
 }
 
 void TestUiPrint::editorRefusesABrokenTemplate()

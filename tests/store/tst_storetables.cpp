@@ -211,7 +211,7 @@ void StoreTablesTest::firstStartCreatesEveryTable()
     QVERIFY(ensureTables(*f.archive, *f.backup, f.clock.now(), 90));
     QVERIFY(prompt.asked.isEmpty());
     QCOMPARE(f.archive->database().tableNames(),
-        QStringList({ "PITdata0712", "PITdata0801", "central_identity", "central_outbox", "central_revisions",
+        QStringList({ "PITdata0712", "PITdata0801", "audit", "central_identity", "central_outbox", "central_revisions",
             "data0712", "data0801", "definice", "top10" }));
     QCOMPARE(f.backup->database().tableNames(), QStringList({ "aktivni", "passings", "rampy" }));
     QVERIFY(!f.archive->tableFileExists(QStringLiteral("predlohy")));
@@ -221,7 +221,7 @@ void StoreTablesTest::firstStartCreatesEveryTable()
     // A second start finds everything and creates nothing.
     QVERIFY(ensureTables(*f.archive, *f.backup, f.clock.now(), 90));
     QVERIFY(prompt.asked.isEmpty());
-    QCOMPARE(f.archive->database().tableNames().size(), 9);
+    QCOMPARE(f.archive->database().tableNames().size(), 10);
 }
 
 void StoreTablesTest::upperCaseTableCountsAsExisting()
@@ -251,13 +251,14 @@ void StoreTablesTest::failuresAreReportedInOrderAndStartupGoesOn()
         "Nepodařilo se založit databázi PIT Stop, zkontrolujte nastavení a BDE",
         "Nepodařilo se založit databázi nejlepších časů měsíce, zkontrolujte nastavení a BDE",
         "Nepodařilo se založit databázi definic jezdců pro příští závody, zkontrolujte nastavení a BDE",
+        "Nepodařilo se založit tabulku ručních změn (audit), zkontrolujte nastavení",
         "Nepodařilo se založit databázi Zálohování dat, zkontrolujte prosím nastavení a BDE" };
     QCOMPARE(prompt.asked.size(), expected.size());
     for (int i = 0; i < expected.size(); ++i) {
         const Prompt::Request &r = prompt.asked.at(i);
         QVERIFY2(r.text.startsWith(expected.at(i) + QStringLiteral("\rDatabáze: ")), qPrintable(r.text));
         // Each box names its database file and the reason.
-        const QString file = i < 4 ? archive.filePath() : backup.filePath();
+        const QString file = i < 5 ? archive.filePath() : backup.filePath();
         QVERIFY2(r.text.contains(QDir::toNativeSeparators(file) + QStringLiteral("\rDůvod: ")), qPrintable(r.text));
         QVERIFY2(!r.text.endsWith(QStringLiteral("Důvod: neznámý")), qPrintable(r.text));
         QCOMPARE(r.caption, QStringLiteral("Databáze Erorr"));

@@ -25,6 +25,7 @@
 #include "ramp/serialportadapter.h"
 #include "settings/trackmanager.h"
 #include "sim/simulatedadapter.h"
+#include "store/audittrail.h"
 #include "store/backupservices.h"
 #include "store/racerecovery.h"
 #include "store/storemodule.h"
@@ -112,6 +113,10 @@ void LaporaCore::buildRaceCore()
 {
     m_tracks = std::make_unique<TrackManager>();
     m_store = std::make_unique<StoreModule>(Paths::data2(), Paths::runBackup());
+    // A track record changed by hand is written down in the archive's audit trail.
+    m_tracks->setRecordChangeHook([this](const AuditEntry &entry) {
+        return AuditTrail::record(m_store->archive().database().database(), entry);
+    });
     m_services = std::make_unique<AppServices>(m_store->archive(), *m_tracks);
     m_services->setVersion(QStringLiteral(LAPORA_VERSION));
     m_services->setNotices(&m_notices);

@@ -30,6 +30,7 @@ public:
     QPushButton *storeButton() const { return m_store; }
     QPlainTextEdit *differences() const { return m_differences; }
     QLabel *summary() const { return m_summary; }
+    QLabel *settingsAtStart() const { return m_settingsAtStart; }
 
     // "Přepočítat": replays the race with the settings of the controls.
     void recompute();

@@ -9,6 +9,7 @@
 #include "print/ui/templatepanel.h"
 #include "print/ui/tf_sezna.h"
 #include "print/ui/tftisk.h"
+#include "store/audittrail.h"
 #include "store/racearchive.h"
 #include "store/runbackup.h"
 
@@ -94,7 +95,8 @@ bool PrintCenter::autoPrint(const QString &raceId)
     QString error;
     QStringList written;
     if (m_archive.loadRace(raceId, m_archive.monthTableHolding(raceId), &race, &error)
-        && LapSheets::writeSheets(race, m_print.paths().output, &written, &error, m_print.racePage(raceId)))
+        && LapSheets::writeSheets(race, m_print.paths().output, &written, &error, m_print.racePage(raceId),
+            AuditTrail::changedLaps(m_archive.database().database(), raceId)))
         tell(result.note + QStringLiteral("; listy kol jezdců: %1").arg(written.size()));
     else
         tell(result.note + QStringLiteral("; listy kol jezdců se nepodařilo vytvořit: ") + error);
@@ -108,7 +110,8 @@ bool PrintCenter::writeLapSheets(const QString &raceId, QWidget *parent)
     QString error;
     QStringList written;
     if (!m_archive.loadRace(raceId, m_archive.monthTableHolding(raceId), &race, &error)
-        || !LapSheets::writeSheets(race, m_print.paths().output, &written, &error, m_print.racePage(raceId))) {
+        || !LapSheets::writeSheets(race, m_print.paths().output, &written, &error, m_print.racePage(raceId),
+            AuditTrail::changedLaps(m_archive.database().database(), raceId))) {
         Prompt::message(QStringLiteral("Listy kol se nepodařilo vytvořit: ") + error, QStringLiteral("Chyba tisku"),
             Prompt::Icon::Error);
         return false;

@@ -2,12 +2,16 @@
 
 #include "common/clock.h"
 #include "common/drivername.h"
+#include "common/paths.h"
 #include "common/prompt.h"
 #include "common/ui/drivernamesdialog.h"
 #include "definitions/nameclipboard.h"
+#include "journal/ui/recomputedialog.h"
+#include "print/ui/auditlogdialog.h"
 #include "print/ui/printcommands.h"
 #include "print/ui/racedaylist.h"
 #include "print/ui/templatepanel.h"
+#include "store/audittrail.h"
 #include "store/racearchive.h"
 
 #include <QComboBox>
@@ -137,6 +141,15 @@ void TF_sezna::createWidgets()
     auto *sheets = new QPushButton(QStringLiteral("Listy kol jezdců (PDF)"));
     sheets->setToolTip(QStringLiteral("Pro každého jezdce jedna stránka: jeho kola, rychlosti, pořadí a graf."));
     auto *exportButton = new QPushButton(QStringLiteral("Export (CSV, JSON)"));
+    auto *recompute = new QPushButton(QStringLiteral("Přepočítat z deníku"));
+    recompute->setObjectName(QStringLiteral("recomputeFromJournal"));
+    recompute->setToolTip(QStringLiteral("Spočítá označený závod znovu z deníku průjezdů s jiným minimálním časem "
+                                         "kola nebo počtem kol, ukáže rozdíly a na přání uloží novou revizi."));
+    connect(recompute, &QPushButton::clicked, this, &TF_sezna::recomputeSelected);
+    auto *allChanges = new QPushButton(QStringLiteral("Všechny ruční změny"));
+    allChanges->setToolTip(
+        QStringLiteral("Poslední ruční změny všech závodů, tabulek TOP 10 a rekordů tratí: kdy, co, původně a nově."));
+    connect(allChanges, &QPushButton::clicked, this, &TF_sezna::showAllChanges);
     auto *close = new QPushButton(QStringLiteral("&Zavřít"));
     connect(m_best, &QPushButton::clicked, this, &TF_sezna::showBestTime);
     connect(edit, &QPushButton::clicked, this, &TF_sezna::editNames);
@@ -156,17 +169,23 @@ void TF_sezna::createWidgets()
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *buttons = new QVBoxLayout;
-    for (QPushButton *b : { m_best, edit, copy, print, preview, sheets, exportButton })
+    for (QPushButton *b : { m_best, edit, copy, print, preview, sheets, exportButton, recompute, allChanges })
         buttons->addWidget(b);
     buttons->addStretch();
     buttons->addWidget(close);
 
+    m_changesTitle = new QLabel(QStringLiteral("Ruční změny závodu:"));
+    m_changes = AuditLogDialog::createTable(false);
+    m_changes->setToolTip(QStringLiteral("Opravy a vložení kol, opravy jmen a jiné ruční změny označeného závodu."));
+
     auto *listColumn = new QVBoxLayout;
-    listColumn->addWidget(m_races, 1);
+    listColumn->addWidget(m_races, 3);
     auto *foundRow = new QHBoxLayout;
     foundRow->addWidget(new QLabel(QStringLiteral("Nalezeno závodů:")));
     foundRow->addWidget(m_found, 1);
     listColumn->addLayout(foundRow);
+    listColumn->addWidget(m_changesTitle);
+    listColumn->addWidget(m_changes, 2);
 
     auto *body = new QHBoxLayout;
     body->addLayout(listColumn, 3);
@@ -217,6 +236,31 @@ void TF_sezna::clearDetails()
     m_namedCount->clear();
     m_namesText.clear();
     m_best->setEnabled(false);
+    m_changes->setRowCount(0);
+    m_changesTitle->setText(QStringLiteral("Ruční změny závodu:"));
+}
+
+void TF_sezna::showChanges(const QString &raceId)
+{
+    QString error;
+    const QList<AuditEntry> entries = AuditTrail::forRace(m_center.archive().database().database(), raceId, &error);
+    m_changesTitle->setText(error.isEmpty()
+            ? QStringLiteral("Ruční změny závodu %1: %2").arg(raceId).arg(entries.size())
+            : QStringLiteral("Ruční změny závodu %1 nelze načíst: %2").arg(raceId, error));
+    AuditLogDialog::fill(m_changes, entries, false);
+}
+
+void TF_sezna::showAllChanges()
+{
+    QString error;
+    const QList<AuditEntry> entries
+        = AuditTrail::latest(m_center.archive().database().database(), kAllChangesShown, &error);
+    if (!error.isEmpty()) {
+        Prompt::message(error, QStringLiteral("Chyba databáze"), Prompt::Icon::Error);
+        return;
+    }
+    AuditLogDialog dialog(entries, this);
+    dialog.exec();
 }
 
 QString TF_sezna::selectedRaceExactlyOne() const
@@ -249,6 +293,7 @@ void TF_sezna::showDetails()
     m_kartCount->setText(QString::number(d.karts.size()));
     m_namedCount->setText(QStringLiteral("Pojmenovaných jezdců: %1").arg(d.namedCount));
     m_best->setEnabled(true);
+    showChanges(id);
 }
 
 void TF_sezna::showBestTime()
@@ -336,6 +381,19 @@ void TF_sezna::editNames()
             m_center.noteStoredRaceChanged(race.raceId);
     }
     showDetails();
+}
+
+void TF_sezna::recomputeSelected()
+{
+    const QString id = selectedHistoryRace();
+    if (id.isEmpty())
+        return;
+    RecomputeDialog dialog(m_center.archive(), Paths::journal(), id, this);
+    connect(&dialog, &RecomputeDialog::raceStored, this,
+        [this](const QString &raceId) { m_center.noteStoredRaceChanged(raceId); });
+    dialog.exec();
+    if (dialog.stored())
+        showDetails();
 }
 
 void TF_sezna::printSelected()

@@ -16,8 +16,9 @@ class RaceListModel;
 
 // The race history "Historie závodů": the stored races of a month or a day, the search by a
 // driver's name, the participants and the fastest lap of a race, print and preview, the names
-// of a stored race edited afterwards and copied to the names clipboard, the drivers' lap sheets
-// and the export.
+// of a stored race edited afterwards and copied to the names clipboard, the race's manual changes
+// (lap corrections, name edits, ...) from the audit trail, the drivers' lap sheets and the
+// export.
 class TF_sezna : public QDialog
 {
     Q_OBJECT
@@ -35,6 +36,8 @@ public:
     QLabel *trackLabel() const { return m_track; }
     QLabel *kartCountLabel() const { return m_kartCount; }
     QPushButton *bestButton() const { return m_best; }
+    // The manual changes of the selected race (the audit trail).
+    QTableWidget *changes() const { return m_changes; }
 
     enum class Trigger { Shown, YearOrMonth, Day, Search };
     void loadRaceList(Trigger trigger);
@@ -42,7 +45,12 @@ public:
     void showBestTime();
     void copyNames();
     void editNames();
+    // "Přepočítat z deníku" of the selected race.
+    void recomputeSelected();
     void printSelected();
+    // "Všechny ruční změny": the latest changes of every race and of the records.
+    void showAllChanges();
+    static constexpr int kAllChangesShown = 1000;
     void previewSelected();
     // The one selected race id, else the refusal and an empty text.
     QString selectedHistoryRace() const;
@@ -55,6 +63,7 @@ private:
     void createWidgets();
     void rebuildDays();
     void clearDetails();
+    void showChanges(const QString &raceId);
     QString monthTable() const;
     QString selectedRaceExactlyOne() const;
 
@@ -71,6 +80,8 @@ private:
     QLabel *m_kartCount = nullptr;
     QLabel *m_namedCount = nullptr;
     QTableWidget *m_karts = nullptr;
+    QTableWidget *m_changes = nullptr;
+    QLabel *m_changesTitle = nullptr;
     QPushButton *m_best = nullptr;
     QString m_namesText;
     bool m_loading = false;
