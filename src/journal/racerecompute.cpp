@@ -3,6 +3,7 @@
 #include "common/auditentry.h"
 #include "common/clock.h"
 #include "common/drivername.h"
+#include "common/timetext.h"
 #include "journal/settingssnapshot.h"
 #include "ramp/hardwareconfig.h"
 #include "settings/programsettings.h"
@@ -121,7 +122,53 @@ RaceRecompute::Plan RaceRecompute::recompute(const QString &journalFolder, RaceA
         return plan;
     }
     plan.differences = JournalReplay::compare(plan.recomputed, archive);
+    RaceArchive::StoredRace stored;
+    if (archive.loadRace(raceId, archive.monthTableHolding(raceId), &stored))
+        plan.kartChanges = kartChanges(stored, plan.recomputed.result);
     return plan;
+}
+
+QStringList RaceRecompute::kartChanges(const RaceArchive::StoredRace &stored, const RaceArchive::StoredRace &recomputed)
+{
+    const auto lapsOf = [](const RaceArchive::StoredRace &race, int kart) {
+        QList<lapora::Ms> laps;
+        for (qsizetype lap = 1; lap < race.laps.size(); ++lap)
+            if (const lapora::Ms t = race.laps.at(lap).value(kart - 1))
+                laps.append(t);
+        return laps;
+    };
+    // The laps of `from` that `other` lacks, with their numbers in `from`.
+    const auto missing = [](const QList<lapora::Ms> &from, QList<lapora::Ms> other) {
+        QStringList out;
+        for (qsizetype i = 0; i < from.size(); ++i) {
+            if (other.removeOne(from[i]))
+                continue;
+            out.append(QStringLiteral("%1 (%2. kolo)")
+                           .arg(lapora::TimeText::lap(from[i], lapora::TimeText::Zeros::Display))
+                           .arg(i + 1));
+        }
+        return out;
+    };
+    QStringList changes;
+    for (int kart = 1; kart <= RaceData::kMaxKart; ++kart) {
+        const QList<lapora::Ms> before = lapsOf(stored, kart);
+        const QList<lapora::Ms> after = lapsOf(recomputed, kart);
+        const lapora::Ms zeroBefore = stored.laps.value(0).value(kart - 1);
+        const lapora::Ms zeroAfter = recomputed.laps.value(0).value(kart - 1);
+        if (before == after && zeroBefore == zeroAfter)
+            continue;
+        QString line = QStringLiteral("kára %1: %2 kol → %3 kol").arg(kart).arg(before.size()).arg(after.size());
+        const QStringList dropped = missing(before, after);
+        const QStringList added = missing(after, before);
+        if (!dropped.isEmpty())
+            line += QStringLiteral("; vypadla: ") + dropped.join(QStringLiteral(", "));
+        if (!added.isEmpty())
+            line += QStringLiteral("; přibyla: ") + added.join(QStringLiteral(", "));
+        if (zeroBefore != zeroAfter)
+            line += QStringLiteral("; jiný čas do prvního průjezdu");
+        changes.append(line);
+    }
+    return changes;
 }
 
 QString RaceRecompute::reason(const Plan &plan)

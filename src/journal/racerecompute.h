@@ -23,7 +23,8 @@ public:
         TrackSettings trackAtStart; // the race's settings as the journal noted them at its start
         TrackSettings trackUsed; // those changed as asked
         JournalReplay::Race recomputed;
-        QStringList differences; // the stored race against the recomputed one
+        QStringList differences; // the stored race against the recomputed one, lap by lap
+        QStringList kartChanges; // the same per kart, as the operator reads it
         QString error; // why there is nothing to store
         bool ok() const { return error.isEmpty() && recomputed.stored; }
     };
@@ -41,6 +42,10 @@ public:
     // is kept as its earlier revision (table revize) and the change goes to the audit trail. The
     // stored race's driver names, price and PIT rows stay.
     static bool store(RaceArchive &archive, const Plan &plan, QString *error = nullptr);
+    // Per kart whose laps differ: "kára 3: 15 kol → 13 kol; vypadla: 0:18.714 (1. kolo), …;
+    // přibyla: …" (laps matched as a multiset, so a lap that only moved to another number is
+    // not a change).
+    static QStringList kartChanges(const RaceArchive::StoredRace &stored, const RaceArchive::StoredRace &recomputed);
     // Why the race was computed again, as the revision and the audit trail say it.
     static QString reason(const Plan &plan);
 };

@@ -125,7 +125,13 @@ void UiRecomputeTest::recomputesAndStoresARevision()
     QTest::mouseClick(dialog.recomputeButton(), Qt::LeftButton);
     QVERIFY2(dialog.summary()->text().startsWith(QStringLiteral("Rozdíly proti uloženému závodu")),
         qPrintable(dialog.summary()->text()));
-    QVERIFY(dialog.differences()->toPlainText().contains(QStringLiteral("z deníku není")));
+    // Per kart: its laps before and after, the laps that went with their numbers.
+    const QStringList lines = dialog.differences()->toPlainText().split(u'\n');
+    QVERIFY(!lines.isEmpty());
+    for (const QString &line : lines)
+        QVERIFY2(line.startsWith(QStringLiteral("kára ")) && line.contains(QStringLiteral(" kol → "))
+                && line.contains(QStringLiteral("; vypadla: ")) && !line.contains(QStringLiteral("přibyla")),
+            qPrintable(line));
     QVERIFY(dialog.storeButton()->isEnabled());
 
     // Another setting: the shown outcome is stale until it is computed again.

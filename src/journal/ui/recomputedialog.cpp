@@ -131,8 +131,8 @@ void RecomputeDialog::recompute()
         m_differences->clear();
         return;
     }
-    m_summary->setText(QStringLiteral("Rozdíly proti uloženému závodu (%1):").arg(m_plan.differences.size()));
-    m_differences->setPlainText(m_plan.differences.join(u'\n'));
+    m_summary->setText(QStringLiteral("Rozdíly proti uloženému závodu (%1 kár):").arg(m_plan.kartChanges.size()));
+    m_differences->setPlainText(m_plan.kartChanges.join(u'\n'));
     m_store->setEnabled(true);
 }
 
