@@ -231,22 +231,26 @@ int main(int argc, char **argv)
     printMs(
         qPrintable(QStringLiteral("race history: the races of a day (%1)").arg(day.size())), msSince(t), "<= 100 ms");
 
-    // A driver search over the last year, month table by month table as the window asks.
-    t.restart();
-    double longestMonth = 0;
-    int found = 0;
-    for (int month = 1; month <= 12; ++month) {
-        QElapsedTimer m;
-        m.start();
-        found += int(RaceHistory::races(archive, TableNames::monthTableName(fromQDate(QDate(2026, month, 1))), QDate(),
-            QStringLiteral("novak"), &error)
-                         .size());
-        longestMonth = std::max(longestMonth, msSince(m));
+    // A driver search over the last year, month table by month table as the window asks: the
+    // first one summarises each month of an archive the program did not summarise yet (this one
+    // is written straight into the month tables), the next ones read the summary.
+    for (const char *which : { "first", "again" }) {
+        t.restart();
+        double longestMonth = 0;
+        int found = 0;
+        for (int month = 1; month <= 12; ++month) {
+            QElapsedTimer m;
+            m.start();
+            found += int(RaceHistory::races(archive, TableNames::monthTableName(fromQDate(QDate(2026, month, 1))),
+                QDate(), QStringLiteral("novak"), &error)
+                             .size());
+            longestMonth = std::max(longestMonth, msSince(m));
+        }
+        const double searchMs = msSince(t);
+        printMs(qPrintable(QStringLiteral("driver search \"novak\" over a year, %1 (%2 races)").arg(which).arg(found)),
+            searchMs, "<= 100 ms");
+        printMs("  of it the longest month", longestMonth, "<= 100 ms");
     }
-    const double searchMs = msSince(t);
-    printMs(
-        qPrintable(QStringLiteral("driver search \"novak\" over a year (%1 races)").arg(found)), searchMs, "<= 100 ms");
-    printMs("  of it the longest month", longestMonth, "<= 100 ms");
 
     for (const auto &[type, name] : { std::pair { StatisticType::MonthlyOperating, "monthly operating statistics" },
              std::pair { StatisticType::MonthlyTurnover, "monthly turnover" } }) {

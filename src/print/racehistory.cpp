@@ -4,6 +4,7 @@
 #include "common/searchtext.h"
 #include "common/timetext.h"
 #include "store/racearchive.h"
+#include "store/racesummary.h"
 #include "store/sqlvalues.h"
 #include "store/tablenames.h"
 
@@ -77,6 +78,18 @@ QList<RaceRow> races(
     if (!TableNames::isMonthTable(monthTable) || !archive.tableFileExists(monthTable))
         return {};
     const QString wanted = SearchText::folded(search.trimmed());
+    if (!day.isValid() && !wanted.isEmpty()) {
+        // A driver searched over a month: the races' folded names of the summary, one short row
+        // a race, matched as the texts are matched below.
+        QSqlQuery q;
+        if (!RaceSummary::ensureMonth(archive.database(), monthTable, error)
+            || !archive.database().exec(QStringLiteral("SELECT Cislo, Posloupnost, Datum, Start, Konec, Ulozeno FROM "
+                                                       "souhrn WHERE Tabulka = ? AND instr(Hledani, ?) > 0 ORDER BY "
+                                                       "Cislo"),
+                { monthTable, wanted }, error, &q))
+            return {};
+        return readRows(q);
+    }
     // The names are matched here, not by the database: its LIKE ignores the case of ASCII letters
     // only, and never the accents. Each race's names text comes once with its header.
     const QString table = TableNames::quoted(monthTable);

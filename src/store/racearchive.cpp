@@ -9,6 +9,7 @@
 #include "settings/tracksettings.h"
 #include "store/audittrail.h"
 #include "store/centraloutbox.h"
+#include "store/racesummary.h"
 #include "store/saveraceobserver.h"
 #include "store/sqlitestatement.h"
 #include "store/sqlvalues.h"
@@ -349,6 +350,10 @@ bool RaceArchive::saveRace(const QString &monthTable, const RaceState &race, con
     if (!AuditTrail::recordMissing(m_db.database(), data.ManualChanges, error))
         return fail();
 
+    // The race's row for the driver search.
+    if (!RaceSummary::update(m_db, monthTable, race.RaceId, error))
+        return fail();
+
     // The central archive's copy is due in the same transaction: stored means queued for it.
     if (CentralOutbox::recordChange(m_db, race.RaceId, error) == 0)
         return fail();
@@ -432,7 +437,8 @@ bool RaceArchive::updateStoredDriverNames(const QString &raceId, const QString &
             { names, raceId }, error, &update)
         || (update.numRowsAffected() > 0
             && (CentralOutbox::recordChange(m_db, raceId, error) == 0
-                || !recordNameChanges(raceId, before, names, error)))) {
+                || !recordNameChanges(raceId, before, names, error)
+                || !RaceSummary::update(m_db, table, raceId, error)))) {
         m_db.rollback();
         return false;
     }

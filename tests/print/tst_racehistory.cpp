@@ -1,5 +1,6 @@
 #include "store/storefixture.h"
 
+#include "common/drivername.h"
 #include "print/racehistory.h"
 #include "store/storeservices.h"
 
@@ -126,6 +127,44 @@ private Q_SLOTS:
         // A month without a table is empty, not an error.
         QCOMPARE(RaceHistory::races(*f.archive, QStringLiteral("data0704"), QDate(), search, &error).size(), 0);
         QVERIFY(error.isEmpty());
+    }
+
+    // The driver search over a month reads a summary of the races: it follows renames and new
+    // races, and an archive of an older program (no summary) is summarised at its first search.
+    void searchFollowsTheArchive()
+    {
+        StoreFixture f;
+        const QString month = QStringLiteral("data0703");
+        store(f, StoreFixture::at(2007, 3, 15, 12, 30), 1, { { 1, { 5000, 30000 } } }, { QStringLiteral("Jan Novák") });
+        store(f, StoreFixture::at(2007, 3, 15, 13, 0), 2, { { 2, { 5000, 30000 } } },
+            { QString(), QStringLiteral("Petr Říha") });
+        const auto found = [&](const QString &search) {
+            QString error;
+            const QStringList list = ids(RaceHistory::races(*f.archive, month, QDate(), search, &error));
+            if (!error.isEmpty())
+                qWarning() << error;
+            return list;
+        };
+        QCOMPARE(found(QStringLiteral("novak")), QStringList { "0703151230" });
+
+        QStringList names(99);
+        names[0] = QStringLiteral("Jana Šťastná");
+        QString error;
+        QVERIFY2(f.archive->updateStoredDriverNames(QStringLiteral("0703151230"), DriverName::namesText(names), &error),
+            qPrintable(error));
+        QCOMPARE(found(QStringLiteral("novak")), QStringList());
+        QCOMPARE(found(QStringLiteral("STASTNA")), QStringList { "0703151230" });
+
+        // As an older program left it: no summary at all.
+        QVERIFY(f.archive->database().exec(QStringLiteral("DROP TABLE souhrn")));
+        QVERIFY(f.archive->database().exec(QStringLiteral("DROP TABLE souhrn_mesice")));
+        QCOMPARE(found(QStringLiteral("riha")), QStringList { "0703151300" });
+        QCOMPARE(found(QStringLiteral("stastna")), QStringList { "0703151230" });
+        store(f, StoreFixture::at(2007, 3, 16, 9, 0), 1, { { 3, { 5000, 30000 } } },
+            { QString(), QString(), QStringLiteral("Petra Říhová") });
+        QCOMPARE(found(QStringLiteral("RIH")), (QStringList { "0703151300", "0703160900" }));
+        // The whole month without a search still lists every race.
+        QCOMPARE(found(QString()).size(), 3);
     }
 
     void detailsAndFastestLap()
