@@ -187,6 +187,7 @@ void LaporaApp::createPrinting()
     paths.output = Paths::root() + QStringLiteral("tisk/");
     m_printCenter = std::make_unique<PrintCenter>(m_core->store().archive(), paths, m_mainWindow.get());
     m_printCenter->setNotices(&m_core->notices());
+    m_printCenter->setRaceRunning([this] { return m_core->engine().state().RaceRunning; });
     m_core->services().setPrinter(m_printCenter.get());
     // Where a print went (a PDF without a printer) shows on the status line.
     connect(m_printCenter.get(), &PrintCenter::note, this,

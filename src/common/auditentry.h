@@ -13,7 +13,8 @@ struct AuditEntry {
     lapora::DateTimeMs time = 0;
     QString kind; // one of AuditKind
     QString description;
-    QString raceId; // empty when the change belongs to no race (a TOP 10 entry, a track record)
+    QString raceId; // empty when the change belongs to no race (a TOP 10 entry); a track record: the
+                    // race that held the record replaced (empty for one entered by hand)
     int kart = 0; // 0: no kart
     int lap = 0; // 0: no lap
     QString oldValue;

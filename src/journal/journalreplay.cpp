@@ -20,10 +20,15 @@
 #include <QTemporaryDir>
 
 #include <deque>
+#include <optional>
 
 namespace {
 
 using Step = RaceJournal::Step;
+
+// A start in the replay is the program's start when their times are this close (the program
+// takes its start time a little after the event or command that starts the race).
+constexpr lapora::Ms kStartSlackMs = 5 * lapora::kMsPerSecond;
 
 // The race path of the replay: the program's engine, pass processing and PIT tracking, with
 // the settings of the journal, its clock, and a temporary archive in place of the program's.
@@ -77,9 +82,8 @@ public:
             const JournalRecord &r = m_records.at(m_at);
             switch (r.type) {
             case JournalRecord::Type::Opened:
-                if (m_opened)
-                    restart();
-                m_opened = true;
+                // The program started: a fresh race path, whatever ran before.
+                restart();
                 break;
             case JournalRecord::Type::Settings:
                 apply(r);
@@ -102,6 +106,7 @@ public:
 
     QList<JournalReplay::Race> races;
     QStringList notes;
+    QStringList problems;
 
     // RaceJournal: the engine starts a race. The settings the program noted for this start are
     // the next Settings record before its RaceStarted record.
@@ -117,21 +122,32 @@ public:
                 break;
             }
         }
-        if (m_expectedStarts.empty())
+        // The start the program made at this moment. Starts the replay passed by are left
+        // behind (noted when their record comes); a start the program did not make (the tail of
+        // a race from before the journal, say) gets none.
+        const lapora::DateTimeMs now = Clock::now();
+        while (!m_expectedStarts.empty() && m_expectedStarts.front().startTime < now - kStartSlackMs)
+            m_expectedStarts.pop_front();
+        m_starting.reset();
+        if (m_expectedStarts.empty() || m_expectedStarts.front().startTime > now + kStartSlackMs) {
+            notes.append(QStringLiteral("V přehrání začal závod v %1, který v deníku nezačal")
+                             .arg(lapora::TimeText::dateAndTime(now)));
             return;
+        }
+        m_starting = m_expectedStarts.front();
+        m_expectedStarts.pop_front();
         // The race takes its start time from the clock: the program's, to the millisecond.
-        m_clock.set(m_expectedStarts.front().startTime);
-        if (m_options.adjustTrack)
-            m_options.adjustTrack(m_expectedStarts.front().raceId, m_track);
+        m_clock.set(m_starting->startTime);
+        if (m_options.adjustTrack) {
+            m_options.adjustTrack(m_starting->raceId, m_track);
+            m_adjustedRace = m_starting->raceId;
+        }
     }
     void raceStarted(const RaceState &race) override
     {
-        if (!m_expectedStarts.empty()) {
-            const JournalRecord expected = m_expectedStarts.front();
-            m_expectedStarts.pop_front();
-            if (expected.raceId != race.RaceId)
-                notes.append(QStringLiteral("Závod %1 začal v přehrání jako %2").arg(expected.raceId, race.RaceId));
-        }
+        if (m_starting && m_starting->raceId != race.RaceId)
+            notes.append(QStringLiteral("Závod %1 začal v přehrání jako %2").arg(m_starting->raceId, race.RaceId));
+        m_starting.reset();
         m_startedIds.insert(race.RaceId);
         JournalReplay::Race replayed;
         replayed.raceId = race.RaceId;
@@ -142,14 +158,11 @@ public:
     void engineStep(const StepRecord &) override { }
 
     // RaceServices
-    int nextRaceNumber(lapora::DateTimeMs) override
-    {
-        return m_expectedStarts.empty() ? m_lastNumber + 1 : m_expectedStarts.front().raceNumber;
-    }
+    int nextRaceNumber(lapora::DateTimeMs) override { return m_starting ? m_starting->raceNumber : m_lastNumber + 1; }
     bool raceIdTaken(const QString &raceId) override
     {
-        if (!m_expectedStarts.empty())
-            return raceId != m_expectedStarts.front().raceId;
+        if (m_starting)
+            return raceId != m_starting->raceId;
         return m_startedIds.contains(raceId);
     }
     bool writeLastRun(const QString &) override { return true; }
@@ -165,8 +178,12 @@ public:
         for (JournalReplay::Race &r : races)
             if (r.raceId == race.RaceId)
                 replayed = &r;
-        if (!replayed)
+        if (!replayed) {
+            notes.append(QStringLiteral("Závod %1 v přehrání skončil, ale jeho start v deníku není (chybí deník "
+                                        "předchozího dne?)")
+                             .arg(race.RaceId));
             return false;
+        }
         if (!m_archive.saveRace(
                 month, race, data, m_pits->log().events(), RaceArchive::extrasFor(m_track, {}, now), nullptr, &why)
             || !m_archive.loadRace(race.RaceId, month, &replayed->result, &why)) {
@@ -213,6 +230,11 @@ private:
         QString why;
         if (!SettingsSnapshot::restore(settings, &m_track, &m_program, &m_hardware, &why))
             notes.append(QStringLiteral("Nastavení z deníku nešlo načíst: ") + why);
+        // Settings noted while the race computed with other settings runs (a change of the
+        // hardware, a restart, a new day's file) keep its changed track settings.
+        if (m_options.adjustTrack && !m_adjustedRace.isEmpty() && m_engine && m_engine->state().RaceRunning
+            && m_engine->state().RaceId == m_adjustedRace)
+            m_options.adjustTrack(m_adjustedRace, m_track);
     }
 
     static RaceEngine::RaceResume resumeOf(const StepRecord &s)
@@ -224,6 +246,38 @@ private:
         resume.startTime = s.values.value(2);
         resume.plannedEnd = s.values.value(3);
         return resume;
+    }
+
+    // A lap corrected by hand: the lap of that number when it still has the time the operator
+    // corrected; else (the laps numbered otherwise in a race computed again) the kart's lap of
+    // that time nearest to the number. One not found is a problem: the race would lack the
+    // operator's correction.
+    void correctLap(int kart, int lap, lapora::Ms lapTime, lapora::Ms before)
+    {
+        RaceEngine &e = *m_engine;
+        if (!RaceData::validKart(kart) || before < 0) {
+            e.correctLap(kart, lap, lapTime);
+            return;
+        }
+        int found = RaceData::validLap(lap) && e.data().lap(lap, kart) == before ? lap : 0;
+        for (int l = 1; !found && l <= e.data().validLapCount(kart) + 1; ++l) {
+            for (const int candidate : { lap - l, lap + l })
+                if (!found && candidate >= 1 && RaceData::validLap(candidate)
+                    && e.data().lap(candidate, kart) == before)
+                    found = candidate;
+            if (lap - l < 1 && lap + l > e.data().validLapCount(kart))
+                break;
+        }
+        if (!found) {
+            problems.append(QStringLiteral("Ruční opravu %1. kola káry %2 (%3 → %4) nelze v přehrání použít: kolo "
+                                           "s časem %3 v něm není")
+                                .arg(lap)
+                                .arg(kart)
+                                .arg(lapora::TimeText::lap(before, lapora::TimeText::Zeros::Display),
+                                    lapora::TimeText::lap(lapTime, lapora::TimeText::Zeros::Display)));
+            return;
+        }
+        e.correctLap(kart, found, lapTime);
     }
 
     void dispatch(const StepRecord &s)
@@ -259,7 +313,7 @@ private:
             e.onAlarmCheck();
             break;
         case Step::CorrectLap:
-            e.correctLap(int(v(0)), int(v(1)), v(2));
+            correctLap(int(v(0)), int(v(1)), v(2), s.values.size() > 3 ? v(3) : -1);
             break;
         case Step::RecordLap: {
             const int kart = int(v(0));
@@ -288,6 +342,9 @@ private:
             if (m_interrupted && !e.state().RaceRunning)
                 e.restoreTables(m_interrupted->data, m_interrupted->ignoredPassCount, m_interrupted->autostartKart);
             m_interrupted.reset();
+            // The race computed with other settings takes them again.
+            if (m_options.adjustTrack && s.texts.value(0) == m_adjustedRace)
+                m_options.adjustTrack(m_adjustedRace, m_track);
             if (s.step == Step::RestoreRunningRace)
                 e.restoreRunningRace(resumeOf(s));
             else
@@ -318,8 +375,9 @@ private:
         int autostartKart = 0;
     };
     std::unique_ptr<Interrupted> m_interrupted;
-    bool m_opened = false;
     std::deque<JournalRecord> m_expectedStarts;
+    std::optional<JournalRecord> m_starting; // the start being made
+    QString m_adjustedRace; // the race whose settings adjustTrack changed
     QSet<QString> m_startedIds;
     QSet<qsizetype> m_consumed;
     qsizetype m_at = 0;
@@ -371,6 +429,7 @@ JournalReplay::Outcome JournalReplay::run(const QList<JournalRecord> &records, c
         replay.run();
         outcome.races = replay.races;
         outcome.notes = replay.notes;
+        outcome.problems = replay.problems;
     }
     archive.close();
     return outcome;

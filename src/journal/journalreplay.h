@@ -49,6 +49,9 @@ public:
     struct Outcome {
         QList<Race> races;
         QStringList notes; // what did not go as in the journal (a race that started differently)
+        // What the replay could not do as the program did (a lap corrected by hand that is not
+        // there): its races are not what the program would have made.
+        QStringList problems;
         QString error; // the replay could not run (no temporary archive)
         bool ok() const { return error.isEmpty(); }
     };

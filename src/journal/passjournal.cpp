@@ -5,6 +5,7 @@
 #include "journal/settingssnapshot.h"
 #include "race/racestate.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QLoggingCategory>
 
@@ -107,9 +108,24 @@ bool PassJournal::openDay(lapora::DateTimeMs day)
     // The file goes on behind its last whole record: a torn record or the room made ahead by a
     // run that was killed is cut off.
     const JournalFormat::ReadResult read = JournalFormat::read(m_file.readAll());
-    if (read.badHeader || read.wholeBytes < m_file.size()) {
-        const qint64 keep = read.badHeader ? 0 : read.wholeBytes;
-        if (!m_file.resize(keep) || !syncFile(m_file)) {
+    if (read.badHeader && read.fileBytes > 0) {
+        // Not a journal this program can read (damaged, or of a newer program): kept aside,
+        // never overwritten; the day goes on in a new file.
+        const QString aside
+            = m_file.fileName() + QStringLiteral(".poskozeny-") + QString::number(QDateTime::currentMSecsSinceEpoch());
+        m_file.close();
+        if (!QFile::rename(m_file.fileName(), aside)) {
+            failed(QStringLiteral("deník ") + QDir::toNativeSeparators(m_file.fileName())
+                + QStringLiteral(" nelze přečíst ani odložit"));
+            return false;
+        }
+        qCWarning(lcJournal).noquote() << "journal" << m_file.fileName() << "is not readable; kept as" << aside;
+        if (!m_file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+            failed(m_file.errorString());
+            return false;
+        }
+    } else if (read.wholeBytes < m_file.size()) {
+        if (!m_file.resize(read.wholeBytes) || !syncFile(m_file)) {
             failed(m_file.errorString());
             m_file.close();
             return false;
@@ -210,15 +226,19 @@ void PassJournal::noteSettingsIfChanged(bool always)
         return;
     JournalRecord record;
     QString why;
-    if (!SettingsSnapshot::capture(m_track, m_program, m_hardware, &record, &why)) {
-        qCWarning(lcJournal).noquote() << "settings not noted in the journal:" << why;
-        return;
-    }
-    record.time = Clock::now();
+    const bool captured = SettingsSnapshot::capture(m_track, m_program, m_hardware, &record, &why);
+    // A capture that fails is tried again when the settings change, not at every record.
     m_notedTrack = m_track;
     m_notedProgram = m_program;
     m_notedHardware = m_hardware;
     m_settingsNoted = true;
+    if (!captured) {
+        qCWarning(lcJournal).noquote() << "settings not noted in the journal:" << why;
+        if (m_errorLog)
+            m_errorLog->logError(QStringLiteral("Deník průjezdů: nastavení nešlo zapsat: ") + why);
+        return;
+    }
+    record.time = Clock::now();
     note(record);
 }
 
@@ -317,7 +337,22 @@ QStringList PassJournal::removeOld(const QString &folder, lapora::DateTimeMs tod
         return removed;
     const lapora::DateTimeMs oldest = lapora::dateOnly(today) - lapora::DateTimeMs(keepDays) * lapora::kMsPerDay;
     QDir dir(folder);
-    for (const QString &name : dir.entryList({ QStringLiteral("*.lpj") }, QDir::Files)) {
+    const QStringList names = dir.entryList({ QStringLiteral("*.lpj") }, QDir::Files, QDir::Name);
+    // A clock set wrongly far ahead would make every journal old at once: the files go only
+    // while one of the kept days has a file of its own besides today's.
+    lapora::DateTimeMs newestBefore = -1;
+    for (const QString &name : names) {
+        const lapora::DateTimeMs day = JournalFormat::dayOfFileName(name);
+        if (day >= 0 && day < lapora::dateOnly(today))
+            newestBefore = std::max(newestBefore, day);
+    }
+    if (newestBefore < oldest) {
+        if (newestBefore >= 0)
+            qCWarning(lcJournal).noquote()
+                << "no journal of the last" << keepDays << "days but today's: old journals kept (is the clock right?)";
+        return removed;
+    }
+    for (const QString &name : names) {
         const lapora::DateTimeMs day = JournalFormat::dayOfFileName(name);
         if (day >= 0 && day < oldest && dir.remove(name))
             removed.append(name);

@@ -53,7 +53,9 @@ QStringList RaceRecompute::journalFilesFor(const QString &journalFolder, const Q
     if (raceId.size() != 10 || !day.isValid())
         return {};
     QStringList files;
-    for (const QDate &d : { day, day.addDays(1) }) {
+    // The day before too: the program's state when the day began (a race running at midnight, the
+    // pause before an automatic start) comes from it.
+    for (const QDate &d : { day.addDays(-1), day, day.addDays(1) }) {
         const QString path = QDir(journalFolder).filePath(JournalFormat::fileNameOf(lapora::fromQDate(d)));
         if (QFileInfo::exists(path))
             files.append(path);
@@ -112,6 +114,10 @@ RaceRecompute::Plan RaceRecompute::recompute(const QString &journalFolder, RaceA
     const JournalReplay::Outcome outcome = JournalReplay::run(records, options);
     if (!outcome.ok()) {
         plan.error = outcome.error;
+        return plan;
+    }
+    if (!outcome.problems.isEmpty()) {
+        plan.error = QStringLiteral("Přepočet nelze použít. ") + outcome.problems.join(QStringLiteral(" "));
         return plan;
     }
     for (const JournalReplay::Race &race : outcome.races)

@@ -29,8 +29,8 @@ public:
         bool ok() const { return error.isEmpty() && recomputed.stored; }
     };
 
-    // The journal files that may hold a race: the day it started, and the next day for a
-    // race that ran past midnight.
+    // The journal files around a race: the day before (how the day began), the day it started,
+    // and the next day for a race that ran past midnight.
     static QStringList journalFilesFor(const QString &journalFolder, const QString &raceId);
     // Reads the journals of the race and finds its settings at START; a Plan with an error when
     // the journal does not hold the race.

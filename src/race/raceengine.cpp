@@ -397,6 +397,9 @@ void RaceEngine::finishInterruptedRace(const RaceResume &resume, DateTimeMs pass
 {
     const StepNote note(*this, Step::FinishInterruptedRace,
         { resume.raceNumber, resume.raceDate, resume.startTime, resume.plannedEnd, passCutoff }, { resume.raceId });
+    // What is left of its cool-down counts from now, before the restore reads the records: a
+    // replay of the journal, at this step's time, gets the same cool-down.
+    const Ms left = passCutoff - Clock::now();
     restoreRunningRace(resume);
     m_passCutoff = passCutoff;
     // Its planned end is over: no alarm, no beacon (the karts left the track long ago).
@@ -405,7 +408,6 @@ void RaceEngine::finishInterruptedRace(const RaceResume &resume, DateTimeMs pass
     m_race.BeaconSuppressed = true;
     // Back within its cool-down, the cool-down runs on to its end; later, a short one lets the
     // ramps hand over what they hold.
-    const Ms left = passCutoff - Clock::now();
     stopRace(int(std::max<Ms>(kFinishSeconds, (left + kMsPerSecond - 1) / kMsPerSecond)));
     const QString number = QString::number(m_race.RaceNumber);
     const QString text = QStringLiteral("Dokončuji přerušený závod číslo ") + number
@@ -883,7 +885,10 @@ AuditEntry RaceEngine::manualLapChange(const QString &kind, int kart, int lap, M
 
 bool RaceEngine::correctLap(int kart, int lap, Ms lapTime)
 {
-    const StepNote note(*this, Step::CorrectLap, { kart, lap, lapTime });
+    // The journal keeps the lap's time before the correction too: a race computed again may
+    // number its laps differently, and finds the lap by it.
+    const Ms before = RaceData::validKart(kart) && lap >= 1 && RaceData::validLap(lap) ? m_data.lap(lap, kart) : 0;
+    const StepNote note(*this, Step::CorrectLap, { kart, lap, lapTime, before });
     if (!RaceData::validKart(kart) || lap < 1 || !RaceData::validLap(lap) || m_data.lap(lap, kart) == 0)
         return true;
     const Ms delta = m_data.lap(lap, kart) - lapTime;

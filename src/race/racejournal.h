@@ -25,7 +25,7 @@ public:
         AutostartTick = 7,
         PitProtectionTick = 8,
         AlarmCheck = 9, // only the check that ends the race
-        CorrectLap = 10, // values: kart, lap, lap time
+        CorrectLap = 10, // values: kart, lap, lap time, the lap's time before
         RecordLap = 11, // values: kart, pass time, lap time, ramp
         CheckCompleteByLaps = 12,
         SetAutostartDisplay = 13, // values: state

@@ -40,6 +40,7 @@ private Q_SLOTS:
     void replayToolComparesWithTheArchive();
     void recomputeWithALargerMinimumLap();
     void recomputedRaceStoredAsANewRevision();
+    void aJournalFromTheMiddleOfARace();
 
 private:
     // Moves the clock in 10 ms steps, polling the track and ticking the engine's timers as
@@ -98,6 +99,8 @@ void CoreJournalTest::initTestCase()
     UserMessage refusal;
     QCOMPARE(m_core->lapEditor().editLap(kart, 1, QStringLiteral("00:25.321"), &refusal), LapEditor::Result::Applied);
     m_correctedKart = kart;
+    // The hardware changes in the middle of the race: the journal notes the settings again.
+    m_core->hardware().Rampa[3].Popis = QStringLiteral("Náhradní");
     run(3 * 60000 - 90000 + 20000);
     QVERIFY(!engine.state().RaceRunning);
 
@@ -353,6 +356,24 @@ void CoreJournalTest::recomputedRaceStoredAsANewRevision()
     QVERIFY(archive.loadRace(raceId, archive.monthTableHolding(raceId), &restored));
     QCOMPARE(restored.laps, before.laps);
     QCOMPARE(RaceRevisions::of(archive.database(), raceId).size(), 2);
+}
+
+void CoreJournalTest::aJournalFromTheMiddleOfARace()
+{
+    // The records from the 40th pass on: race 1 began before them.
+    const QList<JournalRecord> all = journal();
+    qsizetype from = 0;
+    for (int events = 0; from < all.size() && events < 40; ++from)
+        events += all[from].type == JournalRecord::Type::Event;
+    const JournalReplay::Outcome outcome = JournalReplay::run(all.mid(from));
+    QVERIFY2(outcome.ok(), qPrintable(outcome.error));
+    // A race the replay starts on a pass of race 1 is none of the program's races: it gets no
+    // key of theirs, and the replay says so.
+    for (const JournalReplay::Race &race : outcome.races)
+        QVERIFY2(race.raceId != m_raceIds[0] || !race.stored, qPrintable(race.raceId));
+    QVERIFY2(!outcome.notes.filter(QStringLiteral("který v deníku nezačal")).isEmpty()
+            || !outcome.notes.filter(QStringLiteral("v přehrání nezačal")).isEmpty(),
+        qPrintable(outcome.notes.join(u'\n')));
 }
 
 QTEST_GUILESS_MAIN(CoreJournalTest)

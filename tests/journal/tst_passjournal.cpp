@@ -77,6 +77,8 @@ private Q_SLOTS:
     void changedSettingsAreNotedBeforeTheNextRecord();
     void newDayNewFileAndOldFilesRemoved();
     void fullDiskLeavesNoHalfRecordAndCatchesUp();
+    void unreadableFileIsKeptAside();
+    void clockFarAheadRemovesNothing();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -412,6 +414,44 @@ void PassJournalTest::fullDiskLeavesNoHalfRecordAndCatchesUp()
         expected.append(i);
     QCOMPARE(sequences(read.records), expected);
     QCOMPARE(log.lines.last(), QStringLiteral("Deník průjezdů se opět zapisuje"));
+}
+
+void PassJournalTest::unreadableFileIsKeptAside()
+{
+    // Today's file, but not one this program reads (damaged, or of a newer program).
+    const QDir dir(m_dir->path());
+    const QByteArray foreign("LAPORAJ9 records of another format");
+    {
+        QFile file(dir.filePath(QStringLiteral("2026-12-14.lpj")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(foreign);
+    }
+    PassJournal journal(m_dir->path(), m_track, m_program, m_hardware);
+    QVERIFY(journal.open());
+    journal.engineStep(stepRecord(1).step);
+    QCOMPARE(sequences(JournalFormat::readFile(journal.currentFile()).records), QList<qint64>({ 1 }));
+    const QStringList aside = dir.entryList({ QStringLiteral("2026-12-14.lpj.poskozeny-*") }, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QFile kept(dir.filePath(aside.first()));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), foreign);
+}
+
+void PassJournalTest::clockFarAheadRemovesNothing()
+{
+    const QDir dir(m_dir->path());
+    for (const char *name : { "2026-12-10.lpj", "2026-12-11.lpj" }) {
+        QFile file(dir.filePath(QLatin1String(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    // A year typed wrongly: every journal would be older than 365 days.
+    QVERIFY(PassJournal::removeOld(m_dir->path(), fromQDate(QDate(2028, 12, 14)), 365).isEmpty());
+    QVERIFY(dir.exists(QStringLiteral("2026-12-10.lpj")));
+    // Once the days before today have a journal again, the old ones go.
+    QFile recent(dir.filePath(QStringLiteral("2028-12-13.lpj")));
+    QVERIFY(recent.open(QIODevice::WriteOnly));
+    QCOMPARE(PassJournal::removeOld(m_dir->path(), fromQDate(QDate(2028, 12, 14)), 365),
+        QStringList({ QStringLiteral("2026-12-10.lpj"), QStringLiteral("2026-12-11.lpj") }));
 }
 
 QTEST_GUILESS_MAIN(PassJournalTest)

@@ -64,7 +64,7 @@ int main(int argc, char *argv[])
         err << "lapora-replay: " << outcome.error << '\n';
         return 2;
     }
-    for (const QString &note : outcome.notes)
+    for (const QString &note : outcome.notes + outcome.problems)
         err << note << '\n';
 
     if (!parser.isSet(compare)) {

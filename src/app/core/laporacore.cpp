@@ -80,6 +80,8 @@ LaporaCore::~LaporaCore()
     m_passes.reset();
     if (m_engine)
         m_engine->setJournal(nullptr);
+    if (m_rampLink)
+        disconnect(m_rampLink.get(), &RampLink::passDecoded, this, nullptr);
     m_journal.reset();
     m_engine.reset();
     m_rampLink.reset();

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class Notices;
 class QWidget;
 class RaceArchive;
@@ -65,6 +67,9 @@ public:
     // The template selected in the main print window's grid (0: none, or the window is closed).
     int selectedMainTemplate() const override;
     void noteStoredRaceChanged(const QString &raceId) override;
+    bool raceRunning() const override { return m_raceRunning && m_raceRunning(); }
+    // Where raceRunning() looks (the race engine's state).
+    void setRaceRunning(std::function<bool()> running) { m_raceRunning = std::move(running); }
 
 Q_SIGNALS:
     // Something for the status line: a PDF written, a printer that failed.
@@ -73,6 +78,7 @@ Q_SIGNALS:
     void storedRaceChanged(const QString &raceId);
 
 private:
+    std::function<bool()> m_raceRunning;
     void tell(const QString &text);
 
     RaceArchive &m_archive;

@@ -35,4 +35,6 @@ public:
     virtual int selectedMainTemplate() const = 0;
     // A stored race was changed in the archive (its drivers renamed in the race history).
     virtual void noteStoredRaceChanged(const QString &raceId) = 0;
+    // Whether a race runs now: the work that would hold up the race path waits for its end.
+    virtual bool raceRunning() const { return false; }
 };

@@ -388,6 +388,12 @@ void TF_sezna::recomputeSelected()
     const QString id = selectedHistoryRace();
     if (id.isEmpty())
         return;
+    if (m_center.raceRunning()) {
+        // The replay runs the race engine's clock of its own for a while: not during a race.
+        Prompt::message(QStringLiteral("Přepočet z deníku je možný, až když neběží žádný závod."),
+            QStringLiteral("Přepočítat z deníku"), Prompt::Icon::Information);
+        return;
+    }
     RecomputeDialog dialog(m_center.archive(), Paths::journal(), id, this);
     connect(&dialog, &RecomputeDialog::raceStored, this,
         [this](const QString &raceId) { m_center.noteStoredRaceChanged(raceId); });
