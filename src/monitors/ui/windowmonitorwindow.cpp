@@ -47,10 +47,16 @@ WindowMonitorWindow::WindowMonitorWindow(
     layout->setSpacing(0);
     if (monitor == 2) {
         layout->addWidget(makeView(&m_monitors.list2()));
-        connect(&m_monitors.list2(), &QAbstractItemModel::modelReset, this, &WindowMonitorWindow::fitMonitor2);
+        const MonitorListModel *list = &m_monitors.list2();
+        connect(list, &QAbstractItemModel::modelReset, this, &WindowMonitorWindow::fitMonitor2);
+        connect(list, &QAbstractItemModel::rowsInserted, this, &WindowMonitorWindow::fitMonitor2);
+        connect(list, &QAbstractItemModel::rowsRemoved, this, &WindowMonitorWindow::fitMonitor2);
+        connect(list, &QAbstractItemModel::dataChanged, this, &WindowMonitorWindow::refitMonitor2);
     } else if (monitor == 4) {
         layout->addWidget(makeView(&m_monitors.list4()));
+        // Its type depends on the settings and the window only; new rows take their heights.
         connect(&m_monitors.list4(), &QAbstractItemModel::modelReset, this, &WindowMonitorWindow::fitMonitor4);
+        connect(&m_monitors.list4(), &QAbstractItemModel::rowsInserted, this, &WindowMonitorWindow::fitMonitor4);
         connect(&m_monitors, &WindowMonitors::background4Changed, this, &WindowMonitorWindow::applyLook);
     } else {
         // The top list, the body list in the middle, the advertising line at the bottom.
@@ -309,7 +315,36 @@ void WindowMonitorWindow::fitMonitor2()
             break;
         scale = qMax(0.5, scale * fit * 0.97);
     }
+    m_fittedKey2 = widthKey2();
     m_fitting = false;
+}
+
+QString WindowMonitorWindow::widthKey2() const
+{
+    const MonitorListModel &model = m_monitors.list2();
+    QString key = QString::number(model.rowCount());
+    for (int c = 0; c < model.columnCount(); ++c) {
+        QStringList cells;
+        cells.reserve(model.rowCount());
+        for (const QList<MonitorCell> &row : model.rows()) {
+            const MonitorCell &cell = row.value(c);
+            QString text = cell.text;
+            for (QChar &ch : text)
+                if (ch.isDigit())
+                    ch = u'0';
+            cells.append(text + u'\x1f' + QString::number(cell.size) + (cell.bold ? u'b' : u'n'));
+        }
+        cells.sort();
+        key += u'\x1e' + cells.join(u'\x1d');
+    }
+    return key;
+}
+
+void WindowMonitorWindow::refitMonitor2()
+{
+    if (m_fitting || widthKey2() == m_fittedKey2)
+        return;
+    fitMonitor2();
 }
 
 void WindowMonitorWindow::fitMonitor4()
