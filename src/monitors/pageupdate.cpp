@@ -29,39 +29,99 @@ Object.defineProperty(Element.prototype, 'innerHTML', {
     }
 });
 
-// The repeating timers with a text handler, by the script that started them.
+// Repeating timers of one period run together from one timer of the browser: a page with a
+// timer per row wakes the browser once per period, not once per row.
 var startTimer = window.setInterval;
 var stopTimer = window.clearInterval;
+var groups = new Map(); // period -> { timer: the browser's timer, handlers: Map(id -> function) }
+var periodOf = new Map(); // id -> period
+var nextId = 1000000000; // above the browser's own numbers
+function report(error) {
+    if (window.reportError)
+        window.reportError(error);
+    else
+        console.error(error);
+}
+function startGrouped(run, period) {
+    var group = groups.get(period);
+    if (!group) {
+        group = { handlers: new Map() };
+        group.timer = startTimer.call(window, function () {
+            group.handlers.forEach(function (handler) {
+                try {
+                    handler();
+                } catch (e) {
+                    report(e);
+                }
+            });
+        }, period);
+        groups.set(period, group);
+    }
+    var id = nextId++;
+    group.handlers.set(id, run);
+    periodOf.set(id, period);
+    return id;
+}
+function stopGrouped(id) {
+    var period = periodOf.get(id);
+    if (period === undefined)
+        return false;
+    periodOf.delete(id);
+    var group = groups.get(period);
+    group.handlers.delete(id);
+    if (group.handlers.size === 0) {
+        stopTimer.call(window, group.timer);
+        groups.delete(period);
+    }
+    return true;
+}
+function runner(handler, args) {
+    if (typeof handler === 'string') {
+        // As the browser runs a text handler: in the global scope.
+        return function () { (0, eval)(handler); };
+    }
+    return function () { handler.apply(window, args); };
+}
+
+// The repeating timers with a text handler, by the script that started them.
 var timers = new Map(); // script element -> Map(period + handler -> timer id)
 var previousOf = new WeakMap(); // a script run again -> the script it replaced
 window.setInterval = function (handler, period) {
+    if (typeof handler !== 'string' && typeof handler !== 'function')
+        return startTimer.apply(window, arguments);
+    var every = Number(period) || 0;
+    var run = runner(handler, Array.prototype.slice.call(arguments, 2));
     var script = document.currentScript;
     if (typeof handler !== 'string' || !script)
-        return startTimer.apply(window, arguments);
-    var key = (Number(period) || 0) + ' ' + handler;
+        return startGrouped(run, every);
+    var key = every + ' ' + handler;
     var own = timers.get(script);
     if (!own) {
         own = new Map();
         timers.set(script, own);
     }
     if (own.has(key))
-        return startTimer.apply(window, arguments);
+        return startGrouped(run, every);
     var previous = previousOf.has(script) ? timers.get(previousOf.get(script)) : undefined;
     var id;
     if (previous && previous.has(key)) {
         id = previous.get(key);
         previous.delete(key);
     } else {
-        id = startTimer.apply(window, arguments);
+        id = startGrouped(run, every);
     }
     own.set(key, id);
     return id;
+};
+window.clearInterval = function (id) {
+    if (!stopGrouped(id))
+        stopTimer.apply(window, arguments);
 };
 function retire(script) {
     var own = timers.get(script);
     if (!own)
         return;
-    own.forEach(function (id) { stopTimer.call(window, id); });
+    own.forEach(function (id) { stopGrouped(id); });
     timers.delete(script);
 }
 
@@ -183,6 +243,9 @@ window.__laporaPage = {
         var n = 0;
         timers.forEach(function (own) { n += own.size; });
         return n;
+    },
+    browserTimers: function () {
+        return groups.size;
     }
 };
 })();

@@ -14,7 +14,9 @@
 //    innerHTML, so an unchanged cell is neither laid out nor painted again;
 //  - keeps the repeating timers a page script starts with a text handler
 //    (setInterval("f()", 250)), so that the same script run again keeps them instead of
-//    starting a second set.
+//    starting a second set;
+//  - runs the repeating timers of one period together, from one timer of the browser (a
+//    timer per row of a table wakes the browser once per period, not once per row).
 // updateCall(page) is the call that makes the shown page the given one: the elements that
 // differ are replaced or changed in place, the elements whose content the page's scripts fill
 // (an element with an id that the new text leaves empty) keep that content, and each script

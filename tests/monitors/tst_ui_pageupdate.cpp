@@ -123,6 +123,8 @@ void PageUpdateTest::init()
 
 void PageUpdateTest::cleanup()
 {
+    QTest::qWait(600); // a round of the page's timers after the last change
+    QCOMPARE(eval(QStringLiteral("(window.pageErrors || []).join('\\n')")).toString(), QString());
     m_window.reset();
     m_dir.reset();
 }
@@ -156,6 +158,9 @@ void PageUpdateTest::showAndWait(const QByteArray &page)
     QSignalSpy shown(m_window.get(), &HtmlMonitorWindow::pageShown);
     m_window->showPage(m_path, page);
     QVERIFY(shown.wait(20000));
+    // Every error of the page's scripts from here on is kept (checked at the end of each test).
+    eval(QStringLiteral("if (!window.pageErrors) { window.pageErrors = [];"
+                        " window.addEventListener('error', e => window.pageErrors.push(e.message)); }"));
 }
 
 QString PageUpdateTest::shownTables(int first)
@@ -272,6 +277,9 @@ void PageUpdateTest::timersFollowTheRows()
     m_s3.ch_html_zapati3 = true;
     showAndWait(write(monitor3()));
     QCOMPARE(eval(QStringLiteral("window.__laporaPage.timers()")).toInt(), 3 + 5);
+    // The browser runs one timer per period: the PIT timers' 250 ms, and 1 s for the clock, the
+    // countdown, the footer and the page's fitting.
+    QCOMPARE(eval(QStringLiteral("window.__laporaPage.browserTimers()")).toInt(), 2);
     for (int k = 6; k <= 7; ++k)
         addLaps(k, 3, 31000);
     showAndWait(write(monitor3()));
@@ -286,8 +294,15 @@ void PageUpdateTest::timersFollowTheRows()
     m_race.RaceRunning = false;
     showAndWait(write(monitor3()));
     QCOMPARE(eval(QStringLiteral("window.__laporaPage.timers()")).toInt(), 2 + 2);
+    QCOMPARE(eval(QStringLiteral("window.__laporaPage.browserTimers()")).toInt(), 2);
+    // Without rows no PIT timer is left: the 250 ms timer stops.
+    m_race.RaceRunning = true;
+    m_data = RaceData();
+    showAndWait(write(monitor3()));
+    QCOMPARE(eval(QStringLiteral("window.__laporaPage.timers()")).toInt(), 3);
+    QCOMPARE(eval(QStringLiteral("window.__laporaPage.browserTimers()")).toInt(), 1);
     QCOMPARE(m_window->loads(), 1);
-    QCOMPARE(m_window->inPlaceUpdates(), 4);
+    QCOMPARE(m_window->inPlaceUpdates(), 5);
 }
 
 void PageUpdateTest::sameTextLeavesCellsAlone()

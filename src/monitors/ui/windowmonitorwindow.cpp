@@ -7,6 +7,8 @@
 
 #include <QAction>
 #include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTableView>
@@ -321,22 +323,29 @@ void WindowMonitorWindow::fitMonitor2()
 
 QString WindowMonitorWindow::widthKey2() const
 {
+    // Per column the widest text in its cell's font: the columns fitted to their contents take
+    // that width, and the rows' heights follow the fonts.
     const MonitorListModel &model = m_monitors.list2();
     QString key = QString::number(model.rowCount());
+    QHash<QString, QFontMetricsF> metrics;
     for (int c = 0; c < model.columnCount(); ++c) {
-        QStringList cells;
-        cells.reserve(model.rowCount());
-        for (const QList<MonitorCell> &row : model.rows()) {
-            const MonitorCell &cell = row.value(c);
-            QString text = cell.text;
-            for (QChar &ch : text)
-                if (ch.isDigit())
-                    ch = u'0';
-            cells.append(text + u'\x1f' + QString::number(cell.size) + (cell.bold ? u'b' : u'n'));
+        qreal widest = 0;
+        for (int r = 0; r < model.rowCount(); ++r) {
+            const QModelIndex i = model.index(r, c);
+            const QString text = model.data(i, Qt::DisplayRole).toString();
+            if (text.isEmpty())
+                continue;
+            const QFont font = model.data(i, Qt::FontRole).value<QFont>();
+            const QString fontKey = font.key();
+            auto m = metrics.find(fontKey);
+            if (m == metrics.end())
+                m = metrics.insert(fontKey, QFontMetricsF(font));
+            widest = qMax(widest, m->horizontalAdvance(text));
         }
-        cells.sort();
-        key += u'\x1e' + cells.join(u'\x1d');
+        key += u' ' + QString::number(widest, 'f', 2);
     }
+    for (auto m = metrics.cbegin(); m != metrics.cend(); ++m)
+        key += u' ' + m.key();
     return key;
 }
 

@@ -67,9 +67,9 @@ private:
     // After a change of monitor 2's cells: fitted again only when the columns may need other
     // widths (see widthKey2).
     void refitMonitor2();
-    // What the widths of monitor 2's columns depend on: per column the cells' texts (digits
-    // counted as one width), sizes and weights, regardless of their order. A pass that only
-    // moves karts or changes their times keeps it.
+    // What the widths of monitor 2's columns and its rows' heights depend on: per column the
+    // widest text in its font, and the fonts used. A pass that moves karts or changes their
+    // times mostly keeps it.
     QString widthKey2() const;
     void fitMonitor4();
     void fitMonitor5();
