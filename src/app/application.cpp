@@ -4,6 +4,7 @@
 #include "app/displaycheck.h"
 #include "app/firststart.h"
 #include "app/laporaapp.h"
+#include "app/scenegraph.h"
 #include "common/filebudget.h"
 #include "common/instancelock.h"
 #include "common/logfile.h"
@@ -201,6 +202,8 @@ int LaporaApplication::run(int argc, char *argv[])
         }
     }
     const bool headless = display.mode == DisplayCheck::Mode::Offscreen;
+    if (!headless && QGuiApplication::platformName() != QLatin1String("offscreen"))
+        SceneGraph::chooseRenderer();
     QApplication::setApplicationName(QStringLiteral("Lapora"));
     QApplication::setApplicationVersion(QStringLiteral(LAPORA_VERSION));
     // The installed desktop entry: the desktop shows its name and icon for the program's windows.

@@ -21,12 +21,38 @@ void HeaderGridModel::rebuild()
 
 void HeaderGridModel::rebuild(const Standings &standings)
 {
-    beginResetModel();
-    m_karts = standings.shownKarts();
-    m_validLaps.clear();
-    for (int k : std::as_const(m_karts))
-        m_validLaps.append(standings.kart(k).validLaps);
-    endResetModel();
+    const QList<int> karts = standings.shownKarts();
+    QList<int> validLaps;
+    validLaps.reserve(karts.size());
+    for (int k : karts)
+        validLaps.append(standings.kart(k).validLaps);
+    const auto texts = [this] {
+        QStringList t;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c <= m_karts.size(); ++c)
+                t.append(cellText(r, c));
+        return t;
+    };
+    if (!m_built || karts != m_karts) {
+        beginResetModel();
+        m_karts = karts;
+        m_validLaps = validLaps;
+        m_shown = texts();
+        m_built = true;
+        endResetModel();
+        return;
+    }
+    m_validLaps = validLaps;
+    const QStringList shown = texts();
+    const int columns = int(m_karts.size()) + 1;
+    for (int i = 0; i < shown.size(); ++i) {
+        if (shown[i] != m_shown[i]) {
+            // The accu row's colour follows its text.
+            const QModelIndex cell = index(i / columns, i % columns);
+            Q_EMIT dataChanged(cell, cell);
+        }
+    }
+    m_shown = shown;
 }
 
 int HeaderGridModel::rowCount(const QModelIndex &parent) const

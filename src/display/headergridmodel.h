@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QList>
+#include <QStringList>
 
 class RaceData;
 class Standings;
@@ -19,8 +20,19 @@ public:
 
     HeaderGridModel(const RaceData &data, const RaceState &race, QObject *parent = nullptr);
 
-    void setGridLook(const GridLook &settings) { m_grid = settings; }
-    void setNameLength(int length) { m_nameLength = length; }
+    // A new look or name length takes effect at the next rebuild, which redraws everything.
+    void setGridLook(const GridLook &settings)
+    {
+        m_grid = settings;
+        m_built = false;
+    }
+    void setNameLength(int length)
+    {
+        m_built = length == m_nameLength && m_built;
+        m_nameLength = length;
+    }
+    // With the same karts the views hear only of the cells whose text changed; otherwise the
+    // model is reset.
     void rebuild();
     // The same from standings already computed for this refresh.
     void rebuild(const Standings &standings);
@@ -42,4 +54,6 @@ private:
     int m_nameLength = 8;
     QList<int> m_karts;
     QList<int> m_validLaps;
+    bool m_built = false;
+    QStringList m_shown; // the cells' texts, row by row, as last built
 };

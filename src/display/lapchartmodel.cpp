@@ -21,16 +21,74 @@ void LapChartModel::rebuild()
     rebuild(*Standings::of(m_data, m_race.AutostartKart));
 }
 
+qint64 LapChartModel::cellKey(int row, int kart, int validLaps, int leader) const
+{
+    if (row == 0 || m_mode == Mode::AllLaps)
+        return m_data.lap(row, kart);
+    const int n = qMin(leader, 10);
+    const int lap = validLaps <= 10 ? row : validLaps - n + row;
+    if (lap < 1 || lap > RaceData::kMaxLap)
+        return -1;
+    return (qint64(lap) << 32) | qint64(quint32(m_data.lap(lap, kart)));
+}
+
 void LapChartModel::rebuild(const Standings &standings)
 {
-    beginResetModel();
-    m_karts = standings.shownKarts();
-    m_validLaps.clear();
-    for (int k : std::as_const(m_karts))
-        m_validLaps.push_back(standings.kart(k).validLaps);
-    m_leader = standings.leaderLapCount();
-    m_rows = 1 + (m_mode == Mode::AllLaps ? m_leader : qMin(m_leader, 10));
-    endResetModel();
+    const QList<int> karts = standings.shownKarts();
+    std::vector<int> validLaps;
+    validLaps.reserve(size_t(karts.size()));
+    for (int k : karts)
+        validLaps.push_back(standings.kart(k).validLaps);
+    const int leader = standings.leaderLapCount();
+    const int rows = 1 + (m_mode == Mode::AllLaps ? leader : qMin(leader, 10));
+    std::vector<std::vector<qint64>> shown(size_t(karts.size()));
+    for (size_t c = 0; c < shown.size(); ++c) {
+        shown[c].resize(size_t(rows));
+        for (int r = 0; r < rows; ++r)
+            shown[c][size_t(r)] = cellKey(r, karts[qsizetype(c)], validLaps[c], leader);
+    }
+
+    if (!m_built || karts != m_karts || m_mode != m_builtMode) {
+        beginResetModel();
+        m_karts = karts;
+        m_validLaps = std::move(validLaps);
+        m_leader = leader;
+        m_rows = rows;
+        m_shown = std::move(shown);
+        m_builtMode = m_mode;
+        m_built = true;
+        endResetModel();
+        return;
+    }
+    const int before = m_rows;
+    if (rows > m_rows) {
+        beginInsertRows(QModelIndex(), m_rows, rows - 1);
+        m_rows = rows;
+        endInsertRows();
+    } else if (rows < m_rows) {
+        beginRemoveRows(QModelIndex(), rows, m_rows - 1);
+        m_rows = rows;
+        endRemoveRows();
+    }
+    m_validLaps = std::move(validLaps);
+    m_leader = leader;
+    // The first column shows the lap numbers, the rows added show themselves: the cells of the
+    // rows both had are compared.
+    const int common = qMin(before, rows);
+    for (size_t c = 0; c < shown.size(); ++c) {
+        int first = -1;
+        int last = -1;
+        for (int r = 0; r < common; ++r) {
+            if (shown[c][size_t(r)] != m_shown[c][size_t(r)]) {
+                if (first < 0)
+                    first = r;
+                last = r;
+            }
+        }
+        m_shown[c] = std::move(shown[c]);
+        if (first >= 0)
+            Q_EMIT dataChanged(index(first, int(c) + 1), index(last, int(c) + 1));
+    }
 }
 
 int LapChartModel::rowCount(const QModelIndex &parent) const

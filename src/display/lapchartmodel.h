@@ -25,10 +25,17 @@ public:
 
     void setMode(Mode mode) { m_mode = mode; }
     Mode mode() const { return m_mode; }
-    void setGridLook(const GridLook &settings) { m_grid = settings; }
+    // A new look takes effect at the next rebuild, which redraws everything.
+    void setGridLook(const GridLook &settings)
+    {
+        m_grid = settings;
+        m_built = false;
+    }
     const GridLook &gridLook() const { return m_grid; }
 
-    // Recomputes the columns and rows from the race tables.
+    // Recomputes the columns and rows from the race tables. With the same karts in the same mode
+    // the views hear only of the rows added or removed at the end and of the cells that changed
+    // (a pass redraws its kart's new lap, not the chart); otherwise the model is reset.
     void rebuild();
     // The same from standings already computed for this refresh.
     void rebuild(const Standings &standings);
@@ -46,6 +53,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
+    // What a cell shows, as one number: the lap time, in the last-ten mode with its lap number.
+    qint64 cellKey(int row, int kart, int validLaps, int leader) const;
+
     const RaceData &m_data;
     const RaceState &m_race;
     Mode m_mode = Mode::AllLaps;
@@ -54,4 +64,7 @@ private:
     std::vector<int> m_validLaps; // per shown kart
     int m_leader = 0;
     int m_rows = 0;
+    Mode m_builtMode = Mode::AllLaps;
+    bool m_built = false;
+    std::vector<std::vector<qint64>> m_shown; // per shown kart, the key of each row's cell
 };

@@ -12,7 +12,12 @@
 #include "store/top10services.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 Q_LOGGING_CATEGORY(lcHtmlMonitors, "lapora.monitors")
 
@@ -98,16 +103,50 @@ QByteArray HtmlMonitors::pageBytes(const QStringList &lines)
     return HtmlPages::utf8Lines(lines, false);
 }
 
+QByteArray HtmlMonitors::page(int monitor) const
+{
+    const int i = index(monitor);
+    return i < 0 ? QByteArray() : m_written[size_t(i)].bytes;
+}
+
+HtmlMonitors::FileStamp HtmlMonitors::stampOf(const QString &path)
+{
+    FileStamp stamp;
+#ifdef Q_OS_UNIX
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return stamp;
+    stamp.size = qint64(st.st_size);
+    stamp.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.inode = quint64(st.st_ino);
+#else
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return stamp;
+    stamp.size = info.size();
+    stamp.modifiedNs = info.lastModified().toMSecsSinceEpoch() * 1000000;
+#endif
+    return stamp;
+}
+
 bool HtmlMonitors::writeFile(int monitor, const QStringList &lines)
 {
     const QString path = pagePath(monitor);
+    const QByteArray bytes = pageBytes(lines);
+    Written &last = m_written[size_t(index(monitor))];
+    if (last.path == path && last.bytes == bytes && last.stamp.size >= 0 && stampOf(path) == last.stamp)
+        return true;
     QString error;
-    if (PageFile::replace(path, pageBytes(lines), &error)) {
+    if (PageFile::replace(path, bytes, &error)) {
         m_lastError.clear();
         m_lastFailure.clear();
+        last.path = path;
+        last.bytes = bytes;
+        last.stamp = stampOf(path);
         Q_EMIT pageWritten(monitor);
         return true;
     }
+    last = Written();
     m_lastError = QStringLiteral("Stránku monitoru č.%1 se nepodařilo zapsat do %2: %3").arg(monitor).arg(path, error);
     if (m_lastError != m_lastFailure) {
         m_lastFailure = m_lastError;

@@ -23,7 +23,10 @@ struct TrackSettings;
 // The three HTML spectator monitors (1, 3 and 6) as the race engine sees them: which are
 // active, and their pages rewritten at the engine's refreshes. A page is written whole to a
 // temporary file beside it and renamed over the old one, so a browser that reloads at any moment
-// sees either the old page or the new one. The windows that show the pages follow pageWritten.
+// sees either the old page or the new one. A page whose text did not change is not written
+// again while its file is still the one written last (a pass that changes nothing on a page
+// costs neither a write nor a reload of the browsers that show it). The windows that show the
+// pages follow pageWritten.
 class HtmlMonitors : public QObject, public RaceOutputs, public WebDataSource
 {
     Q_OBJECT
@@ -51,12 +54,15 @@ public:
     HtmlPageSources sources() const;
 
     // writeHtmlMonitor1/3/6: build the page and write its file (whether the monitor is active or
-    // not). Returns false when the file could not be written; lastError() says why.
+    // not); the same text as written last is not written again while the file is as it was
+    // left. Returns false when the file could not be written; lastError() says why.
     bool writeHtmlMonitor1();
     bool writeHtmlMonitor3();
     bool writeHtmlMonitor6();
     bool writePage(int monitor);
     QString lastError() const { return m_lastError; }
+    // The bytes of the monitor's page as last written (empty before the first write).
+    QByteArray page(int monitor) const;
 
     // WebDataSource: monitor 3's page in web-data mode, built now from the race (no file is
     // written, whether the monitor is on or not). TCP server 2 sends it, lines joined by CR LF.
@@ -77,7 +83,7 @@ public:
 
 Q_SIGNALS:
     void activeChanged(int monitor, bool active);
-    // The page file of the monitor was rewritten.
+    // The page file of the monitor was rewritten with a changed text (page() holds it).
     void pageWritten(int monitor);
     // A page could not be written (the text names the file and the reason).
     void writeFailed(int monitor, const QString &error);
@@ -85,6 +91,22 @@ Q_SIGNALS:
 private:
     static int index(int monitor);
     bool writeFile(int monitor, const QStringList &lines);
+
+    // What was last written to a monitor's page file, and how the file looked right after.
+    // The file is known by its size, modification time and (where there is one) its inode: a
+    // page replaced, touched or removed by anyone else is written again.
+    struct FileStamp {
+        qint64 size = -1;
+        qint64 modifiedNs = 0;
+        quint64 inode = 0;
+        bool operator==(const FileStamp &) const = default;
+    };
+    struct Written {
+        QString path;
+        QByteArray bytes;
+        FileStamp stamp;
+    };
+    static FileStamp stampOf(const QString &path);
 
     MonitorSettings &m_settings;
     const RaceEngine &m_engine;
@@ -97,6 +119,7 @@ private:
     QString m_firstUserLine = QStringLiteral("Motokáry");
     lapora::DateTimeMs m_programStart = 0;
     std::array<bool, 3> m_active {};
+    std::array<Written, 3> m_written;
     QTimer m_top10Timer;
     QString m_lastError;
     QString m_lastFailure; // the last failure reported, so that a full disk is not reported per pass

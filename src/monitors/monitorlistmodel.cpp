@@ -42,12 +42,38 @@ void MonitorListModel::setScale(double scale)
 
 void MonitorListModel::setRows(const QList<QList<MonitorCell>> &rows)
 {
-    beginResetModel();
-    m_rows = rows;
-    for (auto &row : m_rows)
-        row.resize(m_columns);
-    m_writes += int(m_rows.size()) * m_columns;
-    endResetModel();
+    const qsizetype before = m_rows.size();
+    const qsizetype common = qMin(before, rows.size());
+    if (rows.size() > before) {
+        beginInsertRows({}, int(before), int(rows.size()) - 1);
+        for (qsizetype r = before; r < rows.size(); ++r) {
+            m_rows.append(rows[r]);
+            m_rows.last().resize(m_columns);
+        }
+        m_writes += int(rows.size() - before) * m_columns;
+        endInsertRows();
+    } else if (rows.size() < before) {
+        beginRemoveRows({}, int(rows.size()), int(before) - 1);
+        m_rows.resize(rows.size());
+        endRemoveRows();
+    }
+    // The rows both lists have: only the cells that differ reach the views.
+    for (qsizetype r = 0; r < common; ++r) {
+        int first = -1;
+        int last = -1;
+        for (int c = 0; c < m_columns; ++c) {
+            const MonitorCell &cell = c < rows[r].size() ? rows[r][c] : MonitorCell();
+            if (m_rows[r][c] == cell)
+                continue;
+            m_rows[r][c] = cell;
+            ++m_writes;
+            if (first < 0)
+                first = c;
+            last = c;
+        }
+        if (first >= 0)
+            Q_EMIT dataChanged(index(int(r), first), index(int(r), last));
+    }
 }
 
 bool MonitorListModel::setCell(int row, int column, const MonitorCell &cell, bool force)

@@ -19,8 +19,9 @@ struct MonitorCell {
 };
 
 // The list of a window monitor as a model: rows of cells the monitor's core fills. A whole
-// rebuild replaces every row at once (one reset, not a widget per cell); a single cell that is
-// written with the text it already shows changes nothing and tells no view to repaint.
+// rebuild compares the new rows with the shown ones: rows come or go at the end and only the
+// cells that differ reach the views (a row at a time); a cell written with what it already
+// shows changes nothing and tells no view to repaint.
 class MonitorListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -36,6 +37,7 @@ public:
     void setScale(double scale);
     double scale() const { return m_scale; }
 
+    // Rows shorter than the list's columns are filled with empty cells.
     void setRows(const QList<QList<MonitorCell>> &rows);
     const QList<QList<MonitorCell>> &rows() const { return m_rows; }
     // Writes one cell. Returns false, and signals nothing, when the cell already holds exactly

@@ -3,7 +3,9 @@
 #include "race/racedata.h"
 #include "race/racestate.h"
 
+#include <QAbstractItemModelTester>
 #include <QBrush>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace lapora;
@@ -17,6 +19,8 @@ private Q_SLOTS:
     void lastTenWithLeaderAtLap14_data();
     void lastTenWithLeaderAtLap14();
     void headerRows();
+    void passRedrawsOnlyWhatChanged_data();
+    void passRedrawsOnlyWhatChanged();
 };
 
 namespace {
@@ -118,6 +122,108 @@ void LapChartModelTest::headerRows()
     QCOMPARE(HeaderGridModel::accuColor(QStringLiteral("70")), QColor(0x00, 0x80, 0x00));
     QCOMPARE(HeaderGridModel::accuColor(QStringLiteral("31")), QColor(0x80, 0x80, 0x00));
     QCOMPARE(HeaderGridModel::accuColor(QStringLiteral("30")), QColor(Qt::red));
+}
+
+void LapChartModelTest::passRedrawsOnlyWhatChanged_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("reset");
+    QTest::addColumn<int>("rowsAdded");
+    QTest::addColumn<int>("changedColumn"); // of the chart's rows both builds had; -1: none
+    for (int mode : { 0, 1 }) {
+        const char *m = mode == 0 ? "all laps" : "last ten";
+        // All laps: the new row shows the leader's lap; the last ten: its column moves up a lap.
+        QTest::addRow("%s: the leader's lap", m)
+            << mode << "leader" << false << (mode == 0 ? 1 : 0) << (mode == 0 ? -1 : 1);
+        QTest::addRow("%s: a lap behind the leader", m) << mode << "second" << false << 0 << 2;
+        QTest::addRow("%s: a lap time corrected", m) << mode << "correction" << false << 0 << 2;
+        QTest::addRow("%s: a new kart", m) << mode << "kart" << true << 0 << -1;
+        QTest::addRow("%s: nothing", m) << mode << "nothing" << false << 0 << -1;
+        QTest::addRow("%s: a name and a charge", m) << mode << "names" << false << 0 << -1;
+    }
+}
+
+void LapChartModelTest::passRedrawsOnlyWhatChanged()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, change);
+    QFETCH(bool, reset);
+    QFETCH(int, rowsAdded);
+    QFETCH(int, changedColumn);
+    RaceData d;
+    RaceState r;
+    drive(d, 1, 12);
+    drive(d, 2, 11);
+    drive(d, 3, 4);
+    LapChartModel m(d, r);
+    HeaderGridModel h(d, r);
+    QAbstractItemModelTester checkChart(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester checkHeader(&h, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    m.setMode(LapChartModel::Mode(mode));
+    m.rebuild();
+    h.rebuild();
+    const int rowsBefore = m.rowCount();
+
+    if (change == QLatin1String("leader")) {
+        d.setLap(13, 1, 39000);
+    } else if (change == QLatin1String("second")) {
+        d.setLap(12, 2, 39000);
+    } else if (change == QLatin1String("correction")) {
+        d.setLap(11, 2, 45678);
+    } else if (change == QLatin1String("kart")) {
+        drive(d, 7, 1);
+    } else if (change == QLatin1String("names")) {
+        d.DriverName[3] = QStringLiteral("Eva");
+        d.AccuText[2] = QStringLiteral("20");
+    }
+    QSignalSpy resets(&m, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(&m, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
+    QSignalSpy headerResets(&h, &QAbstractItemModel::modelReset);
+    QSignalSpy headerChanged(&h, &QAbstractItemModel::dataChanged);
+    m.rebuild();
+    h.rebuild();
+    QCOMPARE(resets.count(), reset ? 1 : 0);
+    QCOMPARE(headerResets.count(), reset ? 1 : 0);
+    if (!reset) {
+        QCOMPARE(m.rowCount() - rowsBefore, rowsAdded);
+        QCOMPARE(inserted.count(), rowsAdded > 0 ? 1 : 0);
+        QList<int> columns;
+        for (const QList<QVariant> &args : std::as_const(changed)) {
+            const QModelIndex from = args.at(0).toModelIndex();
+            const QModelIndex to = args.at(1).toModelIndex();
+            QCOMPARE(from.column(), to.column());
+            columns.append(from.column());
+        }
+        QCOMPARE(columns, changedColumn < 0 ? QList<int>() : QList<int> { changedColumn });
+        // The header's laps row changes with a lap; names and charges in their own cells.
+        QList<QPair<int, int>> cells;
+        for (const QList<QVariant> &args : std::as_const(headerChanged))
+            cells.append({ args.at(0).toModelIndex().row(), args.at(0).toModelIndex().column() });
+        if (change == QLatin1String("names"))
+            QCOMPARE(cells, (QList<QPair<int, int>> { { HeaderGridModel::Names, 3 }, { HeaderGridModel::Accu, 2 } }));
+        else if (change == QLatin1String("leader"))
+            QCOMPARE(cells, (QList<QPair<int, int>> { { HeaderGridModel::Laps, 1 } }));
+        else if (change == QLatin1String("second"))
+            QCOMPARE(cells, (QList<QPair<int, int>> { { HeaderGridModel::Laps, 2 } }));
+        else
+            QCOMPARE(cells, (QList<QPair<int, int>> {}));
+    }
+    // Whatever the views were told, the models read as ones built afresh.
+    LapChartModel fresh(d, r);
+    fresh.setMode(LapChartModel::Mode(mode));
+    fresh.rebuild();
+    HeaderGridModel freshHeader(d, r);
+    freshHeader.rebuild();
+    QCOMPARE(m.rowCount(), fresh.rowCount());
+    QCOMPARE(m.columnCount(), fresh.columnCount());
+    for (int row = 0; row < fresh.rowCount(); ++row)
+        for (int column = 0; column < fresh.columnCount(); ++column)
+            QCOMPARE(m.cellText(row, column), fresh.cellText(row, column));
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < freshHeader.columnCount(); ++column)
+            QCOMPARE(h.cellText(row, column), freshHeader.cellText(row, column));
 }
 
 QTEST_GUILESS_MAIN(LapChartModelTest)

@@ -6,9 +6,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace lapora;
 using Output = RaceOutputs::Output;
@@ -28,6 +31,8 @@ private Q_SLOTS:
     void pageNameTrimmed();
     void webDataBuiltWhenAsked();
     void failedWriteReportedOnce();
+    void unchangedPageNotWrittenAgain_data();
+    void unchangedPageNotWrittenAgain();
 
 private:
     QString read(const QString &path) const;
@@ -160,6 +165,81 @@ void HtmlMonitorsTest::failedWriteReportedOnce()
     m_settings.html1.ed_html_file1 = QStringLiteral("missing/monitor1");
     m_monitors->refresh(Output::HtmlMonitor1, true);
     QCOMPARE(failed.count(), 2);
+}
+
+namespace {
+
+quint64 inodeOf(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? quint64(st.st_ino) : 0;
+}
+
+} // namespace
+
+void HtmlMonitorsTest::unchangedPageNotWrittenAgain_data()
+{
+    QTest::addColumn<int>("monitor");
+    QTest::addColumn<QString>("between"); // what happens between the two refreshes
+    QTest::addColumn<bool>("written");
+    for (int m : { 1, 3, 6 }) {
+        QTest::addRow("%d: nothing", m) << m << "nothing" << false;
+        QTest::addRow("%d: a setting the page shows", m) << m << "setting" << true;
+        QTest::addRow("%d: file removed", m) << m << "removed" << true;
+        QTest::addRow("%d: file replaced by another", m) << m << "replaced" << true;
+    }
+    QTest::newRow("1: file written over in place") << 1 << "overwritten" << true;
+    QTest::newRow("3: file name changed") << 3 << "renamed" << true;
+}
+
+void HtmlMonitorsTest::unchangedPageNotWrittenAgain()
+{
+    QFETCH(int, monitor);
+    QFETCH(QString, between);
+    QFETCH(bool, written);
+    const Output output = monitor == 1 ? Output::HtmlMonitor1
+        : monitor == 3                 ? Output::HtmlMonitor3
+                                       : Output::HtmlMonitor6;
+    m_monitors->setActive(monitor, true);
+    m_monitors->refresh(output, true);
+    const QString path = m_monitors->pagePath(monitor);
+    const QByteArray first = read(path).toUtf8();
+    QCOMPARE(m_monitors->page(monitor), first);
+    const quint64 inode = inodeOf(path);
+    QVERIFY(inode != 0);
+
+    if (between == QLatin1String("setting")) {
+        m_settings.html1.col_html_bck1 = 0x123456;
+        m_settings.html3.col_html_bck3 = 0x123456;
+        m_settings.html6.col_html_bck6 = 0x123456;
+    } else if (between == QLatin1String("removed")) {
+        QVERIFY(QFile::remove(path));
+    } else if (between == QLatin1String("replaced")) {
+        QVERIFY(PageFile::replace(path, "<html>someone else's page</html>"));
+    } else if (between == QLatin1String("overwritten")) {
+        // The same size, written into the same file: only its time tells.
+        QTest::qWait(20);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QByteArray other = first;
+        other[0] = ' ';
+        QCOMPARE(f.write(other), other.size());
+        f.close();
+        QCOMPARE(inodeOf(path), inode);
+    } else if (between == QLatin1String("renamed")) {
+        m_settings.html3.ed_html_file3 = QStringLiteral("board");
+    }
+    QSignalSpy spy(m_monitors.get(), &HtmlMonitors::pageWritten);
+    m_monitors->refresh(output, true);
+    QCOMPARE(spy.count(), written ? 1 : 0);
+    const QString now = m_monitors->pagePath(monitor);
+    QCOMPARE(read(now).toUtf8(), m_monitors->page(monitor));
+    if (!written)
+        QCOMPARE(inodeOf(now), inode); // a write gives the page a new file
+    if (between == QLatin1String("setting"))
+        QVERIFY(m_monitors->page(monitor) != first);
+    else
+        QCOMPARE(m_monitors->page(monitor), first);
 }
 
 QTEST_GUILESS_MAIN(HtmlMonitorsTest)

@@ -32,6 +32,23 @@
 
 using namespace lapora;
 
+namespace {
+
+QString viewText(QWebEngineView *view, const QString &script)
+{
+    QString result;
+    bool done = false;
+    view->page()->runJavaScript(script, [&](const QVariant &v) {
+        result = v.toString();
+        done = true;
+    });
+    for (int i = 0; i < 1000 && !done; ++i)
+        QTest::qWait(10);
+    return result;
+}
+
+} // namespace
+
 // The HTML monitors inside the whole program: turned on at start, by their buttons and menus,
 // rewritten by the race, and the external browsers started without a shell. The browsers are
 // stand-in scripts on the search path that record their arguments.
@@ -226,9 +243,11 @@ void HtmlMonitorsUiTest::raceRewritesPagesAndWindowShowsThem()
     m_f.sim->simulator().addPass(1, 42, Clock::now(), 8);
     m_f.run(500);
     QVERIFY(m_f.app->engine().state().RaceRunning);
-    // Race start: pages 1 and 6 (3 is off and keeps no file).
+    // Race start: page 1; page 6 (no kart in the PIT lane yet) reads as before and is left as
+    // written when the monitor was turned on (3 is off and keeps no file).
     QVERIFY(written.contains(QVariantList { 1 }));
-    QVERIFY(written.contains(QVariantList { 6 }));
+    QVERIFY(!written.contains(QVariantList { 6 }));
+    QVERIFY(QFile::exists(monitors.pagePath(6)));
     QVERIFY(!QFile::exists(monitors.pagePath(3)));
     written.clear();
     m_f.clock->advance(35000);
@@ -239,6 +258,15 @@ void HtmlMonitorsUiTest::raceRewritesPagesAndWindowShowsThem()
     QVERIFY(page.contains(QStringLiteral(">42</span>")));
     QVERIFY(page.contains(QStringLiteral("<meta charset=\"utf-8\">")));
     QCOMPARE(ui.window(1)->view()->url(), QUrl::fromLocalFile(monitors.pagePath(1)));
+    // The window follows the rewritten page in place: loaded once, its table shows the lap.
+    HtmlMonitorWindow *w = ui.window(1);
+    QTRY_VERIFY_WITH_TIMEOUT(w->inPlaceUpdates() >= 1, 20000);
+    QCOMPARE(w->loads(), 1);
+    QString shown;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (shown = viewText(w->view(), QStringLiteral("document.querySelector('table').rows[1].innerText")))
+            .contains(QStringLiteral("42")),
+        20000);
 }
 
 void HtmlMonitorsUiTest::turningOffAndEsc()

@@ -3,12 +3,14 @@
 #include "monitors/monitor2rows.h"
 #include "monitors/monitor4rows.h"
 #include "monitors/monitor5state.h"
+#include "monitors/monitorlistmodel.h"
 #include "monitors/monitorsettings.h"
 #include "monitors/windowmonitors.h"
 #include "race/racedata.h"
 #include "race/racestate.h"
 #include "support/racefixture.h"
 
+#include <QAbstractItemModelTester>
 #include <QDateTime>
 #include <QFile>
 #include <QSignalSpy>
@@ -55,6 +57,8 @@ class WindowMonitorsTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void listRowsReachViewsAsChanged_data();
+    void listRowsReachViewsAsChanged();
     void monitor4Slots_data();
     void monitor4Slots();
     void monitor4Rows_data();
@@ -443,6 +447,73 @@ void WindowMonitorsTest::monitor5WritesOnlyChanges()
     monitors.requestRedraw5();
     monitors.tickMonitor5();
     QCOMPARE(monitors.top5().writes(), 4);
+}
+
+namespace {
+
+QList<QList<MonitorCell>> listRows(const QStringList &texts)
+{
+    QList<QList<MonitorCell>> rows;
+    for (const QString &t : texts) {
+        QList<MonitorCell> row;
+        for (const QString &cell : t.split(u'|'))
+            row.append(MonitorCell { cell });
+        rows.append(row);
+    }
+    return rows;
+}
+
+} // namespace
+
+void WindowMonitorsTest::listRowsReachViewsAsChanged_data()
+{
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<int>("inserted");
+    QTest::addColumn<int>("removed");
+    QTest::addColumn<QStringList>("changed"); // "row:first-last" of each dataChanged
+    const QStringList before { "1|7|0:30.1", "2|3|0:31.0", "3|9|0:32.5" };
+    QTest::newRow("the same rows") << before << 0 << 0 << QStringList();
+    QTest::newRow("one time") << QStringList { "1|7|0:30.1", "2|3|0:30.9", "3|9|0:32.5" } << 0 << 0
+                              << QStringList { "1:2-2" };
+    QTest::newRow("two karts swap") << QStringList { "1|7|0:30.1", "2|9|0:32.5", "3|3|0:31.0" } << 0 << 0
+                                    << QStringList { "1:1-2", "2:1-2" };
+    QTest::newRow("a kart more") << QStringList { "1|7|0:30.1", "2|3|0:31.0", "3|9|0:32.5", "4|5|0:33.0" } << 1 << 0
+                                 << QStringList();
+    QTest::newRow("a kart less, a short row")
+        << QStringList { "1|7|0:30.1", "2|3" } << 0 << 1 << QStringList { "1:2-2" };
+}
+
+void WindowMonitorsTest::listRowsReachViewsAsChanged()
+{
+    QFETCH(QStringList, after);
+    QFETCH(int, inserted);
+    QFETCH(int, removed);
+    QFETCH(QStringList, changed);
+    MonitorListModel model(3);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setRows(listRows({ "1|7|0:30.1", "2|3|0:31.0", "3|9|0:32.5" }));
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy insertedSpy(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removedSpy(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changedSpy(&model, &QAbstractItemModel::dataChanged);
+    model.setRows(listRows(after));
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(insertedSpy.count(), inserted);
+    QCOMPARE(removedSpy.count(), removed);
+    QStringList ranges;
+    for (const QList<QVariant> &args : std::as_const(changedSpy)) {
+        const QModelIndex from = args.at(0).toModelIndex();
+        const QModelIndex to = args.at(1).toModelIndex();
+        QCOMPARE(from.row(), to.row());
+        ranges.append(QStringLiteral("%1:%2-%3").arg(from.row()).arg(from.column()).arg(to.column()));
+    }
+    QCOMPARE(ranges, changed);
+    QCOMPARE(model.rowCount(), after.size());
+    for (int r = 0; r < after.size(); ++r) {
+        const QStringList cells = after[r].split(u'|');
+        for (int c = 0; c < 3; ++c)
+            QCOMPARE(model.text(r, c), cells.value(c));
+    }
 }
 
 QTEST_GUILESS_MAIN(WindowMonitorsTest)

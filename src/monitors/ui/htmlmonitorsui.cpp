@@ -223,7 +223,7 @@ void HtmlMonitorsUi::turnOn(int monitor)
             : monitor == 3                  ? m_settings.html3.ch_ext_mon_maximize3
                                             : m_settings.html6.ch_ext_mon_maximize6;
         w->open(title, maximized);
-        w->showFile(m_monitors.pagePath(monitor));
+        w->showPage(m_monitors.pagePath(monitor), m_monitors.page(monitor));
         m_monitors.setActive(monitor, true);
     }
     if (monitor == 3 && m_monitors.isActive(3))
@@ -317,7 +317,7 @@ void HtmlMonitorsUi::onPageWritten(int monitor)
 {
     HtmlMonitorWindow *w = window(monitor);
     if (w && w->isVisible() && !usesExternalBrowser(monitor))
-        w->showFile(m_monitors.pagePath(monitor));
+        w->showPage(m_monitors.pagePath(monitor), m_monitors.page(monitor));
 }
 
 MonitorFont &HtmlMonitorsUi::font(int monitor, bool head) const

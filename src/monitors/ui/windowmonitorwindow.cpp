@@ -7,6 +7,8 @@
 
 #include <QAction>
 #include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTableView>
@@ -47,10 +49,16 @@ WindowMonitorWindow::WindowMonitorWindow(
     layout->setSpacing(0);
     if (monitor == 2) {
         layout->addWidget(makeView(&m_monitors.list2()));
-        connect(&m_monitors.list2(), &QAbstractItemModel::modelReset, this, &WindowMonitorWindow::fitMonitor2);
+        const MonitorListModel *list = &m_monitors.list2();
+        connect(list, &QAbstractItemModel::modelReset, this, &WindowMonitorWindow::fitMonitor2);
+        connect(list, &QAbstractItemModel::rowsInserted, this, &WindowMonitorWindow::fitMonitor2);
+        connect(list, &QAbstractItemModel::rowsRemoved, this, &WindowMonitorWindow::fitMonitor2);
+        connect(list, &QAbstractItemModel::dataChanged, this, &WindowMonitorWindow::refitMonitor2);
     } else if (monitor == 4) {
         layout->addWidget(makeView(&m_monitors.list4()));
+        // Its type depends on the settings and the window only; new rows take their heights.
         connect(&m_monitors.list4(), &QAbstractItemModel::modelReset, this, &WindowMonitorWindow::fitMonitor4);
+        connect(&m_monitors.list4(), &QAbstractItemModel::rowsInserted, this, &WindowMonitorWindow::fitMonitor4);
         connect(&m_monitors, &WindowMonitors::background4Changed, this, &WindowMonitorWindow::applyLook);
     } else {
         // The top list, the body list in the middle, the advertising line at the bottom.
@@ -309,7 +317,43 @@ void WindowMonitorWindow::fitMonitor2()
             break;
         scale = qMax(0.5, scale * fit * 0.97);
     }
+    m_fittedKey2 = widthKey2();
     m_fitting = false;
+}
+
+QString WindowMonitorWindow::widthKey2() const
+{
+    // Per column the widest text in its cell's font: the columns fitted to their contents take
+    // that width, and the rows' heights follow the fonts.
+    const MonitorListModel &model = m_monitors.list2();
+    QString key = QString::number(model.rowCount());
+    QHash<QString, QFontMetricsF> metrics;
+    for (int c = 0; c < model.columnCount(); ++c) {
+        qreal widest = 0;
+        for (int r = 0; r < model.rowCount(); ++r) {
+            const QModelIndex i = model.index(r, c);
+            const QString text = model.data(i, Qt::DisplayRole).toString();
+            if (text.isEmpty())
+                continue;
+            const QFont font = model.data(i, Qt::FontRole).value<QFont>();
+            const QString fontKey = font.key();
+            auto m = metrics.find(fontKey);
+            if (m == metrics.end())
+                m = metrics.insert(fontKey, QFontMetricsF(font));
+            widest = qMax(widest, m->horizontalAdvance(text));
+        }
+        key += u' ' + QString::number(widest, 'f', 2);
+    }
+    for (auto m = metrics.cbegin(); m != metrics.cend(); ++m)
+        key += u' ' + m.key();
+    return key;
+}
+
+void WindowMonitorWindow::refitMonitor2()
+{
+    if (m_fitting || widthKey2() == m_fittedKey2)
+        return;
+    fitMonitor2();
 }
 
 void WindowMonitorWindow::fitMonitor4()

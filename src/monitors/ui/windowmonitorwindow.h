@@ -64,6 +64,13 @@ private:
     QTableView *makeView(MonitorListModel *model);
     double sizeScale() const;
     void fitMonitor2();
+    // After a change of monitor 2's cells: fitted again only when the columns may need other
+    // widths (see widthKey2).
+    void refitMonitor2();
+    // What the widths of monitor 2's columns and its rows' heights depend on: per column the
+    // widest text in its font, and the fonts used. A pass that moves karts or changes their
+    // times mostly keeps it.
+    QString widthKey2() const;
     void fitMonitor4();
     void fitMonitor5();
     void fitHeight(QTableView *view);
@@ -73,6 +80,7 @@ private:
     MonitorSettings &m_settings;
     QString m_windowsIni;
     bool m_fitting = false;
+    QString m_fittedKey2;
     MonitorFont m_listFont;
     QList<QTableView *> m_views;
     QAction *m_printAction = nullptr;
