@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   cmake ninja-build g++ clang libclang-rt-14-dev clang-format pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libsqlite3-dev zlib1g-dev qt6-serialport-dev
-  qt6-charts-dev qt6-svg-dev qt6-multimedia-dev qt6-webengine-dev qt6-httpserver-dev
+  qt6-charts-dev qt6-svg-dev qt6-multimedia-dev qt6-webengine-dev qt6-declarative-dev qt6-httpserver-dev
   qt6-websockets-dev qt6-tools-dev libquazip1-qt6-dev qt6-qpa-plugins
   libgl-dev xvfb xauth
   poppler-utils
