@@ -4,6 +4,8 @@
 #include "store/audittrail.h"
 #include "store/centraloutbox.h"
 #include "store/racearchive.h"
+#include "store/racerevisions.h"
+#include "store/racesummary.h"
 #include "store/tablenames.h"
 
 #include <QFileInfo>
@@ -25,9 +27,12 @@ QList<Table> tables(RaceArchive &archive)
     }
     QList<Table> list;
     for (const QString &name : archive.database().tableNames())
-        // The central archive's bookkeeping and the audit trail are not tables of races the
-        // operator looks after.
-        if (!CentralOutbox::isOwnTable(name) && !TableNames::sameName(name, AuditTrail::tableName()))
+        // The central archive's bookkeeping, the audit trail, the races' earlier revisions and
+        // the search summary are not tables of races the operator looks after.
+        if (!CentralOutbox::isOwnTable(name) && !TableNames::sameName(name, AuditTrail::tableName())
+            && !TableNames::sameName(name, RaceRevisions::tableName())
+            && !TableNames::sameName(name, RaceSummary::tableName())
+            && !TableNames::sameName(name, RaceSummary::tableName() + QStringLiteral("_mesice")))
             list.append({ name, sizes.value(name, -1) });
     return list;
 }
