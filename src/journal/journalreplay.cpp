@@ -40,9 +40,12 @@ public:
         , m_options(options)
         , m_archive(archive)
     {
-        for (const JournalRecord &r : records)
-            if (r.type == JournalRecord::Type::RaceStarted)
+        for (const JournalRecord &r : records) {
+            if (r.type == JournalRecord::Type::RaceStarted) {
                 m_expectedStarts.push_back(r);
+                m_journalIds.insert(r.raceId);
+            }
+        }
         build();
     }
 
@@ -163,7 +166,8 @@ public:
     {
         if (m_starting)
             return raceId != m_starting->raceId;
-        return m_startedIds.contains(raceId);
+        // A start the program did not make takes none of the keys of the journal's races.
+        return m_startedIds.contains(raceId) || m_journalIds.contains(raceId);
     }
     bool writeLastRun(const QString &) override { return true; }
     void loadTop10(const QString &) override { }
@@ -379,6 +383,7 @@ private:
     std::optional<JournalRecord> m_starting; // the start being made
     QString m_adjustedRace; // the race whose settings adjustTrack changed
     QSet<QString> m_startedIds;
+    QSet<QString> m_journalIds; // the keys of the races the journal started
     QSet<qsizetype> m_consumed;
     qsizetype m_at = 0;
     int m_lastNumber = 0;
