@@ -16,6 +16,7 @@
 #include "store/storemodule.h"
 #include "store/tablenames.h"
 #include "support/singlerampsetup.h"
+#include "support/trackrun.h"
 
 #include <QDir>
 #include <QProcess>
@@ -45,7 +46,7 @@ private Q_SLOTS:
 private:
     // Moves the clock in 10 ms steps, polling the track and ticking the engine's timers as
     // their QTimers would.
-    void run(Ms ms);
+    void run(Ms ms) { m_track.run(*m_core, *m_setup.clock, ms); }
     QList<JournalRecord> journal() const;
     QList<Ms> storedLaps(const QString &raceId, int kart);
 
@@ -53,7 +54,7 @@ private:
     std::unique_ptr<LaporaCore> m_core;
     QStringList m_raceIds;
     int m_correctedKart = 0; // its first lap of race 1 was corrected by hand
-    Ms m_elapsed = 0;
+    TrackRun m_track;
 };
 
 void CoreJournalTest::initTestCase()
@@ -124,24 +125,6 @@ void CoreJournalTest::cleanupTestCase()
 {
     m_core.reset();
     m_setup.release();
-}
-
-void CoreJournalTest::run(Ms ms)
-{
-    RaceEngine &engine = m_core->engine();
-    for (Ms t = 0; t < ms; t += 10) {
-        m_setup.clock->advance(10);
-        m_elapsed += 10;
-        m_core->rampLink().runDueTimers();
-        if (m_elapsed % 200 == 0)
-            engine.onAlarmCheck();
-        if (m_elapsed % 1000 == 0) {
-            if (engine.coolDownRunning())
-                engine.onCoolDownTick();
-            if (engine.autostartTimerRunning())
-                engine.onAutostartTick();
-        }
-    }
 }
 
 QList<JournalRecord> CoreJournalTest::journal() const

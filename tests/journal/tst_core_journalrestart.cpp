@@ -8,6 +8,7 @@
 #include "settings/trackmanager.h"
 #include "store/storemodule.h"
 #include "support/singlerampsetup.h"
+#include "support/trackrun.h"
 
 #include <QDir>
 #include <QTest>
@@ -31,17 +32,17 @@ private Q_SLOTS:
 
 private:
     void start();
-    void run(Ms ms);
+    void run(Ms ms) { m_track.run(*m_core, *m_setup.clock, ms); }
 
     SingleRampSetup m_setup;
     std::unique_ptr<LaporaCore> m_core;
-    Ms m_elapsed = 0;
+    TrackRun m_track;
 };
 
 void CoreJournalRestartTest::init()
 {
     m_setup.prepare([](IniFile &program) { program.writeBool("Global", "Ch_autostart", true); });
-    m_elapsed = 0;
+    m_track = TrackRun();
 }
 
 void CoreJournalRestartTest::cleanup()
@@ -66,24 +67,6 @@ void CoreJournalRestartTest::start()
     track.ch_run_backup = true;
     m_core->tracks().saveCurrent();
     m_core->startRacePath();
-}
-
-void CoreJournalRestartTest::run(Ms ms)
-{
-    RaceEngine &engine = m_core->engine();
-    for (Ms t = 0; t < ms; t += 10) {
-        m_setup.clock->advance(10);
-        m_elapsed += 10;
-        m_core->rampLink().runDueTimers();
-        if (m_elapsed % 200 == 0)
-            engine.onAlarmCheck();
-        if (m_elapsed % 1000 == 0) {
-            if (engine.coolDownRunning())
-                engine.onCoolDownTick();
-            if (engine.autostartTimerRunning())
-                engine.onAutostartTick();
-        }
-    }
 }
 
 void CoreJournalRestartTest::replayAcrossARestart_data()

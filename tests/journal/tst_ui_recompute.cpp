@@ -12,6 +12,7 @@
 #include "store/storemodule.h"
 #include "support/scriptedprompt.h"
 #include "support/singlerampsetup.h"
+#include "support/trackrun.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -38,12 +39,12 @@ private Q_SLOTS:
     void aRaceWithoutJournal();
 
 private:
-    void run(Ms ms);
+    void run(Ms ms) { m_track.run(*m_core, *m_setup.clock, ms); }
 
     SingleRampSetup m_setup;
     std::unique_ptr<LaporaCore> m_core;
     QString m_raceId;
-    Ms m_elapsed = 0;
+    TrackRun m_track;
 };
 
 void UiRecomputeTest::initTestCase()
@@ -75,20 +76,6 @@ void UiRecomputeTest::cleanupTestCase()
 {
     m_core.reset();
     m_setup.release();
-}
-
-void UiRecomputeTest::run(Ms ms)
-{
-    RaceEngine &engine = m_core->engine();
-    for (Ms t = 0; t < ms; t += 10) {
-        m_setup.clock->advance(10);
-        m_elapsed += 10;
-        m_core->rampLink().runDueTimers();
-        if (m_elapsed % 200 == 0)
-            engine.onAlarmCheck();
-        if (m_elapsed % 1000 == 0 && engine.coolDownRunning())
-            engine.onCoolDownTick();
-    }
 }
 
 void UiRecomputeTest::showsTheSettingsOfTheStart()
